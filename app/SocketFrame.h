@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+// Every frame type of the classroom message protocol, in one place. Only append.
+//   X(enumerator, wire value, body entries the client reads from it)
+#define QUILLORY_SOCKET_MSG_TYPES(X) \
+    X(Login, 101, 0)                 \
+    X(Heartbeat, 102, 0)             \
+    X(LeaveRoom, 105, 0)             \
+    X(RoomCreated, 201, 0)           \
+    X(RoomDeleted, 205, 0)           \
+    X(SendRoomMessage, 302, 0)       \
+    X(ClientReady, 304, 0)           \
+    X(GetShareContent, 305, 0)       \
+    X(UpdateShareContent, 306, 0)    \
+    X(RoomMessage, 402, 1)           \
+    X(MemberEvent, 404, 1)           \
+    X(ShareContent, 405, 3)          \
+    X(ShareContentUpdated, 406, 3)   \
+    X(Result, 501, 0)
+
+enum class SocketMsgType : qint16 {
+#define QUILLORY_SOCKET_MSG_ENUM(name, value, entries) name = value,
+    QUILLORY_SOCKET_MSG_TYPES(QUILLORY_SOCKET_MSG_ENUM)
+#undef QUILLORY_SOCKET_MSG_ENUM
+};
+
+// Kind of a shared room object: one JSON value ("1") or a list ("n").
+enum class ShareKind { Single, List };
+
+// One frame of the classroom message protocol: a big-endian int32 length, then
+// type, random value, three header texts, a value, an entry count and the body
+// entries (key, text). Plain bytes in, plain bytes out: no socket here.
+class SocketFrame
+{
+public:
+    struct Entry {
+        qint32 key = 0;
+        QString text;
+    };
+
+    // Bytes after the length field of the smallest frame (three empty texts, no entries).
+    static constexpr qint32 MinLength = 26;
+    // Largest length field accepted from the network.
+    static constexpr qint32 MaxLength = 16 * 1024 * 1024;
+    // Decode every entry of the body instead of only those the client reads.
+    static constexpr int AllEntries = -1;
+
+    qint16 type = 0;
+    qint32 random = 0;
+    QString roomId;   // header text 1
+    QString userId;   // header text 2: the sender
+    QString extra;    // header text 3
+    qint32 value = 0; // result code of 501
+    qint32 declaredCount = 0;
+    QVector<Entry> entries; // wire order
+
+    // The text and key of the entry at position i in wire order; empty / 0 when absent.
+    QString entryText(int i) const;
+    qint32 entryKey(int i) const;
+
+    // The whole frame, length field included. Body entries go out in ascending key order.
+    static QByteArray encode(qint16 type, const QString &roomId, const QString &userId,
+                             const QString &extra, const QMap<qint32, QString> &body,
+                             qint32 random, qint32 value = 0);
+    QByteArray encode() const;
+
+    // Reads one frame from the bytes after its length field. Never reads past size:
+    // a missing field reads as 0 or an empty text. maxEntries limits the body entries
+    // decoded; entriesReadByClient(type) is what the client needs.
+    static SocketFrame decode(const char *data, qsizetype size, int maxEntries = AllEntries);
+    static SocketFrame decode(const QByteArray &afterLength, int maxEntries = AllEntries);
+
+    static int entriesReadByClient(qint16 type);
+    static bool isKnownType(qint16 type);
+    static const char *typeName(qint16 type);
+
+    static QString shareKindText(ShareKind kind);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+// Cuts a TCP byte stream into frames. Each length field is checked as soon as its
+// four bytes are in, before any of the body is buffered; complete frames are cut
+// by offset and the buffer is compacted once per batch.
+class SocketFrameReader
+{
+public:
+    // Called with the bytes after a frame's length field. The pointer is only valid
+    // during the call, and the handler must not touch the reader.
+    using FrameHandler = std::function<void(const char *data, qsizetype size)>;
+
+    void append(const QByteArray &bytes);
+    void append(const char *data, qsizetype size);
+
+    // Hands every complete frame to onFrame in order and keeps a trailing partial
+    // frame. Returns false when a length field is out of range: the buffer is then
+    // emptied and badLength() tells the offending value.
+    bool drain(const FrameHandler &onFrame);
+
+    void clear();
+    qsizetype bufferedBytes() const { return m_buffer.size(); }
+    qint32 badLength() const { return m_badLength; }
+
+private:
+    QByteArray m_buffer;
+    qint32 m_badLength = 0;
+};

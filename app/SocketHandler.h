@@ -1,0 +1,113 @@
+#pragma once
+
+#include "app/SocketFrame.h"
+#include "app/SocketFrameReader.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+class QTimer;
+
+// The client's one connection to the classroom message server: login, heartbeat,
+// reconnection after an unexpected loss, incoming frames turned into signals and one
+// send operation per outgoing frame type. Main thread only.
+class SocketHandler : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultIntervalMs = 10000;
+    static constexpr int MultispotLoginCode = 10098;
+
+    // The process-wide handler, created on the first call.
+    static SocketHandler *instance();
+
+    // Tests make their own handlers; the program uses instance().
+    explicit SocketHandler(QObject *parent = nullptr);
+    ~SocketHandler() override;
+
+    // Heartbeat and reconnection periods (10 s each unless changed).
+    void setIntervals(int heartbeatMs, int reconnectMs);
+    int heartbeatInterval() const;
+    int reconnectInterval() const;
+
+    bool isConnectedFlag() const { return m_connected; }
+    bool isHeartbeatActive() const;
+    bool isReconnectActive() const;
+    int lastResultCode() const { return m_lastResultCode; }
+    QString serverAddress() const { return m_address; }
+    QString serverPort() const { return m_port; }
+
+    // Connection. The address is numeric; no name lookup.
+    void connectToServer(const QString &address, const QString &port);
+    void setIdentity(const QString &roomId, const QString &userId);
+    void closeConnection();
+    void reconnect();
+
+    // One frame each. Nothing is written while the socket is not connected.
+    void sendLogin(const QString &t1, const QString &t2, const QString &t3, const QString &t4,
+                   const QString &t5, const QString &t6);
+    void sendLeaveRoom();
+    // `first` does not enter the frame; `third` becomes header text 3.
+    void sendRoomMessage(const QString &first, const QString &text, const QString &third);
+    void sendClientReady();
+    void getShareContent(const QString &key, const QString &kind);
+    // The kind is typed so that the content cannot take its place.
+    void updateShareContent(const QString &key, ShareKind kind, const QString &content);
+    void updateShareContentBigStar(int index, const QString &content);
+    void updateShareContentLike(int index, const QString &content);
+    void updateShareContentScorecount(int index, const QString &content);
+    void sendHeartbeatFrame(int type);
+
+signals:
+    void sigLoginSuccess();
+    void sigCreatConf();
+    void sigDeleteConf();
+    void sigMultispotLogin();
+    void sigUserJoin(const QString &strUid, const QString &strName, const QString &strAgoraId,
+                     const QString &strRole);
+    void sigUserOffline(const QString &strMsg);
+    void sigRoomMember(const QString &strMember);
+    void sigReceiveMessage(const QString &strUid, const QString &strMes);
+    void sigGetShareContent(const QString &strKey, const QString &strType, const QString &strMes);
+    void sigUpdateShareContent(const QString &strUid, const QString &strKey, const QString &strType,
+                               const QString &strMes);
+    void sigRelogin();
+
+private slots:
+    void connected_success();
+    void read_message();
+    void disconnected_socket();
+    void display_Error(QAbstractSocket::SocketError error);
+    void heart_beat();
+    void new_connect();
+
+private:
+    void sendFrame(SocketMsgType type, const QMap<qint32, QString> &body,
+                   const QString &extra = QString());
+    void sendElementUpdate(const char *logName, const QString &key, int index,
+                           const QString &content);
+    void handleFrame(const SocketFrame &frame);
+    void handleMemberEvent(const SocketFrame &frame);
+    void startConnecting();
+    void dropBrokenConnection();
+
+    QTcpSocket *m_socket;
+    QTimer *m_heartbeatTimer;
+    QTimer *m_reconnectTimer;
+    SocketFrameReader m_reader;
+    QString m_address;
+    QString m_port;
+    QString m_roomId;
+    QString m_userId;
+    bool m_connected = false;
+    int m_lastResultCode = -1;
+
+    // Set by closeConnection and frame 205: the server's closing afterwards is no loss.
+    bool m_closedOnPurpose = false;
+    // Counts connection starts, so that frames of an old connection are not acted on.
+    quint64 m_generation = 0;
+    // Reconnects from the event loop rather than from inside the socket's own signal.
+    QTimer *m_reconnectSoon;
+};

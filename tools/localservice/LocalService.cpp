@@ -1,0 +1,38 @@
+#include "tools/localservice/LocalService.h"
+
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
+
+LocalService::LocalService(QObject *parent)
+    : QObject(parent), m_messageServer(new MessageServer(this))
+{
+}
+
+LocalService::~LocalService() = default;
+
+bool LocalService::loadScenario(const QString &path, QString *error)
+{
+    Scenario scenario;
+    if (!Scenario::load(path, &scenario, error))
+        return false;
+    m_messageServer->setScenario(scenario);
+    return true;
+}
+
+bool LocalService::startMessageServer(quint16 port)
+{
+    return m_messageServer->listen(listenAddress(), port);
+}
+
+quint16 LocalService::messagePort() const
+{
+    return m_messageServer->port();
+}
+
+QString LocalService::portsLine() const
+{
+    QStringList parts;
+    if (m_messageServer->isListening())
+        parts << QStringLiteral("message=%1").arg(messagePort());
+    return parts.join(QLatin1Char(' '));
+}

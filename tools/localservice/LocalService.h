@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class MessageServer;
+
+// The local classroom service: owns the servers that stand in for the real service
+// (the message server and the scripted teacher today) so that the program and the
+// tests start them the same way. Everything listens on 127.0.0.1.
+class LocalService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LocalService(QObject *parent = nullptr);
+    ~LocalService() override;
+
+    // Reads a scenario file and gives it to the message server.
+    bool loadScenario(const QString &path, QString *error);
+
+    // Port 0 picks a free port.
+    bool startMessageServer(quint16 port = 0);
+
+    MessageServer *messageServer() const { return m_messageServer; }
+    quint16 messagePort() const;
+
+    // "message=PORT" for every server that listens, separated by spaces.
+    QString portsLine() const;
+
+    static QHostAddress listenAddress() { return QHostAddress(QHostAddress::LocalHost); }
+
+private:
+    MessageServer *m_messageServer;
+};

@@ -1,0 +1,273 @@
+#include "tools/localservice/MessageServer.h"
+
+#include "tools/localservice/MessageSession.h"
+#include "tools/localservice/ScenarioPlayer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+constexpr qint32 MemberListEvent = 1;
+constexpr qint32 MemberJoinedEvent = 11;
+constexpr qint32 MemberLeftEvent = 12;
+} // namespace
+
+MessageServer::MessageServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &MessageServer::acceptConnections);
+}
+
+MessageServer::~MessageServer() = default;
+
+bool MessageServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!m_server->listen(address, port)) {
+        qWarning() << "message server: cannot listen on" << address.toString() << port << ":"
+                   << m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+void MessageServer::stopListening()
+{
+    m_server->close();
+}
+
+void MessageServer::close()
+{
+    m_server->close();
+    const QList<int> ids = m_sessions.keys();
+    for (int id : ids)
+        closeSession(id);
+}
+
+bool MessageServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 MessageServer::port() const
+{
+    return m_server->serverPort();
+}
+
+void MessageServer::setScenario(const Scenario &scenario)
+{
+    m_scenario = scenario;
+    const QJsonObject &share = scenario.share;
+    for (auto it = share.begin(); it != share.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        const QString kind = o.contains(QLatin1String("kind"))
+                                 ? Scenario::valueText(o.value(QLatin1String("kind")))
+                                 : QStringLiteral("1");
+        const QJsonValue content = o.value(QLatin1String("content"));
+        if (kind == QLatin1String("n")) {
+            QStringList elements;
+            const QJsonArray array = content.toArray();
+            for (const QJsonValue &v : array)
+                elements.append(Scenario::valueText(v));
+            m_store.setList(it.key(), elements);
+        } else {
+            m_store.setValue(it.key(), Scenario::valueText(content));
+        }
+    }
+}
+
+QVector<SocketFrame> MessageServer::receivedOfType(SocketMsgType type) const
+{
+    QVector<SocketFrame> frames;
+    for (const Received &r : m_received) {
+        if (r.frame.type == qint16(type))
+            frames.append(r.frame);
+    }
+    return frames;
+}
+
+MessageSession *MessageServer::session(int id) const
+{
+    return m_sessions.value(id);
+}
+
+void MessageServer::acceptConnections()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        const int id = m_nextSessionId++;
+        auto *session = new MessageSession(id, socket, this);
+        m_sessions.insert(id, session);
+        connect(session, &MessageSession::frameReceived, this,
+                [this, session](const SocketFrame &frame) { handleFrame(session, frame); });
+        connect(session, &MessageSession::closed, this, [this, id] { removeSession(id); });
+        if (!m_scenario.steps.isEmpty()) {
+            auto *player = new ScenarioPlayer(this, id, m_scenario, session);
+            connect(session, &MessageSession::frameReceived, player, &ScenarioPlayer::frameReceived);
+            connect(player, &ScenarioPlayer::problem, this,
+                    [this, id](const QString &text) { emit scenarioProblem(id, text); });
+            connect(player, &ScenarioPlayer::finished, this, [this, id] { emit scenarioFinished(id); });
+            // Started from the event loop so that listeners of sessionOpened see the first step.
+            QMetaObject::invokeMethod(player, &ScenarioPlayer::start, Qt::QueuedConnection);
+        }
+        emit sessionOpened(id);
+    }
+}
+
+void MessageServer::removeSession(int id)
+{
+    MessageSession *session = m_sessions.take(id);
+    if (!session)
+        return;
+    if (session->isLoggedIn() && m_scenario.autoReplies) {
+        sendToOthers(session, makeFrame(session, SocketMsgType::MemberEvent,
+                                        {{MemberLeftEvent, session->userId()}}, session->userId()));
+    }
+    session->deleteLater();
+    emit sessionClosed(id);
+}
+
+void MessageServer::handleFrame(MessageSession *session, const SocketFrame &frame)
+{
+    m_received.append(Received{session->id(), frame});
+    emit frameReceived(session->id(), frame);
+    if (!m_scenario.autoReplies || session->isSilent())
+        return;
+
+    switch (SocketMsgType(frame.type)) {
+    case SocketMsgType::Login: {
+        const bool again = session->isLoggedIn();
+        session->setLogin(frame.roomId, frame.entryText(0), frame.entryText(2), frame.entryText(4));
+        session->send(makeFrame(session, SocketMsgType::RoomCreated, {}, QString()));
+        session->send(makeFrame(session, SocketMsgType::MemberEvent,
+                                {{MemberListEvent, memberListJson()}}, QString()));
+        if (!again) {
+            sendToOthers(session, makeFrame(session, SocketMsgType::MemberEvent,
+                                            {{MemberJoinedEvent, QString::fromUtf8(memberJson(session))}},
+                                            session->userId()));
+        }
+        break;
+    }
+    case SocketMsgType::LeaveRoom:
+        if (session->isLoggedIn()) {
+            sendToOthers(session, makeFrame(session, SocketMsgType::MemberEvent,
+                                            {{MemberLeftEvent, session->userId()}}, session->userId()));
+            session->setLoggedOut();
+        }
+        break;
+    case SocketMsgType::SendRoomMessage:
+        sendToOthers(session, makeFrame(session, SocketMsgType::RoomMessage,
+                                        {{1, frame.entryText(0)}}, session->userId()));
+        break;
+    case SocketMsgType::GetShareContent: {
+        const QString key = frame.entryText(0);
+        const QString kind = frame.entryText(1);
+        session->send(makeFrame(session, SocketMsgType::ShareContent,
+                                {{1, key}, {2, kind}, {3, m_store.fetch(key, kind)}}, QString()));
+        break;
+    }
+    case SocketMsgType::UpdateShareContent: {
+        const QString key = frame.entryText(0);
+        if (frame.entryText(3) == QLatin1String("upd.index")) {
+            bool ok = false;
+            const int index = frame.entryText(4).toInt(&ok);
+            if (!ok || !m_store.updateElement(key, index, frame.entryText(1))) {
+                qWarning() << "message server: element update of" << key << "with the index"
+                           << frame.entryText(4) << "refused";
+                break;
+            }
+            // Members learn the whole list, its entries joined by "##".
+            sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
+                                            {{1, key}, {2, m_store.list(key).join(QLatin1String("##"))},
+                                             {3, QStringLiteral("n")}},
+                                            session->userId()));
+        } else {
+            const QString kind = frame.entryText(1);
+            const QString content = frame.entryText(2);
+            m_store.update(key, kind, content);
+            sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
+                                            {{1, key}, {2, content}, {3, kind}}, session->userId()));
+        }
+        break;
+    }
+    default:
+        break; // heartbeat, client ready and the rest need no answer
+    }
+}
+
+void MessageServer::sendToOthers(MessageSession *from, const QByteArray &frame)
+{
+    for (MessageSession *other : qAsConst(m_sessions)) {
+        if (other != from && other->isLoggedIn())
+            other->send(frame);
+    }
+}
+
+QByteArray MessageServer::memberJson(const MessageSession *session) const
+{
+    QJsonObject o;
+    o.insert(QLatin1String("id"), session->userId());
+    o.insert(QLatin1String("name"), session->userName());
+    o.insert(QLatin1String("agoraId"), session->agoraId());
+    o.insert(QLatin1String("role"), QJsonArray{QStringLiteral("STUDENT")});
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString MessageServer::memberListJson() const
+{
+    QJsonArray members;
+    if (!m_scenario.teacher.isEmpty()) {
+        QJsonObject t;
+        t.insert(QLatin1String("id"), Scenario::valueText(m_scenario.teacher.value(QLatin1String("id"))));
+        t.insert(QLatin1String("name"), Scenario::valueText(m_scenario.teacher.value(QLatin1String("name"))));
+        t.insert(QLatin1String("agoraId"),
+                 Scenario::valueText(m_scenario.teacher.value(QLatin1String("agoraId"))));
+        t.insert(QLatin1String("role"), QJsonArray{QStringLiteral("TEACHER")});
+        members.append(t);
+    }
+    for (const MessageSession *s : m_sessions) {
+        if (s->isLoggedIn())
+            members.append(QJsonDocument::fromJson(memberJson(s)).object());
+    }
+    return QString::fromUtf8(QJsonDocument(members).toJson(QJsonDocument::Compact));
+}
+
+QByteArray MessageServer::makeFrame(const MessageSession *to, SocketMsgType type,
+                                    const QMap<qint32, QString> &body, const QString &from,
+                                    qint32 value) const
+{
+    const QString sender = from.isEmpty() ? m_scenario.teacherId() : from;
+    return SocketFrame::encode(qint16(type), to ? to->roomId() : QString(), sender, QString(), body,
+                               0, value);
+}
+
+void MessageServer::sendFrame(int session, SocketMsgType type, const QMap<qint32, QString> &body,
+                              qint32 value, const QString &from)
+{
+    if (MessageSession *s = m_sessions.value(session))
+        s->send(makeFrame(s, type, body, from, value));
+}
+
+void MessageServer::sendFrame(int session, const SocketFrame &frame)
+{
+    if (MessageSession *s = m_sessions.value(session))
+        s->send(frame.encode());
+}
+
+void MessageServer::sendRaw(int session, const QByteArray &bytes)
+{
+    if (MessageSession *s = m_sessions.value(session))
+        s->sendRaw(bytes);
+}
+
+void MessageServer::closeSession(int session)
+{
+    if (MessageSession *s = m_sessions.value(session))
+        s->close();
+}
+
+void MessageServer::setSilent(int session, bool silent)
+{
+    if (MessageSession *s = m_sessions.value(session))
+        s->setSilent(silent);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/SocketFrame.h"
+#include "tools/localservice/Scenario.h"
+#include "tools/localservice/ShareStore.h"
+
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+
+class MessageSession;
+class QTcpServer;
+
+// The classroom message server played locally: one room, every connection a member.
+// It answers the client's frames (login, leave, room messages, shared objects), keeps the
+// room's shared objects, runs the scenario's teacher steps for every connection and
+// records every frame it receives.
+class MessageServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Received {
+        int session = 0;
+        SocketFrame frame;
+    };
+
+    explicit MessageServer(QObject *parent = nullptr);
+    ~MessageServer() override;
+
+    bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
+    // Refuses new connections; open sessions stay.
+    void stopListening();
+    // Stops listening and closes every session.
+    void close();
+    bool isListening() const;
+    quint16 port() const;
+
+    // Seeds the shared objects and plays the teacher steps for every later connection.
+    void setScenario(const Scenario &scenario);
+    const Scenario &scenario() const { return m_scenario; }
+    ShareStore &store() { return m_store; }
+
+    const QVector<Received> &received() const { return m_received; }
+    QVector<SocketFrame> receivedOfType(SocketMsgType type) const;
+    void clearReceived() { m_received.clear(); }
+
+    QList<int> sessionIds() const { return m_sessions.keys(); }
+    MessageSession *session(int id) const;
+
+    // Sends a frame to one session, from the teacher unless `from` is given.
+    void sendFrame(int session, SocketMsgType type, const QMap<qint32, QString> &body = {},
+                   qint32 value = 0, const QString &from = QString());
+    void sendFrame(int session, const SocketFrame &frame);
+    void sendRaw(int session, const QByteArray &bytes);
+    void closeSession(int session);
+    void setSilent(int session, bool silent);
+
+signals:
+    void sessionOpened(int session);
+    void sessionClosed(int session);
+    void frameReceived(int session, const SocketFrame &frame);
+    // Steps that did not go as written (an expected frame that did not come).
+    void scenarioProblem(int session, const QString &problem);
+    void scenarioFinished(int session);
+
+private:
+    void acceptConnections();
+    void handleFrame(MessageSession *session, const SocketFrame &frame);
+    void removeSession(int id);
+    void sendToOthers(MessageSession *from, const QByteArray &frame);
+    QByteArray memberJson(const MessageSession *session) const;
+    QString memberListJson() const;
+    QByteArray makeFrame(const MessageSession *to, SocketMsgType type,
+                         const QMap<qint32, QString> &body, const QString &from,
+                         qint32 value = 0) const;
+
+    QTcpServer *m_server;
+    QMap<int, MessageSession *> m_sessions;
+    int m_nextSessionId = 1;
+    Scenario m_scenario;
+    ShareStore m_store;
+    QVector<Received> m_received;
+};

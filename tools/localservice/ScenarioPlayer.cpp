@@ -1,0 +1,143 @@
+#include "tools/localservice/ScenarioPlayer.h"
+
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/MessageSession.h"
+
+#include <QTimer>
+
+namespace {
+// Heartbeats alone would grow the queue for ever when no step waits.
+constexpr int MaxUnmatched = 1000;
+}
+
+ScenarioPlayer::ScenarioPlayer(MessageServer *server, int session, const Scenario &scenario,
+                               QObject *parent)
+    : QObject(parent), m_server(server), m_session(session), m_scenario(scenario),
+      m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ScenarioPlayer::timerFired);
+}
+
+void ScenarioPlayer::start()
+{
+    m_step = 0;
+    enterStep();
+}
+
+void ScenarioPlayer::frameReceived(const SocketFrame &frame)
+{
+    m_unmatched.append(frame);
+    if (m_unmatched.size() > MaxUnmatched)
+        m_unmatched.removeFirst();
+    if (m_phase == Phase::Trigger && takeMatch(m_scenario.steps.at(m_step).trigger)) {
+        advance();
+    } else if (m_phase == Phase::Expect && takeMatch(m_scenario.steps.at(m_step).expect)) {
+        m_timer->stop();
+        ++m_step;
+        enterStep();
+    }
+}
+
+bool ScenarioPlayer::takeMatch(const Scenario::Match &match)
+{
+    for (int i = 0; i < m_unmatched.size(); ++i) {
+        if (match.matches(m_unmatched.at(i))) {
+            m_unmatched.remove(0, i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScenarioPlayer::enterStep()
+{
+    if (m_step >= m_scenario.steps.size()) {
+        m_phase = Phase::Done;
+        emit finished();
+        return;
+    }
+    const Scenario::Step &step = m_scenario.steps.at(m_step);
+    if (step.hasTrigger && !takeMatch(step.trigger)) {
+        m_phase = Phase::Trigger;
+        return;
+    }
+    advance();
+}
+
+// The trigger has come: wait the delay, then act.
+void ScenarioPlayer::advance()
+{
+    const Scenario::Step &step = m_scenario.steps.at(m_step);
+    if (step.delayMs > 0) {
+        m_phase = Phase::Delay;
+        m_timer->start(step.delayMs);
+        return;
+    }
+    runAction();
+}
+
+void ScenarioPlayer::runAction()
+{
+    const Scenario::Step &step = m_scenario.steps.at(m_step);
+    MessageSession *session = m_server->session(m_session);
+    if (!session)
+        return;
+    if (!step.send.isEmpty()) {
+        m_server->sendFrame(m_session, Scenario::buildFrame(step.send, session->roomId(),
+                                                            m_scenario.teacherId()));
+    }
+    if (!step.share.isEmpty()) {
+        const QString key = Scenario::valueText(step.share.value(QLatin1String("key")));
+        const QString kind = step.share.contains(QLatin1String("kind"))
+                                 ? Scenario::valueText(step.share.value(QLatin1String("kind")))
+                                 : QStringLiteral("1");
+        const QString content = Scenario::valueText(step.share.value(QLatin1String("content")));
+        m_server->store().update(key, kind, content);
+        m_server->sendFrame(m_session, SocketMsgType::ShareContentUpdated,
+                            {{1, key}, {2, content}, {3, kind}});
+    }
+    if (step.silentMs >= 0) {
+        m_server->setSilent(m_session, true);
+        if (step.silentMs > 0) {
+            const int id = m_session;
+            MessageServer *server = m_server;
+            QTimer::singleShot(step.silentMs, server, [server, id] { server->setSilent(id, false); });
+        }
+    }
+    if (step.close) {
+        m_server->closeSession(m_session);
+        return;
+    }
+    if (step.hasExpect) {
+        if (!takeMatch(step.expect)) {
+            m_phase = Phase::Expect;
+            m_timer->start(step.timeoutMs);
+            return;
+        }
+    }
+    ++m_step;
+    enterStep();
+}
+
+void ScenarioPlayer::timerFired()
+{
+    if (m_phase == Phase::Delay) {
+        runAction();
+        return;
+    }
+    if (m_phase == Phase::Expect) {
+        const Scenario::Step &step = m_scenario.steps.at(m_step);
+        const QString text = QStringLiteral("step %1: no frame %2%3 within %4 ms")
+                                 .arg(m_step)
+                                 .arg(step.expect.type)
+                                 .arg(step.expect.contains.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(" containing \"%1\"").arg(step.expect.contains))
+                                 .arg(step.timeoutMs);
+        qWarning().noquote() << "scenario:" << text;
+        emit problem(text);
+        ++m_step;
+        enterStep();
+    }
+}

@@ -1,0 +1,55 @@
+#include "tools/localservice/LocalService.h"
+#include "tools/localservice/MessageServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("localservice"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Plays the classroom service and the teacher on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption messagePort(QStringLiteral("message-port"),
+                                         QStringLiteral("Message server port (0: any free port)."),
+                                         QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption scenario(QStringLiteral("scenario"),
+                                      QStringLiteral("Scenario file of the scripted teacher."),
+                                      QStringLiteral("file"));
+    parser.addOption(messagePort);
+    parser.addOption(scenario);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(messagePort).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "localservice: bad --message-port\n");
+        return 2;
+    }
+
+    LocalService service;
+    if (parser.isSet(scenario)) {
+        QString error;
+        if (!service.loadScenario(parser.value(scenario), &error)) {
+            std::fprintf(stderr, "localservice: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    if (!service.startMessageServer(quint16(port)))
+        return 1;
+    QObject::connect(service.messageServer(), &MessageServer::scenarioProblem,
+                     [](int session, const QString &problem) {
+                         std::fprintf(stderr, "localservice: connection %d: %s\n", session,
+                                      qPrintable(problem));
+                     });
+
+    // The first line tells scripts where to connect.
+    QTextStream(stdout) << service.portsLine() << Qt::endl;
+    return app.exec();
+}
