@@ -1,7 +1,41 @@
 #include "app/HttpInterFace.h"
 
+#include "app/ApiReply.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QOperatingSystemVersion>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace {
+
+const QString kEnterAttendancePath = QStringLiteral("/common/save/enter/attendance");
+const QString kExitAttendancePath = QStringLiteral("/common/save/exit/attendance");
+const QString kDeviceInfoPath = QStringLiteral("/common/device/info");
+const QString kVersionPath = QStringLiteral("/client/get/last/client/v2");
+const QString kServerTimePath = QStringLiteral("/common/server/time");
+const QString kQuestionContentPath = QStringLiteral("/feedback/show/group");
+const QString kQuestionListPath = QStringLiteral("/feedback/list");
+const QString kSaveQuestionPath = QStringLiteral("/feedback/save");
+const QString kQuestionScorePath = QStringLiteral("/class/listPptQuestionScore");
+const QString kPreviewPath = QStringLiteral("/teacher/getStudentPreviewInfo");
+const QString kHomeworkPath = QStringLiteral("/teacher/getStudentLastHomeworkInfo");
+const QString kTestEndPath = QStringLiteral("/teacher/statisticsByPaperId");
+
+// "data" as a variant map: the texts, ints and bools of the data steps follow QVariant's conversions.
+QVariantMap dataMap(const ApiReply &reply)
+{
+    return reply.data().toObject().toVariantMap();
+}
+
+} // namespace
 
 HttpInterFace *HttpInterFace::instance()
 {
@@ -12,9 +46,347 @@ HttpInterFace *HttpInterFace::instance()
     return s_instance;
 }
 
-HttpInterFace::HttpInterFace() : QObject(nullptr)
+HttpInterFace::HttpInterFace() : QObject(nullptr), m_apiBase(defaultApiBase())
 {
     manager = new QNetworkAccessManager(this);
 }
 
 HttpInterFace::~HttpInterFace() = default;
+
+QString HttpInterFace::defaultApiBase()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUILLORY_API_BASE");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment.endsWith(QLatin1Char('/')) ? fromEnvironment.chopped(1) : fromEnvironment;
+    return QStringLiteral("http://127.0.0.1:18080");
+}
+
+void HttpInterFace::setApiBase(const QString &base)
+{
+    m_apiBase = base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base;
+}
+
+QString HttpInterFace::apiUrl(const QString &base, const QString &path, const QueryItems &items)
+{
+    QString url = base + path;
+    if (items.isEmpty())
+        return url;
+    url += QLatin1Char('?');
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            url += QLatin1Char('&');
+        url += items.at(i).first + QLatin1Char('=')
+            + QString::fromLatin1(QUrl::toPercentEncoding(items.at(i).second));
+    }
+    return url;
+}
+
+QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
+{
+    // A silent server must not hold the caller for ever.
+    request.setTransferTimeout(m_transferTimeout);
+    QNetworkReply *reply = post ? manager->post(request, QByteArray()) : manager->get(request);
+    if (!reply)
+        return QByteArray();
+
+    // Wait for this reply only: a call made from a slot while we wait has its own
+    // reply and loop, and neither can end or abort the other.
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+
+    QByteArray body = reply->readAll();
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError)
+        qWarning() << "HTTP request" << reply->url().toString(QUrl::RemoveQuery) << "failed:" << reply->errorString();
+    // A transfer cut short (time-out, dropped connection) is no reply at all: a partial
+    // body must not pass for a complete one. HTTP error pages are still returned.
+    if (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
+        body.clear();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        qDebug() << "getHttpData strUrl:" << status.toInt();
+    reply->deleteLater();
+    return body;
+}
+
+QString HttpInterFace::getHttpData(const QString &url, const QString &method)
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const QByteArray tokenBytes = token.toUtf8();
+    request.setRawHeader(QByteArrayLiteral("token"), tokenBytes);
+    qDebug() << "token:" << tokenBytes;
+
+    const QString body = QString::fromUtf8(sendAndWait(request, method == QLatin1String("0")));
+    qDebug() << "HttpData responseData:" << body;
+    return body;
+}
+
+QString HttpInterFace::plainGet(const QString &url)
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const QString body = QString::fromUtf8(sendAndWait(request, false));
+    qDebug() << body;
+    return body;
+}
+
+qint64 HttpInterFace::getServerTime()
+{
+    const ApiReply reply(plainGet(apiUrl(m_apiBase, kServerTimePath)));
+    if (!reply.isJson())
+        return 0;
+    const QJsonValue success = reply.meta().value(QStringLiteral("success"));
+    if (success.isBool() && success.toBool())
+        return qint64(ApiReply::toInt(reply.data()));
+    return 0;
+}
+
+QString HttpInterFace::osName()
+{
+    const QOperatingSystemVersion current = QOperatingSystemVersion::current();
+    if (current.type() != QOperatingSystemVersion::Windows)
+        return QString();
+    return osName(current.majorVersion(), current.minorVersion());
+}
+
+QString HttpInterFace::osName(int majorVersion, int minorVersion)
+{
+    const auto upTo = [majorVersion, minorVersion](int major, int minor) {
+        return majorVersion < major || (majorVersion == major && minorVersion <= minor);
+    };
+    if (upTo(6, 1))
+        return QStringLiteral("Windows 7");
+    if (upTo(6, 2))
+        return QStringLiteral("Windows 8");
+    if (upTo(6, 3))
+        return QStringLiteral("Windows 8_1");
+    if (majorVersion <= 10)
+        return QStringLiteral("Windows 10");
+    return QString();
+}
+
+bool HttpInterFace::removeDir(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        // A link is removed as a link: following it would empty a folder outside the tree.
+        if (entry.isSymLink() || !entry.isDir())
+            dir.remove(entry.fileName());
+        else
+            removeDir(entry.absoluteFilePath());
+    }
+    return dir.rmpath(dir.absolutePath());
+}
+
+bool HttpInterFace::saveAttendance(const QString &path, int classId, int mode)
+{
+    const QString url = apiUrl(m_apiBase, path,
+                               {{QStringLiteral("class_id"), QString::number(classId)},
+                                {QStringLiteral("mode"), QString::number(mode)}});
+    qDebug() << "bSaveAttendance Url:" << url;
+    const QString body = getHttpData(url, QStringLiteral("0"));
+    qDebug() << "bSaveAttendance ResponseData:" << body;
+    return ApiReply(body).check(ApiReply::Rule::Message).result;
+}
+
+bool HttpInterFace::bSaveEnterAttendance(int classId, int mode)
+{
+    return saveAttendance(kEnterAttendancePath, classId, mode);
+}
+
+bool HttpInterFace::bSaveExitAttendance(int classId, int mode)
+{
+    return saveAttendance(kExitAttendancePath, classId, mode);
+}
+
+bool HttpInterFace::PostDeviceInfo(const QString &appVersion, const QString &audioInfo, const QString &cameraInfo,
+                                   const QString &micInfo, const QString &cameraStatus, const QString &audioStatus,
+                                   const QString &micStatus, const QString &networkQuality, int classId)
+{
+    const QString os = osName();
+    const QString url = apiUrl(m_apiBase, kDeviceInfoPath,
+                               {{QStringLiteral("app_version"), appVersion},
+                                {QStringLiteral("audio_info"), audioInfo},
+                                {QStringLiteral("camera_info"), cameraInfo},
+                                {QStringLiteral("class_id"), QString::number(classId)},
+                                {QStringLiteral("device_name"), QString()},
+                                {QStringLiteral("device_number"), QString()},
+                                {QStringLiteral("ip"), QString()},
+                                {QStringLiteral("os_name"), os},
+                                {QStringLiteral("others"), QString()},
+                                {QStringLiteral("mic_info"), micInfo},
+                                {QStringLiteral("camera_status"), cameraStatus},
+                                {QStringLiteral("audio_status"), audioStatus},
+                                {QStringLiteral("mic_status"), micStatus},
+                                {QStringLiteral("network_quality"), networkQuality}});
+    qDebug() << "PostDeviceInfo Url:" << url;
+    const QString body = getHttpData(url, QStringLiteral("0"));
+    qDebug() << "PostDeviceInfo:" << body;
+    return ApiReply(body).check(ApiReply::Rule::Strict).result;
+}
+
+bool HttpInterFace::bGetGameVersion(int clientType)
+{
+    const QString url = apiUrl(m_apiBase, kVersionPath,
+                               {{QStringLiteral("clientType"), QString::number(clientType)},
+                                {QStringLiteral("userType"), QStringLiteral("1")},
+                                {QStringLiteral("clientVersion"), QString()}});
+    qDebug() << "bGetGameVersion:" << url;
+    const ApiReply reply(plainGet(url));
+    const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::RefuseFalse);
+    if (verdict.runData) {
+        const QJsonObject data = reply.data().toObject();
+        version_value = data.value(QStringLiteral("version_value")).toString();
+        file_url = data.value(QStringLiteral("file_url")).toString();
+        qDebug() << "version_value:" << version_value << "file_url:" << file_url;
+    }
+    return verdict.result;
+}
+
+bool HttpInterFace::bGetQuestionContent()
+{
+    const QString url = apiUrl(m_apiBase, kQuestionContentPath);
+    qDebug() << "bGetQuestionContent Url:" << url;
+    const QString body = getHttpData(url, QStringLiteral("0"));
+    qDebug() << "bGetQuestionContent ResponseData:" << body;
+    const ApiReply reply(body);
+    const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
+    if (verdict.runData) {
+        const QVariantMap data = dataMap(reply);
+        image = data.value(QStringLiteral("image")).toString();
+        qq = data.value(QStringLiteral("qq")).toString();
+        slogan = data.value(QStringLiteral("slogan")).toString();
+    }
+    return verdict.result;
+}
+
+bool HttpInterFace::bGetQuestionList()
+{
+    const QString url = apiUrl(m_apiBase, kQuestionListPath);
+    qDebug() << "bGetQuestionList Url:" << url;
+    const ApiReply reply(getHttpData(url, QStringLiteral("0")));
+    const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
+    if (verdict.runData && reply.hasData()) {
+        feedbackList.clear();
+        const QJsonArray items = reply.data().toArray();
+        for (const QJsonValue &value : items) {
+            const QVariantMap item = value.toObject().toVariantMap();
+            FeedbackItem feedback;
+            feedback.id = item.value(QStringLiteral("id")).toInt();
+            feedback.type = item.value(QStringLiteral("type")).toInt();
+            feedback.content = item.value(QStringLiteral("content")).toString();
+            feedbackList.append(feedback);
+        }
+    }
+    return verdict.result;
+}
+
+bool HttpInterFace::bSaveQuestion(int classId, int createUserId, int createUserType, const QString &detail,
+                                  int feedbackId, int userId)
+{
+    const QString url = apiUrl(m_apiBase, kSaveQuestionPath,
+                               {{QStringLiteral("classId"), QString::number(classId)},
+                                {QStringLiteral("createUserId"), QString::number(createUserId)},
+                                {QStringLiteral("createUserType"), QString::number(createUserType)},
+                                {QStringLiteral("detail"), detail},
+                                {QStringLiteral("feedbackId"), QString::number(feedbackId)},
+                                {QStringLiteral("userId"), QString::number(userId)}});
+    qDebug() << "bSaveQuestion Url:" << url;
+    return ApiReply(getHttpData(url, QStringLiteral("0"))).check(ApiReply::Rule::Message).result;
+}
+
+bool HttpInterFace::bGetQuestionScore()
+{
+    const QString url = apiUrl(m_apiBase, kQuestionScorePath);
+    qDebug() << "bGetQuestionScore Url:" << url;
+    const ApiReply reply(getHttpData(url, QStringLiteral("0")));
+    const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
+    if (verdict.runData && reply.hasData()) {
+        questionScores.clear();
+        const QJsonArray items = reply.data().toArray();
+        for (const QJsonValue &value : items) {
+            const QVariantMap item = value.toObject().toVariantMap();
+            QuestionScore score;
+            score.question_num = item.value(QStringLiteral("question_num")).toInt();
+            score.question_score = item.value(QStringLiteral("question_score")).toInt();
+            questionScores.append(score);
+        }
+    }
+    return verdict.result;
+}
+
+bool HttpInterFace::bGetStudentPreviewInfo(int classId)
+{
+    const QString url = apiUrl(m_apiBase, kPreviewPath, {{QStringLiteral("classId"), QString::number(classId)}});
+    qDebug() << "bSaveResponed Url:" << url;
+    const QString body = getHttpData(url, QStringLiteral("0"));
+    qDebug() << "bSaveResponed ResponseData:" << body;
+    const ApiReply reply(body);
+    const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
+    if (verdict.runData) {
+        previewInfo.clear();
+        const QVariantMap data = dataMap(reply);
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            previewInfo.append(PreviewItem{it.key(), it.value().toInt()});
+    }
+    return verdict.result;
+}
+
+bool HttpInterFace::bGetStudentLastHomeworkInfo(int classId)
+{
+    const QString url = apiUrl(m_apiBase, kHomeworkPath, {{QStringLiteral("classId"), QString::number(classId)}});
+    qDebug() << "bSaveResponed Url:" << url;
+    const QString body = getHttpData(url, QStringLiteral("0"));
+    qDebug() << "bSaveResponed ResponseData:" << body;
+    const ApiReply reply(body);
+    const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
+    if (verdict.runData) {
+        homeworkInfo.clear();
+        const QVariantMap data = dataMap(reply);
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            homeworkInfo.append(HomeworkItem{it.key(), it.value().toBool()});
+    }
+    return verdict.result;
+}
+
+bool HttpInterFace::bGetTestEndInfo(int paperId, int classId)
+{
+    const QString url = apiUrl(m_apiBase, kTestEndPath,
+                               {{QStringLiteral("paperId"), QString::number(paperId)},
+                                {QStringLiteral("classId"), QString::number(classId)},
+                                {QStringLiteral("version"), QStringLiteral("1")}});
+    qDebug() << "bGetTestEndInfo Url:" << url;
+    const QString body = getHttpData(url, QStringLiteral("0"));
+    qDebug() << "bGetTestEndInfo ResponseData:" << body;
+    const ApiReply reply(body);
+    const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
+    // A reply whose envelope has no "success" is taken as done without touching the lists.
+    if (!verdict.runData || !reply.hasSuccess() || !reply.hasData())
+        return verdict.result;
+
+    questionAccuracy.clear();
+    studentAccuracy.clear();
+    const QJsonObject data = reply.data().toObject();
+    const QVariantMap accuracy = data.value(QStringLiteral("questionAccuracy")).toObject().toVariantMap();
+    for (auto it = accuracy.cbegin(); it != accuracy.cend(); ++it)
+        questionAccuracy.append(QuestionAccuracy{it.key(), it.value().toString()});
+    const QJsonArray students = data.value(QStringLiteral("studentAccuracy")).toArray();
+    for (const QJsonValue &value : students) {
+        const QJsonObject student = value.toObject();
+        const QVariantMap fields = student.toVariantMap();
+        StudentAccuracy entry;
+        entry.userName = fields.value(QStringLiteral("userName")).toString();
+        entry.userId = fields.value(QStringLiteral("userId")).toInt();
+        entry.questions = student.value(QStringLiteral("questions")).toArray().toVariantList();
+        studentAccuracy.append(entry);
+    }
+    return verdict.result;
+}

@@ -2,25 +2,87 @@
 
 #include "app/ClassData.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkRequest;
 
 // The process-wide HTTP API client; its ClassData members are the class-data store
 // that every window reads and writes directly.
+//
+// Every API call blocks its caller in a local event loop until its own reply has
+// finished, so other slots (timers, sockets, input) keep running meanwhile; they may
+// even make API calls of their own. The calls return a bool by their reply rule
+// (ApiReply) and leave their results in the ClassData members.
 class HttpInterFace : public QObject, public ClassData
 {
     Q_OBJECT
 
 public:
+    using QueryItems = QList<QPair<QString, QString>>;
+
     // Created on the first call (on the main thread) and kept until the process ends.
     static HttpInterFace *instance();
 
     QNetworkAccessManager *manager = nullptr;
-    QNetworkReply *reply = nullptr;
+
+    // "http://host[:port]" of the service's API, no trailing slash. Taken from the
+    // environment variable QUILLORY_API_BASE when set; tests point it at their own server.
+    QString apiBase() const { return m_apiBase; }
+    void setApiBase(const QString &base);
+    static QString defaultApiBase();
+
+    // A request that sees no data for this long is given up (its body is then empty).
+    int transferTimeout() const { return m_transferTimeout; }
+    void setTransferTimeout(int ms) { m_transferTimeout = ms; }
+    static constexpr int DefaultTransferTimeout = 10000;
+
+    // base + path, then "?" and key=value pairs in the given order, each value
+    // percent-encoded so that "&", "#", "=" or "+" in it cannot change the query.
+    static QString apiUrl(const QString &base, const QString &path, const QueryItems &items = {});
+
+    // Form-encoded request with the header "token"; method "0" POSTs an empty body, any
+    // other text GETs. Returns the reply body as UTF-8 text, empty on a failed transfer.
+    QString getHttpData(const QString &url, const QString &method);
+    // The server's clock ("data" of "/common/server/time"), or 0.
+    qint64 getServerTime();
+
+    // Name of the running Windows version for device reports; empty elsewhere.
+    static QString osName();
+    // "Windows 7" up to 6.1, "Windows 8" up to 6.2, "Windows 8_1" up to 6.3,
+    // "Windows 10" up to 10.x, empty for anything newer.
+    static QString osName(int majorVersion, int minorVersion);
+    // Removes a directory tree; true when the directory itself is gone.
+    static bool removeDir(const QString &path);
+
+    bool bSaveEnterAttendance(int classId, int mode);
+    bool bSaveExitAttendance(int classId, int mode);
+    bool PostDeviceInfo(const QString &appVersion, const QString &audioInfo, const QString &cameraInfo,
+                        const QString &micInfo, const QString &cameraStatus, const QString &audioStatus,
+                        const QString &micStatus, const QString &networkQuality, int classId);
+    bool bGetGameVersion(int clientType);
+
+    bool bGetQuestionContent();
+    bool bGetQuestionList();
+    bool bSaveQuestion(int classId, int createUserId, int createUserType, const QString &detail, int feedbackId,
+                       int userId);
+    bool bGetQuestionScore();
+    bool bGetStudentPreviewInfo(int classId);
+    bool bGetStudentLastHomeworkInfo(int classId);
+    bool bGetTestEndInfo(int paperId, int classId);
 
 private:
     HttpInterFace();
     ~HttpInterFace() override;
+
+    // Sends one request and waits for its own reply; the reply is released afterwards.
+    QByteArray sendAndWait(QNetworkRequest request, bool post);
+    // GET without the "token" header (version query and server time).
+    QString plainGet(const QString &url);
+    bool saveAttendance(const QString &path, int classId, int mode);
+
+    QString m_apiBase;
+    int m_transferTimeout = DefaultTransferTimeout;
 };
