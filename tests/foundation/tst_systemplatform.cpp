@@ -1,0 +1,135 @@
+#include "platform/system/DiskSpace.h"
+#include "platform/system/KeepAwake.h"
+#include "platform/system/ScreenDpi.h"
+#include "platform/system/SingleInstance.h"
+
+#include <QProcess>
+#include <QStorageInfo>
+#include <QUuid>
+#include <QtTest>
+
+class TestSystemPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freeSpaceThreshold_data();
+    void freeSpaceThreshold();
+    void freeSpaceOfWorkingVolume();
+    void failedQueryReadsZero();
+    void screenDpi();
+    void keepAwakeWithoutSessionBus();
+    void secondInstanceInSameProcess();
+    void secondInstanceBesideRunningProcess();
+
+private:
+    static QString uniqueKey()
+    {
+        return QStringLiteral("QuilloryTest-") + QUuid::createUuid().toString(QUuid::Id128);
+    }
+};
+
+void TestSystemPlatform::freeSpaceThreshold_data()
+{
+    QTest::addColumn<float>("freeMb");
+    QTest::addColumn<bool>("enough");
+
+    QTest::newRow("exactly 200.0") << 200.0f << true;
+    QTest::newRow("199.99") << 199.99f << false;
+    QTest::newRow("200.01") << 200.01f << true;
+    QTest::newRow("failed query") << 0.0f << false;
+    QTest::newRow("plenty") << 512000.0f << true;
+}
+
+void TestSystemPlatform::freeSpaceThreshold()
+{
+    QFETCH(float, freeMb);
+    QTEST(DiskSpace::isEnoughToStart(freeMb), "enough");
+}
+
+void TestSystemPlatform::freeSpaceOfWorkingVolume()
+{
+    const float mb = DiskSpace::diskFreeSpaceMb(QDir::currentPath());
+    QVERIFY(mb > 0);
+    // All free blocks of the volume, reserved ones included.
+    const QStorageInfo storage(QDir::currentPath());
+    const double expected = double(storage.bytesFree()) / 1024 / 1024;
+    QVERIFY2(qAbs(double(mb) - expected) < 256, qPrintable(QStringLiteral("%1 vs %2").arg(mb).arg(expected)));
+}
+
+void TestSystemPlatform::failedQueryReadsZero()
+{
+    QCOMPARE(DiskSpace::diskFreeSpaceMb(QStringLiteral("/no/such/volume/here")), 0.0f);
+    QCOMPARE(DiskSpace::diskFreeSpaceMb(QString()), 0.0f);
+}
+
+void TestSystemPlatform::screenDpi()
+{
+    QVERIFY(ScreenDpi::logScreenDpi() > 0);
+}
+
+void TestSystemPlatform::keepAwakeWithoutSessionBus()
+{
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none"));
+    QVERIFY(!none.isConnected());
+    KeepAwake keepAwake;
+    QCOMPARE(keepAwake.inhibit(none, none), KeepAwake::Result::NoSessionBus);
+    QCOMPARE(keepAwake.screenSaverCookie(), 0u);
+    QVERIFY(!keepAwake.holdsSleepLock());
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+void TestSystemPlatform::secondInstanceInSameProcess()
+{
+    const QString key = uniqueKey();
+    SingleInstance first(key);
+    QVERIFY(!first.isRunning());
+    QVERIFY(first.isRunning() == false); // decided once
+    {
+        SingleInstance second(key);
+        QVERIFY(second.isRunning());
+    }
+    // The loser leaves the winner's lock alone.
+    SingleInstance third(key);
+    QVERIFY(third.isRunning());
+}
+
+void TestSystemPlatform::secondInstanceBesideRunningProcess()
+{
+    const QString key = uniqueKey();
+    QProcess first;
+    first.start(QStringLiteral(FOUNDATION_HELPER), {QStringLiteral("hold"), key});
+    QVERIFY(first.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine() || first.state() != QProcess::Running, 30000);
+    QCOMPARE(first.readLine().trimmed(), QByteArray("ready"));
+
+    {
+        SingleInstance second(key);
+        QVERIFY(second.isRunning());
+        // The running client is reachable over its local server.
+        QVERIFY(second.sendMessage(QStringLiteral("hello")));
+        QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 30000);
+        QCOMPARE(first.readLine().trimmed(), QByteArray("message: hello"));
+    }
+
+    // A second helper refuses too.
+    QProcess again;
+    again.start(QStringLiteral(FOUNDATION_HELPER), {QStringLiteral("hold"), key});
+    QVERIFY(again.waitForFinished(30000));
+    QCOMPARE(again.exitCode(), 3);
+
+    // A killed client leaves a stale lock and socket; the next start takes over.
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    SingleInstance next(key);
+    QVERIFY(!next.isRunning());
+    QSignalSpy received(&next, &SingleInstance::messageReceived);
+    SingleInstance later(key);
+    QVERIFY(later.sendMessage(QStringLiteral("raise")));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
+    QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("raise"));
+}
+
+QTEST_MAIN(TestSystemPlatform)
+#include "tst_systemplatform.moc"
