@@ -25,9 +25,9 @@ constexpr int Signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 char s_dumpDir[PathSize];
 char s_logPath[PathSize];
-char s_dayNames[7][64]; // Monday first, in the system's language, as UTF-8
-long s_utcOffset = 0;   // seconds east of UTC at install time
-std::atomic<int> s_handling{0};
+char s_dayNames[7][64];               // Monday first, in the system's language, as UTF-8
+long s_utcOffset = 0;                 // seconds east of UTC at install time
+std::atomic<long> s_handlerThread{0}; // thread id of the crash being written, 0 before
 alignas(16) char s_altStack[AltStackSize];
 
 // A fixed buffer filled with async-signal-safe appends.
@@ -195,8 +195,16 @@ void writeDump(int fd, int signo, const siginfo_t *info)
 
 void onCrash(int signo, siginfo_t *info, void *)
 {
-    // A second thread crashing meanwhile waits: the first one ends the process.
-    if (s_handling.exchange(1) != 0) {
+    const long thread = static_cast<long>(::syscall(SYS_gettid));
+    long expected = 0;
+    if (!s_handlerThread.compare_exchange_strong(expected, thread)) {
+        // A fault while writing the dump ends the process at once instead of hanging.
+        if (expected == thread) {
+            ::signal(signo, SIG_DFL);
+            ::raise(signo);
+            return;
+        }
+        // A second thread crashing meanwhile waits: the first one ends the process.
         for (;;)
             ::pause();
     }
