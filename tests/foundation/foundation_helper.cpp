@@ -1,6 +1,9 @@
 // Child process for the foundation tests.
 //   foundation_helper crash <segv|abort|fpe|ill|bus>  installs the handlers in the working
 //                                                     directory and crashes
+//   foundation_helper crash-while-logging             crashes while another thread holds
+//                                                     the log mutex (its log file is a FIFO
+//                                                     nobody reads)
 //   foundation_helper hold <key>                      holds the single-instance key, prints
 //                                                     "ready" and echoes received messages
 #include "platform/system/CrashHandler.h"
@@ -10,9 +13,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QTextStream>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,6 +43,22 @@ int crash(const QString &kind)
     } else if (kind == QLatin1String("bus")) {
         std::raise(SIGBUS);
     }
+    return 1;
+}
+
+int crashWhileLogging()
+{
+    if (::mkfifo("busy.fifo", 0600) != 0)
+        return 2;
+    LogHandler::install(QStringLiteral("busy.fifo"));
+    if (!CrashHandler::install())
+        return 2;
+    // Blocks in opening the FIFO with the log mutex held.
+    QThread *logger = QThread::create([] { qDebug("stuck"); });
+    logger->start();
+    QThread::msleep(300);
+    volatile int *null = nullptr;
+    *null = 1;
     return 1;
 }
 
@@ -65,6 +87,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("crash"))
         return crash(args.at(2));
+    if (args.size() == 2 && args.at(1) == QLatin1String("crash-while-logging"))
+        return crashWhileLogging();
     if (args.size() == 3 && args.at(1) == QLatin1String("hold"))
         return hold(args.at(2));
     std::fprintf(stderr, "usage: foundation_helper crash <kind> | hold <key>\n");

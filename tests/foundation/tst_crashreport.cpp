@@ -21,6 +21,7 @@ private slots:
     void dumpNames();
     void crashingChildLeavesDumpAndLogLines_data();
     void crashingChildLeavesDumpAndLogLines();
+    void crashWhileLogMutexIsHeld();
     void nextStartOffersTheReportOnce();
     void answeringNoStartsNothing();
     void reportProgramStartsDetached();
@@ -49,7 +50,10 @@ void TestCrashReport::crashChild(const QString &kind)
 {
     QProcess child;
     child.setWorkingDirectory(work());
-    child.start(QStringLiteral(FOUNDATION_HELPER), {QStringLiteral("crash"), kind});
+    QStringList arguments = {QStringLiteral("crash"), kind};
+    if (kind == QLatin1String("crash-while-logging"))
+        arguments = QStringList{kind};
+    child.start(QStringLiteral(FOUNDATION_HELPER), arguments);
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 }
@@ -134,6 +138,16 @@ void TestCrashReport::crashingChildLeavesDumpAndLogLines()
     const QString dayName = crashTime.toString(QStringLiteral("ddd"));
     QVERIFY2(lines.at(1).endsWith(crashTime.toString(QStringLiteral("hh:mm:ss")) + dayName + ')'),
              qPrintable(lines.at(1)));
+}
+
+void TestCrashReport::crashWhileLogMutexIsHeld()
+{
+    // The handler must not wait for the log mutex: a crash here would otherwise hang.
+    crashChild(QStringLiteral("crash-while-logging"));
+    QCOMPARE(QDir(dumps()).entryList({QStringLiteral("*.dmp")}, QDir::Files).size(), 1);
+    QFile log(QDir(work()).filePath(QStringLiteral("applog.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("errCode: b("));
 }
 
 void TestCrashReport::nextStartOffersTheReportOnce()
