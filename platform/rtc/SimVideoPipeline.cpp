@@ -1,0 +1,124 @@
+#include "platform/rtc/SimVideoPipeline.h"
+
+#include "platform/rtc/SimRenderCallback.h"
+#include "platform/rtc/SimTestPattern.h"
+#include "platform/rtc/VideoFrameI420.h"
+
+#include <QTimer>
+
+namespace agora {
+namespace rtc {
+
+struct SimVideoPipeline::Source
+{
+    SimVideoSourceSpec spec;
+    media::IExternalVideoRender *renderer = nullptr;
+    view_t rendererView = nullptr;
+    std::unique_ptr<SimRenderCallback> callback;
+    QTimer *timer = nullptr;
+    media::VideoFrameI420 frame;
+    int frameIndex = 0;
+    int reportedSession = -1;
+};
+
+SimVideoPipeline::SimVideoPipeline(QObject *parent) : QObject(parent) {}
+
+SimVideoPipeline::~SimVideoPipeline()
+{
+    clear();
+}
+
+void SimVideoPipeline::setFactory(media::IExternalVideoRenderFactory *factory)
+{
+    m_factory = factory;
+    for (Source *source : qAsConst(m_sources))
+        ensureRenderer(source);
+}
+
+void SimVideoPipeline::apply(const QVector<SimVideoSourceSpec> &specs)
+{
+    QHash<Key, Source *> kept;
+    for (const SimVideoSourceSpec &spec : specs) {
+        const Key key(spec.kind, spec.kind == SimVideoSourceSpec::Remote ? uint(spec.uid) : 0u);
+        Source *source = m_sources.take(key);
+        if (!source) {
+            source = new Source;
+            source->timer = new QTimer(this);
+            source->timer->setTimerType(Qt::PreciseTimer);
+            connect(source->timer, &QTimer::timeout, this, [this, source] { tick(source); });
+        }
+        source->spec = spec;
+        ensureRenderer(source);
+        const int interval = 1000 / qBound(1, spec.fps, 120);
+        if (spec.active && source->renderer) {
+            if (!source->timer->isActive() || source->timer->interval() != interval)
+                source->timer->start(interval);
+        } else {
+            source->timer->stop();
+        }
+        kept.insert(key, source);
+    }
+    for (Source *source : qAsConst(m_sources)) {
+        releaseRenderer(source);
+        delete source->timer;
+        delete source;
+    }
+    m_sources = kept;
+}
+
+void SimVideoPipeline::clear()
+{
+    apply({});
+}
+
+void SimVideoPipeline::releaseRenderer(Source *source)
+{
+    if (source->renderer)
+        source->renderer->release();
+    source->renderer = nullptr;
+    source->rendererView = nullptr;
+    source->callback.reset();
+}
+
+void SimVideoPipeline::ensureRenderer(Source *source)
+{
+    if (source->renderer && source->rendererView == source->spec.view)
+        return;
+    releaseRenderer(source);
+    if (!source->spec.view || !m_factory)
+        return;
+    source->callback = std::make_unique<SimRenderCallback>();
+    media::ExternalVideoRenerContext context;
+    context.renderCallback = source->callback.get();
+    context.view = source->spec.view;
+    context.renderMode = RENDER_MODE_HIDDEN;
+    source->renderer = m_factory->createRenderInstance(context);
+    if (!source->renderer) {
+        source->callback.reset();
+        return;
+    }
+    source->rendererView = source->spec.view;
+    source->renderer->initialize();
+}
+
+void SimVideoPipeline::tick(Source *source)
+{
+    if (!source->renderer || !source->spec.active)
+        return;
+    // A view that told us it is gone gets no more pictures.
+    if (source->callback && source->callback->viewDestroyed())
+        return;
+    if (source->frame.width() != source->spec.width || source->frame.height() != source->spec.height)
+        source->frame.resize(source->spec.width, source->spec.height);
+    source->frame.setTimestamp(unsigned(source->frameIndex) * 1000u / unsigned(qMax(1, source->spec.fps)));
+    SimTestPattern::fill(source->frame, source->spec.uid, source->frameIndex++);
+    source->renderer->deliverFrame(source->frame, source->spec.rotation, false);
+    m_delivered.fetch_add(1);
+    if (source->reportedSession != source->spec.session) {
+        source->reportedSession = source->spec.session;
+        emit firstFrame(source->spec.kind, uint(source->spec.uid), source->spec.width, source->spec.height);
+    }
+}
+
+} // namespace rtc
+} // namespace agora

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/rtc/IExternalVideoRenderFactory.h"
+#include "platform/rtc/SimVideoSourceSpec.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+
+namespace agora {
+namespace rtc {
+
+class SimRenderCallback;
+
+// The engine's video thread: one timer per running source fills a test-pattern
+// frame and hands it to the renderer that the render factory made for the
+// source's view. Lives on the video thread; the engine calls it queued.
+class SimVideoPipeline : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SimVideoPipeline(QObject *parent = nullptr);
+    ~SimVideoPipeline() override;
+
+    void setFactory(media::IExternalVideoRenderFactory *factory);
+    // Brings the sources in line with specs: sources not named stop and lose their renderer.
+    void apply(const QVector<SimVideoSourceSpec> &specs);
+    // Releases every renderer (the engine's release()).
+    void clear();
+
+    quint64 deliveredFrames() const { return m_delivered.load(); }
+
+signals:
+    // The first frame of a source's session went to its renderer.
+    void firstFrame(int kind, uint uid, int width, int height);
+
+private:
+    struct Source;
+    using Key = QPair<int, uint>;
+
+    void tick(Source *source);
+    void releaseRenderer(Source *source);
+    void ensureRenderer(Source *source);
+
+    media::IExternalVideoRenderFactory *m_factory = nullptr;
+    QHash<Key, Source *> m_sources;
+    std::atomic<quint64> m_delivered{0};
+};
+
+} // namespace rtc
+} // namespace agora
+
+Q_DECLARE_METATYPE(agora::rtc::SimVideoSourceSpec)
