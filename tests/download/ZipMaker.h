@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaType>
 #include <QString>
 #include <QVector>
@@ -21,6 +23,7 @@ Q_DECLARE_METATYPE(QVector<ZipEntry>)
 
 inline bool makeZip(const QString &path, const QVector<ZipEntry> &entries, int level = 6)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
         return false;
