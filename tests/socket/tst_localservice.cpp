@@ -1,0 +1,302 @@
+#include "app/SocketHandler.h"
+#include "tools/localservice/LocalService.h"
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
+#include "tools/localservice/ShareStore.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+constexpr int Wait = 10000;
+
+// A student client of the local service, logged in under its own id.
+struct Student {
+    SocketHandler handler;
+    QSignalSpy login{&handler, &SocketHandler::sigLoginSuccess};
+    QSignalSpy created{&handler, &SocketHandler::sigCreatConf};
+    QSignalSpy message{&handler, &SocketHandler::sigReceiveMessage};
+    QSignalSpy share{&handler, &SocketHandler::sigGetShareContent};
+    QSignalSpy update{&handler, &SocketHandler::sigUpdateShareContent};
+    QSignalSpy joined{&handler, &SocketHandler::sigUserJoin};
+    QSignalSpy left{&handler, &SocketHandler::sigUserOffline};
+    QSignalSpy members{&handler, &SocketHandler::sigRoomMember};
+    QSignalSpy relogin{&handler, &SocketHandler::sigRelogin};
+
+    bool enter(quint16 port, const QString &id, const QString &name)
+    {
+        handler.setIntervals(60000, 60000);
+        handler.setIdentity("room-9", id);
+        handler.connectToServer("127.0.0.1", QString::number(port));
+        if (!login.wait(Wait) && login.isEmpty())
+            return false;
+        handler.sendLogin(id, "3", name, QString(), "10" + id, "tok");
+        return QTest::qWaitFor([this] { return !created.isEmpty() && !members.isEmpty(); }, Wait);
+    }
+};
+
+Scenario parsed(const QByteArray &json)
+{
+    Scenario s;
+    QString error;
+    if (!Scenario::parse(json, &s, &error))
+        qWarning() << error;
+    return s;
+}
+
+} // namespace
+
+class TestLocalService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shareStore();
+    void loginAndMembers();
+    void roomMessagesRelayed();
+    void sharedObjects();
+    void elementUpdates();
+    void scenarioSteps();
+    void scenarioExpectTimesOut();
+    void scenarioSilentAndClose();
+    void scenarioFiles_data();
+    void scenarioFiles();
+    void badScenario_data();
+    void badScenario();
+    void programPrintsPorts();
+};
+
+void TestLocalService::shareStore()
+{
+    ShareStore store;
+    QCOMPARE(store.fetch("classroominfo", "1"), QString());
+    QCOMPARE(store.fetch("board", "n"), QStringLiteral("[]"));
+    store.update("board", "n", "{\"a\":1}");
+    store.update("board", "n", "{\"b\":2}");
+    QCOMPARE(store.fetch("board", "n"), QStringLiteral(R"(["{\"a\":1}","{\"b\":2}"])"));
+    store.update("classroominfo", "1", "{}");
+    store.update("classroominfo", "1", "{\"x\":1}");
+    QCOMPARE(store.fetch("classroominfo", "1"), QStringLiteral("{\"x\":1}"));
+    QVERIFY(store.updateElement("starcount", 2, "c"));
+    QCOMPARE(store.list("starcount"), (QStringList{"", "", "c"}));
+    QVERIFY(!store.updateElement("starcount", -1, "x"));
+    QVERIFY(!store.updateElement("starcount", ShareStore::MaxListSize, "x"));
+}
+
+void TestLocalService::loginAndMembers()
+{
+    LocalService service;
+    service.messageServer()->setScenario(parsed(R"({"teacher":{"id":"900","name":"T","agoraId":"900"}})"));
+    QVERIFY(service.startMessageServer(0));
+
+    Student ann;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    const QJsonArray list = QJsonDocument::fromJson(ann.members.first().at(0).toString().toUtf8()).array();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).toObject().value("role").toArray().at(0).toString(), QStringLiteral("TEACHER"));
+    QCOMPARE(list.at(1).toObject().value("name").toString(), QStringLiteral("Ann"));
+    QCOMPARE(list.at(1).toObject().value("agoraId").toString(), QStringLiteral("103"));
+
+    Student bob;
+    QVERIFY(bob.enter(service.messagePort(), "4", "Bob"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.joined.count(), 1, Wait);
+    QCOMPARE(ann.joined.first(), (QVariantList{"4", "Bob", "104", "STUDENT"}));
+
+    bob.handler.sendLeaveRoom();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.left.count(), 1, Wait);
+    QCOMPARE(ann.left.first().at(0).toString(), QStringLiteral("4"));
+}
+
+void TestLocalService::roomMessagesRelayed()
+{
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    Student ann, bob;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    QVERIFY(bob.enter(service.messagePort(), "4", "Bob"));
+    ann.handler.sendRoomMessage(QString(), R"({"domain":"like","command":"click"})", QString());
+    QTRY_COMPARE_WITH_TIMEOUT(bob.message.count(), 1, Wait);
+    QCOMPARE(bob.message.first(), (QVariantList{"3", R"({"domain":"like","command":"click"})"}));
+    QCOMPARE(ann.message.count(), 0); // not echoed to the sender
+    QCOMPARE(service.messageServer()->receivedOfType(SocketMsgType::SendRoomMessage).size(), 1);
+}
+
+void TestLocalService::sharedObjects()
+{
+    LocalService service;
+    service.messageServer()->setScenario(parsed(R"({"share":{
+        "classroominfo":{"kind":"1","content":{"currentpage":"board"}},
+        "board":{"kind":"n","content":[{"domain":"draw"}]}}})"));
+    QVERIFY(service.startMessageServer(0));
+    Student ann, bob;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    QVERIFY(bob.enter(service.messagePort(), "4", "Bob"));
+
+    ann.handler.getShareContent("classroominfo", "1");
+    QTRY_COMPARE_WITH_TIMEOUT(ann.share.count(), 1, Wait);
+    QCOMPARE(ann.share.at(0), (QVariantList{"classroominfo", "1", R"({"currentpage":"board"})"}));
+
+    ann.handler.updateShareContent("board", ShareKind::List, R"({"domain":"draw","command":"trail"})");
+    QTRY_COMPARE_WITH_TIMEOUT(bob.update.count(), 1, Wait);
+    QCOMPARE(bob.update.at(0),
+             (QVariantList{"3", "board", "n", R"({"domain":"draw","command":"trail"})"}));
+    QCOMPARE(ann.update.count(), 0);
+
+    bob.handler.getShareContent("board", "n");
+    QTRY_COMPARE_WITH_TIMEOUT(bob.share.count(), 1, Wait);
+    const QJsonArray page = QJsonDocument::fromJson(bob.share.at(0).at(2).toString().toUtf8()).array();
+    QCOMPARE(page.size(), 2);
+    QCOMPARE(page.at(1).toString(), QStringLiteral(R"({"domain":"draw","command":"trail"})"));
+}
+
+void TestLocalService::elementUpdates()
+{
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    Student ann, bob;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    QVERIFY(bob.enter(service.messagePort(), "4", "Bob"));
+    ann.handler.updateShareContentBigStar(1, R"({"103":2})");
+    QTRY_COMPARE_WITH_TIMEOUT(bob.update.count(), 1, Wait);
+    QCOMPARE(bob.update.at(0), (QVariantList{"3", "starcount", "n", R"(##{"103":2})"}));
+    QCOMPARE(service.messageServer()->store().list("starcount"), (QStringList{"", R"({"103":2})"}));
+
+    // An index out of range is refused and relayed to nobody.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("element update of .* refused"));
+    ann.handler.updateShareContentLike(-3, "x");
+    ann.handler.sendRoomMessage(QString(), "after", QString());
+    QTRY_COMPARE_WITH_TIMEOUT(bob.message.count(), 1, Wait);
+    QCOMPARE(bob.update.count(), 1);
+}
+
+void TestLocalService::scenarioSteps()
+{
+    LocalService service;
+    service.messageServer()->setScenario(parsed(R"({
+        "teacher": {"id": "900", "name": "T"},
+        "steps": [
+          {"on": 101, "send": {"type": 402, "message": {"domain": "pen", "command": "open"}}},
+          {"on": {"type": 302, "contains": "answer"}, "delay": 10,
+           "send": {"type": 404, "event": 12, "data": "T900"}},
+          {"share": {"key": "classroominfo", "content": {"page": 2}}},
+          {"send": {"type": 501, "value": 10098}}
+        ]})"));
+    QSignalSpy finished(service.messageServer(), &MessageServer::scenarioFinished);
+    QVERIFY(service.startMessageServer(0));
+    Student ann;
+    QSignalSpy multispot(&ann.handler, &SocketHandler::sigMultispotLogin);
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 1, Wait);
+    QCOMPARE(ann.message.at(0), (QVariantList{"900", R"({"command":"open","domain":"pen"})"}));
+
+    ann.handler.sendRoomMessage(QString(), "hello", QString()); // no match: the step waits
+    ann.handler.sendRoomMessage(QString(), R"({"domain":"answer"})", QString());
+    QTRY_COMPARE_WITH_TIMEOUT(ann.left.count(), 1, Wait);
+    QCOMPARE(ann.left.at(0).at(0).toString(), QStringLiteral("T900"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.update.count(), 1, Wait);
+    QCOMPARE(ann.update.at(0), (QVariantList{"900", "classroominfo", "1", R"({"page":2})"}));
+    QTRY_COMPARE_WITH_TIMEOUT(multispot.count(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, Wait);
+    QCOMPARE(service.messageServer()->store().value("classroominfo"), QStringLiteral(R"({"page":2})"));
+}
+
+void TestLocalService::scenarioExpectTimesOut()
+{
+    LocalService service;
+    service.messageServer()->setScenario(parsed(R"({"steps": [
+        {"expect": 304, "timeout": 50},
+        {"expect": 999, "timeout": 50},
+        {"send": {"type": 402, "message": "done"}}]})"));
+    QSignalSpy problems(service.messageServer(), &MessageServer::scenarioProblem);
+    QVERIFY(service.startMessageServer(0));
+    Student ann;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    ann.handler.sendClientReady();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("step 1: no frame 999"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 1, Wait);
+    QCOMPARE(problems.count(), 1);
+    QVERIFY(problems.at(0).at(1).toString().contains("999"));
+}
+
+void TestLocalService::scenarioSilentAndClose()
+{
+    LocalService service;
+    service.messageServer()->setScenario(parsed(R"({"steps": [
+        {"on": 101, "silent": true},
+        {"on": 304, "close": true}]})"));
+    QVERIFY(service.startMessageServer(0));
+    Student ann;
+    ann.handler.setIntervals(60000, 60000);
+    ann.handler.connectToServer("127.0.0.1", QString::number(service.messagePort()));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.login.count(), 1, Wait);
+    ann.handler.sendLogin("3", "3", "Ann", QString(), "103", "tok");
+    ann.handler.getShareContent("classroominfo", "1");
+    ann.handler.sendClientReady();
+    // The login is answered before the step runs; from then on the fetch gets no answer,
+    // and then the teacher side hangs up.
+    QTRY_COMPARE_WITH_TIMEOUT(ann.relogin.count(), 1, Wait);
+    QCOMPARE(ann.created.count(), 1);
+    QCOMPARE(ann.share.count(), 0);
+    ann.handler.closeConnection();
+}
+
+void TestLocalService::scenarioFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = QDir(SCENARIO_DIR).entryList({"*.json"}, QDir::Files);
+    QVERIFY(files.contains("demo.json"));
+    for (const QString &f : files)
+        QTest::newRow(qPrintable(f)) << QDir(SCENARIO_DIR).filePath(f);
+}
+
+void TestLocalService::scenarioFiles()
+{
+    QFETCH(QString, file);
+    Scenario s;
+    QString error;
+    QVERIFY2(Scenario::load(file, &s, &error), qPrintable(error));
+    QVERIFY(!s.steps.isEmpty());
+}
+
+void TestLocalService::badScenario_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("not JSON") << QByteArray("{steps:");
+    QTest::newRow("not an object") << QByteArray("[]");
+    QTest::newRow("bad trigger") << QByteArray(R"({"steps":[{"on":"login"}]})");
+    QTest::newRow("bad expect") << QByteArray(R"({"steps":[{"expect":[1]}]})");
+}
+
+void TestLocalService::badScenario()
+{
+    QFETCH(QByteArray, json);
+    Scenario s;
+    QString error;
+    QVERIFY(!Scenario::parse(json, &s, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestLocalService::programPrintsPorts()
+{
+    QProcess program;
+    program.start(LOCALSERVICE_EXE, {"--message-port", "0", "--scenario",
+                                     QDir(SCENARIO_DIR).filePath("demo.json")});
+    QVERIFY(program.waitForStarted(Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), Wait);
+    const QString line = QString::fromUtf8(program.readLine()).trimmed();
+    const QRegularExpressionMatch m = QRegularExpression("^message=(\\d+)").match(line);
+    QVERIFY2(m.hasMatch(), qPrintable(line));
+
+    // The scripted teacher answers a client of the program.
+    Student ann;
+    QVERIFY(ann.enter(quint16(m.captured(1).toUInt()), "3", "Ann"));
+    ann.handler.getShareContent("classroominfo", "1");
+    QTRY_COMPARE_WITH_TIMEOUT(ann.share.count(), 1, Wait);
+    ann.handler.closeConnection();
+    program.kill();
+    program.waitForFinished(Wait);
+}
+
+QTEST_GUILESS_MAIN(TestLocalService)
+#include "tst_localservice.moc"
