@@ -1,0 +1,457 @@
+#include "ApiRecorder.h"
+
+#include "app/HttpInterFace.h"
+#include "app/SocketHandler.h"
+#include "lobby/MessageWidget.h"
+#include "rooms/OutTestAnswer.h"
+#include "rooms/large/ChatRoomLarge.h"
+#include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "rooms/small/ChatRoomSix.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kExitPath = QStringLiteral("/common/save/exit/attendance");
+const int kClassId = 125;
+
+// What the lobby saw of one sigEndClass: its values and how many exit attendances the service
+// had received by then.
+struct EndReport
+{
+    bool classOver = false;
+    int points = -1;
+    int exitsBefore = -1;
+};
+
+} // namespace
+
+class TestRoomShells : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void confirmedLeave_data() { rooms(); }
+    void confirmedLeave();
+    void cancelKeepsTheClass_data() { rooms(); }
+    void cancelKeepsTheClass();
+    void closingTheWindow_data() { rooms(); }
+    void closingTheWindow();
+    void teacherEndsTheClass_data() { rooms(); }
+    void teacherEndsTheClass();
+    void otherLogin_data() { rooms(); }
+    void otherLogin();
+    void otherLoginWhileTheLobbyClosesTheWindow_data() { rooms(); }
+    void otherLoginWhileTheLobbyClosesTheWindow();
+    void reusedWindowConnectsOnce();
+    void reloginNotice_data() { rooms(); }
+    void reloginNotice();
+    void classClock_data();
+    void classClock();
+    void classClockTicks();
+    void entryCalls();
+    void outTestAnswer_data();
+    void outTestAnswer();
+
+private:
+    static void rooms();
+    std::unique_ptr<ClassRoomBase> makeRoom(const QString &kind);
+    // What the lobby does when a class opens.
+    void openClass(ClassRoomBase *room);
+    int exitCount() const { return m_api.requestsTo(kExitPath).size(); }
+    void recordEnds(ClassRoomBase *room, QVector<EndReport> *reports);
+
+    ApiRecorder m_api;
+};
+
+void TestRoomShells::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_api.listen());
+    HttpInterFace::instance()->setApiBase(m_api.baseUrl());
+}
+
+void TestRoomShells::init()
+{
+    m_api.clear();
+}
+
+void TestRoomShells::rooms()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("one-to-one") << "six" << 1;
+    QTest::newRow("one-to-six") << "six" << 2;
+    QTest::newRow("sixteen") << "sixteen" << 6;
+    QTest::newRow("large") << "large" << 7;
+}
+
+std::unique_ptr<ClassRoomBase> TestRoomShells::makeRoom(const QString &kind)
+{
+    if (kind == QLatin1String("sixteen"))
+        return std::make_unique<ChatRoomSixTeen>(96);
+    if (kind == QLatin1String("large"))
+        return std::make_unique<ChatRoomLarge>(96);
+    return std::make_unique<ChatRoomSix>();
+}
+
+void TestRoomShells::openClass(ClassRoomBase *room)
+{
+    room->connectServiceSignals();
+    room->initBoardState(31);
+    room->startClassClock(5000, 4000);
+    room->show();
+}
+
+void TestRoomShells::recordEnds(ClassRoomBase *room, QVector<EndReport> *reports)
+{
+    connect(room, &ClassRoomBase::sigEndClass, this, [this, reports](bool over, int points) {
+        reports->append({over, points, exitCount()});
+    });
+}
+
+void TestRoomShells::confirmedLeave()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    HttpInterFace::instance()->class_id = kClassId;
+    HttpInterFace::instance()->mode = mode;
+
+    auto room = makeRoom(kind);
+    openClass(room.get());
+    QVector<EndReport> ends;
+    recordEnds(room.get(), &ends);
+
+    // The close button asks first.
+    QPushButton *closeBtn = room->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_ClosedBtn"));
+    QVERIFY(closeBtn);
+    QTest::mouseClick(closeBtn, Qt::LeftButton);
+    auto *prompt = room->findChild<MessageWidget *>();
+    QVERIFY(prompt);
+    QCOMPARE(prompt->type(), int(MessageWidget::CancelSure));
+    QVERIFY(ends.isEmpty());
+
+    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")), Qt::LeftButton);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends[0].classOver, false);
+    QCOMPARE(ends[0].points, 0);
+    QCOMPARE(ends[0].exitsBefore, 1);
+    QCOMPARE(m_api.requestsTo(kExitPath),
+             QStringList{QStringLiteral("class_id=%1&mode=%2").arg(kClassId).arg(mode)});
+    QVERIFY(!room->serviceSignalsConnected());
+
+    // The lobby then closes the window: that close must not leave a second time.
+    room->close();
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(exitCount(), 1);
+    QTRY_VERIFY(room->findChild<MessageWidget *>() == nullptr);
+}
+
+void TestRoomShells::cancelKeepsTheClass()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    HttpInterFace::instance()->mode = mode;
+
+    auto room = makeRoom(kind);
+    openClass(room.get());
+    QVector<EndReport> ends;
+    recordEnds(room.get(), &ends);
+
+    room->close_btn_clicked();
+    auto *prompt = room->findChild<MessageWidget *>();
+    QVERIFY(prompt);
+    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("MessageWidget_CancelBtn")), Qt::LeftButton);
+    QTRY_VERIFY(room->findChild<MessageWidget *>() == nullptr);
+    QVERIFY(ends.isEmpty());
+    QCOMPARE(exitCount(), 0);
+    QVERIFY(room->serviceSignalsConnected());
+    QVERIFY(room->isVisible());
+}
+
+void TestRoomShells::closingTheWindow()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    HttpInterFace::instance()->class_id = kClassId;
+    HttpInterFace::instance()->mode = mode;
+
+    auto room = makeRoom(kind);
+    openClass(room.get());
+    QVector<EndReport> ends;
+    recordEnds(room.get(), &ends);
+
+    QVERIFY(room->close());
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends[0].classOver, false);
+    QCOMPARE(ends[0].points, 0);
+    QCOMPARE(ends[0].exitsBefore, 1);
+    QVERIFY(!room->serviceSignalsConnected());
+    QVERIFY(!room->isVisible());
+}
+
+void TestRoomShells::teacherEndsTheClass()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    HttpInterFace::instance()->class_id = kClassId;
+    HttpInterFace::instance()->mode = mode;
+
+    // The class's downloaded courseware goes with the class.
+    const QString courseware =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("PPT"));
+    QVERIFY(QDir().mkpath(courseware + QStringLiteral("/7")));
+
+    auto room = makeRoom(kind);
+    openClass(room.get());
+    QVector<EndReport> ends;
+    recordEnds(room.get(), &ends);
+
+    room->teacher_end_class();
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends[0].classOver, true);
+    QCOMPARE(ends[0].points, 0); // the shells have no star counter yet
+    QCOMPARE(ends[0].exitsBefore, 1);
+    QVERIFY(!room->serviceSignalsConnected());
+    QVERIFY(!QDir(courseware).exists());
+
+    // The lobby disconnects and closes the window; that close leaves once more.
+    room->close();
+    QCOMPARE(exitCount(), 2);
+}
+
+void TestRoomShells::otherLogin()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    HttpInterFace::instance()->class_id = kClassId;
+    HttpInterFace::instance()->mode = mode;
+
+    auto room = makeRoom(kind);
+    openClass(room.get());
+    QStringList order;
+    connect(room.get(), &ClassRoomBase::sigOtherLogin, this, [&order] { order << QStringLiteral("other"); });
+    connect(room.get(), &ClassRoomBase::sigEndClass, this, [&order, this](bool over, int points) {
+        order << QStringLiteral("end %1 %2 after %3").arg(over).arg(points).arg(exitCount());
+    });
+
+    // The message server reports the account logged in elsewhere.
+    emit SocketHandler::instance()->sigMultispotLogin();
+    QCOMPARE(order, (QStringList{QStringLiteral("other"), QStringLiteral("end 0 0 after 1")}));
+
+    // The lobby's close that follows is the one the confirmed leave expects.
+    room->close();
+    QCOMPARE(exitCount(), 1);
+    QCOMPARE(order.size(), 2);
+}
+
+void TestRoomShells::otherLoginWhileTheLobbyClosesTheWindow()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    HttpInterFace::instance()->class_id = kClassId;
+    HttpInterFace::instance()->mode = mode;
+
+    auto room = makeRoom(kind);
+    openClass(room.get());
+    QVector<EndReport> ends;
+    recordEnds(room.get(), &ends);
+    // The lobby leaves and closes the small and sixteen-seat windows inside sigOtherLogin.
+    connect(room.get(), &ClassRoomBase::sigOtherLogin, room.get(), [&room] { room->close(); });
+
+    emit SocketHandler::instance()->sigMultispotLogin();
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends[0].classOver, false);
+    QCOMPARE(exitCount(), 1);
+
+    // The next class in the same window: closing it must still leave and report.
+    m_api.clear();
+    openClass(room.get());
+    room->close();
+    QCOMPARE(ends.size(), 2);
+    QCOMPARE(ends[1].classOver, false);
+    QCOMPARE(ends[1].exitsBefore, 1);
+}
+
+namespace {
+
+// Counts the room messages that reach the window.
+class CountingRoom : public ChatRoomSix
+{
+public:
+    int messages = 0;
+
+protected:
+    void receive_rts_data(const QString &, const QString &) override { ++messages; }
+};
+
+} // namespace
+
+void TestRoomShells::reusedWindowConnectsOnce()
+{
+    HttpInterFace::instance()->mode = 1;
+    CountingRoom room;
+    for (int lesson = 1; lesson <= 2; ++lesson) {
+        openClass(&room);
+        room.connectServiceSignals(); // a second call in the same class must not double up
+        emit SocketHandler::instance()->sigReceiveMessage(QStringLiteral("1"), QStringLiteral("{}"));
+        QCOMPARE(room.messages, lesson);
+        room.close();
+        // Between classes nothing reaches the window.
+        emit SocketHandler::instance()->sigReceiveMessage(QStringLiteral("1"), QStringLiteral("{}"));
+        QCOMPARE(room.messages, lesson);
+    }
+}
+
+void TestRoomShells::reloginNotice()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    HttpInterFace::instance()->mode = mode;
+
+    auto room = makeRoom(kind);
+    openClass(room.get());
+    QVERIFY(!room->isReloginLabelVisible());
+    emit SocketHandler::instance()->sigRelogin();
+    QVERIFY(room->isReloginLabelVisible());
+    room->hideReloginLabel();
+    QVERIFY(!room->isReloginLabelVisible());
+
+    // A leave hides a notice that is still up.
+    emit SocketHandler::instance()->sigRelogin();
+    room->close();
+    QVERIFY(!room->isReloginLabelVisible());
+    // Between classes the window does not listen.
+    emit SocketHandler::instance()->sigRelogin();
+    QVERIFY(!room->isReloginLabelVisible());
+}
+
+void TestRoomShells::classClock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("serverTime");
+    QTest::addColumn<int>("startTime");
+    QTest::addColumn<QString>("text");
+
+    for (const char *kind : {"six", "sixteen", "large"}) {
+        const QString k = QString::fromLatin1(kind);
+        QTest::newRow(qPrintable(k + " before the start")) << k << 1000 << 2000 << "00:00:00";
+        QTest::newRow(qPrintable(k + " at the start")) << k << 2000 << 2000 << "00:00";
+        QTest::newRow(qPrintable(k + " minutes")) << k << 2065 << 2000 << "01:05";
+        QTest::newRow(qPrintable(k + " hours")) << k << 2000 + 3725 << 2000 << "01:02:05";
+    }
+}
+
+void TestRoomShells::classClock()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, serverTime);
+    QFETCH(int, startTime);
+    QFETCH(QString, text);
+
+    auto room = makeRoom(kind);
+    QCOMPARE(room->clockText(), QStringLiteral("00:00:00"));
+    room->startClassClock(serverTime, startTime);
+    QCOMPARE(room->clockText(), text);
+}
+
+void TestRoomShells::classClockTicks()
+{
+    ChatRoomSixTeen room(96);
+    room.startClassClock(1998, 2000);
+    QCOMPARE(room.clockText(), QStringLiteral("00:00:00"));
+    room.timer_out(); // 1999
+    QCOMPARE(room.clockText(), QStringLiteral("00:00:00"));
+    room.timer_out(); // 2000: the tick shows the start as not yet passed
+    QCOMPARE(room.clockText(), QStringLiteral("00:00:00"));
+    room.timer_out(); // 2001
+    QCOMPARE(room.clockText(), QStringLiteral("00:01"));
+
+    // The running clock ticks by itself once a second.
+    QTRY_COMPARE_WITH_TIMEOUT(room.clockText(), QStringLiteral("00:02"), 10000);
+    room.close();
+}
+
+void TestRoomShells::entryCalls()
+{
+    HttpInterFace *data = HttpInterFace::instance();
+    data->class_id = 77;
+    data->swid = 4242;
+    data->agora_token = QStringLiteral("token");
+    data->channel = QStringLiteral("channel");
+
+    ChatRoomSix six;
+    six.connectServiceSignals();
+    six.joinChannel();
+    QVERIFY(six.initBoardState(9));
+    QCOMPARE(six.lessonId(), 9);
+    QCOMPARE(six.classId(), 77);
+
+    ChatRoomSixTeen sixteen(120);
+    QCOMPARE(sixteen.dpi(), 120);
+    sixteen.connectServiceSignals();
+    sixteen.joinChannel();
+    QVERIFY(sixteen.initBoardState(10));
+    QCOMPARE(sixteen.classId(), 77);
+
+    ChatRoomLarge large(144);
+    QCOMPARE(large.dpi(), 144);
+    large.connectServiceSignals();
+    large.initLocalSeat();
+    QVERIFY(large.initBoardState(11));
+    QCOMPARE(large.lessonId(), 11);
+
+    // The class id is the one of the class being entered, not of the window's first class.
+    data->class_id = 78;
+    six.initBoardState(12);
+    QCOMPARE(six.classId(), 78);
+
+    for (ClassRoomBase *room : std::initializer_list<ClassRoomBase *>{&six, &sixteen, &large}) {
+        QVERIFY(room->windowFlags() & Qt::FramelessWindowHint);
+        room->close();
+    }
+}
+
+void TestRoomShells::outTestAnswer_data()
+{
+    QTest::addColumn<QString>("pageData");
+    QTest::addColumn<QString>("expectedData");
+
+    QTest::newRow("object") << R"({"paperId":3,"answers":["A","C"]})" << R"({"answers":["A","C"],"paperId":3})";
+    QTest::newRow("quotes and markup")
+        << R"({"text":"a \"b\" </script>"})" << R"({"text":"a \"b\" </script>"})";
+    QTest::newRow("not json") << "paperId=3" << "{}";
+    QTest::newRow("array") << "[1,2]" << "{}";
+    QTest::newRow("empty") << "" << "{}";
+}
+
+void TestRoomShells::outTestAnswer()
+{
+    QFETCH(QString, pageData);
+    QFETCH(QString, expectedData);
+
+    const QString message = OutTestAnswer::message(pageData);
+    QCOMPARE(message, QStringLiteral(R"({"command":"submit","content":{"data":%1},"domain":"out_test","domain_id":37})")
+                          .arg(expectedData));
+
+    // Both rooms hand it in without a connection standing (nothing is sent then) and go on.
+    ChatRoomSixTeen sixteen(96);
+    sixteen.submitOutTest(pageData);
+    ChatRoomLarge large(96);
+    large.submitOutTest(pageData);
+}
+
+QTEST_MAIN(TestRoomShells)
+#include "tst_room_shells.moc"
