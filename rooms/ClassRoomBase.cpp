@@ -57,8 +57,11 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     setGeometry(0, 0, m_iDeskWidth, m_iDeskHeight);
 
     auto *titleBar = new QWidget(this);
+    titleBar->setObjectName(QStringLiteral("ChatRoomOne_TitleBar"));
     titleBar->setFixedHeight(32);
-    titleBar->setStyleSheet(QStringLiteral("QWidget{background:rgba(255,255,255,1);}"));
+    // By name, so that the buttons keep the pictures the application style sheet gives them.
+    titleBar->setAttribute(Qt::WA_StyledBackground, true);
+    titleBar->setStyleSheet(QStringLiteral("QWidget#ChatRoomOne_TitleBar{background:rgba(255,255,255,1);}"));
     m_pLogoLabel = new QLabel(titleBar);
     m_pLogoLabel->setFixedSize(26, 26);
     m_pLogoLabel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/tavrinlogo.png")));
@@ -101,7 +104,11 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     clockRow->addWidget(m_pClockLabel);
     clockRow->addStretch();
 
-    m_pContentLayout = new QVBoxLayout;
+    // The rooms' own boards, tiles and pages go here.
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("ChatRoomOne_Content"));
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pContentLayout = new QVBoxLayout(content);
     m_pContentLayout->setContentsMargins(0, 0, 0, 0);
 
     auto *windowLayout = new QVBoxLayout(this);
@@ -109,7 +116,7 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     windowLayout->setSpacing(0);
     windowLayout->addWidget(titleBar);
     windowLayout->addLayout(clockRow);
-    windowLayout->addLayout(m_pContentLayout, 1);
+    windowLayout->addWidget(content, 1);
 
     m_pClassTimer = new QTimer(this);
     m_pClassTimer->setInterval(1000);
