@@ -3,6 +3,7 @@
 #include "app/DownLoadManager.h"
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
+#include "lobby/LobbyResources.h"
 
 #include <QDir>
 #include <QLabel>
@@ -13,16 +14,29 @@
 
 namespace {
 
+// Empty until set: the service's own host then serves both, as the local service does.
 QString &defaultFileHost()
 {
-    static QString url = QStringLiteral("http://127.0.0.1:8080/courseware/");
+    static QString url;
     return url;
 }
 
 QString &defaultBucket()
 {
-    static QString url = QStringLiteral("http://127.0.0.1:8080/oss/");
+    static QString url;
     return url;
+}
+
+QString fileHostUrl()
+{
+    return defaultFileHost().isEmpty()
+            ? HttpInterFace::instance()->apiBase() + QStringLiteral("/courseware/") : defaultFileHost();
+}
+
+QString bucketUrl()
+{
+    return defaultBucket().isEmpty()
+            ? HttpInterFace::instance()->apiBase() + QStringLiteral("/oss/") : defaultBucket();
 }
 
 QFont uiFont(int pixelSize)
@@ -47,8 +61,9 @@ QLabel *greyLabel(const QString &text, const QRect &geometry, Qt::Alignment alig
 } // namespace
 
 SourceLoadingWidget::SourceLoadingWidget(QWidget *parent)
-    : QWidget(parent), m_baseUrl(defaultFileHost()), m_bucketUrl(defaultBucket())
+    : QWidget(parent), m_baseUrl(fileHostUrl()), m_bucketUrl(bucketUrl())
 {
+    LobbyResources::init();
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(613, 287);
     setWindowTitle(tr("zorvanel"));
