@@ -161,11 +161,6 @@ SocketFrame SocketFrame::decode(const char *data, qsizetype size, int maxEntries
     return f;
 }
 
-SocketFrame SocketFrame::decode(const QByteArray &afterLength, int maxEntries)
-{
-    return decode(afterLength.constData(), afterLength.size(), maxEntries);
-}
-
 int SocketFrame::entriesReadByClient(qint16 type)
 {
     switch (type) {

@@ -73,7 +73,6 @@ public:
     // a missing field reads as 0 or an empty text. maxEntries limits the body entries
     // decoded; entriesReadByClient(type) is what the client needs.
     static SocketFrame decode(const char *data, qsizetype size, int maxEntries = AllEntries);
-    static SocketFrame decode(const QByteArray &afterLength, int maxEntries = AllEntries);
 
     static int entriesReadByClient(qint16 type);
     static bool isKnownType(qint16 type);

@@ -57,6 +57,12 @@ QByteArray frameC()
     return SocketFrame::encode(501, "room", "13", QString(), {}, 3, 10098);
 }
 
+// Decodes a whole frame given with its length field.
+SocketFrame decodeBody(const QByteArray &frame, int maxEntries = SocketFrame::AllEntries)
+{
+    return SocketFrame::decode(frame.constData() + 4, frame.size() - 4, maxEntries);
+}
+
 struct Collected {
     QVector<SocketFrame> frames;
     SocketFrameReader::FrameHandler handler()
@@ -128,11 +134,11 @@ void TestSocketFrame::textEndsAtZeroByte()
 {
     const QString withZero = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
     const QByteArray frame = SocketFrame::encode(302, "r", "7", QString(), {{1, withZero}}, 0);
-    const SocketFrame f = SocketFrame::decode(frame.mid(4));
+    const SocketFrame f = decodeBody(frame);
     QCOMPARE(f.entryText(0), QStringLiteral("ab"));
 
     // A received text with a zero byte is cut there too.
-    const SocketFrame g = SocketFrame::decode(rawFrame(402, entry(1, QByteArray("x\0y", 3)), 0, 1).mid(4));
+    const SocketFrame g = decodeBody(rawFrame(402, entry(1, QByteArray("x\0y", 3)), 0, 1));
     QCOMPARE(g.entryText(0), QStringLiteral("x"));
 }
 
@@ -162,7 +168,7 @@ void TestSocketFrame::roundTrip()
     for (int i = 0; i < texts.size(); ++i)
         body.insert(i + 1, texts.at(i));
     const QByteArray bytes = SocketFrame::encode(qint16(type), "room-1", "77", extra, body, 99, value);
-    const SocketFrame f = SocketFrame::decode(bytes.mid(4));
+    const SocketFrame f = decodeBody(bytes);
     QCOMPARE(int(f.type), type);
     QCOMPARE(f.random, 99);
     QCOMPARE(f.roomId, QStringLiteral("room-1"));
@@ -231,7 +237,7 @@ void TestSocketFrame::hostileBodies()
     const QByteArray body = frame.mid(4);
     QScopedArrayPointer<char> exact(new char[size_t(body.size())]);
     memcpy(exact.data(), body.constData(), size_t(body.size()));
-    const SocketFrame f = SocketFrame::decode(exact.data(), qsizetype(body.size()));
+    const SocketFrame f = SocketFrame::decode(exact.data(), body.size());
     QCOMPARE(f.userId, sender);
     QCOMPARE(f.entries.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i)
@@ -242,7 +248,7 @@ void TestSocketFrame::hostileBodies()
 void TestSocketFrame::clientReadsOnlyWhatItNeeds()
 {
     const QByteArray frame = SocketFrame::encode(402, "r", "7", QString(), {{1, "first"}, {2, "second"}}, 0);
-    const SocketFrame f = SocketFrame::decode(frame.mid(4), SocketFrame::entriesReadByClient(402));
+    const SocketFrame f = decodeBody(frame, SocketFrame::entriesReadByClient(402));
     QCOMPARE(f.entries.size(), 1);
     QCOMPARE(f.entryText(0), QStringLiteral("first"));
 }
