@@ -96,8 +96,8 @@ QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
     if (!reply->isFinished())
         loop.exec();
 
-    QByteArray body = reply->readAll();
     const QNetworkReply::NetworkError error = reply->error();
+    QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     if (error != QNetworkReply::NoError)
         qWarning() << "HTTP request" << reply->url().toString(QUrl::RemoveQuery) << "failed:" << reply->errorString();
     // A transfer cut short (time-out, dropped connection) is no reply at all: a partial
@@ -183,7 +183,9 @@ bool HttpInterFace::removeDir(const QString &path)
         else
             removeDir(entry.absoluteFilePath());
     }
-    return dir.rmpath(dir.absolutePath());
+    // An inner call may already have removed this folder with its emptied parents.
+    const QString absolute = dir.absolutePath();
+    return dir.rmpath(absolute) || !QFileInfo::exists(absolute);
 }
 
 bool HttpInterFace::saveAttendance(const QString &path, int classId, int mode)

@@ -1,0 +1,185 @@
+#include "tools/localservice/ApiService.h"
+
+#include "tools/localservice/HttpResponder.h"
+#include "tools/localservice/HttpResponse.h"
+#include "tools/localservice/HttpServer.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+const QString ApiService::EnterAttendancePath = QStringLiteral("/common/save/enter/attendance");
+const QString ApiService::ExitAttendancePath = QStringLiteral("/common/save/exit/attendance");
+const QString ApiService::DeviceInfoPath = QStringLiteral("/common/device/info");
+const QString ApiService::VersionPath = QStringLiteral("/client/get/last/client/v2");
+const QString ApiService::ServerTimePath = QStringLiteral("/common/server/time");
+const QString ApiService::QuestionContentPath = QStringLiteral("/feedback/show/group");
+const QString ApiService::QuestionListPath = QStringLiteral("/feedback/list");
+const QString ApiService::SaveQuestionPath = QStringLiteral("/feedback/save");
+const QString ApiService::QuestionScorePath = QStringLiteral("/class/listPptQuestionScore");
+const QString ApiService::PreviewPath = QStringLiteral("/teacher/getStudentPreviewInfo");
+const QString ApiService::HomeworkPath = QStringLiteral("/teacher/getStudentLastHomeworkInfo");
+const QString ApiService::TestEndPath = QStringLiteral("/teacher/statisticsByPaperId");
+
+namespace {
+
+QJsonValue sampleData(const QString &path)
+{
+    if (path == ApiService::VersionPath)
+        return QJsonObject{{"version_value", "1.0.0"}, {"file_url", ""}};
+    if (path == ApiService::QuestionContentPath)
+        return QJsonObject{{"image", ""}, {"qq", "123456789"}, {"slogan", QString::fromUtf8("有问题，找老师")}};
+    if (path == ApiService::QuestionListPath)
+        return QJsonArray{QJsonObject{{"id", 1}, {"type", 1}, {"content", "No sound"}},
+                          QJsonObject{{"id", 2}, {"type", 1}, {"content", "Report with a screenshot"}},
+                          QJsonObject{{"id", 3}, {"type", 2}, {"content", "Help"}}};
+    if (path == ApiService::QuestionScorePath)
+        return QJsonArray{QJsonObject{{"question_num", 1}, {"question_score", 10}},
+                          QJsonObject{{"question_num", 2}, {"question_score", 20}}};
+    if (path == ApiService::PreviewPath)
+        return QJsonObject{{"1001", 80}, {"1002", 100}};
+    if (path == ApiService::HomeworkPath)
+        return QJsonObject{{"1001", true}, {"1002", false}};
+    if (path == ApiService::TestEndPath)
+        return QJsonObject{{"questionAccuracy", QJsonObject{{"1", 0.5}, {"2", 1}}},
+                           {"studentAccuracy", QJsonArray{QJsonObject{{"userName", "Student"},
+                                                                      {"userId", 1001},
+                                                                      {"questions", QJsonArray{1, 0}}}}}};
+    return QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+ApiService::ApiService(HttpServer *server, QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<HttpRequest>();
+    const QStringList all = paths();
+    for (const QString &path : all)
+        server->route(QByteArray(), path, [this](HttpResponder *responder) { answer(responder); });
+}
+
+QStringList ApiService::paths()
+{
+    return {EnterAttendancePath, ExitAttendancePath, DeviceInfoPath, VersionPath, ServerTimePath,
+            QuestionContentPath, QuestionListPath, SaveQuestionPath, QuestionScorePath, PreviewPath,
+            HomeworkPath, TestEndPath};
+}
+
+void ApiService::setReply(const QString &path, Reply reply)
+{
+    m_rawBodies.remove(path);
+    m_replies.insert(path, reply);
+}
+
+void ApiService::setReplyForAll(Reply reply)
+{
+    m_rawBodies.clear();
+    const QStringList all = paths();
+    for (const QString &path : all)
+        m_replies.insert(path, reply);
+}
+
+ApiService::Reply ApiService::reply(const QString &path) const
+{
+    return m_replies.value(path, Reply::Success);
+}
+
+void ApiService::setRawBody(const QString &path, const QByteArray &body)
+{
+    m_rawBodies.insert(path, body);
+}
+
+void ApiService::setData(const QString &path, const QJsonValue &data)
+{
+    m_data.insert(path, data);
+}
+
+QJsonValue ApiService::data(const QString &path) const
+{
+    return m_data.contains(path) ? m_data.value(path) : sampleData(path);
+}
+
+void ApiService::reset()
+{
+    m_replies.clear();
+    m_rawBodies.clear();
+    m_data.clear();
+    m_pathDelays.clear();
+    m_requests.clear();
+    m_serverTime = 0;
+}
+
+QList<HttpRequest> ApiService::requests(const QString &path) const
+{
+    QList<HttpRequest> found;
+    for (const HttpRequest &request : m_requests) {
+        if (request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+HttpRequest ApiService::lastRequest(const QString &path) const
+{
+    for (int i = m_requests.size() - 1; i >= 0; --i) {
+        if (m_requests.at(i).path == path)
+            return m_requests.at(i);
+    }
+    return HttpRequest();
+}
+
+QByteArray ApiService::envelope(bool success, const QString &message, const QJsonValue *data)
+{
+    QJsonObject top{{"meta", QJsonObject{{"success", success}, {"message", message}}}};
+    if (data)
+        top.insert(QStringLiteral("data"), *data);
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+QJsonValue ApiService::currentData(const QString &path) const
+{
+    if (path == ServerTimePath && !m_data.contains(path))
+        return double(m_serverTime ? m_serverTime : QDateTime::currentSecsSinceEpoch());
+    return data(path);
+}
+
+void ApiService::answer(HttpResponder *responder)
+{
+    const HttpRequest &request = responder->request();
+    m_requests.append(request);
+    emit requestRecorded(request);
+
+    const QString path = request.path;
+    if (m_rawBodies.contains(path)) {
+        responder->send(HttpResponse::json(m_rawBodies.value(path)));
+        return;
+    }
+    const QJsonValue payload = currentData(path);
+    switch (reply(path)) {
+    case Reply::Success:
+        responder->send(HttpResponse::json(envelope(true, QStringLiteral("ok"), &payload)));
+        return;
+    case Reply::Refused:
+        responder->send(HttpResponse::json(envelope(false, QStringLiteral("refused"), nullptr)));
+        return;
+    case Reply::WrongMessage:
+        responder->send(HttpResponse::json(envelope(true, QStringLiteral("busy, try again"), &payload)));
+        return;
+    case Reply::MissingData:
+        responder->send(HttpResponse::json(envelope(true, QStringLiteral("ok"), nullptr)));
+        return;
+    case Reply::NotJson:
+        responder->send(HttpResponse(502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
+                                     "text/html; charset=utf-8"));
+        return;
+    case Reply::Slow:
+        responder->sendAfter(slowDelay(path), HttpResponse::json(envelope(true, QStringLiteral("ok"), &payload)));
+        return;
+    case Reply::Silent:
+        return;
+    case Reply::Dropped:
+        responder->drop();
+        return;
+    }
+}
