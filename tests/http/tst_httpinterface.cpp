@@ -1,6 +1,7 @@
 #include "app/HttpInterFace.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
+#include "tools/localservice/LocalService.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@ private slots:
     void repliesAreReleased();
     void cutBodyIsNoReply();
     void removeDir();
+    void localServiceServesTheApi();
 
 private:
     bool call(Op op);
@@ -547,6 +549,19 @@ void tst_HttpInterFace::removeDir()
     QVERIFY(HttpInterFace::removeDir(base.filePath("tree")));
     QVERIFY(!base.exists("tree"));
     QVERIFY(base.exists("outside/precious.txt"));
+}
+
+void tst_HttpInterFace::localServiceServesTheApi()
+{
+    LocalService service;
+    QVERIFY(service.startHttpServer());
+    QVERIFY(service.portsLine().contains(QString("http=%1").arg(service.httpPort())));
+    m_http->setApiBase(QString("http://127.0.0.1:%1").arg(service.httpPort()));
+    const bool result = m_http->bGetQuestionList();
+    m_http->setApiBase(m_server.baseUrl());
+    QVERIFY(result);
+    QCOMPARE(m_http->feedbackList.size(), 3);
+    QCOMPARE(service.apiService()->requests(ApiService::QuestionListPath).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpInterFace)

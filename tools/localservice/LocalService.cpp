@@ -1,10 +1,13 @@
 #include "tools/localservice/LocalService.h"
 
+#include "tools/localservice/ApiService.h"
+#include "tools/localservice/HttpServer.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
 
 LocalService::LocalService(QObject *parent)
-    : QObject(parent), m_messageServer(new MessageServer(this))
+    : QObject(parent), m_messageServer(new MessageServer(this)), m_httpServer(new HttpServer(this)),
+      m_apiService(new ApiService(m_httpServer, this))
 {
 }
 
@@ -29,10 +32,22 @@ quint16 LocalService::messagePort() const
     return m_messageServer->port();
 }
 
+bool LocalService::startHttpServer(quint16 port)
+{
+    return m_httpServer->listen(listenAddress(), port);
+}
+
+quint16 LocalService::httpPort() const
+{
+    return m_httpServer->port();
+}
+
 QString LocalService::portsLine() const
 {
     QStringList parts;
     if (m_messageServer->isListening())
         parts << QStringLiteral("message=%1").arg(messagePort());
+    if (m_httpServer->isListening())
+        parts << QStringLiteral("http=%1").arg(httpPort());
     return parts.join(QLatin1Char(' '));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class ApiService;
+class HttpServer;
 class MessageServer;
 
 // The local classroom service: owns the servers that stand in for the real service
@@ -26,11 +28,19 @@ public:
     MessageServer *messageServer() const { return m_messageServer; }
     quint16 messagePort() const;
 
-    // "message=PORT" for every server that listens, separated by spaces.
+    // The HTTP server with the service's API on it; port 0 picks a free port.
+    bool startHttpServer(quint16 port = 0);
+    HttpServer *httpServer() const { return m_httpServer; }
+    ApiService *apiService() const { return m_apiService; }
+    quint16 httpPort() const;
+
+    // "message=PORT" and "http=PORT" for every server that listens, separated by spaces.
     QString portsLine() const;
 
     static QHostAddress listenAddress() { return QHostAddress(QHostAddress::LocalHost); }
 
 private:
     MessageServer *m_messageServer;
+    HttpServer *m_httpServer;
+    ApiService *m_apiService;
 };

@@ -22,7 +22,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption scenario(QStringLiteral("scenario"),
                                       QStringLiteral("Scenario file of the scripted teacher."),
                                       QStringLiteral("file"));
+    const QCommandLineOption httpPort(QStringLiteral("http-port"),
+                                      QStringLiteral("HTTP API port (0: any free port)."),
+                                      QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(messagePort);
+    parser.addOption(httpPort);
     parser.addOption(scenario);
     parser.process(app);
 
@@ -30,6 +34,12 @@ int main(int argc, char *argv[])
     const uint port = parser.value(messagePort).toUInt(&ok);
     if (!ok || port > 65535) {
         std::fprintf(stderr, "localservice: bad --message-port\n");
+        return 2;
+    }
+
+    const uint apiPort = parser.value(httpPort).toUInt(&ok);
+    if (!ok || apiPort > 65535) {
+        std::fprintf(stderr, "localservice: bad --http-port\n");
         return 2;
     }
 
@@ -43,6 +53,10 @@ int main(int argc, char *argv[])
     }
     if (!service.startMessageServer(quint16(port)))
         return 1;
+    if (!service.startHttpServer(quint16(apiPort))) {
+        std::fprintf(stderr, "localservice: cannot listen on HTTP port %u\n", apiPort);
+        return 1;
+    }
     QObject::connect(service.messageServer(), &MessageServer::scenarioProblem,
                      [](int session, const QString &problem) {
                          std::fprintf(stderr, "localservice: connection %d: %s\n", session,
