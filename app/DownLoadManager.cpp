@@ -72,6 +72,9 @@ void DownLoadManager::startRequest(const QUrl &url)
 
     dropReply();
     m_reply = m_manager->get(request);
+    // Keep the network layer from buffering ahead of the disk: memory stays flat
+    // whatever the package size.
+    m_reply->setReadBufferSize(ReadBufferSize);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &DownLoadManager::onDownloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownLoadManager::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &DownLoadManager::onFinished);

@@ -22,6 +22,7 @@ class DownLoadManager : public QObject
 public:
     enum DownloadType { Courseware = 0, WebAppPackage = 1 };
     static constexpr int MaxRedirects = 5;
+    static constexpr qint64 ReadBufferSize = 1024 * 1024;
 
     explicit DownLoadManager(QObject *parent = nullptr);
     ~DownLoadManager() override;
