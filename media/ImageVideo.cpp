@@ -62,7 +62,8 @@ ImageVideo *ImageVideo::attachRenderer(agora::view_t handle, VideoRenderImpl *re
     QMutexLocker lock(&s_registryMutex);
     ImageVideo *video = s_live.value(handle);
     if (!video) {
-        qWarning() << "video renderer: the view is not a live video surface";
+        // Normal when a surface goes away while the engine still had it bound.
+        qDebug() << "video renderer: the view is not a live video surface";
         return nullptr;
     }
     video->m_renderers.append(renderer);

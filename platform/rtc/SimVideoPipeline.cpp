@@ -82,7 +82,9 @@ void SimVideoPipeline::releaseRenderer(Source *source)
 
 void SimVideoPipeline::ensureRenderer(Source *source)
 {
-    if (source->renderer && source->rendererView == source->spec.view)
+    // A destroyed view whose address came back for a new surface needs a new renderer.
+    const bool stale = source->callback && source->callback->viewDestroyed();
+    if (source->renderer && source->rendererView == source->spec.view && !stale)
         return;
     releaseRenderer(source);
     if (!source->spec.view || !m_factory)

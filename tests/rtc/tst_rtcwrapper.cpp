@@ -1,0 +1,574 @@
+#include "app/ClientConfig.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "media/AgoraRtcEngineInterfaceEvent.h"
+#include "media/ImageVideo.h"
+#include "platform/rtc/SimRtcEngine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+using namespace agora::rtc;
+
+Q_DECLARE_METATYPE(agora::rtc::SimDevice)
+
+namespace {
+
+// Lines of the call log that start with one of prefixes.
+QStringList calls(SimRtcEngine *engine, const QStringList &prefixes)
+{
+    QStringList out;
+    const QStringList log = engine->callLog();
+    for (const QString &line : log)
+        for (const QString &p : prefixes)
+            if (line.startsWith(p)) {
+                out << line;
+                break;
+            }
+    return out;
+}
+
+// The engine calls a caller makes, without the interface look-ups and releases around them.
+QStringList operations(SimRtcEngine *engine)
+{
+    QStringList out;
+    const QStringList log = engine->callLog();
+    for (const QString &line : log)
+        if (!line.startsWith(QLatin1String("queryInterface")) && !line.endsWith(QLatin1String("::release()")))
+            out << line;
+    return out;
+}
+
+} // namespace
+
+class TestRtcWrapper : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimRtcEngine *m_engine = nullptr;
+    std::unique_ptr<AgoraRtcEngineInterface> m_rtc;
+
+    void freshWrapper(bool initialize = true)
+    {
+        m_rtc.reset();
+        m_engine = new SimRtcEngine;
+        m_engine->setJoinDelay(0);
+        m_engine->setVideoDevices({{QStringLiteral("Virtual Camera"), QStringLiteral("cam-0")}});
+        m_engine->setPlaybackDevices({{QStringLiteral("Speaker"), QStringLiteral("spk-0")}});
+        m_engine->setRecordingDevices({{QStringLiteral("Microphone"), QStringLiteral("mic-0")}});
+        m_rtc = std::make_unique<AgoraRtcEngineInterface>(m_engine);
+        if (initialize)
+            m_rtc->initialize();
+        m_engine->clearCallLog();
+    }
+
+private slots:
+    void init() { freshWrapper(); }
+    void cleanup() { m_rtc.reset(); }
+
+    void instanceIsOneObjectAndTheDeviceSource()
+    {
+        AgoraRtcEngineInterface *a = AgoraRtcEngineInterface::instance();
+        QCOMPARE(AgoraRtcEngineInterface::instance(), a);
+        QVERIFY(SimRtcEngine::fromEngine(a->engine()));
+        QCOMPARE(ClientConfig::instance()->deviceInfoSource(), static_cast<DeviceInfoSource *>(a));
+        QVERIFY(QMetaType::type("uid_t") != QMetaType::UnknownType);
+    }
+
+    void initializeSequence()
+    {
+        freshWrapper(false);
+        QTest::ignoreMessage(QtDebugMsg, "initialize iRet: 0");
+        m_rtc->initialize();
+        QCOMPARE(m_engine->callLog(), QStringList({
+                                          QStringLiteral("initialize(5d1f0b7a93c44e2ab8f6017c2e9d4a35, handler)"),
+                                          QStringLiteral("queryInterface(4)"),
+                                          QStringLiteral("IMediaEngine::registerVideoRenderFactory(factory)"),
+                                          QStringLiteral("enableVideo()"),
+                                          QStringLiteral("IMediaEngine::release()"),
+                                      }));
+    }
+
+    void initializeFailureIsOnlyLogged()
+    {
+        freshWrapper(false);
+        m_engine->setInitializeResult(-101);
+        QTest::ignoreMessage(QtDebugMsg, "initialize iRet: -101");
+        m_rtc->initialize();
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), -ERR_NOT_INITIALIZED);
+    }
+
+    void parameterTexts_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("volume indication") << 0 << R"(setObject(che.audio.volume_indication, {"interval":500,"smooth":3}))";
+        QTest::newRow("negative interval") << 1 << R"(setObject(che.audio.volume_indication, {"interval":0,"smooth":3}))";
+        QTest::newRow("dual stream")
+            << 2 << R"(setParameters({"rtc.dual_stream_mode":false,"che.video.enableLowBitRateStream":0}))";
+        QTest::newRow("local video on")
+            << 3
+            << R"(setParameters({"rtc.video.capture":true,"che.video.local.capture":true,"che.video.local.render":true,"che.video.local.send":true}))";
+        QTest::newRow("local video off")
+            << 4
+            << R"(setParameters({"rtc.video.capture":false,"che.video.local.capture":false,"che.video.local.render":false,"che.video.local.send":false}))";
+        QTest::newRow("mute local audio") << 5 << R"(setParameters({"rtc.audio.mute_me":true,"che.audio.mute_me":true}))";
+        QTest::newRow("unmute local audio")
+            << 6 << R"(setParameters({"rtc.audio.mute_me":false,"che.audio.mute_me":false}))";
+        QTest::newRow("mute local video")
+            << 7 << R"(setParameters({"rtc.video.mute_me":true,"che.video.local.send":false}))";
+        QTest::newRow("mute remote audio") << 8 << R"(setObject(rtc.audio.mute_peer, {"uid":7,"mute":true}))";
+        QTest::newRow("unmute remote video, largest uid")
+            << 9 << R"(setObject(rtc.video.mute_peer, {"uid":4294967295,"mute":false}))";
+        QTest::newRow("remote stream type") << 10 << "setInt(rtc.video.set_remote_default_video_stream_type, 0)";
+        QTest::newRow("web interop")
+            << 11
+            << R"(setParameters({"rtc.video.web_h264_interop_enable":true,"che.video.web_h264_interop_enable":true}))";
+    }
+
+    void parameterTexts()
+    {
+        QFETCH(int, op);
+        QFETCH(QString, expected);
+        const std::function<int()> ops[] = {
+            [&] { return m_rtc->enableVolumeIndication(500, 3); },
+            [&] { return m_rtc->enableVolumeIndication(-5, 3); },
+            [&] { return m_rtc->disableDualStream(); },
+            [&] { return m_rtc->enableLocalVideo(true); },
+            [&] { return m_rtc->enableLocalVideo(false); },
+            [&] { return m_rtc->muteLocalAudio(true); },
+            [&] { return m_rtc->muteLocalAudio(false); },
+            [&] { return m_rtc->muteLocalVideo(true); },
+            [&] { return m_rtc->muteRemoteAudio(7, true); },
+            [&] { return m_rtc->muteRemoteVideo(4294967295u, false); },
+            [&] { return m_rtc->setRemoteDefaultStreamType(0); },
+            [&] { return m_rtc->enableWebInterop(); },
+        };
+        QCOMPARE(ops[op](), 0);
+        // One interface per operation: looked up, written once, released.
+        QCOMPARE(m_engine->callLog(), QStringList({QStringLiteral("queryInterface(3)"),
+                                                   QStringLiteral("IRtcEngineParameter::") + expected,
+                                                   QStringLiteral("IRtcEngineParameter::release()")}));
+    }
+
+    void parameterInterfaceMissingGivesMinusSeven()
+    {
+        m_engine->setInterfaceAvailable(AGORA_IID_RTC_ENGINE_PARAMETER, false);
+        QCOMPARE(m_rtc->muteLocalAudio(true), -7);
+        QCOMPARE(m_rtc->setRemoteDefaultStreamType(0), -7);
+        QCOMPARE(m_rtc->enableVolumeIndication(500, 3), -7);
+        QVERIFY(calls(m_engine, {QStringLiteral("IRtcEngineParameter")}).isEmpty());
+    }
+
+    void engineCalls_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("channel profile") << 0 << QStringList{"setChannelProfile(1)"};
+        QTest::newRow("client role") << 1 << QStringList{"setClientRole(2)"};
+        QTest::newRow("audio profile") << 2 << QStringList{"setAudioProfile(1, 2)"};
+        QTest::newRow("video profile ignores its argument")
+            << 3 << QStringList{"setVideoEncoderConfiguration(240, 180, 15, -1, 120, -1, 0, 0)"};
+        QTest::newRow("local canvas") << 4 << QStringList{R"(setupLocalVideo(42, view, 1, ""))"};
+        QTest::newRow("remote canvas unbound") << 5 << QStringList{R"(setupRemoteVideo(7, null, 1, ""))"};
+        QTest::newRow("last mile on") << 6 << QStringList{"enableLastmileTest()"};
+        QTest::newRow("last mile off") << 7 << QStringList{"disableLastmileTest()"};
+        QTest::newRow("speaker test")
+            << 8 << QStringList{"IAudioDeviceManager::startPlaybackDeviceTest(UkuleleSong.wav)"};
+        QTest::newRow("speaker test off") << 9 << QStringList{"IAudioDeviceManager::stopPlaybackDeviceTest()"};
+        QTest::newRow("microphone test") << 10 << QStringList{"IAudioDeviceManager::startRecordingDeviceTest(50)"};
+        QTest::newRow("microphone test off") << 11 << QStringList{"IAudioDeviceManager::stopRecordingDeviceTest()"};
+        QTest::newRow("camera test") << 12 << QStringList{"IVideoDeviceManager::startDeviceTest(view)"};
+        QTest::newRow("camera test off") << 13 << QStringList{"IVideoDeviceManager::stopDeviceTest()"};
+        QTest::newRow("select camera") << 14 << QStringList{"IVideoDeviceManager::setDevice(cam-0)"};
+        QTest::newRow("select speaker") << 15 << QStringList{"IAudioDeviceManager::setPlaybackDevice(spk-0)"};
+        QTest::newRow("select microphone") << 16 << QStringList{"IAudioDeviceManager::setRecordingDevice(mic-0)"};
+        QTest::newRow("empty camera id touches nothing") << 17 << QStringList{};
+        QTest::newRow("empty speaker id touches nothing") << 18 << QStringList{};
+        QTest::newRow("empty microphone id touches nothing") << 19 << QStringList{};
+    }
+
+    void engineCalls()
+    {
+        QFETCH(int, op);
+        QFETCH(QStringList, expected);
+        ImageVideo surface(0);
+        const std::function<void()> ops[] = {
+            [&] { QCOMPARE(m_rtc->setChannelProfile(1), 0); },
+            [&] { QCOMPARE(m_rtc->setClientRole(2), 0); },
+            [&] { QCOMPARE(m_rtc->setAudioProfile(), 0); },
+            [&] { QCOMPARE(m_rtc->setVideoProfile(99), 0); },
+            [&] { QCOMPARE(m_rtc->setLocalCanvas(42, &surface), 0); },
+            [&] { QCOMPARE(m_rtc->setRemoteCanvas(7, nullptr), 0); },
+            [&] { QCOMPARE(m_rtc->startLastmileTest(), 0); },
+            [&] { QCOMPARE(m_rtc->stopLastmileTest(), 0); },
+            [&] { m_rtc->speakerTest(true); },
+            [&] { m_rtc->speakerTest(false); },
+            [&] { m_rtc->microphoneTest(true, 50); },
+            [&] { m_rtc->microphoneTest(false, 50); },
+            [&] { m_rtc->cameraTest(true, &surface); },
+            [&] { m_rtc->cameraTest(false, &surface); },
+            [&] { QCOMPARE(m_rtc->setVideoDevice("cam-0"), 0); },
+            [&] { QCOMPARE(m_rtc->setPlaybackDevice("spk-0"), 0); },
+            [&] { QCOMPARE(m_rtc->setRecordingDevice("mic-0"), 0); },
+            [&] { QCOMPARE(m_rtc->setVideoDevice(QString()), -1); },
+            [&] { QCOMPARE(m_rtc->setPlaybackDevice(QString()), -1); },
+            [&] { QCOMPARE(m_rtc->setRecordingDevice(QString()), -1); },
+        };
+        ops[op]();
+        QCOMPARE(operations(m_engine), expected);
+        // Every interface looked up was released again.
+        const QStringList log = m_engine->callLog();
+        QCOMPARE(log.filter(QStringLiteral("queryInterface")).size(), log.filter(QStringLiteral("Manager::release()")).size());
+        m_rtc->setLocalCanvas(42, nullptr);
+    }
+
+    void joinChainOfTheSixteenSeatRoom()
+    {
+        ImageVideo own(1);
+        auto *rtc = m_rtc.get();
+        rtc->setLocalCanvas(1001, &own);
+        rtc->setVideoProfile(0);
+        rtc->setAudioProfile();
+        rtc->disableDualStream();
+        rtc->setChannelProfile(1);
+        rtc->enableWebInterop();
+        rtc->setClientRole(1);
+        rtc->setRemoteDefaultStreamType(0);
+        rtc->enableVolumeIndication(500, 3);
+        QCOMPARE(rtc->joinChannel(QStringLiteral("tok"), QStringLiteral("class-9"), 1001), 0);
+        rtc->enableLocalVideo(true);
+        rtc->muteLocalAudio(true);
+        const QVariantList guids = rtc->videoDevices().value(QStringLiteral("guid")).toList();
+        QCOMPARE(rtc->setVideoDevice(guids.value(0).toString()), 0);
+        QCOMPARE(operations(m_engine),
+                 QStringList({
+                     R"(setupLocalVideo(1001, view, 1, ""))",
+                     "setVideoEncoderConfiguration(240, 180, 15, -1, 120, -1, 0, 0)",
+                     "setAudioProfile(1, 2)",
+                     R"(IRtcEngineParameter::setParameters({"rtc.dual_stream_mode":false,"che.video.enableLowBitRateStream":0}))",
+                     "setChannelProfile(1)",
+                     R"(IRtcEngineParameter::setParameters({"rtc.video.web_h264_interop_enable":true,"che.video.web_h264_interop_enable":true}))",
+                     "setClientRole(1)",
+                     "IRtcEngineParameter::setInt(rtc.video.set_remote_default_video_stream_type, 0)",
+                     R"(IRtcEngineParameter::setObject(che.audio.volume_indication, {"interval":500,"smooth":3}))",
+                     "joinChannel(tok, class-9, null, 1001)",
+                     R"(IRtcEngineParameter::setParameters({"rtc.video.capture":true,"che.video.local.capture":true,"che.video.local.render":true,"che.video.local.send":true}))",
+                     R"(IRtcEngineParameter::setParameters({"rtc.audio.mute_me":true,"che.audio.mute_me":true}))",
+                     "IVideoDeviceManager::enumerateVideoDevices()",
+                     "IVideoDeviceManager::setDevice(cam-0)",
+                 }));
+        QVERIFY(m_engine->isInChannel());
+        QCOMPARE(m_engine->channelId(), QStringLiteral("class-9"));
+        rtc->exitChannel();
+        rtc->setLocalCanvas(1001, nullptr);
+    }
+
+    void joinRefusedEmitsNothing()
+    {
+        m_engine->setJoinResult(-17);
+        QSignalSpy joining(m_rtc.get(), &AgoraRtcEngineInterface::joiningChannel);
+        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 5), -17);
+        QCOMPARE(joining.count(), 0);
+        QTest::qWait(100);
+        QCOMPARE(joined.count(), 0);
+    }
+
+    void exitChannel_data()
+    {
+        QTest::addColumn<int>("leaveResult");
+        QTest::addColumn<int>("previewResult");
+        QTest::addColumn<int>("leavingSignals");
+        QTest::newRow("both succeed") << 0 << 0 << 1;
+        QTest::newRow("preview stop fails") << 0 << -3 << 1;
+        QTest::newRow("leave refused") << -5 << 0 << 0;
+    }
+
+    void exitChannel()
+    {
+        QFETCH(int, leaveResult);
+        QFETCH(int, previewResult);
+        QFETCH(int, leavingSignals);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 5), 0);
+        m_engine->setLeaveResult(leaveResult);
+        m_engine->setStopPreviewResult(previewResult);
+        m_engine->clearCallLog();
+        QSignalSpy leaving(m_rtc.get(), &AgoraRtcEngineInterface::leavingChannel);
+        QCOMPARE(m_rtc->exitChannel(), leaveResult);
+        QCOMPARE(leaving.count(), leavingSignals);
+        QCOMPARE(m_engine->callLog(), QStringList({"leaveChannel()", "stopPreview()"}));
+    }
+
+    void deviceLists_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 cameras, 1 speakers, 2 microphones
+        QTest::addColumn<QVector<SimDevice>>("devices");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("guids");
+        const SimDevice a{QStringLiteral("Cam A"), QStringLiteral("a")};
+        const SimDevice b{QStringLiteral("Cam B"), QStringLiteral("b")};
+        const SimDevice broken{QStringLiteral("Broken"), QStringLiteral("x"), false};
+        const SimDevice wide{QStringLiteral("Kamera \u00e9\u4e2d"), QStringLiteral("w")};
+        QTest::newRow("two cameras in order") << 0 << QVector<SimDevice>{a, b} << QStringList{"Cam A", "Cam B"}
+                                              << QStringList{"a", "b"};
+        QTest::newRow("unreadable camera skipped")
+            << 0 << QVector<SimDevice>{broken, b} << QStringList{"Cam B"} << QStringList{"b"};
+        QTest::newRow("no camera") << 0 << QVector<SimDevice>{} << QStringList{} << QStringList{};
+        QTest::newRow("UTF-8 names") << 0 << QVector<SimDevice>{wide} << QStringList{wide.name} << QStringList{"w"};
+        QTest::newRow("three speakers: only the one in use")
+            << 1 << QVector<SimDevice>{{"S1", "s1"}, {"S2", "s2"}, {"S3", "s3"}} << QStringList{"S1"}
+            << QStringList{"s1"};
+        QTest::newRow("microphone in use unreadable")
+            << 2 << QVector<SimDevice>{{"M1", "m1", false}, {"M2", "m2"}} << QStringList{} << QStringList{};
+        QTest::newRow("no speaker") << 1 << QVector<SimDevice>{} << QStringList{} << QStringList{};
+    }
+
+    void deviceLists()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVector<SimDevice>, devices);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, guids);
+        DeviceList list;
+        if (kind == 0) {
+            m_engine->setVideoDevices(devices);
+            list = m_rtc->videoDevices();
+        } else if (kind == 1) {
+            m_engine->setPlaybackDevices(devices);
+            list = m_rtc->playbackDevices();
+        } else {
+            m_engine->setRecordingDevices(devices);
+            list = m_rtc->recordingDevices();
+        }
+        if (names.isEmpty()) {
+            QVERIFY(list.isEmpty());
+        } else {
+            QCOMPARE(list.value("name").toStringList(), names);
+            QCOMPARE(list.value("guid").toStringList(), guids);
+            QCOMPARE(list.value("length").toInt(), names.size());
+        }
+        // Every manager and collection is released after the call.
+        const QStringList log = m_engine->callLog();
+        QCOMPARE(log.filter("queryInterface").size(), log.filter("Manager::release()").size());
+        QCOMPARE(log.filter("enumerate").size(), log.filter("IDeviceCollection::release()").size());
+    }
+
+    void deviceManagersMissing()
+    {
+        m_engine->setInterfaceAvailable(AGORA_IID_VIDEO_DEVICE_MANAGER, false);
+        m_engine->setInterfaceAvailable(AGORA_IID_AUDIO_DEVICE_MANAGER, false);
+        QVERIFY(m_rtc->videoDevices().isEmpty());
+        QVERIFY(m_rtc->playbackDevices().isEmpty());
+        QVERIFY(m_rtc->recordingDevices().isEmpty());
+        QCOMPARE(m_rtc->playbackVolume(), 0);
+        QCOMPARE(m_rtc->recordingVolume(), 0);
+    }
+
+    void volumes()
+    {
+        m_engine->setDeviceVolumes(120, 77);
+        QCOMPARE(m_rtc->playbackVolume(), 120);
+        QCOMPARE(m_rtc->recordingVolume(), 77);
+    }
+
+    void clientConfigReadsTheDeviceNames_data()
+    {
+        QTest::addColumn<bool>("withDevices");
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("mic");
+        QTest::addColumn<QString>("speaker");
+        QTest::newRow("devices") << true << "Virtual Camera" << "Microphone" << "Speaker";
+        QTest::newRow("none gives one space") << false << " " << " " << " ";
+    }
+
+    void clientConfigReadsTheDeviceNames()
+    {
+        QFETCH(bool, withDevices);
+        QFETCH(QString, camera);
+        QFETCH(QString, mic);
+        QFETCH(QString, speaker);
+        if (!withDevices) {
+            m_engine->setVideoDevices({});
+            m_engine->setPlaybackDevices({});
+            m_engine->setRecordingDevices({});
+        }
+        ClientConfig *config = ClientConfig::instance();
+        DeviceInfoSource *before = config->deviceInfoSource();
+        config->setDeviceInfoSource(m_rtc.get());
+        const QString c = config->cameraInfo(), m = config->micInfo(), s = config->audioInfo();
+        config->setDeviceInfoSource(before);
+        QCOMPARE(c, camera);
+        QCOMPARE(m, mic);
+        QCOMPARE(s, speaker);
+    }
+
+    void channelEventsArriveInOrderOnTheMainThread()
+    {
+        ImageVideo own(1), remote(1);
+        own.resize(120, 90);
+        remote.resize(120, 90);
+        m_engine->addRemoteUser(7, 30, 400, USER_OFFLINE_DROPPED);
+        QStringList seen;
+        bool offThread = false;
+        auto *rtc = m_rtc.get();
+        const auto note = [&](const QString &what) {
+            offThread |= QThread::currentThread() != qApp->thread();
+            seen << what;
+        };
+        connect(rtc, &AgoraRtcEngineInterface::joiningChannel, this, [&] { note("joining"); });
+        connect(rtc, &AgoraRtcEngineInterface::joinedChannelSuccess, this,
+                [&](QString ch, uint uid, int) { note(QStringLiteral("joined %1 %2").arg(ch).arg(uid)); });
+        connect(rtc, &AgoraRtcEngineInterface::userJoined, this,
+                [&](uint uid, int) { note(QStringLiteral("user %1").arg(uid)); });
+        connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoDecoded, this,
+                [&](uint uid, int w, int h, int) { note(QStringLiteral("decoded %1 %2x%3").arg(uid).arg(w).arg(h)); });
+        connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoFrameDrawn, this,
+                [&](uint uid, int, int, int) { note(QStringLiteral("drawn %1").arg(uid)); });
+        connect(rtc, &AgoraRtcEngineInterface::userOffline, this,
+                [&](uint uid, int reason) { note(QStringLiteral("offline %1 %2").arg(uid).arg(reason)); });
+        QSignalSpy local(rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame);
+        QSignalSpy surfaceFirst(&remote, &ImageVideo::sigFirstFrame);
+
+        rtc->setVideoProfile(0);
+        rtc->setLocalCanvas(42, &own);
+        rtc->setRemoteCanvas(7, &remote);
+        QCOMPARE(rtc->joinChannel("tok", "room", 42), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("offline 7 1"), 10000);
+        QCOMPARE(seen, QStringList({"joining", "joined room 42", "user 7", "decoded 7 240x180", "drawn 7",
+                                    "offline 7 1"}));
+        QVERIFY(!offThread);
+        QTRY_COMPARE(local.count(), 1);
+        QCOMPARE(local.at(0).at(0).toInt(), 240);
+        QCOMPARE(surfaceFirst.count(), 1);
+        rtc->setRemoteCanvas(7, nullptr);
+        rtc->setLocalCanvas(42, nullptr);
+        rtc->exitChannel();
+    }
+
+    void uidSignalsAreQueued()
+    {
+        m_engine->addRemoteUser(9);
+        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
+        QTRY_COMPARE(joined.count(), 1);
+        QSignalSpy video(m_rtc.get(), &AgoraRtcEngineInterface::userMuteVideo);
+        QSignalSpy audio(m_rtc.get(), &AgoraRtcEngineInterface::userMuteAudio);
+        m_engine->setRemoteVideoMuted(9, true);
+        m_engine->setRemoteAudioMuted(9, true);
+        QTRY_COMPARE(video.count(), 1);
+        QTRY_COMPARE(audio.count(), 1);
+        QCOMPARE(video.at(0).at(0).value<uid_t>(), uid_t(9));
+        QCOMPARE(video.at(0).at(1).toBool(), true);
+        QCOMPARE(audio.at(0).at(0).value<uid_t>(), uid_t(9));
+    }
+
+    void volumeReports()
+    {
+        QSignalSpy volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
+        m_engine->postEvent([](IRtcEngineEventHandler *h) { h->onAudioVolumeIndication(nullptr, 0, 80); });
+        m_engine->postEvent([](IRtcEngineEventHandler *h) {
+            AudioVolumeInfo none[1] = {{5, 10}};
+            h->onAudioVolumeIndication(none, 0, 90);
+        });
+        m_engine->postEvent([](IRtcEngineEventHandler *h) {
+            const AudioVolumeInfo two[2] = {{11, 10}, {12, 200}};
+            h->onAudioVolumeIndication(two, 2, 200);
+        });
+        // Callbacks are delivered in order, so once the third arrived the first two were dropped.
+        QTRY_COMPARE(volume.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(volume.count(), 1);
+        QCOMPARE(volume.at(0).at(0).toUInt(), 11u);
+        QCOMPARE(volume.at(0).at(1).toInt(), 200);
+    }
+
+    void volumeIndicationFollowsThePattern()
+    {
+        m_engine->addRemoteUser(7);
+        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+        QSignalSpy volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
+        QCOMPARE(m_rtc->enableVolumeIndication(50, 3), 0);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
+        QTRY_COMPARE(joined.count(), 1);
+        QTRY_VERIFY(volume.count() >= 3);
+        // Each report: the local speaker first, the level the loudest of all.
+        for (const QList<QVariant> &args : qAsConst(volume)) {
+            QCOMPARE(args.at(0).toUInt(), 0u);
+            QVERIFY(args.at(1).toInt() >= 0 && args.at(1).toInt() <= 255);
+        }
+        const int level = volume.last().at(1).toInt();
+        bool matches = false;
+        for (int tick = 0; tick < 1000 && !matches; ++tick)
+            matches = level == qMax(SimRtcEngine::volumeAt(0, tick), SimRtcEngine::volumeAt(7, tick));
+        QVERIFY(matches);
+    }
+
+    void joinSuccessWithNullChannel()
+    {
+        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);
+        m_engine->postEvent([](IRtcEngineEventHandler *h) { h->onJoinChannelSuccess(nullptr, 3, 10); });
+        QTRY_COMPARE(joined.count(), 1);
+        QCOMPARE(joined.at(0).at(0).toString(), QString());
+        QCOMPARE(joined.at(0).at(1).toUInt(), 3u);
+    }
+
+    void warningsAndErrorsOnlyLog()
+    {
+        AgoraRtcEngineInterfaceEvent handler(m_rtc.get());
+        QSignalSpy anySignal(m_rtc.get(), &AgoraRtcEngineInterface::lastmileQuality);
+        QTest::ignoreMessage(QtDebugMsg, "onWarning: 104 lookup");
+        QTest::ignoreMessage(QtDebugMsg, "onError: 17 refused");
+        handler.onWarning(104, "lookup");
+        handler.onError(17, "refused");
+        QCOMPARE(anySignal.count(), 0);
+    }
+
+    void qualitySequences()
+    {
+        m_engine->setQualityInterval(30);
+        m_engine->setLastmileQualitySequence({3, 1});
+        m_engine->setNetworkQualitySequence({{2, 4}, {1, 1}});
+        QSignalSpy lastmile(m_rtc.get(), &AgoraRtcEngineInterface::lastmileQuality);
+        QSignalSpy network(m_rtc.get(), &AgoraRtcEngineInterface::networkQuality);
+        QCOMPARE(m_rtc->startLastmileTest(), 0);
+        QTRY_VERIFY(lastmile.count() >= 3);
+        QCOMPARE(m_rtc->stopLastmileTest(), 0);
+        QCOMPARE(lastmile.at(0).at(0).toInt(), 3);
+        QCOMPARE(lastmile.at(1).at(0).toInt(), 1);
+        QCOMPARE(lastmile.at(2).at(0).toInt(), 1);
+
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
+        QTRY_VERIFY(network.count() >= 3);
+        QCOMPARE(network.at(0), QList<QVariant>({0u, 2, 4}));
+        QCOMPARE(network.at(1), QList<QVariant>({0u, 1, 1}));
+        QCOMPARE(network.at(2), QList<QVariant>({0u, 1, 1}));
+    }
+
+    void scriptFromJson()
+    {
+        QTest::ignoreMessage(QtWarningMsg, "rtc script: remote user without a valid uid skipped");
+        m_engine->loadScript(QJsonDocument::fromJson(R"({
+            "joinResult": -2,
+            "videoDevices": [{"name": "Cam J", "id": "j"}],
+            "remoteUsers": [{"uid": 55, "joinAfterMs": 0, "width": 320, "height": 240}, {"uid": -4}]
+        })")
+                                 .object());
+        QCOMPARE(m_rtc->videoDevices().value("name").toStringList(), QStringList{"Cam J"});
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), -2);
+        m_engine->setJoinResult(0);
+        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
+        QTRY_COMPARE(joined.count(), 1);
+        QCOMPARE(joined.at(0).at(0).toUInt(), 55u);
+    }
+};
+
+QTEST_MAIN(TestRtcWrapper)
+#include "tst_rtcwrapper.moc"
