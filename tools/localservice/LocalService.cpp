@@ -1,6 +1,7 @@
 #include "tools/localservice/LocalService.h"
 
 #include "tools/localservice/ApiService.h"
+#include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
@@ -40,6 +41,12 @@ bool LocalService::startHttpServer(quint16 port)
 quint16 LocalService::httpPort() const
 {
     return m_httpServer->port();
+}
+
+void LocalService::hostFiles(const QString &dir)
+{
+    for (const char *prefix : {"/files/", "/courseware/", "/oss/"})
+        new FileHost(m_httpServer, dir, QString::fromLatin1(prefix), this);
 }
 
 QString LocalService::portsLine() const

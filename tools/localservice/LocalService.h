@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class ApiService;
+class FileHost;
 class HttpServer;
 class MessageServer;
 
@@ -33,6 +34,10 @@ public:
     HttpServer *httpServer() const { return m_httpServer; }
     ApiService *apiService() const { return m_apiService; }
     quint16 httpPort() const;
+
+    // Serves the files of dir on the HTTP server under "/files/" (packages), "/courseware/"
+    // (the courseware host) and "/oss/" (the object-storage bucket).
+    void hostFiles(const QString &dir);
 
     // "message=PORT" and "http=PORT" for every server that listens, separated by spaces.
     QString portsLine() const;

@@ -25,8 +25,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption httpPort(QStringLiteral("http-port"),
                                       QStringLiteral("HTTP API port (0: any free port)."),
                                       QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption files(QStringLiteral("files"),
+                                   QStringLiteral("Folder of packages and courseware to serve over HTTP."),
+                                   QStringLiteral("dir"));
     parser.addOption(messagePort);
     parser.addOption(httpPort);
+    parser.addOption(files);
     parser.addOption(scenario);
     parser.process(app);
 
@@ -51,6 +55,8 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    if (parser.isSet(files))
+        service.hostFiles(parser.value(files));
     if (!service.startMessageServer(quint16(port)))
         return 1;
     if (!service.startHttpServer(quint16(apiPort))) {
