@@ -179,6 +179,17 @@ void TestRoomShells::cancelKeepsTheClass()
     QCOMPARE(exitCount(), 0);
     QVERIFY(room->serviceSignalsConnected());
     QVERIFY(room->isVisible());
+
+    // Asked twice, one Cancel leaves no prompt behind over the window.
+    room->close_btn_clicked();
+    room->close_btn_clicked();
+    QTRY_COMPARE(room->findChildren<MessageWidget *>().size(), 1);
+    const auto prompts = room->findChildren<MessageWidget *>();
+    QTest::mouseClick(prompts.first()->findChild<QPushButton *>(QStringLiteral("MessageWidget_CancelBtn")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(room->findChildren<MessageWidget *>().isEmpty());
+    QTRY_VERIFY(room->findChildren<QWidget *>(QStringLiteral("UserInfoBkg")).isEmpty());
+    QVERIFY(ends.isEmpty());
 }
 
 void TestRoomShells::closingTheWindow()
