@@ -115,7 +115,12 @@ QString HttpInterFace::getHttpData(const QString &url, const QString &method)
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    const QByteArray tokenBytes = token.toUtf8();
+    QByteArray tokenBytes = token.toUtf8();
+    // The token comes from the page: a line break in it would start a header of its own.
+    if (tokenBytes.contains('\r') || tokenBytes.contains('\n')) {
+        qWarning() << "HttpInterFace: line breaks removed from the token";
+        tokenBytes.replace('\r', QByteArray()).replace('\n', QByteArray());
+    }
     request.setRawHeader(QByteArrayLiteral("token"), tokenBytes);
     qDebug() << "token:" << tokenBytes;
 

@@ -44,6 +44,7 @@ private slots:
     void repliesAreReleased();
     void cutBodyIsNoReply();
     void removeDir();
+    void tokenCannotAddHeaders();
     void localServiceServesTheApi();
 
 private:
@@ -549,6 +550,15 @@ void tst_HttpInterFace::removeDir()
     QVERIFY(HttpInterFace::removeDir(base.filePath("tree")));
     QVERIFY(!base.exists("tree"));
     QVERIFY(base.exists("outside/precious.txt"));
+}
+
+void tst_HttpInterFace::tokenCannotAddHeaders()
+{
+    m_http->token = QStringLiteral("abc\r\nX-Injected: 1");
+    QVERIFY(m_http->bSaveEnterAttendance(7, 2));
+    const HttpRequest request = m_api->lastRequest(ApiService::EnterAttendancePath);
+    QVERIFY(!request.hasHeader("X-Injected"));
+    QCOMPARE(request.header("token"), QByteArray("abcX-Injected: 1"));
 }
 
 void tst_HttpInterFace::localServiceServesTheApi()

@@ -148,6 +148,8 @@ void ApiService::answer(HttpResponder *responder)
 {
     const HttpRequest &request = responder->request();
     m_requests.append(request);
+    while (m_requests.size() > MaxRecorded)
+        m_requests.removeFirst();
     emit requestRecorded(request);
 
     const QString path = request.path;

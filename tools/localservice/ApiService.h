@@ -24,7 +24,8 @@ class HttpResponder;
 //   Silent        no answer at all; the connection stays open
 //   Dropped       the connection is closed without an answer
 // setRawBody() answers a path with an exact body instead (status 200).
-// Every request is recorded (method, path, headers, decoded query and form values).
+// Every request is recorded (method, path, headers, decoded query and form values); the
+// record keeps the latest MaxRecorded requests so that a long demo run does not grow without end.
 class ApiService : public QObject
 {
     Q_OBJECT
@@ -65,6 +66,7 @@ public:
     // Back to Success everywhere with the sample data; the record is cleared too.
     void reset();
 
+    static constexpr int MaxRecorded = 1000;
     QList<HttpRequest> requests() const { return m_requests; }
     QList<HttpRequest> requests(const QString &path) const;
     // The latest request to the path (an empty request when there was none).
