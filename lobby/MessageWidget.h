@@ -13,7 +13,12 @@ class MessageWidget : public QWidget
     Q_OBJECT
 
 public:
-    enum Type { Notice = 0, CancelQuit = 1, CancelSure = 2 };
+    enum Type
+    {
+        Notice = 0,
+        CancelQuit = 1,
+        CancelSure = 2
+    };
 
     explicit MessageWidget(int type, QWidget *parent = nullptr);
 

@@ -22,8 +22,8 @@ RoundWidget::RoundWidget(QWidget *parent) : QWidget(parent)
     m_pPanel = new QWidget(this);
     m_pPanel->setObjectName(QStringLiteral("RoundWidget_Panel"));
     m_pPanel->setGeometry(20, 45, 745, 430);
-    m_pPanel->setStyleSheet(QStringLiteral(
-        "QWidget{border: 5px solid #fe681c;border-radius:15px;background-color: #ffffff;}"));
+    m_pPanel->setStyleSheet(
+        QStringLiteral("QWidget{border: 5px solid #fe681c;border-radius:15px;background-color: #ffffff;}"));
 }
 
 void RoundWidget::setTitle(const QString &title)
@@ -41,7 +41,8 @@ void RoundWidget::paintEvent(QPaintEvent *event)
     Q_UNUSED(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.drawPixmap(QRect(0, 0, 220, 20), QPixmap(QStringLiteral(":/Image/player/img_background_title.png")));
+    painter.drawPixmap(QRect(0, 0, 220, 20),
+                       QPixmap(QStringLiteral(":/Image/player/img_background_title.png")));
     painter.drawPixmap(QRect(0, 20, width() - 15, height() - 20),
                        QPixmap(QStringLiteral(":/Image/player/bkg.png")));
 }

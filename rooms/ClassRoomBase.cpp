@@ -144,7 +144,8 @@ void ClassRoomBase::connectServiceSignals()
     auto &c = m_serviceConnections;
     c << connect(rtc, &AgoraRtcEngineInterface::userJoined, this, &ClassRoomBase::user_join);
     c << connect(rtc, &AgoraRtcEngineInterface::userOffline, this, &ClassRoomBase::user_offline);
-    c << connect(rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame, this, &ClassRoomBase::first_Local_video_frame);
+    c << connect(rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame, this,
+                 &ClassRoomBase::first_Local_video_frame);
     c << connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoDecoded, this,
                  &ClassRoomBase::first_remote_video_decoded);
     c << connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoFrameDrawn, this,
@@ -156,7 +157,8 @@ void ClassRoomBase::connectServiceSignals()
         c << connect(rtc, &AgoraRtcEngineInterface::audioVolume, this, &ClassRoomBase::audio_volume);
     c << connect(socket, &SocketHandler::sigReceiveMessage, this, &ClassRoomBase::receive_rts_data);
     c << connect(socket, &SocketHandler::sigGetShareContent, this, &ClassRoomBase::receive_share_object_data);
-    c << connect(socket, &SocketHandler::sigUpdateShareContent, this, &ClassRoomBase::update_share_object_data);
+    c << connect(socket, &SocketHandler::sigUpdateShareContent, this,
+                 &ClassRoomBase::update_share_object_data);
     c << connect(socket, &SocketHandler::sigUserJoin, this, &ClassRoomBase::member_join);
     c << connect(socket, &SocketHandler::sigUserOffline, this, &ClassRoomBase::member_offline);
     c << connect(socket, &SocketHandler::sigRoomMember, this, &ClassRoomBase::room_member);
@@ -326,8 +328,8 @@ void ClassRoomBase::teacher_end_class()
 {
     m_bClassActive = false;
     // The downloaded courseware belongs to this class only.
-    const QString coursewareDir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("PPT"));
+    const QString coursewareDir = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                                      .filePath(QStringLiteral("PPT"));
     HttpInterFace::removeDir(coursewareDir);
     recordExitAttendance();
     resetForTeacherEnd();
@@ -346,7 +348,8 @@ void ClassRoomBase::selectSavedCamera()
 {
     const QVariantMap devices = AgoraRtcEngineInterface::instance()->videoDevices();
     const QStringList guids = devices.value(QStringLiteral("guid")).toStringList();
-    const QString stored = ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"));
+    const QString stored =
+        ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"));
     if (stored.isEmpty())
         return;
     // A text that is no number counts as 0.
@@ -385,7 +388,10 @@ void ClassRoomBase::mouseReleaseEvent(QMouseEvent *event)
 // The rooms' contents are built on these; the shells have none yet.
 void ClassRoomBase::receive_rts_data(const QString &, const QString &) {}
 void ClassRoomBase::receive_share_object_data(const QString &, const QString &, const QString &) {}
-void ClassRoomBase::update_share_object_data(const QString &, const QString &, const QString &, const QString &) {}
+void ClassRoomBase::update_share_object_data(const QString &, const QString &, const QString &,
+                                             const QString &)
+{
+}
 void ClassRoomBase::member_join(const QString &, const QString &, const QString &, const QString &) {}
 void ClassRoomBase::member_offline(const QString &) {}
 void ClassRoomBase::room_member(const QString &) {}

@@ -73,9 +73,10 @@ protected:
     // Hooks for the rooms' own contents. The shells leave them empty.
     // The message server's and RTC engine's signals, connected for the time of a class.
     virtual void receive_rts_data(const QString &strUid, const QString &strData);
-    virtual void receive_share_object_data(const QString &strKey, const QString &strType, const QString &strMes);
-    virtual void update_share_object_data(const QString &strUid, const QString &strKey, const QString &strType,
-                                          const QString &strMes);
+    virtual void receive_share_object_data(const QString &strKey, const QString &strType,
+                                           const QString &strMes);
+    virtual void update_share_object_data(const QString &strUid, const QString &strKey,
+                                          const QString &strType, const QString &strMes);
     virtual void member_join(const QString &strUid, const QString &strName, const QString &strAgoraId,
                              const QString &strRole);
     virtual void member_offline(const QString &strMsg);

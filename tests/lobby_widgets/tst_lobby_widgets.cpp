@@ -41,15 +41,26 @@ static QPushButton *button(QWidget *box, const char *name)
 void TestLobbyWidgets::pictures_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *path :
-         {":/Image/classroom/loading_img_bj.png", ":/Image/chatroom/tavrinlogo.png",
-          ":/Image/classroom/tavrinlogo.png", ":/Image/classroom/init.png", ":/Image/message/icon_min.png",
-          ":/Image/message/icon_min_hover.png", ":/Image/message/icon_close.png",
-          ":/Image/message/icon_close_hover.png", ":/Image/message/icon_max.png",
-          ":/Image/message/icon_max_hover.png", ":/Image/message/max_nor.png", ":/Image/message/max_hover.png",
-          ":/Image/player/img_background_title.png", ":/Image/player/bkg.png", ":/Image/player/icon_close.png",
-          ":/Image/player/play.png", ":/Image/player/pause.png", ":/Image/player/full_screen.png",
-          ":/Image/player/normal_screen.png", ":/Image/sixteen/jiazai.gif"})
+    for (const char *path : {":/Image/classroom/loading_img_bj.png",
+                             ":/Image/chatroom/tavrinlogo.png",
+                             ":/Image/classroom/tavrinlogo.png",
+                             ":/Image/classroom/init.png",
+                             ":/Image/message/icon_min.png",
+                             ":/Image/message/icon_min_hover.png",
+                             ":/Image/message/icon_close.png",
+                             ":/Image/message/icon_close_hover.png",
+                             ":/Image/message/icon_max.png",
+                             ":/Image/message/icon_max_hover.png",
+                             ":/Image/message/max_nor.png",
+                             ":/Image/message/max_hover.png",
+                             ":/Image/player/img_background_title.png",
+                             ":/Image/player/bkg.png",
+                             ":/Image/player/icon_close.png",
+                             ":/Image/player/play.png",
+                             ":/Image/player/pause.png",
+                             ":/Image/player/full_screen.png",
+                             ":/Image/player/normal_screen.png",
+                             ":/Image/sixteen/jiazai.gif"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -161,7 +172,8 @@ void TestLobbyWidgets::messageTexts()
     QCOMPARE(content->text(), QStringLiteral("Are you sure leave?"));
 
     // A long text wraps inside the label and never grows it.
-    box.setContent(QString(400, QLatin1Char('w')).replace(QLatin1String("wwwwwwww"), QLatin1String("wwwwwww ")));
+    box.setContent(
+        QString(400, QLatin1Char('w')).replace(QLatin1String("wwwwwwww"), QLatin1String("wwwwwww ")));
     QCOMPARE(content->geometry(), QRect(5, 60, 348, 40));
 }
 

@@ -54,7 +54,8 @@ void ApiRecorder::onReadyRead(QTcpSocket *socket)
     buffer.clear();
 
     const QByteArray body = R"({"meta":{"success":true,"message":"ok"},"data":{}})";
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+        QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

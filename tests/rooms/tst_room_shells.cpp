@@ -143,7 +143,8 @@ void TestRoomShells::confirmedLeave()
     QCOMPARE(prompt->type(), int(MessageWidget::CancelSure));
     QVERIFY(ends.isEmpty());
 
-    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")), Qt::LeftButton);
+    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
+                      Qt::LeftButton);
     QCOMPARE(ends.size(), 1);
     QCOMPARE(ends[0].classOver, false);
     QCOMPARE(ends[0].points, 0);
@@ -173,7 +174,8 @@ void TestRoomShells::cancelKeepsTheClass()
     room->close_btn_clicked();
     auto *prompt = room->findChild<MessageWidget *>();
     QVERIFY(prompt);
-    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("MessageWidget_CancelBtn")), Qt::LeftButton);
+    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("MessageWidget_CancelBtn")),
+                      Qt::LeftButton);
     QTRY_VERIFY(room->findChild<MessageWidget *>() == nullptr);
     QVERIFY(ends.isEmpty());
     QCOMPARE(exitCount(), 0);
@@ -221,8 +223,8 @@ void TestRoomShells::teacherEndsTheClass()
     HttpInterFace::instance()->mode = mode;
 
     // The class's downloaded courseware goes with the class.
-    const QString courseware =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("PPT"));
+    const QString courseware = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                                   .filePath(QStringLiteral("PPT"));
     QVERIFY(QDir().mkpath(courseware + QStringLiteral("/7")));
 
     auto room = makeRoom(kind);
@@ -440,12 +442,16 @@ void TestRoomShells::outTestAnswer_data()
     QTest::addColumn<QString>("pageData");
     QTest::addColumn<QString>("expectedData");
 
-    QTest::newRow("object") << R"({"paperId":3,"answers":["A","C"]})" << R"({"answers":["A","C"],"paperId":3})";
-    QTest::newRow("quotes and markup")
-        << R"({"text":"a \"b\" </script>"})" << R"({"text":"a \"b\" </script>"})";
-    QTest::newRow("not json") << "paperId=3" << "{}";
-    QTest::newRow("array") << "[1,2]" << "{}";
-    QTest::newRow("empty") << "" << "{}";
+    QTest::newRow("object") << R"({"paperId":3,"answers":["A","C"]})"
+                            << R"({"answers":["A","C"],"paperId":3})";
+    QTest::newRow("quotes and markup") << R"({"text":"a \"b\" </script>"})"
+                                       << R"({"text":"a \"b\" </script>"})";
+    QTest::newRow("not json") << "paperId=3"
+                              << "{}";
+    QTest::newRow("array") << "[1,2]"
+                           << "{}";
+    QTest::newRow("empty") << ""
+                           << "{}";
 }
 
 void TestRoomShells::outTestAnswer()
@@ -454,7 +460,8 @@ void TestRoomShells::outTestAnswer()
     QFETCH(QString, expectedData);
 
     const QString message = OutTestAnswer::message(pageData);
-    QCOMPARE(message, QStringLiteral(R"({"command":"submit","content":{"data":%1},"domain":"out_test","domain_id":37})")
+    QCOMPARE(message, QStringLiteral(
+                          R"({"command":"submit","content":{"data":%1},"domain":"out_test","domain_id":37})")
                           .arg(expectedData));
 
     // Both rooms hand it in without a connection standing (nothing is sent then) and go on.
