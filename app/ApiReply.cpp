@@ -32,8 +32,8 @@ ApiReply::Verdict ApiReply::check(Rule rule) const
             return {false, false};
         if (!m_json)
             return {true, false};
-        if (success.isBool() && success.toBool() && envelope.contains(QStringLiteral("message"))
-            && envelope.value(QStringLiteral("message")).toString() != QLatin1String("ok"))
+        if (success.isBool() && success.toBool() && envelope.contains(QStringLiteral("message")) &&
+            envelope.value(QStringLiteral("message")).toString() != QLatin1String("ok"))
             return {false, false};
         return {true, true};
     case Rule::RefuseFalse:
@@ -53,7 +53,8 @@ int ApiReply::toInt(const QJsonValue &value)
     if (!value.isDouble())
         return 0;
     const double d = value.toDouble();
-    if (std::trunc(d) != d || d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
+    if (std::trunc(d) != d || d < double(std::numeric_limits<int>::min()) ||
+        d > double(std::numeric_limits<int>::max()))
         return 0;
     return int(d);
 }

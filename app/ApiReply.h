@@ -9,7 +9,8 @@
 class ApiReply
 {
 public:
-    enum class Rule {
+    enum class Rule
+    {
         // Empty body: false. Not JSON: true, no data. "success" true with a "message"
         // other than "ok": false. Anything else: the data step runs, true.
         Message,

@@ -75,8 +75,8 @@ QString HttpInterFace::apiUrl(const QString &base, const QString &path, const Qu
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0)
             url += QLatin1Char('&');
-        url += items.at(i).first + QLatin1Char('=')
-            + QString::fromLatin1(QUrl::toPercentEncoding(items.at(i).second));
+        url += items.at(i).first + QLatin1Char('=') +
+               QString::fromLatin1(QUrl::toPercentEncoding(items.at(i).second));
     }
     return url;
 }
@@ -99,7 +99,8 @@ QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
     const QNetworkReply::NetworkError error = reply->error();
     QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     if (error != QNetworkReply::NoError)
-        qWarning() << "HTTP request" << reply->url().toString(QUrl::RemoveQuery) << "failed:" << reply->errorString();
+        qWarning() << "HTTP request" << reply->url().toString(QUrl::RemoveQuery)
+                   << "failed:" << reply->errorString();
     // A transfer cut short (time-out, dropped connection) is no reply at all: a partial
     // body must not pass for a complete one. HTTP error pages are still returned.
     if (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
@@ -114,7 +115,8 @@ QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
 QString HttpInterFace::getHttpData(const QString &url, const QString &method)
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     QByteArray tokenBytes = token.toUtf8();
     // The token comes from the page: a line break in it would start a header of its own.
     if (tokenBytes.contains('\r') || tokenBytes.contains('\n')) {
@@ -132,7 +134,8 @@ QString HttpInterFace::getHttpData(const QString &url, const QString &method)
 QString HttpInterFace::plainGet(const QString &url)
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     const QString body = QString::fromUtf8(sendAndWait(request, false));
     qDebug() << body;
     return body;
@@ -180,7 +183,8 @@ bool HttpInterFace::removeDir(const QString &path)
     QDir dir(path);
     if (!dir.exists())
         return true;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         // A link is removed as a link: following it would empty a folder outside the tree.
         if (entry.isSymLink() || !entry.isDir())
@@ -214,8 +218,9 @@ bool HttpInterFace::bSaveExitAttendance(int classId, int mode)
     return saveAttendance(kExitAttendancePath, classId, mode);
 }
 
-bool HttpInterFace::PostDeviceInfo(const QString &appVersion, const QString &audioInfo, const QString &cameraInfo,
-                                   const QString &micInfo, const QString &cameraStatus, const QString &audioStatus,
+bool HttpInterFace::PostDeviceInfo(const QString &appVersion, const QString &audioInfo,
+                                   const QString &cameraInfo, const QString &micInfo,
+                                   const QString &cameraStatus, const QString &audioStatus,
                                    const QString &micStatus, const QString &networkQuality, int classId)
 {
     const QString os = osName();
@@ -332,7 +337,8 @@ bool HttpInterFace::bGetQuestionScore()
 
 bool HttpInterFace::bGetStudentPreviewInfo(int classId)
 {
-    const QString url = apiUrl(m_apiBase, kPreviewPath, {{QStringLiteral("classId"), QString::number(classId)}});
+    const QString url =
+        apiUrl(m_apiBase, kPreviewPath, {{QStringLiteral("classId"), QString::number(classId)}});
     qDebug() << "bSaveResponed Url:" << url;
     const QString body = getHttpData(url, QStringLiteral("0"));
     qDebug() << "bSaveResponed ResponseData:" << body;
@@ -349,7 +355,8 @@ bool HttpInterFace::bGetStudentPreviewInfo(int classId)
 
 bool HttpInterFace::bGetStudentLastHomeworkInfo(int classId)
 {
-    const QString url = apiUrl(m_apiBase, kHomeworkPath, {{QStringLiteral("classId"), QString::number(classId)}});
+    const QString url =
+        apiUrl(m_apiBase, kHomeworkPath, {{QStringLiteral("classId"), QString::number(classId)}});
     qDebug() << "bSaveResponed Url:" << url;
     const QString body = getHttpData(url, QStringLiteral("0"));
     qDebug() << "bSaveResponed ResponseData:" << body;

@@ -66,8 +66,8 @@ public:
 
     bool bGetQuestionContent();
     bool bGetQuestionList();
-    bool bSaveQuestion(int classId, int createUserId, int createUserType, const QString &detail, int feedbackId,
-                       int userId);
+    bool bSaveQuestion(int classId, int createUserId, int createUserType, const QString &detail,
+                       int feedbackId, int userId);
     bool bGetQuestionScore();
     bool bGetStudentPreviewInfo(int classId);
     bool bGetStudentLastHomeworkInfo(int classId);

@@ -51,8 +51,10 @@ void tst_ApiReply::messageRule_data()
     QTest::newRow("html page") << "<html>502</html>" << true << false;
     QTest::newRow("cut json") << R"({"meta":{"success":true)" << true << false;
     QTest::newRow("success ok") << R"({"meta":{"success":true,"message":"ok"},"data":1})" << true << true;
-    QTest::newRow("success, other message") << R"({"meta":{"success":true,"message":"busy"}})" << false << false;
-    QTest::newRow("success, message not text") << R"({"meta":{"success":true,"message":5}})" << false << false;
+    QTest::newRow("success, other message")
+        << R"({"meta":{"success":true,"message":"busy"}})" << false << false;
+    QTest::newRow("success, message not text")
+        << R"({"meta":{"success":true,"message":5}})" << false << false;
     QTest::newRow("success, no message") << R"({"meta":{"success":true}})" << true << true;
     QTest::newRow("success false") << R"({"meta":{"success":false,"message":"no"}})" << true << true;
     QTest::newRow("success as text") << R"({"meta":{"success":"true","message":"busy"}})" << true << true;
@@ -149,12 +151,18 @@ void tst_ApiReply::apiUrl_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("plain") << "abc-1.2_x~" << "abc-1.2_x~";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("ampersand") << "a&b=1" << "a%26b%3D1";
-    QTest::newRow("hash") << "#1" << "%231";
-    QTest::newRow("space and plus") << "a b+c" << "a%20b%2Bc";
-    QTest::newRow("percent and placeholder") << "%3 50%" << "%253%2050%25";
+    QTest::newRow("plain") << "abc-1.2_x~"
+                           << "abc-1.2_x~";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("ampersand") << "a&b=1"
+                               << "a%26b%3D1";
+    QTest::newRow("hash") << "#1"
+                          << "%231";
+    QTest::newRow("space and plus") << "a b+c"
+                                    << "a%20b%2Bc";
+    QTest::newRow("percent and placeholder") << "%3 50%"
+                                             << "%253%2050%25";
     QTest::newRow("chinese") << QString::fromUtf8("摄像头") << "%E6%91%84%E5%83%8F%E5%A4%B4";
 }
 
@@ -165,7 +173,8 @@ void tst_ApiReply::apiUrl()
     const QString url = HttpInterFace::apiUrl("http://h:1", "/p", {{"first", value}, {"second", "2"}});
     QCOMPARE(url, QString("http://h:1/p?first=" + encoded + "&second=2"));
     // The URL object keeps every escape, so the server reads the same keys and values.
-    QCOMPARE(QUrl(url, QUrl::TolerantMode).query(QUrl::FullyEncoded), QString("first=" + encoded + "&second=2"));
+    QCOMPARE(QUrl(url, QUrl::TolerantMode).query(QUrl::FullyEncoded),
+             QString("first=" + encoded + "&second=2"));
     QCOMPARE(HttpInterFace::apiUrl("http://h:1", "/p"), QString("http://h:1/p"));
 }
 

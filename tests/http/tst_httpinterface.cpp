@@ -18,9 +18,19 @@ class tst_HttpInterFace : public QObject
     Q_OBJECT
 
 public:
-    enum Op {
-        EnterAttendance, ExitAttendance, DeviceInfo, GameVersion, QuestionContent, QuestionList,
-        SaveQuestion, QuestionScores, Preview, Homework, TestEnd
+    enum Op
+    {
+        EnterAttendance,
+        ExitAttendance,
+        DeviceInfo,
+        GameVersion,
+        QuestionContent,
+        QuestionList,
+        SaveQuestion,
+        QuestionScores,
+        Preview,
+        Homework,
+        TestEnd
     };
     Q_ENUM(Op)
 
@@ -94,18 +104,28 @@ void tst_HttpInterFace::fillOldValues()
 bool tst_HttpInterFace::call(Op op)
 {
     switch (op) {
-    case EnterAttendance: return m_http->bSaveEnterAttendance(7, 2);
-    case ExitAttendance: return m_http->bSaveExitAttendance(7, 2);
+    case EnterAttendance:
+        return m_http->bSaveEnterAttendance(7, 2);
+    case ExitAttendance:
+        return m_http->bSaveExitAttendance(7, 2);
     case DeviceInfo:
         return m_http->PostDeviceInfo("1.0_2", "Speaker A", "Cam B", "Mic C", "good", "fine", "bad", "3", 7);
-    case GameVersion: return m_http->bGetGameVersion(3);
-    case QuestionContent: return m_http->bGetQuestionContent();
-    case QuestionList: return m_http->bGetQuestionList();
-    case SaveQuestion: return m_http->bSaveQuestion(7, 1001, 1, "detail", 2, 1001);
-    case QuestionScores: return m_http->bGetQuestionScore();
-    case Preview: return m_http->bGetStudentPreviewInfo(7);
-    case Homework: return m_http->bGetStudentLastHomeworkInfo(7);
-    case TestEnd: return m_http->bGetTestEndInfo(55, 7);
+    case GameVersion:
+        return m_http->bGetGameVersion(3);
+    case QuestionContent:
+        return m_http->bGetQuestionContent();
+    case QuestionList:
+        return m_http->bGetQuestionList();
+    case SaveQuestion:
+        return m_http->bSaveQuestion(7, 1001, 1, "detail", 2, 1001);
+    case QuestionScores:
+        return m_http->bGetQuestionScore();
+    case Preview:
+        return m_http->bGetStudentPreviewInfo(7);
+    case Homework:
+        return m_http->bGetStudentLastHomeworkInfo(7);
+    case TestEnd:
+        return m_http->bGetTestEndInfo(55, 7);
     }
     return false;
 }
@@ -113,17 +133,28 @@ bool tst_HttpInterFace::call(Op op)
 QString tst_HttpInterFace::pathOf(Op op)
 {
     switch (op) {
-    case EnterAttendance: return ApiService::EnterAttendancePath;
-    case ExitAttendance: return ApiService::ExitAttendancePath;
-    case DeviceInfo: return ApiService::DeviceInfoPath;
-    case GameVersion: return ApiService::VersionPath;
-    case QuestionContent: return ApiService::QuestionContentPath;
-    case QuestionList: return ApiService::QuestionListPath;
-    case SaveQuestion: return ApiService::SaveQuestionPath;
-    case QuestionScores: return ApiService::QuestionScorePath;
-    case Preview: return ApiService::PreviewPath;
-    case Homework: return ApiService::HomeworkPath;
-    case TestEnd: return ApiService::TestEndPath;
+    case EnterAttendance:
+        return ApiService::EnterAttendancePath;
+    case ExitAttendance:
+        return ApiService::ExitAttendancePath;
+    case DeviceInfo:
+        return ApiService::DeviceInfoPath;
+    case GameVersion:
+        return ApiService::VersionPath;
+    case QuestionContent:
+        return ApiService::QuestionContentPath;
+    case QuestionList:
+        return ApiService::QuestionListPath;
+    case SaveQuestion:
+        return ApiService::SaveQuestionPath;
+    case QuestionScores:
+        return ApiService::QuestionScorePath;
+    case Preview:
+        return ApiService::PreviewPath;
+    case Homework:
+        return ApiService::HomeworkPath;
+    case TestEnd:
+        return ApiService::TestEndPath;
     }
     return QString();
 }
@@ -187,20 +218,28 @@ void tst_HttpInterFace::sendsPathMethodHeadersAndKeys_data()
     const QStringList attendance{"class_id=7", "mode=2"};
     QTest::newRow("enter attendance") << EnterAttendance << QByteArray("POST") << true << attendance;
     QTest::newRow("exit attendance") << ExitAttendance << QByteArray("POST") << true << attendance;
-    QTest::newRow("device report")
-        << DeviceInfo << QByteArray("POST") << true
-        << QStringList{"app_version=1.0_2", "audio_info=Speaker A", "camera_info=Cam B", "class_id=7",
-                       "device_name=", "device_number=", "ip=", "os_name=" + HttpInterFace::osName(),
-                       "others=", "mic_info=Mic C", "camera_status=good", "audio_status=fine",
-                       "mic_status=bad", "network_quality=3"};
+    QTest::newRow("device report") << DeviceInfo << QByteArray("POST") << true
+                                   << QStringList{"app_version=1.0_2",
+                                                  "audio_info=Speaker A",
+                                                  "camera_info=Cam B",
+                                                  "class_id=7",
+                                                  "device_name=",
+                                                  "device_number=",
+                                                  "ip=",
+                                                  "os_name=" + HttpInterFace::osName(),
+                                                  "others=",
+                                                  "mic_info=Mic C",
+                                                  "camera_status=good",
+                                                  "audio_status=fine",
+                                                  "mic_status=bad",
+                                                  "network_quality=3"};
     QTest::newRow("version query") << GameVersion << QByteArray("GET") << false
                                    << QStringList{"clientType=3", "userType=1", "clientVersion="};
     QTest::newRow("help header") << QuestionContent << QByteArray("POST") << true << QStringList();
     QTest::newRow("problem kinds") << QuestionList << QByteArray("POST") << true << QStringList();
-    QTest::newRow("problem report")
-        << SaveQuestion << QByteArray("POST") << true
-        << QStringList{"classId=7", "createUserId=1001", "createUserType=1", "detail=detail", "feedbackId=2",
-                       "userId=1001"};
+    QTest::newRow("problem report") << SaveQuestion << QByteArray("POST") << true
+                                    << QStringList{"classId=7",     "createUserId=1001", "createUserType=1",
+                                                   "detail=detail", "feedbackId=2",      "userId=1001"};
     QTest::newRow("question scores") << QuestionScores << QByteArray("POST") << true << QStringList();
     QTest::newRow("preview") << Preview << QByteArray("POST") << true << QStringList{"classId=7"};
     QTest::newRow("homework") << Homework << QByteArray("POST") << true << QStringList{"classId=7"};
@@ -241,18 +280,27 @@ void tst_HttpInterFace::replyKinds_data()
     QTest::addColumn<bool>("changed");
 
     // What each kind of reply gives under the call's rule, and whether the call's data step ran.
-    struct Row { const char *kind; bool result; bool changed; };
-    const QList<Row> messageStoring{{"empty", false, false},     {"html", true, false},
-                                    {"dropped", false, false},   {"wrong message", false, false},
+    struct Row
+    {
+        const char *kind;
+        bool result;
+        bool changed;
+    };
+    const QList<Row> messageStoring{{"empty", false, false},
+                                    {"html", true, false},
+                                    {"dropped", false, false},
+                                    {"wrong message", false, false},
                                     {"success", true, true}};
     const QList<Row> messageReporting{{"empty", false, false},   {"html", true, false},
                                       {"dropped", false, false}, {"wrong message", false, false},
                                       {"success", true, false},  {"refused", true, false}};
-    const QList<Row> strict{{"empty", false, false},   {"html", false, false},  {"dropped", false, false},
-                            {"wrong message", true, false}, {"success", true, false}, {"refused", false, false},
+    const QList<Row> strict{{"empty", false, false},      {"html", false, false},
+                            {"dropped", false, false},    {"wrong message", true, false},
+                            {"success", true, false},     {"refused", false, false},
                             {"missing data", true, false}};
-    const QList<Row> refuseFalse{{"empty", true, false},   {"html", true, false},   {"dropped", true, false},
-                                 {"wrong message", true, true}, {"success", true, true}, {"refused", false, false},
+    const QList<Row> refuseFalse{{"empty", true, false},      {"html", true, false},
+                                 {"dropped", true, false},    {"wrong message", true, true},
+                                 {"success", true, true},     {"refused", false, false},
                                  {"missing data", true, true}};
     const auto add = [](Op op, const QList<Row> &rows) {
         for (const Row &row : rows) {
@@ -312,8 +360,8 @@ void tst_HttpInterFace::dataSteps_data()
     QTest::addColumn<QString>("fields");
 
     const QString ok = R"({"meta":{"success":true,"message":"ok"},"data":%1})";
-    QTest::newRow("list: no data keeps the list") << QuestionList << R"({"meta":{"success":true,"message":"ok"}})"
-                                                  << true << "9/9/old";
+    QTest::newRow("list: no data keeps the list")
+        << QuestionList << R"({"meta":{"success":true,"message":"ok"}})" << true << "9/9/old";
     QTest::newRow("list: empty array empties it") << QuestionList << ok.arg("[]") << true << "";
     QTest::newRow("list: variant conversions")
         << QuestionList << ok.arg(R"([{"id":1,"type":2,"content":"a"},{"id":"3","content":5}])") << true
@@ -322,32 +370,36 @@ void tst_HttpInterFace::dataSteps_data()
         << QuestionList << R"({"meta":{"success":false},"data":[{"id":4,"type":1,"content":"x"}]})" << true
         << "4/1/x";
     QTest::newRow("list: array body keeps it") << QuestionList << "[1]" << true << "9/9/old";
-    QTest::newRow("scores") << QuestionScores << ok.arg(R"([{"question_num":1,"question_score":5}])") << true << "1:5";
-    QTest::newRow("preview: keys in ascending order") << Preview << ok.arg(R"({"b":2,"a":1})") << true << "a=1;b=2";
+    QTest::newRow("scores") << QuestionScores << ok.arg(R"([{"question_num":1,"question_score":5}])") << true
+                            << "1:5";
+    QTest::newRow("preview: keys in ascending order")
+        << Preview << ok.arg(R"({"b":2,"a":1})") << true << "a=1;b=2";
     QTest::newRow("preview: array body empties it") << Preview << "[1]" << true << "";
-    QTest::newRow("homework: text 1 and number 0") << Homework << ok.arg(R"({"a":"1","b":0})") << true
-                                                   << "a=true;b=false";
+    QTest::newRow("homework: text 1 and number 0")
+        << Homework << ok.arg(R"({"a":"1","b":0})") << true << "a=true;b=false";
     QTest::newRow("homework: array body empties it") << Homework << "[]" << true << "";
     QTest::newRow("test results")
         << TestEnd
-        << ok.arg(R"({"questionAccuracy":{"2":"x","1":0.5},"studentAccuracy":[{"userName":"N","userId":7,"questions":[1,"a"]}]})")
+        << ok.arg(
+               R"({"questionAccuracy":{"2":"x","1":0.5},"studentAccuracy":[{"userName":"N","userId":7,"questions":[1,"a"]}]})")
         << true << "1=0.5;2=x|N/7/1,a";
     QTest::newRow("test results: no success changes nothing")
         << TestEnd << R"({"meta":{},"data":{"questionAccuracy":{"1":1}}})" << true << "old=0.9|Old/9/9";
     QTest::newRow("test results: no data changes nothing")
         << TestEnd << R"({"meta":{"success":true,"message":"ok"}})" << true << "old=0.9|Old/9/9";
     QTest::newRow("test results: array body changes nothing") << TestEnd << "[]" << true << "old=0.9|Old/9/9";
-    QTest::newRow("help header") << QuestionContent << ok.arg(R"({"image":"i","qq":123,"slogan":"s"})") << true
-                                 << "i|123|s";
+    QTest::newRow("help header") << QuestionContent << ok.arg(R"({"image":"i","qq":123,"slogan":"s"})")
+                                 << true << "i|123|s";
     QTest::newRow("help header: missing keys") << QuestionContent << ok.arg("{}") << true << "||";
-    QTest::newRow("version") << GameVersion << ok.arg(R"({"version_value":"2.0","file_url":"http://x/y.zip"})")
-                             << true << "2.0|http://x/y.zip";
-    QTest::newRow("version: missing keys overwrite") << GameVersion << R"({"data":{"version_value":"2.1"}})"
-                                                     << true << "2.1|";
-    QTest::newRow("version: success false keeps") << GameVersion << R"({"meta":{"success":false}})" << false
-                                                   << "0.9|old/url";
-    QTest::newRow("version: html page keeps") << GameVersion << "<html><body>oops</body></html>" << true
-                                              << "0.9|old/url";
+    QTest::newRow("version") << GameVersion
+                             << ok.arg(R"({"version_value":"2.0","file_url":"http://x/y.zip"})") << true
+                             << "2.0|http://x/y.zip";
+    QTest::newRow("version: missing keys overwrite")
+        << GameVersion << R"({"data":{"version_value":"2.1"}})" << true << "2.1|";
+    QTest::newRow("version: success false keeps")
+        << GameVersion << R"({"meta":{"success":false}})" << false << "0.9|old/url";
+    QTest::newRow("version: html page keeps")
+        << GameVersion << "<html><body>oops</body></html>" << true << "0.9|old/url";
 }
 
 void tst_HttpInterFace::dataSteps()
@@ -366,7 +418,8 @@ void tst_HttpInterFace::serverTime_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<qint64>("expected");
-    QTest::newRow("seconds") << R"({"meta":{"success":true,"message":"ok"},"data":1700000000})" << qint64(1700000000);
+    QTest::newRow("seconds") << R"({"meta":{"success":true,"message":"ok"},"data":1700000000})"
+                             << qint64(1700000000);
     QTest::newRow("negative") << R"({"meta":{"success":true},"data":-5})" << qint64(-5);
     QTest::newRow("fraction") << R"({"meta":{"success":true},"data":1.5})" << qint64(0);
     QTest::newRow("milliseconds") << R"({"meta":{"success":true},"data":1700000000000})" << qint64(0);
@@ -418,8 +471,8 @@ void tst_HttpInterFace::specialCharactersArriveIntact()
     const QList<HttpRequest::FormItem> items = m_api->lastRequest(ApiService::DeviceInfoPath).formItems();
     QCOMPARE(items.size(), 14);
     for (const HttpRequest::FormItem &item : items) {
-        if (item.first == "app_version" || item.first.endsWith("_info") || item.first.endsWith("_status")
-            || item.first == "network_quality")
+        if (item.first == "app_version" || item.first.endsWith("_info") || item.first.endsWith("_status") ||
+            item.first == "network_quality")
             QCOMPARE(item.second, text);
     }
     QCOMPARE(items.at(3), HttpRequest::FormItem("class_id", "7"));
@@ -469,9 +522,11 @@ void tst_HttpInterFace::nestedCallsGetTheirOwnReplies()
     m_api->setReply(ApiService::PreviewPath, ApiService::Reply::Slow);
     m_api->setSlowDelay(ApiService::PreviewPath, outerDelay);
     m_api->setData(ApiService::PreviewPath, QJsonObject{{"outer", 1}});
-    m_api->setReply(ApiService::QuestionListPath, innerDelay ? ApiService::Reply::Slow : ApiService::Reply::Success);
+    m_api->setReply(ApiService::QuestionListPath,
+                    innerDelay ? ApiService::Reply::Slow : ApiService::Reply::Success);
     m_api->setSlowDelay(ApiService::QuestionListPath, innerDelay);
-    m_api->setData(ApiService::QuestionListPath, QJsonArray{QJsonObject{{"id", 5}, {"type", 1}, {"content", "inner"}}});
+    m_api->setData(ApiService::QuestionListPath,
+                   QJsonArray{QJsonObject{{"id", 5}, {"type", 1}, {"content", "inner"}}});
 
     bool innerResult = false;
     bool innerDone = false;

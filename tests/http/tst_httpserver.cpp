@@ -59,7 +59,8 @@ QNetworkReply *tst_HttpServer::fetch(const QByteArray &method, const QString &pa
     QNetworkRequest request(QUrl(m_server->baseUrl() + path));
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
-    QNetworkReply *reply = method == "HEAD" ? m_nam->head(request) : m_nam->sendCustomRequest(request, method, body);
+    QNetworkReply *reply =
+        method == "HEAD" ? m_nam->head(request) : m_nam->sendCustomRequest(request, method, body);
     reply->setParent(this);
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -99,7 +100,8 @@ void tst_HttpServer::routesByMethodAndPath_data()
     QTest::newRow("wrong method falls back") << QByteArray("PUT") << "/a" << 404 << QByteArray("not found\n");
     QTest::newRow("unknown path") << QByteArray("GET") << "/nope" << 404 << QByteArray("not found\n");
     QTest::newRow("shorter prefix") << QByteArray("GET") << "/files/x.zip" << 200 << QByteArray("files");
-    QTest::newRow("longest prefix wins") << QByteArray("GET") << "/files/deep/x.zip" << 200 << QByteArray("deep");
+    QTest::newRow("longest prefix wins")
+        << QByteArray("GET") << "/files/deep/x.zip" << 200 << QByteArray("deep");
     QTest::newRow("any method") << QByteArray("DELETE") << "/any" << 200 << QByteArray("any");
     QTest::newRow("HEAD served by GET, no body") << QByteArray("HEAD") << "/a" << 200 << QByteArray();
 }
@@ -114,7 +116,8 @@ void tst_HttpServer::routesByMethodAndPath()
     m_server->route("GET", "/a", [](HttpResponder *r) { r->send(HttpResponse(200, "get a")); });
     m_server->route("POST", "/a", [](HttpResponder *r) { r->send(HttpResponse(200, "post a")); });
     m_server->routePrefix("GET", "/files/", [](HttpResponder *r) { r->send(HttpResponse(200, "files")); });
-    m_server->routePrefix("GET", "/files/deep/", [](HttpResponder *r) { r->send(HttpResponse(200, "deep")); });
+    m_server->routePrefix("GET", "/files/deep/",
+                          [](HttpResponder *r) { r->send(HttpResponse(200, "deep")); });
     m_server->route("", "/any", [](HttpResponder *r) { r->send(HttpResponse(200, "any")); });
 
     QNetworkReply *reply = fetch(method, path);

@@ -29,7 +29,8 @@ QJsonValue sampleData(const QString &path)
     if (path == ApiService::VersionPath)
         return QJsonObject{{"version_value", "1.0.0"}, {"file_url", ""}};
     if (path == ApiService::QuestionContentPath)
-        return QJsonObject{{"image", ""}, {"qq", "123456789"}, {"slogan", QString::fromUtf8("有问题，找老师")}};
+        return QJsonObject{
+            {"image", ""}, {"qq", "123456789"}, {"slogan", QString::fromUtf8("有问题，找老师")}};
     if (path == ApiService::QuestionListPath)
         return QJsonArray{QJsonObject{{"id", 1}, {"type", 1}, {"content", "No sound"}},
                           QJsonObject{{"id", 2}, {"type", 1}, {"content", "Report with a screenshot"}},
@@ -61,9 +62,9 @@ ApiService::ApiService(HttpServer *server, QObject *parent) : QObject(parent)
 
 QStringList ApiService::paths()
 {
-    return {EnterAttendancePath, ExitAttendancePath, DeviceInfoPath, VersionPath, ServerTimePath,
-            QuestionContentPath, QuestionListPath, SaveQuestionPath, QuestionScorePath, PreviewPath,
-            HomeworkPath, TestEndPath};
+    return {EnterAttendancePath, ExitAttendancePath,  DeviceInfoPath,   VersionPath,
+            ServerTimePath,      QuestionContentPath, QuestionListPath, SaveQuestionPath,
+            QuestionScorePath,   PreviewPath,         HomeworkPath,     TestEndPath};
 }
 
 void ApiService::setReply(const QString &path, Reply reply)
@@ -176,7 +177,8 @@ void ApiService::answer(HttpResponder *responder)
                                      "text/html; charset=utf-8"));
         return;
     case Reply::Slow:
-        responder->sendAfter(slowDelay(path), HttpResponse::json(envelope(true, QStringLiteral("ok"), &payload)));
+        responder->sendAfter(slowDelay(path),
+                             HttpResponse::json(envelope(true, QStringLiteral("ok"), &payload)));
         return;
     case Reply::Silent:
         return;

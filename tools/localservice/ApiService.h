@@ -30,7 +30,17 @@ class ApiService : public QObject
 {
     Q_OBJECT
 public:
-    enum class Reply { Success, Refused, WrongMessage, MissingData, NotJson, Slow, Silent, Dropped };
+    enum class Reply
+    {
+        Success,
+        Refused,
+        WrongMessage,
+        MissingData,
+        NotJson,
+        Slow,
+        Silent,
+        Dropped
+    };
     Q_ENUM(Reply)
 
     // Adds the API's routes to the server; the service does not own it.

@@ -152,14 +152,16 @@ void HttpConnection::writeResponse(HttpResponder *responder, const HttpResponse 
     bool close = response.header("Connection").toLower().contains("close");
     if (request) {
         const QByteArray connection = request->header("Connection").toLower();
-        if (connection.contains("close") || (request->version == "HTTP/1.0" && !connection.contains("keep-alive")))
+        if (connection.contains("close") ||
+            (request->version == "HTTP/1.0" && !connection.contains("keep-alive")))
             close = true;
     } else {
         close = true;
     }
 
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + (response.reason.isEmpty() ? HttpResponse::reasonPhrase(response.status) : response.reason) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+        (response.reason.isEmpty() ? HttpResponse::reasonPhrase(response.status) : response.reason) + "\r\n";
     for (const HttpResponse::Header &h : response.headers)
         out += h.first + ": " + h.second + "\r\n";
     if (!response.hasHeader("Content-Length"))
@@ -167,7 +169,8 @@ void HttpConnection::writeResponse(HttpResponder *responder, const HttpResponse 
     if (close && !response.hasHeader("Connection"))
         out += "Connection: close\r\n";
     out += "\r\n";
-    const bool noBody = (request && request->method == "HEAD") || response.status == 204 || response.status == 304;
+    const bool noBody =
+        (request && request->method == "HEAD") || response.status == 204 || response.status == 304;
     if (!noBody)
         out += response.body;
     m_socket->write(out);
@@ -185,12 +188,13 @@ void HttpConnection::writeResponse(HttpResponder *responder, const HttpResponse 
     }
 }
 
-void HttpConnection::writeStreamHead(int status, const QByteArray &reason, const QList<HttpResponse::Header> &headers)
+void HttpConnection::writeStreamHead(int status, const QByteArray &reason,
+                                     const QList<HttpResponse::Header> &headers)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState || m_closing)
         return;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' '
-        + (reason.isEmpty() ? HttpResponse::reasonPhrase(status) : reason) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' +
+                     (reason.isEmpty() ? HttpResponse::reasonPhrase(status) : reason) + "\r\n";
     for (const HttpResponse::Header &h : headers)
         out += h.first + ": " + h.second + "\r\n";
     out += "\r\n";

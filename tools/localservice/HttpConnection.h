@@ -39,8 +39,8 @@ private:
     QTcpSocket *m_socket;
     HttpServer *m_server;
     QByteArray m_buffer;
-    HttpRequest m_pending;     // head parsed, waiting for its body
-    qint64 m_bodyLength = -1;  // -1: reading a head
+    HttpRequest m_pending;    // head parsed, waiting for its body
+    qint64 m_bodyLength = -1; // -1: reading a head
     QPointer<HttpResponder> m_current;
     bool m_closing = false;
 };

@@ -14,12 +14,12 @@ public:
     using Header = QPair<QByteArray, QByteArray>;
     using FormItem = QPair<QString, QString>;
 
-    QByteArray method;      // "GET", "POST", "HEAD", ...
-    QByteArray target;      // request target exactly as sent (path and query, still encoded)
-    QString path;           // decoded path without the query
-    QByteArray rawQuery;    // the part after "?", still encoded
-    QByteArray version;     // "HTTP/1.1"
-    QList<Header> headers;  // in arrival order, names as sent
+    QByteArray method;     // "GET", "POST", "HEAD", ...
+    QByteArray target;     // request target exactly as sent (path and query, still encoded)
+    QString path;          // decoded path without the query
+    QByteArray rawQuery;   // the part after "?", still encoded
+    QByteArray version;    // "HTTP/1.1"
+    QList<Header> headers; // in arrival order, names as sent
     QByteArray body;
     QHostAddress peerAddress;
 

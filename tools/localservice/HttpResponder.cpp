@@ -28,7 +28,8 @@ void HttpResponder::sendAfter(int delayMs, const HttpResponse &response)
     QTimer::singleShot(delayMs, this, [this, response] { send(response); });
 }
 
-void HttpResponder::beginStream(int status, const QList<HttpResponse::Header> &headers, const QByteArray &reason)
+void HttpResponder::beginStream(int status, const QList<HttpResponse::Header> &headers,
+                                const QByteArray &reason)
 {
     if (m_answered)
         return;

@@ -33,7 +33,8 @@ public:
     void send(const HttpResponse &response);
     void sendAfter(int delayMs, const HttpResponse &response);
 
-    void beginStream(int status, const QList<HttpResponse::Header> &headers, const QByteArray &reason = QByteArray());
+    void beginStream(int status, const QList<HttpResponse::Header> &headers,
+                     const QByteArray &reason = QByteArray());
     void write(const QByteArray &bytes);
     // Bytes handed to write() that the socket has not sent yet (for pacing large bodies).
     qint64 pendingBytes() const;

@@ -11,12 +11,13 @@ public:
     using Header = QPair<QByteArray, QByteArray>;
 
     int status = 200;
-    QByteArray reason;      // empty: the usual phrase for the status
-    QList<Header> headers;  // sent as given; Content-Length is added when missing
+    QByteArray reason;     // empty: the usual phrase for the status
+    QList<Header> headers; // sent as given; Content-Length is added when missing
     QByteArray body;
 
     HttpResponse() = default;
-    HttpResponse(int status, const QByteArray &body, const QByteArray &contentType = "text/plain; charset=utf-8");
+    HttpResponse(int status, const QByteArray &body,
+                 const QByteArray &contentType = "text/plain; charset=utf-8");
 
     // Replaces every header of that name (case-insensitive) with one header.
     HttpResponse &setHeader(const QByteArray &name, const QByteArray &value);

@@ -5,8 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-HttpServer::HttpServer(QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this))
+HttpServer::HttpServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
 {
     qRegisterMetaType<HttpRequest>();
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
@@ -40,7 +39,8 @@ QString HttpServer::baseUrl() const
     if (address == QHostAddress::Any || address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6)
         address = QHostAddress::LocalHost;
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? QStringLiteral("[%1]").arg(address.toString()) : address.toString();
+                             ? QStringLiteral("[%1]").arg(address.toString())
+                             : address.toString();
     return QStringLiteral("http://%1:%2").arg(host).arg(port());
 }
 
@@ -82,8 +82,9 @@ void HttpServer::dispatch(HttpResponder *responder)
     }
     if (!best) {
         for (const Route &route : qAsConst(m_routes)) {
-            if (route.prefix && request.path.startsWith(route.path) && methodMatches(route.method, request.method)
-                && (!best || route.path.size() > best->path.size()))
+            if (route.prefix && request.path.startsWith(route.path) &&
+                methodMatches(route.method, request.method) &&
+                (!best || route.path.size() > best->path.size()))
                 best = &route;
         }
     }

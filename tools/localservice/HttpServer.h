@@ -55,7 +55,8 @@ signals:
 
 private:
     friend class HttpConnection;
-    struct Route {
+    struct Route
+    {
         QByteArray method;
         QString path;
         bool prefix;
