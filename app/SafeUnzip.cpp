@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtDebug>
 
+#include <memory>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -136,11 +138,15 @@ bool SafeUnzip::extractDir(const QString &archivePath, const QString &targetDir,
     const QString parent = targetInfo.absolutePath();
     if (!QDir().mkpath(parent))
         return fail(error, QStringLiteral("cannot create folder %1").arg(parent));
-    QTemporaryDir staging(parent + QStringLiteral("/.") + targetInfo.fileName()
-                          + QStringLiteral(".unpack-XXXXXX"));
-    if (!staging.isValid())
-        return fail(error, QStringLiteral("cannot create a staging folder in %1").arg(parent));
-    const QString stagingRoot = QDir::cleanPath(staging.path());
+    std::unique_ptr<QTemporaryDir> staging(new QTemporaryDir(
+            parent + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".unpack-XXXXXX")));
+    if (!staging->isValid() && targetInfo.isDir()) {
+        // The parent may be read-only (an installation folder): stage inside the target.
+        staging.reset(new QTemporaryDir(target + QStringLiteral("/.unpack-XXXXXX")));
+    }
+    if (!staging->isValid())
+        return fail(error, QStringLiteral("cannot create a staging folder for %1").arg(target));
+    const QString stagingRoot = QDir::cleanPath(staging->path());
 
     int entries = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -187,7 +193,7 @@ bool SafeUnzip::extractDir(const QString &archivePath, const QString &targetDir,
         if (targetInfo.exists())
             QDir().rmdir(target);
         if (QDir().rename(stagingRoot, target)) {
-            staging.setAutoRemove(false);
+            staging->setAutoRemove(false);
             // The staging folder was private; give the target the usual folder rights.
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                           | QFile::ReadGroup | QFile::ExeGroup
