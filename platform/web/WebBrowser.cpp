@@ -170,6 +170,9 @@ void WebBrowser::finishClose()
     auto self = shared_from_this();
     if (m_bridge)
         m_bridge->releaseContexts();
+    // Developer tools let go of their page before it goes.
+    if (m_page && m_page->inspectedPage())
+        m_page->setInspectedPage(nullptr);
     WebRuntime::postToRenderer([self] {
         if (WebRenderProcessHandler *handler = WebRuntime::renderProcessHandler())
             handler->onBrowserDestroyed(self);

@@ -273,8 +273,14 @@ QUrl WebRuntime::urlFromText(const QString &text)
     const bool hasScheme = colon > 1 && (slash < 0 || colon < slash);
     if (hasScheme)
         return QUrl(text);
+    // A local path may carry "?query" and "#fragment"; neither character can be part of a path
+    // the client builds.
     const int hash = text.indexOf(QLatin1Char('#'));
-    QUrl url = QUrl::fromLocalFile(QDir::fromNativeSeparators(hash < 0 ? text : text.left(hash)));
+    const QString beforeFragment = hash < 0 ? text : text.left(hash);
+    const int question = beforeFragment.indexOf(QLatin1Char('?'));
+    QUrl url = QUrl::fromLocalFile(QDir::fromNativeSeparators(question < 0 ? beforeFragment : beforeFragment.left(question)));
+    if (question >= 0)
+        url.setQuery(beforeFragment.mid(question + 1));
     if (hash >= 0)
         url.setFragment(text.mid(hash + 1));
     return url;

@@ -49,6 +49,8 @@ private slots:
     void triggerEventDispatch_data();
     void triggerEventDispatch();
     void frameTableFollowsContexts();
+    void urlFromText_data();
+    void urlFromText();
 };
 
 void TstWebHandler::pageCall_data()
@@ -397,6 +399,31 @@ void TstWebHandler::frameTableFollowsContexts()
     // A release after the browser's entry has gone changes nothing.
     delegate.OnContextReleased(nullptr, browser, frame, first);
     QVERIFY(delegate.frameTable().isEmpty());
+}
+
+void TstWebHandler::urlFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QUrl>("expected");
+
+    QTest::newRow("url") << "http://127.0.0.1:8080/a?b=1#c" << QUrl("http://127.0.0.1:8080/a?b=1#c");
+    QTest::newRow("local path") << "/home/u/dist/classlist/index.html"
+                                << QUrl::fromLocalFile("/home/u/dist/classlist/index.html");
+    QUrl testRoute = QUrl::fromLocalFile("/home/u/dist/classlist/index.html");
+    testRoute.setFragment("/test/room/test?paperId=12&mode=6&id=345&flag=2");
+    QTest::newRow("test route") << "/home/u/dist/classlist/index.html#/test/room/test?paperId=12&mode=6&id=345&flag=2"
+                                << testRoute;
+    QUrl withQuery = QUrl::fromLocalFile("/d/index.html");
+    withQuery.setQuery("api=http://127.0.0.1:1");
+    QTest::newRow("query") << "/d/index.html?api=http://127.0.0.1:1" << withQuery;
+    QTest::newRow("path with a space") << "/d/my pages/index.html" << QUrl::fromLocalFile("/d/my pages/index.html");
+}
+
+void TstWebHandler::urlFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QUrl, expected);
+    QCOMPARE(WebRuntime::urlFromText(text), expected);
 }
 
 QTEST_MAIN(TstWebHandler)
