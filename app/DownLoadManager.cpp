@@ -164,7 +164,8 @@ void DownLoadManager::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal
     m_bytesReceived = bytesReceived;
     m_bytesTotal = bytesTotal;
     // An unknown total stays -1 for the dialog to see.
-    emit sigDownloadProcess(m_resumeOffset + bytesReceived, bytesTotal < 0 ? -1 : m_resumeOffset + bytesTotal);
+    emit sigDownloadProcess(m_resumeOffset + bytesReceived,
+                            bytesTotal < 0 ? -1 : m_resumeOffset + bytesTotal);
 }
 
 void DownLoadManager::onError(QNetworkReply::NetworkError code)
@@ -192,10 +193,11 @@ bool DownLoadManager::checkLength(int status, QString *why) const
         const qint64 first = m.captured(1).toLongLong();
         const qint64 last = m.captured(2).toLongLong();
         const bool totalKnown = m.captured(3) != QLatin1String("*");
-        if (first != m_resumeOffset || last - first + 1 != m_written
-            || (totalKnown && m.captured(3).toLongLong() != last + 1)) {
+        if (first != m_resumeOffset || last - first + 1 != m_written ||
+            (totalKnown && m.captured(3).toLongLong() != last + 1)) {
             *why = QStringLiteral("206 holds bytes %1 of the package, %2 bytes arrived")
-                           .arg(m.captured(0)).arg(m_written);
+                       .arg(m.captured(0))
+                       .arg(m_written);
             return false;
         }
     }
@@ -299,8 +301,8 @@ bool DownLoadManager::copyDirectory(const QString &fromDir, const QString &toDir
         return false;
     const QDir dest(toDir);
     bool ok = true;
-    const QFileInfoList entries = source.entryInfoList(
-            QDir::Dirs | QDir::Files | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        source.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString target = dest.filePath(entry.fileName());
         if (entry.isFile() || entry.isSymLink()) {

@@ -20,7 +20,11 @@ class DownLoadManager : public QObject
     Q_OBJECT
 
 public:
-    enum DownloadType { Courseware = 0, WebAppPackage = 1 };
+    enum DownloadType
+    {
+        Courseware = 0,
+        WebAppPackage = 1
+    };
     static constexpr int MaxRedirects = 5;
     static constexpr qint64 ReadBufferSize = 1024 * 1024;
 

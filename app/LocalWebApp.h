@@ -7,9 +7,9 @@
 class LocalWebApp
 {
 public:
-    static QString configDir();      // created when missing
-    static QString distDir();        // configDir()/dist
-    static QString sourceArchive();  // <application dir>/dist/dist.zip
+    static QString configDir();                        // created when missing
+    static QString distDir();                          // configDir()/dist
+    static QString sourceArchive();                    // <application dir>/dist/dist.zip
     static void setSourceArchive(const QString &path); // tests point it elsewhere
 
     // Unpacks the archive when the "dist" folder is missing. A failed unpack leaves no

@@ -38,7 +38,8 @@ bool writeEntry(QuaZip &zip, const QString &destPath, QString *error)
     QuaZipFile in(&zip);
     if (!in.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot read entry %1 (code %2)")
-                               .arg(zip.getCurrentFileName()).arg(in.getZipError()));
+                               .arg(zip.getCurrentFileName())
+                               .arg(in.getZipError()));
     QFile out(destPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(error, QStringLiteral("cannot write %1: %2").arg(destPath, out.errorString()));
@@ -132,14 +133,15 @@ bool SafeUnzip::extractDir(const QString &archivePath, const QString &targetDir,
 
     QuaZip zip(archivePath);
     if (!zip.open(QuaZip::mdUnzip))
-        return fail(error, QStringLiteral("cannot open archive %1 (code %2)")
-                               .arg(archivePath).arg(zip.getZipError()));
+        return fail(
+            error,
+            QStringLiteral("cannot open archive %1 (code %2)").arg(archivePath).arg(zip.getZipError()));
 
     const QString parent = targetInfo.absolutePath();
     if (!QDir().mkpath(parent))
         return fail(error, QStringLiteral("cannot create folder %1").arg(parent));
     std::unique_ptr<QTemporaryDir> staging(new QTemporaryDir(
-            parent + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".unpack-XXXXXX")));
+        parent + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".unpack-XXXXXX")));
     if (!staging->isValid() && targetInfo.isDir()) {
         // The parent may be read-only (an installation folder): stage inside the target.
         staging.reset(new QTemporaryDir(target + QStringLiteral("/.unpack-XXXXXX")));
@@ -158,7 +160,8 @@ bool SafeUnzip::extractDir(const QString &archivePath, const QString &targetDir,
             return fail(error, QStringLiteral("unsafe entry name \"%1\" in %2").arg(info.name, archivePath));
         const quint32 unixType = (info.externalAttr >> 16) & kUnixTypeMask;
         if (info.isSymbolicLink())
-            return fail(error, QStringLiteral("symbolic link entry \"%1\" in %2").arg(info.name, archivePath));
+            return fail(error,
+                        QStringLiteral("symbolic link entry \"%1\" in %2").arg(info.name, archivePath));
         if (unixType != 0 && unixType != kUnixRegular && unixType != kUnixDirectory)
             return fail(error, QStringLiteral("special file entry \"%1\" in %2").arg(info.name, archivePath));
 
@@ -180,24 +183,25 @@ bool SafeUnzip::extractDir(const QString &archivePath, const QString &targetDir,
             QFile::setPermissions(dest, info.getPermissions() | QFile::ReadOwner | QFile::WriteOwner);
     }
     if (zip.getZipError() != UNZ_OK)
-        return fail(error, QStringLiteral("archive %1 is damaged (code %2)")
-                               .arg(archivePath).arg(zip.getZipError()));
+        return fail(
+            error, QStringLiteral("archive %1 is damaged (code %2)").arg(archivePath).arg(zip.getZipError()));
     zip.close();
     if (entries == 0)
         return fail(error, QStringLiteral("archive %1 holds nothing").arg(archivePath));
 
     // A missing or empty target is replaced in one rename; otherwise merge over it.
-    const bool emptyTarget = !targetInfo.exists()
-            || QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const bool emptyTarget =
+        !targetInfo.exists() ||
+        QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (emptyTarget) {
         if (targetInfo.exists())
             QDir().rmdir(target);
         if (QDir().rename(stagingRoot, target)) {
             staging->setAutoRemove(false);
             // The staging folder was private; give the target the usual folder rights.
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                          | QFile::ReadGroup | QFile::ExeGroup
-                                          | QFile::ReadOther | QFile::ExeOther);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther);
             return true;
         }
         if (!QDir().mkpath(target))

@@ -10,8 +10,7 @@
 class SafeUnzip
 {
 public:
-    static bool extractDir(const QString &archivePath, const QString &targetDir,
-                           QString *error = nullptr);
+    static bool extractDir(const QString &archivePath, const QString &targetDir, QString *error = nullptr);
 
     // The entry's path relative to the target ("/" separators, "." parts dropped,
     // a trailing "/" kept for folders), or an empty text when the name is unsafe.

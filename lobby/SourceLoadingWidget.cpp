@@ -29,14 +29,14 @@ QString &defaultBucket()
 
 QString fileHostUrl()
 {
-    return defaultFileHost().isEmpty()
-            ? HttpInterFace::instance()->apiBase() + QStringLiteral("/courseware/") : defaultFileHost();
+    return defaultFileHost().isEmpty() ? HttpInterFace::instance()->apiBase() + QStringLiteral("/courseware/")
+                                       : defaultFileHost();
 }
 
 QString bucketUrl()
 {
-    return defaultBucket().isEmpty()
-            ? HttpInterFace::instance()->apiBase() + QStringLiteral("/oss/") : defaultBucket();
+    return defaultBucket().isEmpty() ? HttpInterFace::instance()->apiBase() + QStringLiteral("/oss/")
+                                     : defaultBucket();
 }
 
 QFont uiFont(int pixelSize)
@@ -99,7 +99,8 @@ SourceLoadingWidget::SourceLoadingWidget(QWidget *parent)
 
     connect(m_reDownloadBtn, &QPushButton::clicked, this, &SourceLoadingWidget::re_download);
     connect(m_downloader, &DownLoadManager::sigDownloadProcess, this, &SourceLoadingWidget::download_doc);
-    connect(m_downloader, &DownLoadManager::sigReplyFinished, this, &SourceLoadingWidget::download_doc_finish);
+    connect(m_downloader, &DownLoadManager::sigReplyFinished, this,
+            &SourceLoadingWidget::download_doc_finish);
     connect(m_downloader, &DownLoadManager::sigDownloadError, this, &SourceLoadingWidget::download_error);
 }
 
@@ -150,8 +151,8 @@ QString SourceLoadingWidget::coursewareFolder(const QString &fileNewName)
 {
     // The name comes from the network: it must name one folder directly under "PPT".
     const QString name = fileNewName.section(QLatin1Char('.'), 0, 0);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
         return QString();
     return QDir(LocalWebApp::configDir()).filePath(QStringLiteral("PPT/") + name);
 }
@@ -262,7 +263,8 @@ void SourceLoadingWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.drawPixmap(QRect(0, 0, 613, 287), QPixmap(QStringLiteral(":/Image/classroom/loading_img_bj.png")));
+    painter.drawPixmap(QRect(0, 0, 613, 287),
+                       QPixmap(QStringLiteral(":/Image/classroom/loading_img_bj.png")));
 }
 
 QString SourceLoadingWidget::sizeText(qint64 bytes)

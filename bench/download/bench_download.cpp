@@ -89,7 +89,10 @@ Run downloadWithManager(const QString &url, const QString &target)
         if (received == total)
             transferMs = clock.elapsed();
     });
-    QObject::connect(&dl, &DownLoadManager::sigReplyFinished, [&] { run.ok = true; loop.quit(); });
+    QObject::connect(&dl, &DownLoadManager::sigReplyFinished, [&] {
+        run.ok = true;
+        loop.quit();
+    });
     QObject::connect(&dl, &DownLoadManager::sigDownloadError, [&] {
         std::printf("  download failed: %s\n", qPrintable(dl.lastError()));
         loop.quit();
@@ -137,8 +140,8 @@ int main(int argc, char *argv[])
     const qint64 largeMb = 200;
     const QString files = tmp.path() + QStringLiteral("/files");
     QDir().mkpath(files);
-    if (!makePackage(files + QStringLiteral("/small.zip"), smallMb)
-        || !makePackage(files + QStringLiteral("/large.zip"), largeMb)) {
+    if (!makePackage(files + QStringLiteral("/small.zip"), smallMb) ||
+        !makePackage(files + QStringLiteral("/large.zip"), largeMb)) {
         std::printf("bench_download: cannot write the packages\n");
         return 1;
     }
@@ -150,18 +153,25 @@ int main(int argc, char *argv[])
     context.moveToThread(&serverThread);
     HttpServer *server = nullptr;
     QString base;
-    QMetaObject::invokeMethod(&context, [&] {
-        server = new HttpServer;
-        server->listen();
-        auto *host = new FileHost(server, files, QStringLiteral("/files/"), server);
-        base = host->baseUrl();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            server = new HttpServer;
+            server->listen();
+            auto *host = new FileHost(server, files, QStringLiteral("/files/"), server);
+            base = host->baseUrl();
+        },
+        Qt::BlockingQueuedConnection);
 
-    const double curlS = downloadWithCurl(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/curl.out"));
-    const Run small = downloadWithManager(base + QStringLiteral("small.zip"), tmp.path() + QStringLiteral("/small"));
-    const Run large = downloadWithManager(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/large"));
+    const double curlS =
+        downloadWithCurl(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/curl.out"));
+    const Run small =
+        downloadWithManager(base + QStringLiteral("small.zip"), tmp.path() + QStringLiteral("/small"));
+    const Run large =
+        downloadWithManager(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/large"));
 
-    QMetaObject::invokeMethod(&context, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
 
@@ -169,10 +179,10 @@ int main(int argc, char *argv[])
     if (curlS < 0 || !small.ok || !large.ok)
         return 1;
     std::printf("  curl:             %.2f s (%.0f MB/s)\n", curlS, largeMb / curlS);
-    std::printf("  DownLoadManager:  %.2f s transfer (%.0f MB/s), %.2f s with unpacking\n",
-                large.transferS, largeMb / large.transferS, large.totalS);
+    std::printf("  DownLoadManager:  %.2f s transfer (%.0f MB/s), %.2f s with unpacking\n", large.transferS,
+                largeMb / large.transferS, large.totalS);
     std::printf("  ratio (DownLoadManager transfer / curl): %.2f\n", large.transferS / curlS);
-    std::printf("  peak memory growth: %.1f MB for %lld MB, %.1f MB for %lld MB\n",
-                small.peakGrowthMb, smallMb, large.peakGrowthMb, largeMb);
+    std::printf("  peak memory growth: %.1f MB for %lld MB, %.1f MB for %lld MB\n", small.peakGrowthMb,
+                smallMb, large.peakGrowthMb, largeMb);
     return 0;
 }

@@ -1,8 +1,8 @@
+#include "ZipMaker.h"
 #include "app/DownLoadManager.h"
 #include "app/LocalWebApp.h"
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
-#include "ZipMaker.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,7 +38,8 @@ private:
     static QStringList tree(const QString &dir)
     {
         QStringList out;
-        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             out << QDir(dir).relativeFilePath(it.next());
         out.sort();
@@ -70,8 +71,8 @@ private slots:
     void init()
     {
         m_requests.clear();
-        m_target = m_tmp.path() + "/t_" + QTest::currentTestFunction()
-                + (QTest::currentDataTag() ? QString("_") + QTest::currentDataTag() : QString());
+        m_target = m_tmp.path() + "/t_" + QTest::currentTestFunction() +
+                   (QTest::currentDataTag() ? QString("_") + QTest::currentDataTag() : QString());
         m_target.replace(' ', '_');
         QDir().mkpath(m_target);
         write(m_target + "/mine.txt", "mine");
@@ -203,8 +204,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
 
         QCOMPARE(read(LocalWebApp::distDir() + "/classlist/index.html"), QByteArray("lobby"));
-        QCOMPARE(tree(m_target), QStringList({".hidden", "1.html", "js", "js/player.js", "mine.txt",
-                                              "playIndex.html"}));
+        QCOMPARE(tree(m_target),
+                 QStringList({".hidden", "1.html", "js", "js/player.js", "mine.txt", "playIndex.html"}));
         QCOMPARE(read(m_target + "/playIndex.html"), QByteArray("the courseware's own page"));
         QCOMPARE(read(m_target + "/js/player.js"), QByteArray("player script"));
     }

@@ -70,7 +70,7 @@ private slots:
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contentRange"); // %N: file size, %L: last byte
-        QTest::addColumn<qint64>("first"); // body = m_data from first, length bytes; -1: no check
+        QTest::addColumn<qint64>("first");            // body = m_data from first, length bytes; -1: no check
         QTest::addColumn<qint64>("length");
         QTest::newRow("whole") << QByteArray("/files/sub/pkg.zip") << QByteArray() << 200 << QByteArray()
                                << qint64(0) << qint64(-2);
@@ -78,20 +78,21 @@ private slots:
                                 << QByteArray("bytes 0-%L/%N") << qint64(0) << qint64(-2);
         QTest::newRow("middle") << QByteArray("/files/sub/pkg.zip") << QByteArray("bytes=10-19") << 206
                                 << QByteArray("bytes 10-19/%N") << qint64(10) << qint64(10);
-        QTest::newRow("past the end") << QByteArray("/files/sub/pkg.zip") << QByteArray("bytes=999999-") << 416
-                                      << QByteArray("bytes */%N") << qint64(-1) << qint64(0);
-        QTest::newRow("ignore range") << QByteArray("/files/sub/pkg.zip?fault=ignore-range")
-                                      << QByteArray("bytes=10-19") << 200 << QByteArray() << qint64(0) << qint64(-2);
-        QTest::newRow("traversal") << QByteArray("/files/../secret.txt") << QByteArray() << 404 << QByteArray()
-                                   << qint64(-1) << qint64(0);
+        QTest::newRow("past the end") << QByteArray("/files/sub/pkg.zip") << QByteArray("bytes=999999-")
+                                      << 416 << QByteArray("bytes */%N") << qint64(-1) << qint64(0);
+        QTest::newRow("ignore range")
+            << QByteArray("/files/sub/pkg.zip?fault=ignore-range") << QByteArray("bytes=10-19") << 200
+            << QByteArray() << qint64(0) << qint64(-2);
+        QTest::newRow("traversal") << QByteArray("/files/../secret.txt") << QByteArray() << 404
+                                   << QByteArray() << qint64(-1) << qint64(0);
         QTest::newRow("encoded traversal") << QByteArray("/files/%2e%2e/secret.txt") << QByteArray() << 404
                                            << QByteArray() << qint64(-1) << qint64(0);
         QTest::newRow("folder") << QByteArray("/files/sub") << QByteArray() << 404 << QByteArray()
                                 << qint64(-1) << qint64(0);
-        QTest::newRow("404") << QByteArray("/files/sub/pkg.zip?fault=404") << QByteArray() << 404 << QByteArray()
-                             << qint64(-1) << qint64(0);
-        QTest::newRow("500") << QByteArray("/files/sub/pkg.zip?fault=500") << QByteArray() << 500 << QByteArray()
-                             << qint64(-1) << qint64(0);
+        QTest::newRow("404") << QByteArray("/files/sub/pkg.zip?fault=404") << QByteArray() << 404
+                             << QByteArray() << qint64(-1) << qint64(0);
+        QTest::newRow("500") << QByteArray("/files/sub/pkg.zip?fault=500") << QByteArray() << 500
+                             << QByteArray() << qint64(-1) << qint64(0);
     }
     void answers()
     {

@@ -1,5 +1,5 @@
-#include "app/LocalWebApp.h"
 #include "ZipMaker.h"
+#include "app/LocalWebApp.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,10 +33,7 @@ private slots:
         LocalWebApp::setSourceArchive(m_archive);
     }
 
-    void init()
-    {
-        QDir(LocalWebApp::distDir()).removeRecursively();
-    }
+    void init() { QDir(LocalWebApp::distDir()).removeRecursively(); }
 
     // A broken or missing archive leaves no "dist" folder, so the next start tries again.
     void failedUnpackIsRetried()

@@ -1,5 +1,5 @@
-#include "app/SafeUnzip.h"
 #include "ZipMaker.h"
+#include "app/SafeUnzip.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +13,7 @@ class TestSafeUnzip : public QObject
 
 private:
     QTemporaryDir m_tmp;
-    QString m_root;   // holds the archive, the target and the "outside" folder
+    QString m_root; // holds the archive, the target and the "outside" folder
     QString m_target;
     QString m_outside;
 
@@ -43,8 +43,8 @@ private:
 private slots:
     void init()
     {
-        m_root = m_tmp.path() + "/" + QTest::currentTestFunction() + "_"
-                + (QTest::currentDataTag() ? QString(QTest::currentDataTag()).replace(' ', '_') : "x");
+        m_root = m_tmp.path() + "/" + QTest::currentTestFunction() + "_" +
+                 (QTest::currentDataTag() ? QString(QTest::currentDataTag()).replace(' ', '_') : "x");
         m_target = m_root + "/target";
         m_outside = m_root + "/outside";
         QDir().mkpath(m_target);
@@ -56,22 +56,38 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "a.txt" << "a.txt";
-        QTest::newRow("nested") << "dir/sub/a.txt" << "dir/sub/a.txt";
-        QTest::newRow("folder") << "dir/" << "dir/";
-        QTest::newRow("dot parts") << "./dir/./a.txt" << "dir/a.txt";
-        QTest::newRow("backslashes") << "dir\\a.txt" << "dir/a.txt";
-        QTest::newRow("dots in a name") << "a..b/c..txt" << "a..b/c..txt";
-        QTest::newRow("absolute") << "/etc/passwd" << "";
-        QTest::newRow("absolute backslash") << "\\evil.txt" << "";
-        QTest::newRow("drive") << "C:/evil.txt" << "";
-        QTest::newRow("drive relative") << "c:evil.txt" << "";
-        QTest::newRow("parent") << "../evil.txt" << "";
-        QTest::newRow("inner parent") << "dir/../../evil.txt" << "";
-        QTest::newRow("harmless inner parent") << "dir/../a.txt" << "";
-        QTest::newRow("backslash parent") << "..\\evil.txt" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("only dots") << "./" << "";
+        QTest::newRow("plain") << "a.txt"
+                               << "a.txt";
+        QTest::newRow("nested") << "dir/sub/a.txt"
+                                << "dir/sub/a.txt";
+        QTest::newRow("folder") << "dir/"
+                                << "dir/";
+        QTest::newRow("dot parts") << "./dir/./a.txt"
+                                   << "dir/a.txt";
+        QTest::newRow("backslashes") << "dir\\a.txt"
+                                     << "dir/a.txt";
+        QTest::newRow("dots in a name") << "a..b/c..txt"
+                                        << "a..b/c..txt";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "";
+        QTest::newRow("absolute backslash") << "\\evil.txt"
+                                            << "";
+        QTest::newRow("drive") << "C:/evil.txt"
+                               << "";
+        QTest::newRow("drive relative") << "c:evil.txt"
+                                        << "";
+        QTest::newRow("parent") << "../evil.txt"
+                                << "";
+        QTest::newRow("inner parent") << "dir/../../evil.txt"
+                                      << "";
+        QTest::newRow("harmless inner parent") << "dir/../a.txt"
+                                               << "";
+        QTest::newRow("backslash parent") << "..\\evil.txt"
+                                          << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only dots") << "./"
+                                   << "";
     }
     void safeRelativePath()
     {
@@ -120,18 +136,17 @@ private slots:
         QTest::newRow("absolute") << QVector<ZipEntry>{{"ok.txt", "ok"}, {outsideAbs, "evil"}};
         QTest::newRow("parent") << QVector<ZipEntry>{{"ok.txt", "ok"}, {"../outside/evil.txt", "evil"}};
         QTest::newRow("inner parent")
-                << QVector<ZipEntry>{{"ok.txt", "ok"}, {"dir/../../outside/evil.txt", "evil"}};
+            << QVector<ZipEntry>{{"ok.txt", "ok"}, {"dir/../../outside/evil.txt", "evil"}};
         QTest::newRow("backslash parent")
-                << QVector<ZipEntry>{{"ok.txt", "ok"}, {"..\\outside\\evil.txt", "evil"}};
+            << QVector<ZipEntry>{{"ok.txt", "ok"}, {"..\\outside\\evil.txt", "evil"}};
         QTest::newRow("drive") << QVector<ZipEntry>{{"ok.txt", "ok"}, {"C:\\evil.txt", "evil"}};
         QTest::newRow("symlink to outside")
-                << QVector<ZipEntry>{{"ok.txt", "ok"}, {"link", "../outside", 0120777}};
+            << QVector<ZipEntry>{{"ok.txt", "ok"}, {"link", "../outside", 0120777}};
         QTest::newRow("symlink then file through it")
-                << QVector<ZipEntry>{{"link", "../outside", 0120777}, {"link/evil.txt", "evil"}};
+            << QVector<ZipEntry>{{"link", "../outside", 0120777}, {"link/evil.txt", "evil"}};
         QTest::newRow("symlink to absolute file")
-                << QVector<ZipEntry>{{"ok.txt", "ok"}, {"passwd", "/etc/passwd", 0120777}};
-        QTest::newRow("device file")
-                << QVector<ZipEntry>{{"ok.txt", "ok"}, {"dev", "", 0020644}};
+            << QVector<ZipEntry>{{"ok.txt", "ok"}, {"passwd", "/etc/passwd", 0120777}};
+        QTest::newRow("device file") << QVector<ZipEntry>{{"ok.txt", "ok"}, {"dev", "", 0020644}};
     }
     void badArchiveLeavesNothing()
     {

@@ -1,10 +1,10 @@
+#include "ZipMaker.h"
 #include "app/DownLoadManager.h"
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "lobby/SourceLoadingWidget.h"
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
-#include "ZipMaker.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -88,7 +88,8 @@ private slots:
     {
         qputenv("XDG_CONFIG_HOME", (m_tmp.path() + "/config").toUtf8());
         const QString distZip = m_tmp.path() + "/app/dist/dist.zip";
-        QVERIFY(makeZip(distZip, {{"classlist/index.html", "lobby"}, {"pptplayer/playIndex.html", "player"}}));
+        QVERIFY(
+            makeZip(distZip, {{"classlist/index.html", "lobby"}, {"pptplayer/playIndex.html", "player"}}));
         LocalWebApp::setSourceArchive(distZip);
         QVERIFY(LocalWebApp::unpackIfMissing());
 
@@ -160,15 +161,24 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder"); // relative to the configuration folder; empty: refused
-        QTest::newRow("plain") << "abc.zip" << "PPT/abc";
-        QTest::newRow("two dots") << "abc.v2.zip" << "PPT/abc";
-        QTest::newRow("no dot") << "abc" << "PPT/abc";
-        QTest::newRow("parent") << "../../x.zip" << "";
-        QTest::newRow("sub folder") << "a/b.zip" << "";
-        QTest::newRow("absolute") << "/etc/passwd" << "";
-        QTest::newRow("backslash") << "a\\b.zip" << "";
-        QTest::newRow("drive") << "C:evil.zip" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "abc.zip"
+                               << "PPT/abc";
+        QTest::newRow("two dots") << "abc.v2.zip"
+                                  << "PPT/abc";
+        QTest::newRow("no dot") << "abc"
+                                << "PPT/abc";
+        QTest::newRow("parent") << "../../x.zip"
+                                << "";
+        QTest::newRow("sub folder") << "a/b.zip"
+                                    << "";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "";
+        QTest::newRow("backslash") << "a\\b.zip"
+                                   << "";
+        QTest::newRow("drive") << "C:evil.zip"
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void coursewareFolder()
     {
@@ -225,8 +235,8 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
         QVERIFY(w.succeeded());
-        QCOMPARE(m_requests, QStringList({"/courseware/a.zip 1/3", "/courseware/a2.zip 2/3",
-                                          "/courseware/c.zip 3/3"}));
+        QCOMPARE(m_requests,
+                 QStringList({"/courseware/a.zip 1/3", "/courseware/a2.zip 2/3", "/courseware/c.zip 3/3"}));
         QCOMPARE(counter(&w)->text(), QString("3/3"));
         QCOMPARE(bar(&w)->value(), 100);
         QCOMPARE(wareNames(), QStringList({"c.zip"}));

@@ -106,7 +106,8 @@ void FileHost::handle(HttpResponder *responder)
     }
     if (fault == QLatin1String("redirect")) {
         const int hops = request.hasFormValue(QStringLiteral("hops"))
-                ? request.formValue(QStringLiteral("hops")).toInt() : 1;
+                             ? request.formValue(QStringLiteral("hops")).toInt()
+                             : 1;
         QByteArray location = QUrl(request.path).toString(QUrl::FullyEncoded).toUtf8();
         if (hops > 1)
             location += "?fault=redirect&hops=" + QByteArray::number(hops - 1);
