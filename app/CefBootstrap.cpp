@@ -30,7 +30,8 @@ int initCef(int argc, char *argv[], const std::shared_ptr<WebApp> &app)
 void initCefSettings(WebSettings &settings)
 {
     // High-DPI support is Qt's own (the application enables it before it is created).
-    settings.cachePath = QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QStringLiteral("/cefcache");
+    settings.cachePath =
+        QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QStringLiteral("/cefcache");
     settings.multiThreadedMessageLoop = true;
     settings.logSeverity = 99;
     settings.noSandbox = true;

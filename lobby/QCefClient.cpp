@@ -14,9 +14,9 @@ static void initPageBridgeResources()
     Q_INIT_RESOURCE(pagebridge);
 }
 
-QCefClient::V8Handler::V8Handler(const std::shared_ptr<WebBrowser> &browser, const std::shared_ptr<WebFrame> &frame)
-    : m_browser(browser)
-    , m_frame(frame)
+QCefClient::V8Handler::V8Handler(const std::shared_ptr<WebBrowser> &browser,
+                                 const std::shared_ptr<WebFrame> &frame)
+    : m_browser(browser), m_frame(frame)
 {
 }
 
@@ -27,13 +27,13 @@ bool QCefClient::V8Handler::execute(const QString &functionName, const QVariantL
         return true;
     }
     // Listener identity lives in the page's script engine, so the page side keeps the listeners.
-    return functionName == QLatin1String("addEventListener") || functionName == QLatin1String("removeEventListener");
+    return functionName == QLatin1String("addEventListener") ||
+           functionName == QLatin1String("removeEventListener");
 }
 
 QCefClient::QCefClient(const std::shared_ptr<WebBrowser> &browser, const std::shared_ptr<WebFrame> &frame,
                        const std::shared_ptr<WebV8Context> &context)
-    : m_handler(std::make_shared<V8Handler>(browser, frame))
-    , m_context(context)
+    : m_handler(std::make_shared<V8Handler>(browser, frame)), m_context(context)
 {
 }
 
@@ -63,8 +63,9 @@ void QCefClient::fireEventListeners(const QString &eventName, const QVariantMap 
     context->sendToScript(objectName(), QStringLiteral("fireEventListeners"), {eventName, plain});
 }
 
-bool QCefClient::invokeMethod(const std::shared_ptr<WebBrowser> &browser, const std::shared_ptr<WebFrame> &frame,
-                              const QString &functionName, const QVariantList &arguments)
+bool QCefClient::invokeMethod(const std::shared_ptr<WebBrowser> &browser,
+                              const std::shared_ptr<WebFrame> &frame, const QString &functionName,
+                              const QVariantList &arguments)
 {
     if (!browser || !frame)
         return false;

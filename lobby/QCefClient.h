@@ -38,8 +38,9 @@ public:
 
     // Sends [frame id (low 32 bits), functionName, arguments...] to the browser side; false when
     // the browser is gone.
-    static bool invokeMethod(const std::shared_ptr<WebBrowser> &browser, const std::shared_ptr<WebFrame> &frame,
-                             const QString &functionName, const QVariantList &arguments);
+    static bool invokeMethod(const std::shared_ptr<WebBrowser> &browser,
+                             const std::shared_ptr<WebFrame> &frame, const QString &functionName,
+                             const QVariantList &arguments);
 
     static QString objectName();
     static QString invokeMethodMessage();

@@ -19,8 +19,8 @@ void RenderDelegate::OnWebKitInitialized(QCefViewRenderApp *app)
     WebRuntime::registerExtension(QCefClient::scriptSource());
 }
 
-void RenderDelegate::OnContextCreated(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame,
-                                      const ContextPtr &context)
+void RenderDelegate::OnContextCreated(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                      const FramePtr &frame, const ContextPtr &context)
 {
     Q_UNUSED(app);
     if (!browser || !frame || !context)
@@ -31,8 +31,8 @@ void RenderDelegate::OnContextCreated(QCefViewRenderApp *app, const BrowserPtr &
     m_frames[browser->identifier()].insert(frame->identifier(), client);
 }
 
-void RenderDelegate::OnContextReleased(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame,
-                                       const ContextPtr &context)
+void RenderDelegate::OnContextReleased(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                       const FramePtr &frame, const ContextPtr &context)
 {
     Q_UNUSED(app);
     Q_UNUSED(context);
@@ -62,9 +62,9 @@ bool RenderDelegate::dispatchTriggerEvent(const BrowserPtr &browser, WebProcessI
     if (message.name() != QCefClient::triggerEventMessage())
         return false;
     const QVariantList args = message.arguments();
-    if (args.size() < 2 || WebProcessMessage::valueType(args.at(0)) != WebValueType::Int
-        || WebProcessMessage::valueType(args.at(1)) != WebValueType::String
-        || WebProcessMessage::valueType(args.value(2)) != WebValueType::Dictionary)
+    if (args.size() < 2 || WebProcessMessage::valueType(args.at(0)) != WebValueType::Int ||
+        WebProcessMessage::valueType(args.at(1)) != WebValueType::String ||
+        WebProcessMessage::valueType(args.value(2)) != WebValueType::Dictionary)
         return false;
 
     const qint64 frameId = args.at(0).toInt();

@@ -25,12 +25,13 @@ public:
                           const ContextPtr &context) override;
     void OnContextReleased(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame,
                            const ContextPtr &context) override;
-    bool OnProcessMessageReceived(QCefViewRenderApp *app, const BrowserPtr &browser, WebProcessId sourceProcess,
-                                  const WebProcessMessage &message) override;
+    bool OnProcessMessageReceived(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                  WebProcessId sourceProcess, const WebProcessMessage &message) override;
 
-    bool dispatchTriggerEvent(const BrowserPtr &browser, WebProcessId sourceProcess, const WebProcessMessage &message);
-    void fireEventListeners(const BrowserPtr &browser, const QList<qint64> &frameIds, const QString &eventName,
-                            const QVariantMap &properties);
+    bool dispatchTriggerEvent(const BrowserPtr &browser, WebProcessId sourceProcess,
+                              const WebProcessMessage &message);
+    void fireEventListeners(const BrowserPtr &browser, const QList<qint64> &frameIds,
+                            const QString &eventName, const QVariantMap &properties);
 
     const FrameTable &frameTable() const { return m_frames; }
 

@@ -52,8 +52,8 @@ WebLoadHandler *QCefViewRenderApp::loadHandler()
     return nullptr;
 }
 
-bool QCefViewRenderApp::onBeforeNavigation(const BrowserPtr &browser, const FramePtr &frame, const QString &url,
-                                           NavigationType type, bool isRedirect)
+bool QCefViewRenderApp::onBeforeNavigation(const BrowserPtr &browser, const FramePtr &frame,
+                                           const QString &url, NavigationType type, bool isRedirect)
 {
     for (const auto &delegate : m_delegates) {
         if (delegate->OnBeforeNavigation(this, browser, frame, url, type, isRedirect))
@@ -62,13 +62,15 @@ bool QCefViewRenderApp::onBeforeNavigation(const BrowserPtr &browser, const Fram
     return false;
 }
 
-void QCefViewRenderApp::onContextCreated(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context)
+void QCefViewRenderApp::onContextCreated(const BrowserPtr &browser, const FramePtr &frame,
+                                         const ContextPtr &context)
 {
     for (const auto &delegate : m_delegates)
         delegate->OnContextCreated(this, browser, frame, context);
 }
 
-void QCefViewRenderApp::onContextReleased(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context)
+void QCefViewRenderApp::onContextReleased(const BrowserPtr &browser, const FramePtr &frame,
+                                          const ContextPtr &context)
 {
     for (const auto &delegate : m_delegates)
         delegate->OnContextReleased(this, browser, frame, context);

@@ -27,25 +27,29 @@ public:
         virtual void OnBrowserCreated(QCefViewRenderApp *app, const BrowserPtr &browser) {}
         virtual void OnBrowserDestroyed(QCefViewRenderApp *app, const BrowserPtr &browser) {}
         virtual WebLoadHandler *GetLoadHandler(QCefViewRenderApp *app) { return nullptr; }
-        virtual bool OnBeforeNavigation(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame,
-                                        const QString &url, NavigationType type, bool isRedirect)
+        virtual bool OnBeforeNavigation(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                        const FramePtr &frame, const QString &url, NavigationType type,
+                                        bool isRedirect)
         {
             return false;
         }
-        virtual void OnContextCreated(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame,
-                                      const ContextPtr &context)
+        virtual void OnContextCreated(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                      const FramePtr &frame, const ContextPtr &context)
         {
         }
-        virtual void OnContextReleased(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame,
-                                       const ContextPtr &context)
+        virtual void OnContextReleased(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                       const FramePtr &frame, const ContextPtr &context)
         {
         }
-        virtual void OnUncaughtException(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame,
-                                         const ContextPtr &context, const QString &exception,
-                                         const QString &stackTrace)
+        virtual void OnUncaughtException(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                         const FramePtr &frame, const ContextPtr &context,
+                                         const QString &exception, const QString &stackTrace)
         {
         }
-        virtual void OnFocusedNodeChanged(QCefViewRenderApp *app, const BrowserPtr &browser, const FramePtr &frame) {}
+        virtual void OnFocusedNodeChanged(QCefViewRenderApp *app, const BrowserPtr &browser,
+                                          const FramePtr &frame)
+        {
+        }
         virtual bool OnProcessMessageReceived(QCefViewRenderApp *app, const BrowserPtr &browser,
                                               WebProcessId sourceProcess, const WebProcessMessage &message)
         {
@@ -72,8 +76,10 @@ public:
     WebLoadHandler *loadHandler() override;
     bool onBeforeNavigation(const BrowserPtr &browser, const FramePtr &frame, const QString &url,
                             NavigationType type, bool isRedirect) override;
-    void onContextCreated(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context) override;
-    void onContextReleased(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context) override;
+    void onContextCreated(const BrowserPtr &browser, const FramePtr &frame,
+                          const ContextPtr &context) override;
+    void onContextReleased(const BrowserPtr &browser, const FramePtr &frame,
+                           const ContextPtr &context) override;
     void onUncaughtException(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context,
                              const QString &exception, const QString &stackTrace) override;
     void onFocusedNodeChanged(const BrowserPtr &browser, const FramePtr &frame) override;

@@ -14,8 +14,7 @@ namespace {
 ZorvanelWebAppHandler *s_instance = nullptr;
 }
 
-ZorvanelWebAppHandler::ZorvanelWebAppHandler(WebAppHandlerOwner *owner)
-    : m_owner(owner)
+ZorvanelWebAppHandler::ZorvanelWebAppHandler(WebAppHandlerOwner *owner) : m_owner(owner)
 {
     s_instance = this;
 }
@@ -81,7 +80,8 @@ void ZorvanelWebAppHandler::showDevTools(const std::shared_ptr<WebBrowser> &brow
 }
 
 bool ZorvanelWebAppHandler::onProcessMessageReceived(const std::shared_ptr<WebBrowser> &browser,
-                                                     WebProcessId sourceProcess, const WebProcessMessage &message)
+                                                     WebProcessId sourceProcess,
+                                                     const WebProcessMessage &message)
 {
     Q_UNUSED(sourceProcess);
     const QVariantList args = message.arguments();
@@ -89,23 +89,34 @@ bool ZorvanelWebAppHandler::onProcessMessageReceived(const std::shared_ptr<WebBr
         return false;
     const int browserId = browser ? browser->identifier() : 0;
     const int frameId = args.at(0).toInt();
-    if (WebProcessMessage::valueType(args.at(1)) != WebValueType::String
-        || args.at(1).toString() != QLatin1String("invokeMethod"))
+    if (WebProcessMessage::valueType(args.at(1)) != WebValueType::String ||
+        args.at(1).toString() != QLatin1String("invokeMethod"))
         return false;
     const QString method = args.size() > 2 && WebProcessMessage::valueType(args.at(2)) == WebValueType::String
-        ? args.at(2).toString()
-        : QString();
+                               ? args.at(2).toString()
+                               : QString();
 
     QVariantList list;
     list.reserve(args.size());
     for (const QVariant &value : args) {
         switch (WebProcessMessage::valueType(value)) {
-        case WebValueType::Null: list.append(0); break;
-        case WebValueType::Bool: list.append(value.toBool()); break;
-        case WebValueType::Int: list.append(value.toInt()); break;
-        case WebValueType::Double: list.append(value.toDouble()); break;
-        case WebValueType::String: list.append(value.toString()); break;
-        default: break; // binary, dictionary and list values are left out
+        case WebValueType::Null:
+            list.append(0);
+            break;
+        case WebValueType::Bool:
+            list.append(value.toBool());
+            break;
+        case WebValueType::Int:
+            list.append(value.toInt());
+            break;
+        case WebValueType::Double:
+            list.append(value.toDouble());
+            break;
+        case WebValueType::String:
+            list.append(value.toString());
+            break;
+        default:
+            break; // binary, dictionary and list values are left out
         }
     }
     if (m_owner)
@@ -171,7 +182,8 @@ void ZorvanelWebAppHandler::onBeforeContextMenu(const std::shared_ptr<WebBrowser
     Q_UNUSED(frame);
     model.remove(WebMenuModel::Print);
     model.remove(WebMenuModel::ViewSource);
-    if ((params.typeFlags & (WebContextMenuParams::Page | WebContextMenuParams::Frame)) != 0 && model.count() > 0) {
+    if ((params.typeFlags & (WebContextMenuParams::Page | WebContextMenuParams::Frame)) != 0 &&
+        model.count() > 0) {
         model.removeAt(2);
         model.remove(WebMenuModel::Back);
         model.remove(WebMenuModel::Forward);

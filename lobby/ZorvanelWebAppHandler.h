@@ -26,7 +26,10 @@ class ZorvanelWebAppHandler : public WebClient,
                               public std::enable_shared_from_this<ZorvanelWebAppHandler>
 {
 public:
-    enum MenuCommand { ShowDevTools = 26701 };
+    enum MenuCommand
+    {
+        ShowDevTools = 26701
+    };
 
     // The newest handler becomes the process-wide instance.
     explicit ZorvanelWebAppHandler(WebAppHandlerOwner *owner);
@@ -68,10 +71,12 @@ public:
                    int httpStatusCode) override;
 
     // WebContextMenuHandler
-    void onBeforeContextMenu(const std::shared_ptr<WebBrowser> &browser, const std::shared_ptr<WebFrame> &frame,
-                             const WebContextMenuParams &params, WebMenuModel &model) override;
-    bool onContextMenuCommand(const std::shared_ptr<WebBrowser> &browser, const std::shared_ptr<WebFrame> &frame,
-                              const WebContextMenuParams &params, int commandId) override;
+    void onBeforeContextMenu(const std::shared_ptr<WebBrowser> &browser,
+                             const std::shared_ptr<WebFrame> &frame, const WebContextMenuParams &params,
+                             WebMenuModel &model) override;
+    bool onContextMenuCommand(const std::shared_ptr<WebBrowser> &browser,
+                              const std::shared_ptr<WebFrame> &frame, const WebContextMenuParams &params,
+                              int commandId) override;
 
 private:
     // Browsers are added and removed on the UI thread; the current and the lobby browser are

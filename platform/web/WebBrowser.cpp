@@ -13,12 +13,12 @@
 #include "platform/web/WebView.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMenu>
 #include <QWebChannel>
 
 WebBrowser::WebBrowser(int identifier, const std::shared_ptr<WebClient> &client)
-    : m_identifier(identifier)
-    , m_client(client)
+    : m_identifier(identifier), m_client(client)
 {
 }
 
@@ -233,26 +233,32 @@ void WebBrowser::runContextMenuCommand(int commandId, const WebContextMenuParams
     WebContextMenuHandler *handler = m_client ? m_client->contextMenuHandler() : nullptr;
     bool handled = false;
     if (handler)
-        WebRuntime::runOnUi([&] { handled = handler->onContextMenuCommand(self, m_mainFrame, params, commandId); });
+        WebRuntime::runOnUi(
+            [&] { handled = handler->onContextMenuCommand(self, m_mainFrame, params, commandId); });
     if (!handled)
         defaultMenuCommand(commandId);
 }
 
 void WebBrowser::defaultMenuCommand(int commandId)
 {
+    static const QHash<int, QWebEnginePage::WebAction> actions{
+        {WebMenuModel::Back, QWebEnginePage::Back},
+        {WebMenuModel::Forward, QWebEnginePage::Forward},
+        {WebMenuModel::Reload, QWebEnginePage::Reload},
+        {WebMenuModel::Undo, QWebEnginePage::Undo},
+        {WebMenuModel::Redo, QWebEnginePage::Redo},
+        {WebMenuModel::Cut, QWebEnginePage::Cut},
+        {WebMenuModel::Copy, QWebEnginePage::Copy},
+        {WebMenuModel::Paste, QWebEnginePage::Paste},
+        {WebMenuModel::SelectAll, QWebEnginePage::SelectAll},
+        {WebMenuModel::ViewSource, QWebEnginePage::ViewSource},
+    };
     if (!m_page)
         return;
-    switch (commandId) {
-    case WebMenuModel::Back: m_page->triggerAction(QWebEnginePage::Back); break;
-    case WebMenuModel::Forward: m_page->triggerAction(QWebEnginePage::Forward); break;
-    case WebMenuModel::Reload: m_page->triggerAction(QWebEnginePage::Reload); break;
-    case WebMenuModel::Undo: m_page->triggerAction(QWebEnginePage::Undo); break;
-    case WebMenuModel::Redo: m_page->triggerAction(QWebEnginePage::Redo); break;
-    case WebMenuModel::Cut: m_page->triggerAction(QWebEnginePage::Cut); break;
-    case WebMenuModel::Copy: m_page->triggerAction(QWebEnginePage::Copy); break;
-    case WebMenuModel::Paste: m_page->triggerAction(QWebEnginePage::Paste); break;
-    case WebMenuModel::SelectAll: m_page->triggerAction(QWebEnginePage::SelectAll); break;
-    case WebMenuModel::ViewSource: m_page->triggerAction(QWebEnginePage::ViewSource); break;
-    default: qDebug() << "WebBrowser: menu command without a default action" << commandId; break;
+    const auto action = actions.constFind(commandId);
+    if (action == actions.constEnd()) {
+        qDebug() << "WebBrowser: menu command without a default action" << commandId;
+        return;
     }
+    m_page->triggerAction(action.value());
 }

@@ -22,8 +22,8 @@ public:
     virtual WebLoadHandler *loadHandler() { return nullptr; }
 
     // A message from the render side of the browser; true when handled.
-    virtual bool onProcessMessageReceived(const std::shared_ptr<WebBrowser> &browser, WebProcessId sourceProcess,
-                                          const WebProcessMessage &message)
+    virtual bool onProcessMessageReceived(const std::shared_ptr<WebBrowser> &browser,
+                                          WebProcessId sourceProcess, const WebProcessMessage &message)
     {
         return false;
     }

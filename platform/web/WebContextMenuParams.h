@@ -5,7 +5,8 @@
 // What was under the mouse when a page's context menu was asked for.
 struct WebContextMenuParams
 {
-    enum TypeFlag {
+    enum TypeFlag
+    {
         None = 0,
         Page = 1,
         Frame = 2,

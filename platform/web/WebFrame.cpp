@@ -7,9 +7,7 @@
 #include <QWebEnginePage>
 
 WebFrame::WebFrame(qint64 identifier, const std::shared_ptr<WebBrowser> &browser, bool isMain)
-    : m_identifier(identifier)
-    , m_browser(browser)
-    , m_isMain(isMain)
+    : m_identifier(identifier), m_browser(browser), m_isMain(isMain)
 {
 }
 

@@ -16,8 +16,9 @@ public:
                            int httpStatusCode)
     {
     }
-    virtual void onLoadError(const std::shared_ptr<WebBrowser> &browser, const std::shared_ptr<WebFrame> &frame,
-                             int errorCode, const QString &errorText, const QString &failedUrl)
+    virtual void onLoadError(const std::shared_ptr<WebBrowser> &browser,
+                             const std::shared_ptr<WebFrame> &frame, int errorCode, const QString &errorText,
+                             const QString &failedUrl)
     {
     }
 };

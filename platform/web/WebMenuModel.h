@@ -7,7 +7,8 @@
 class WebMenuModel
 {
 public:
-    enum CommandId {
+    enum CommandId
+    {
         Back = 100,
         Forward = 101,
         Reload = 102,

@@ -10,17 +10,17 @@
 #include <QDebug>
 
 WebPage::WebPage(const std::shared_ptr<WebBrowser> &browser, QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
-    , m_browser(browser)
+    : QWebEnginePage(profile, parent), m_browser(browser)
 {
     connect(this, &QWebEnginePage::loadFinished, this, &WebPage::loadFinishedWith);
     // Pages may use camera and microphone without asking the user, as the client's switches say.
-    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
-        const bool media = feature == MediaAudioCapture || feature == MediaVideoCapture
-            || feature == MediaAudioVideoCapture;
-        const bool grant = media && WebRuntime::autoGrantMedia();
-        setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
-    });
+    connect(
+        this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+            const bool media = feature == MediaAudioCapture || feature == MediaVideoCapture ||
+                               feature == MediaAudioVideoCapture;
+            const bool grant = media && WebRuntime::autoGrantMedia();
+            setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
+        });
 }
 
 void WebPage::loadFinishedWith(bool ok)
@@ -43,8 +43,8 @@ void WebPage::loadFinishedWith(bool ok)
     });
 }
 
-void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
-                                       const QString &sourceID)
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                       int lineNumber, const QString &sourceID)
 {
     auto browser = m_browser.lock();
     if (!browser)
@@ -58,7 +58,8 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
         if (browser->isClosed())
             return;
         WebDisplayHandler *handler = browser->client() ? browser->client()->displayHandler() : nullptr;
-        const bool handled = handler && handler->onConsoleMessage(browser, webLevel, message, sourceID, lineNumber);
+        const bool handled =
+            handler && handler->onConsoleMessage(browser, webLevel, message, sourceID, lineNumber);
         if (!handled && WebRuntime::loggingEnabled())
             qDebug().noquote() << "console:" << message << sourceID << lineNumber;
     });

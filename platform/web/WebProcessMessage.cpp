@@ -1,9 +1,6 @@
 #include "platform/web/WebProcessMessage.h"
 
-WebProcessMessage::WebProcessMessage(const QString &name)
-    : m_name(name)
-{
-}
+WebProcessMessage::WebProcessMessage(const QString &name) : m_name(name) {}
 
 QString WebProcessMessage::name() const
 {

@@ -6,10 +6,25 @@
 
 // The two sides of the page bridge. They live in one process here but only talk through
 // queued process messages, as separate processes would.
-enum class WebProcessId { Browser, Renderer };
+enum class WebProcessId
+{
+    Browser,
+    Renderer
+};
 
 // Type of one argument of a process message. Lists are QVariantList, dictionaries QVariantMap.
-enum class WebValueType { Null, Bool, Int, Double, String, Binary, Dictionary, List, Invalid };
+enum class WebValueType
+{
+    Null,
+    Bool,
+    Int,
+    Double,
+    String,
+    Binary,
+    Dictionary,
+    List,
+    Invalid
+};
 
 // A named message with a list of values that crosses between the browser and the render side.
 class WebProcessMessage

@@ -9,8 +9,7 @@
 #include <QDebug>
 
 WebRenderBridge::WebRenderBridge(const std::shared_ptr<WebBrowser> &browser, QObject *parent)
-    : QObject(parent)
-    , m_browser(browser)
+    : QObject(parent), m_browser(browser)
 {
 }
 

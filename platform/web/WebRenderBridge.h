@@ -33,7 +33,8 @@ public:
                              const QVariantList &arguments);
 
 signals:
-    void scriptEvent(int contextId, const QString &objectName, const QString &eventName, const QVariantList &arguments);
+    void scriptEvent(int contextId, const QString &objectName, const QString &eventName,
+                     const QVariantList &arguments);
 
 private:
     void release(int contextId);

@@ -20,7 +20,15 @@ public:
     using FramePtr = std::shared_ptr<WebFrame>;
     using ContextPtr = std::shared_ptr<WebV8Context>;
 
-    enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+    enum class NavigationType
+    {
+        LinkClicked,
+        FormSubmitted,
+        BackForward,
+        Reload,
+        FormResubmitted,
+        Other
+    };
 
     virtual ~WebRenderProcessHandler() = default;
 
@@ -34,10 +42,16 @@ public:
     {
         return false;
     }
-    virtual void onContextCreated(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context) {}
-    virtual void onContextReleased(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context) {}
-    virtual void onUncaughtException(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context,
-                                     const QString &exception, const QString &stackTrace)
+    virtual void onContextCreated(const BrowserPtr &browser, const FramePtr &frame, const ContextPtr &context)
+    {
+    }
+    virtual void onContextReleased(const BrowserPtr &browser, const FramePtr &frame,
+                                   const ContextPtr &context)
+    {
+    }
+    virtual void onUncaughtException(const BrowserPtr &browser, const FramePtr &frame,
+                                     const ContextPtr &context, const QString &exception,
+                                     const QString &stackTrace)
     {
     }
     virtual void onFocusedNodeChanged(const BrowserPtr &browser, const FramePtr &frame) {}

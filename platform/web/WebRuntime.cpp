@@ -155,8 +155,8 @@ bool WebRuntime::createBrowser(const WebWindowInfo &windowInfo, const std::share
 }
 
 std::shared_ptr<WebBrowser> WebRuntime::makeBrowser(const WebWindowInfo &windowInfo,
-                                                    const std::shared_ptr<WebClient> &client, const QString &url,
-                                                    QWebEnginePage *inspectedPage)
+                                                    const std::shared_ptr<WebClient> &client,
+                                                    const QString &url, QWebEnginePage *inspectedPage)
 {
     RuntimeState &s = state();
     if (!s.initialized) {
@@ -278,7 +278,8 @@ QUrl WebRuntime::urlFromText(const QString &text)
     const int hash = text.indexOf(QLatin1Char('#'));
     const QString beforeFragment = hash < 0 ? text : text.left(hash);
     const int question = beforeFragment.indexOf(QLatin1Char('?'));
-    QUrl url = QUrl::fromLocalFile(QDir::fromNativeSeparators(question < 0 ? beforeFragment : beforeFragment.left(question)));
+    QUrl url = QUrl::fromLocalFile(
+        QDir::fromNativeSeparators(question < 0 ? beforeFragment : beforeFragment.left(question)));
     if (question >= 0)
         url.setQuery(beforeFragment.mid(question + 1));
     if (hash >= 0)

@@ -17,7 +17,10 @@ class WebBrowser;
 class WebClient;
 class WebRenderProcessHandler;
 
-enum class WebThreadId { UI };
+enum class WebThreadId
+{
+    UI
+};
 
 // Process start, initialisation, browser creation and shutdown of the browser layer.
 //
@@ -79,6 +82,6 @@ public:
 
 private:
     static std::shared_ptr<WebBrowser> makeBrowser(const WebWindowInfo &windowInfo,
-                                                   const std::shared_ptr<WebClient> &client, const QString &url,
-                                                   QWebEnginePage *inspectedPage);
+                                                   const std::shared_ptr<WebClient> &client,
+                                                   const QString &url, QWebEnginePage *inspectedPage);
 };

@@ -13,10 +13,7 @@
 
 WebV8Context::WebV8Context(int identifier, const std::shared_ptr<WebBrowser> &browser,
                            const std::shared_ptr<WebFrame> &frame, WebRenderBridge *bridge)
-    : m_identifier(identifier)
-    , m_browser(browser)
-    , m_frame(frame)
-    , m_bridge(bridge)
+    : m_identifier(identifier), m_browser(browser), m_frame(frame), m_bridge(bridge)
 {
 }
 
@@ -45,7 +42,8 @@ void WebV8Context::setObjectHandler(const QString &objectName, const std::shared
     m_handlers.insert(objectName, handler);
 }
 
-bool WebV8Context::sendToScript(const QString &objectName, const QString &eventName, const QVariantList &arguments)
+bool WebV8Context::sendToScript(const QString &objectName, const QString &eventName,
+                                const QVariantList &arguments)
 {
     if (!m_bridge)
         return false;
@@ -85,8 +83,8 @@ QVariant WebV8Context::decodeArgument(const QVariant &tagged)
         return value.toBool();
     if (kind == QLatin1String("i")) {
         const double number = value.toDouble(&ok);
-        if (ok && number == std::floor(number) && number >= std::numeric_limits<int>::min()
-            && number <= std::numeric_limits<int>::max())
+        if (ok && number == std::floor(number) && number >= std::numeric_limits<int>::min() &&
+            number <= std::numeric_limits<int>::max())
             return static_cast<int>(number);
     } else if (kind == QLatin1String("d")) {
         // JSON has no NaN or infinities, so the page sends those as text.

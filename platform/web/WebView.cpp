@@ -7,8 +7,7 @@
 #include <QWebEngineContextMenuData>
 
 WebView::WebView(const std::shared_ptr<WebBrowser> &browser, QWidget *parent)
-    : QWebEngineView(parent)
-    , m_browser(browser)
+    : QWebEngineView(parent), m_browser(browser)
 {
 }
 

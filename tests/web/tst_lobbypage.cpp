@@ -55,14 +55,15 @@ QJsonObject TstLobbyPage::classObject(int classId, int mode)
 {
     const QJsonObject teacher{{"id", 1}, {"type", 2}, {"user_id", 900}, {"user_name", "王老师"}};
     const QJsonArray users{QJsonObject{{"id", 2}, {"type", 1}, {"user_id", 42}, {"user_name", "张三"}}};
-    const QJsonObject roomInfo{{"teacher", teacher},
-                               {"parent_class_teacher", QJsonObject{{"id", 3}, {"user_id", 901}, {"user_name", "李老师"}}},
-                               {"users", users},
-                               {"room_channel", QString("room-%1").arg(classId)},
-                               {"channel", QString("ch-%1").arg(classId)},
-                               {"agora_token", "rtc-token"},
-                               {"parent_class_room_channel", ""},
-                               {"parent_class_agora_token", ""}};
+    const QJsonObject roomInfo{
+        {"teacher", teacher},
+        {"parent_class_teacher", QJsonObject{{"id", 3}, {"user_id", 901}, {"user_name", "李老师"}}},
+        {"users", users},
+        {"room_channel", QString("room-%1").arg(classId)},
+        {"channel", QString("ch-%1").arg(classId)},
+        {"agora_token", "rtc-token"},
+        {"parent_class_room_channel", ""},
+        {"parent_class_agora_token", ""}};
     const QJsonArray wares{QJsonObject{{"id", 5},
                                        {"file_ext", "zip"},
                                        {"file_new_name", "w.zip"},
@@ -70,19 +71,19 @@ QJsonObject TstLobbyPage::classObject(int classId, int mode)
                                        {"upload_status", 1},
                                        {"file_visit_path_oss", "http://127.0.0.1/w.zip"},
                                        {"file_visit_path", "/w.zip"}}};
-    return QJsonObject{{"class_id", classId},
-                       {"course_id", 10 + mode},
-                       {"course_name", QString("课程 %1").arg(mode)},
-                       {"lesson_id", 20 + mode},
-                       {"mode", mode},
-                       {"teacher_id", 900},
-                       {"start_time", 1765500000999.0},
-                       {"paper_id_out_lesson", 31},
-                       {"paper_id_enter_lesson", 32},
-                       {"resource",
-                        QJsonObject{{"classRoomInfo", roomInfo},
-                                    {"serverInfo", QJsonObject{{"server_ip", "127.0.0.1"}, {"cport", 9000}}},
-                                    {"lessonWares", wares}}}};
+    return QJsonObject{
+        {"class_id", classId},
+        {"course_id", 10 + mode},
+        {"course_name", QString("课程 %1").arg(mode)},
+        {"lesson_id", 20 + mode},
+        {"mode", mode},
+        {"teacher_id", 900},
+        {"start_time", 1765500000999.0},
+        {"paper_id_out_lesson", 31},
+        {"paper_id_enter_lesson", 32},
+        {"resource", QJsonObject{{"classRoomInfo", roomInfo},
+                                 {"serverInfo", QJsonObject{{"server_ip", "127.0.0.1"}, {"cport", 9000}}},
+                                 {"lessonWares", wares}}}};
 }
 
 void TstLobbyPage::initTestCase()
@@ -104,9 +105,10 @@ void TstLobbyPage::initTestCase()
     m_server.route("POST", QStringLiteral("/student/login"), [this, envelope](HttpResponder *r) {
         m_requests.append(r->request());
         const bool ok = r->request().formValue(QStringLiteral("password")) == QLatin1String("pw");
-        r->send(envelope(ok, ok ? QStringLiteral("ok") : QStringLiteral("wrong password"),
-                         QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1},
-                                     {"name", "张三"}}));
+        r->send(envelope(
+            ok, ok ? QStringLiteral("ok") : QStringLiteral("wrong password"),
+            QJsonObject{
+                {"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1}, {"name", "张三"}}));
     });
     m_server.route("POST", QStringLiteral("/student/class/list"), [this, envelope](HttpResponder *r) {
         m_requests.append(r->request());
@@ -129,7 +131,8 @@ void TstLobbyPage::initTestCase()
     m_host = new QWidget;
     m_host->resize(900, 700);
     m_host->show();
-    QVERIFY(WebRuntime::createBrowser(WebWindowInfo::child(m_host, QRect(0, 0, 900, 700)), m_handler, m_page));
+    QVERIFY(
+        WebRuntime::createBrowser(WebWindowInfo::child(m_host, QRect(0, 0, 900, 700)), m_handler, m_page));
     QTRY_VERIFY(m_handler->lobbyBrowser());
     m_lobby = m_handler->lobbyBrowser();
     QTRY_VERIFY_WITH_TIMEOUT(!m_owner.loadEnds.isEmpty(), 30000);
@@ -180,8 +183,9 @@ void TstLobbyPage::pageReportsItsServiceAddress()
     const QJsonValue log = waitForEvent(10000, 0);
     QVERIFY(log.isString());
     QVERIFY(log.toString().contains(m_server.baseUrl()));
-    QCOMPARE(eval(m_lobby->page(), QStringLiteral("document.getElementById('login').hidden ||"
-                                                  " document.getElementById('login').classList.contains('hidden')")),
+    QCOMPARE(eval(m_lobby->page(),
+                  QStringLiteral("document.getElementById('login').hidden ||"
+                                 " document.getElementById('login').classList.contains('hidden')")),
              QVariant(false));
 }
 
@@ -191,8 +195,9 @@ void TstLobbyPage::refusedLoginSendsNothing()
     eval(m_lobby->page(), QStringLiteral("document.getElementById('account').value = 'stu';"
                                          "document.getElementById('password').value = 'bad';"
                                          "document.getElementById('loginButton').click(); true"));
-    QTRY_COMPARE(eval(m_lobby->page(), QStringLiteral("document.getElementById('loginError').textContent")).toString(),
-                 QStringLiteral("wrong password"));
+    QTRY_COMPARE(
+        eval(m_lobby->page(), QStringLiteral("document.getElementById('loginError').textContent")).toString(),
+        QStringLiteral("wrong password"));
     // The error and the login event would come from the same reply.
     QVERIFY(waitForEvent(1000, before, 0).isUndefined());
 }
@@ -204,8 +209,9 @@ void TstLobbyPage::loginSendsLoginEvent()
     eval(m_lobby->page(), QStringLiteral("document.getElementById('password').value = 'pw';"
                                          "document.getElementById('loginButton').click(); true"));
     const QJsonValue content = waitForEvent(1000, before);
-    QCOMPARE(content.toObject(), (QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1},
-                                              {"name", "张三"}}));
+    QCOMPARE(
+        content.toObject(),
+        (QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1}, {"name", "张三"}}));
     QVERIFY(!m_requests.isEmpty());
     QCOMPARE(m_requests.first().path, QStringLiteral("/student/login"));
     QCOMPARE(m_requests.first().formValue(QStringLiteral("account")), QStringLiteral("stu"));
@@ -213,13 +219,16 @@ void TstLobbyPage::loginSendsLoginEvent()
 
 void TstLobbyPage::classesListedAndEntered()
 {
-    QTRY_COMPARE(eval(m_lobby->page(), QStringLiteral("document.querySelectorAll('#classList li').length")).toInt(), 4);
+    QTRY_COMPARE(
+        eval(m_lobby->page(), QStringLiteral("document.querySelectorAll('#classList li').length")).toInt(),
+        4);
     QCOMPARE(m_requests.last().header("token"), QByteArray("tok-1"));
 
     for (int i = 0; i < m_classes.size(); ++i) {
         const int before = m_owner.calls.size();
-        eval(m_lobby->page(), QStringLiteral("document.querySelectorAll('#classList li button.enter')[%1].click(); true")
-                                  .arg(i));
+        eval(m_lobby->page(),
+             QStringLiteral("document.querySelectorAll('#classList li button.enter')[%1].click(); true")
+                 .arg(i));
         QCOMPARE(waitForEvent(1002, before).toObject(), m_classes.at(i).toObject());
     }
 }
@@ -235,7 +244,8 @@ void TstLobbyPage::clientCallsChangeThePage()
     m_handler->ExecuteJavaScript("window.clientEventMap.isEnterClassroom(0)");
     QTRY_COMPARE(eval(page, QStringLiteral("document.body.dataset.busy")).toString(), QStringLiteral("0"));
     for (int i = before; i < m_owner.calls.size(); ++i)
-        QVERIFY(!m_owner.calls.at(i).arguments.value(3).toString().contains(QLatin1String("\"event_id\":1002")));
+        QVERIFY(
+            !m_owner.calls.at(i).arguments.value(3).toString().contains(QLatin1String("\"event_id\":1002")));
 
     m_handler->ExecuteJavaScript(
         "window.clientEventMap.useAnimation({\"content\":{\"app_version\":\"1.2.3\",\"useAnimation\":false},"
@@ -243,10 +253,12 @@ void TstLobbyPage::clientCallsChangeThePage()
     QTRY_COMPARE(eval(page, QStringLiteral("document.getElementById('appVersion').textContent")).toString(),
                  QStringLiteral("1.2.3"));
 
-    m_handler->ExecuteJavaScript("window.clientEventMap.classOver({\"content\":{\"class_id\":102,\"lesson_points\":3},"
-                                 "\"event_id\":2001,\"name\":\"classover\"})");
-    QTRY_COMPARE(eval(page, QStringLiteral("document.querySelector('#classList li.over').dataset.classId")).toString(),
-                 QStringLiteral("102"));
+    m_handler->ExecuteJavaScript(
+        "window.clientEventMap.classOver({\"content\":{\"class_id\":102,\"lesson_points\":3},"
+        "\"event_id\":2001,\"name\":\"classover\"})");
+    QTRY_COMPARE(
+        eval(page, QStringLiteral("document.querySelector('#classList li.over').dataset.classId")).toString(),
+        QStringLiteral("102"));
 
     m_handler->ExecuteJavaScript("window.clientEventMap.logout()");
     QTRY_COMPARE(eval(page, QStringLiteral("document.getElementById('login').classList.contains('hidden')")),
@@ -261,8 +273,8 @@ void TstLobbyPage::menuEvents_data()
     QTest::addColumn<QJsonObject>("content");
 
     QTest::newRow("device test") << "document.getElementById('deviceTest').click()" << 1001 << QJsonObject{};
-    QTest::newRow("play back") << "document.querySelectorAll('#classList li button.playback')[3].click()" << 1010
-                               << QJsonObject{{"id", 107}, {"mode", 7}};
+    QTest::newRow("play back") << "document.querySelectorAll('#classList li button.playback')[3].click()"
+                               << 1010 << QJsonObject{{"id", 107}, {"mode", 7}};
     QTest::newRow("eye shield") << "document.getElementById('eyeShield').click()" << 1021
                                 << QJsonObject{{"isOpenEyesProtect", true}};
     QTest::newRow("clear cache") << "document.getElementById('clearCache').click()" << 1020 << QJsonObject{};
@@ -279,7 +291,8 @@ void TstLobbyPage::menuEvents()
     if (eval(page, QStringLiteral("document.querySelectorAll('#classList li').length")).toInt() == 0) {
         eval(page, QStringLiteral("document.getElementById('password').value = 'pw';"
                                   "document.getElementById('loginButton').click(); true"));
-        QTRY_COMPARE(eval(page, QStringLiteral("document.querySelectorAll('#classList li').length")).toInt(), 4);
+        QTRY_COMPARE(eval(page, QStringLiteral("document.querySelectorAll('#classList li').length")).toInt(),
+                     4);
     }
     const int before = m_owner.calls.size();
     eval(page, action + QStringLiteral("; true"));
@@ -288,11 +301,13 @@ void TstLobbyPage::menuEvents()
 
 void TstLobbyPage::testRouteSubmits()
 {
-    QVERIFY(WebRuntime::createBrowser(WebWindowInfo::popup(QStringLiteral("test"), QRect(0, 0, 800, 600)), m_handler,
-                                      m_page + QStringLiteral("#/test/room/test?paperId=12&mode=6&id=345&flag=2")));
+    QVERIFY(WebRuntime::createBrowser(
+        WebWindowInfo::popup(QStringLiteral("test"), QRect(0, 0, 800, 600)), m_handler,
+        m_page + QStringLiteral("#/test/room/test?paperId=12&mode=6&id=345&flag=2")));
     QTRY_COMPARE(m_handler->browsers().size(), 2);
     const auto testPage = m_handler->GetBrowser();
-    QTRY_COMPARE(eval(testPage->page(), QStringLiteral("document.getElementById('test').classList.contains('hidden')")),
+    QTRY_COMPARE(eval(testPage->page(),
+                      QStringLiteral("document.getElementById('test').classList.contains('hidden')")),
                  QVariant(false));
     const int before = m_owner.calls.size();
     eval(testPage->page(), QStringLiteral("document.getElementById('testAnswer').value = 'B';"

@@ -55,7 +55,8 @@ void TstPageBridge::initTestCase()
     m_page = m_dir.filePath(QStringLiteral("bridge.html"));
     QFile page(m_page);
     QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write("<!DOCTYPE html><html><body><p>bridge</p><script>console.log('bridge page up');</script></body></html>");
+    page.write("<!DOCTYPE html><html><body><p>bridge</p><script>console.log('bridge page "
+               "up');</script></body></html>");
     page.close();
 
     m_app = std::make_shared<QCefViewRenderApp>();
@@ -67,7 +68,8 @@ void TstPageBridge::initTestCase()
     m_host = new QWidget;
     m_host->resize(640, 480);
     m_host->show();
-    QVERIFY(WebRuntime::createBrowser(WebWindowInfo::child(m_host, QRect(0, 0, 640, 480)), m_handler, m_page));
+    QVERIFY(
+        WebRuntime::createBrowser(WebWindowInfo::child(m_host, QRect(0, 0, 640, 480)), m_handler, m_page));
     QTRY_VERIFY(m_handler->lobbyBrowser());
     m_lobby = m_handler->lobbyBrowser();
     QCOMPARE(m_lobby->widget()->parentWidget(), m_host);
@@ -132,7 +134,8 @@ void TstPageBridge::invokeMethodArguments_data()
     QTest::addColumn<QVariantList>("pageArguments");
 
     // The first page argument names the call so that the test can find it; it is also the method.
-    QTest::newRow("no further arguments") << "'m1'" << "m1" << QVariantList{QStringLiteral("m1")};
+    QTest::newRow("no further arguments") << "'m1'"
+                                          << "m1" << QVariantList{QStringLiteral("m1")};
     QTest::newRow("each type") << "'m2', true, 7, 2.5, 'x', {}, null"
                                << "m2"
                                << QVariantList{QStringLiteral("m2"), true, 7, 2.5, QStringLiteral("x"), 0, 0};
@@ -141,8 +144,9 @@ void TstPageBridge::invokeMethodArguments_data()
                              << QVariantList{QStringLiteral("m3"), -5, -0.0, 2147483648.0, 1e300, 0, 0, 0};
     QTest::newRow("page event") << "'postMessage', '{\"event_id\":1000,\"content\":{\"name\":\"张三\"}}'"
                                 << "postMessage"
-                                << QVariantList{QStringLiteral("postMessage"),
-                                                QStringLiteral("{\"event_id\":1000,\"content\":{\"name\":\"张三\"}}")};
+                                << QVariantList{
+                                       QStringLiteral("postMessage"),
+                                       QStringLiteral("{\"event_id\":1000,\"content\":{\"name\":\"张三\"}}")};
 }
 
 void TstPageBridge::invokeMethodArguments()
@@ -197,13 +201,15 @@ void TstPageBridge::listenerArgumentChecks()
 
 void TstPageBridge::listenersFireOncePerRegistration()
 {
-    const QVariantList added = eval(QStringLiteral(
-        "window.hits = [];"
-        "window.f = function (e) { hits.push(['f', this === QCefClient, JSON.stringify(e),"
-        "  Object.getOwnPropertyDescriptor(e, 'a').writable]); };"
-        "window.g = function (e) { hits.push(['g']); };"
-        "[QCefClient.addEventListener('evt', f), QCefClient.addEventListener('evt', f),"
-        " QCefClient.addEventListener('evt', g), QCefClient.removeEventListener('other', g)]")).toList();
+    const QVariantList added =
+        eval(QStringLiteral(
+                 "window.hits = [];"
+                 "window.f = function (e) { hits.push(['f', this === QCefClient, JSON.stringify(e),"
+                 "  Object.getOwnPropertyDescriptor(e, 'a').writable]); };"
+                 "window.g = function (e) { hits.push(['g']); };"
+                 "[QCefClient.addEventListener('evt', f), QCefClient.addEventListener('evt', f),"
+                 " QCefClient.addEventListener('evt', g), QCefClient.removeEventListener('other', g)]"))
+            .toList();
     QCOMPARE(added, (QVariantList{true, true, true, false}));
 
     // A page call round trip makes sure the page object has reached the render side.
@@ -228,8 +234,8 @@ void TstPageBridge::listenersFireOncePerRegistration()
     QTRY_COMPARE(eval(QStringLiteral("hits.length")).toInt(), 2);
     const QVariantList hits = eval(QStringLiteral("hits")).toList();
     QCOMPARE(hits.at(0).toList(),
-             (QVariantList{QStringLiteral("f"), true, QStringLiteral("{\"a\":1,\"b\":\"x\",\"c\":true,\"d\":2.5}"),
-                           false}));
+             (QVariantList{QStringLiteral("f"), true,
+                           QStringLiteral("{\"a\":1,\"b\":\"x\",\"c\":true,\"d\":2.5}"), false}));
     QCOMPARE(hits.at(1).toList(), QVariantList{QStringLiteral("g")});
 
     // Removing still answers false; a frame id the browser does not have reaches nobody.
@@ -242,12 +248,13 @@ void TstPageBridge::listenersFireOncePerRegistration()
 
 void TstPageBridge::clientObjectIsReadOnly()
 {
-    const QVariantList result = eval(QStringLiteral(
-        "(function () { var before = window.QCefClient;"
-        " window.QCefClient = 1;"
-        " try { delete window.QCefClient; } catch (e) {}"
-        " try { QCefClient.invokeMethod = null; } catch (e) {}"
-        " return [window.QCefClient === before, typeof QCefClient.invokeMethod]; })()")).toList();
+    const QVariantList result =
+        eval(QStringLiteral("(function () { var before = window.QCefClient;"
+                            " window.QCefClient = 1;"
+                            " try { delete window.QCefClient; } catch (e) {}"
+                            " try { QCefClient.invokeMethod = null; } catch (e) {}"
+                            " return [window.QCefClient === before, typeof QCefClient.invokeMethod]; })()"))
+            .toList();
     QCOMPARE(result, (QVariantList{true, QStringLiteral("function")}));
 }
 
@@ -273,8 +280,8 @@ void TstPageBridge::reloadReplacesPageObject()
 void TstPageBridge::lobbyScriptAfterOtherBrowsersClosed()
 {
     // A test page window opens with the same handler and becomes the current browser.
-    QVERIFY(WebRuntime::createBrowser(WebWindowInfo::popup(QStringLiteral("test page"), QRect(0, 0, 320, 240)),
-                                      m_handler, m_page));
+    QVERIFY(WebRuntime::createBrowser(
+        WebWindowInfo::popup(QStringLiteral("test page"), QRect(0, 0, 320, 240)), m_handler, m_page));
     QTRY_COMPARE(m_handler->browsers().size(), 2);
     const auto testPage = m_handler->GetBrowser();
     QVERIFY(!testPage->isSame(m_lobby));

@@ -63,15 +63,17 @@ void TstWebHandler::pageCall_data()
     const QString invoke = QStringLiteral("invokeMethod");
     QTest::newRow("empty") << QVariantList{} << false << QString() << QVariantList{};
     QTest::newRow("frame id only") << QVariantList{5} << false << QString() << QVariantList{};
-    QTest::newRow("frame id as text") << QVariantList{QStringLiteral("5"), invoke} << false << QString()
-                                      << QVariantList{};
+    QTest::newRow("frame id as text")
+        << QVariantList{QStringLiteral("5"), invoke} << false << QString() << QVariantList{};
     QTest::newRow("frame id as double") << QVariantList{5.0, invoke} << false << QString() << QVariantList{};
     QTest::newRow("other name") << QVariantList{5, QStringLiteral("invoke")} << false << QString()
                                 << QVariantList{};
-    QTest::newRow("name case differs") << QVariantList{5, QStringLiteral("InvokeMethod")} << false << QString()
-                                       << QVariantList{};
-    QTest::newRow("no page arguments") << QVariantList{5, invoke} << true << QString() << QVariantList{5, invoke};
-    QTest::newRow("every type") << QVariantList{5, invoke, true, 7, 2.5, QStringLiteral("x"), QVariant(), QVariant()}
+    QTest::newRow("name case differs")
+        << QVariantList{5, QStringLiteral("InvokeMethod")} << false << QString() << QVariantList{};
+    QTest::newRow("no page arguments")
+        << QVariantList{5, invoke} << true << QString() << QVariantList{5, invoke};
+    QTest::newRow("every type") << QVariantList{5,          invoke,    true, 7, 2.5, QStringLiteral("x"),
+                                                QVariant(), QVariant()}
                                 << true << QString()
                                 << QVariantList{5, invoke, true, 7, 2.5, QStringLiteral("x"), 0, 0};
     const QString json = QStringLiteral("{\"event_id\":1000,\"content\":{}}");
@@ -79,8 +81,8 @@ void TstWebHandler::pageCall_data()
                                 << QStringLiteral("postMessage")
                                 << QVariantList{-3, invoke, QStringLiteral("postMessage"), json};
     QTest::newRow("containers left out")
-        << QVariantList{5, invoke, QStringLiteral("m"), QVariantList{1}, QVariantMap{}, QByteArray("x"), 3} << true
-        << QStringLiteral("m") << QVariantList{5, invoke, QStringLiteral("m"), 3};
+        << QVariantList{5, invoke, QStringLiteral("m"), QVariantList{1}, QVariantMap{}, QByteArray("x"), 3}
+        << true << QStringLiteral("m") << QVariantList{5, invoke, QStringLiteral("m"), 3};
 }
 
 void TstWebHandler::pageCall()
@@ -134,22 +136,30 @@ void TstWebHandler::contextMenu_data()
             out.append(model.commandIdAt(i));
         return out;
     };
-    QTest::newRow("page") << int(WebContextMenuParams::Page) << ids(WebMenuModel::defaultMenu(WebContextMenuParams::Page))
+    QTest::newRow("page") << int(WebContextMenuParams::Page)
+                          << ids(WebMenuModel::defaultMenu(WebContextMenuParams::Page))
                           << QList<int>{devTools};
     QTest::newRow("frame") << int(WebContextMenuParams::Frame)
-                           << ids(WebMenuModel::defaultMenu(WebContextMenuParams::Frame)) << QList<int>{devTools};
+                           << ids(WebMenuModel::defaultMenu(WebContextMenuParams::Frame))
+                           << QList<int>{devTools};
     // The item at index 2 goes whatever it is: here the first separator of an edit menu.
     const int editable = WebContextMenuParams::Page | WebContextMenuParams::Editable;
     QTest::newRow("editable page") << editable << ids(WebMenuModel::defaultMenu(editable))
-                                   << QList<int>{WebMenuModel::Undo, WebMenuModel::Redo, WebMenuModel::Cut,
-                                                 WebMenuModel::Copy, WebMenuModel::Paste, WebMenuModel::Delete,
-                                                 sep, WebMenuModel::SelectAll, devTools};
+                                   << QList<int>{WebMenuModel::Undo,
+                                                 WebMenuModel::Redo,
+                                                 WebMenuModel::Cut,
+                                                 WebMenuModel::Copy,
+                                                 WebMenuModel::Paste,
+                                                 WebMenuModel::Delete,
+                                                 sep,
+                                                 WebMenuModel::SelectAll,
+                                                 devTools};
     QTest::newRow("selection without page flag")
         << int(WebContextMenuParams::Selection) << QList<int>{WebMenuModel::Copy, WebMenuModel::Print}
         << QList<int>{WebMenuModel::Copy};
-    QTest::newRow("empty after print and source") << int(WebContextMenuParams::Page)
-                                                  << QList<int>{WebMenuModel::Print, WebMenuModel::ViewSource}
-                                                  << QList<int>{};
+    QTest::newRow("empty after print and source")
+        << int(WebContextMenuParams::Page) << QList<int>{WebMenuModel::Print, WebMenuModel::ViewSource}
+        << QList<int>{};
 }
 
 void TstWebHandler::contextMenu()
@@ -256,8 +266,8 @@ void TstWebHandler::switchesInOrder()
     app.onBeforeCommandLineProcessing(QStringLiteral("renderer"), commandLine);
     QCOMPARE(commandLine.toArguments(),
              (QStringList{"--type=renderer", "--disable-spell-checking", "--disable-extensions",
-                          "--enable-aggressive-domstorage-flushing", "--disable-pdf-extension", "--enable-direct-write",
-                          "--allow-file-access-from-files", "--disable-web-security",
+                          "--enable-aggressive-domstorage-flushing", "--disable-pdf-extension",
+                          "--enable-direct-write", "--allow-file-access-from-files", "--disable-web-security",
                           "--use-fake-ui-for-media-stream", "--renderer-process-limit=1"}));
 }
 
@@ -284,8 +294,9 @@ void TstWebHandler::browserProcessStart()
     QCOMPARE(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), QByteArray("8088"));
     // The Windows-only switch is dropped; the others become engine flags.
     QCOMPARE(WebRuntime::chromiumFlags(),
-             (QStringList{"--disable-spell-checking", "--disable-extensions", "--enable-aggressive-domstorage-flushing",
-                          "--disable-pdf-extension", "--allow-file-access-from-files", "--disable-web-security",
+             (QStringList{"--disable-spell-checking", "--disable-extensions",
+                          "--enable-aggressive-domstorage-flushing", "--disable-pdf-extension",
+                          "--allow-file-access-from-files", "--disable-web-security",
                           "--use-fake-ui-for-media-stream", "--renderer-process-limit=1"}));
     for (const QString &flag : WebRuntime::chromiumFlags())
         QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains(flag.toUtf8()));
@@ -350,13 +361,15 @@ void TstWebHandler::triggerEventDispatch_data()
     const QVariantMap dict{{QStringLiteral("a"), 1}};
     QTest::newRow("one frame") << trigger << QVariantList{77, QStringLiteral("evt"), dict} << true;
     QTest::newRow("every frame") << trigger << QVariantList{0, QStringLiteral("evt"), dict} << true;
-    QTest::newRow("unknown frame still handled") << trigger << QVariantList{5, QStringLiteral("evt"), dict} << true;
+    QTest::newRow("unknown frame still handled")
+        << trigger << QVariantList{5, QStringLiteral("evt"), dict} << true;
     QTest::newRow("other name") << QStringLiteral("QCefClient#InvokeMethodNotify")
                                 << QVariantList{77, QStringLiteral("evt"), dict} << false;
     QTest::newRow("no dictionary") << trigger << QVariantList{77, QStringLiteral("evt")} << false;
-    QTest::newRow("list instead of dictionary") << trigger << QVariantList{77, QStringLiteral("evt"), QVariantList{}}
-                                                << false;
-    QTest::newRow("frame id as double") << trigger << QVariantList{77.0, QStringLiteral("evt"), dict} << false;
+    QTest::newRow("list instead of dictionary")
+        << trigger << QVariantList{77, QStringLiteral("evt"), QVariantList{}} << false;
+    QTest::newRow("frame id as double")
+        << trigger << QVariantList{77.0, QStringLiteral("evt"), dict} << false;
     QTest::newRow("event name not text") << trigger << QVariantList{77, 1, dict} << false;
 }
 
@@ -411,12 +424,13 @@ void TstWebHandler::urlFromText_data()
                                 << QUrl::fromLocalFile("/home/u/dist/classlist/index.html");
     QUrl testRoute = QUrl::fromLocalFile("/home/u/dist/classlist/index.html");
     testRoute.setFragment("/test/room/test?paperId=12&mode=6&id=345&flag=2");
-    QTest::newRow("test route") << "/home/u/dist/classlist/index.html#/test/room/test?paperId=12&mode=6&id=345&flag=2"
-                                << testRoute;
+    QTest::newRow("test route")
+        << "/home/u/dist/classlist/index.html#/test/room/test?paperId=12&mode=6&id=345&flag=2" << testRoute;
     QUrl withQuery = QUrl::fromLocalFile("/d/index.html");
     withQuery.setQuery("api=http://127.0.0.1:1");
     QTest::newRow("query") << "/d/index.html?api=http://127.0.0.1:1" << withQuery;
-    QTest::newRow("path with a space") << "/d/my pages/index.html" << QUrl::fromLocalFile("/d/my pages/index.html");
+    QTest::newRow("path with a space")
+        << "/d/my pages/index.html" << QUrl::fromLocalFile("/d/my pages/index.html");
 }
 
 void TstWebHandler::urlFromText()
