@@ -195,7 +195,7 @@ bool DownLoadManager::checkLength(int status, QString *why) const
         const bool totalKnown = m.captured(3) != QLatin1String("*");
         if (first != m_resumeOffset || last - first + 1 != m_written ||
             (totalKnown && m.captured(3).toLongLong() != last + 1)) {
-            *why = QStringLiteral("206 holds bytes %1 of the package, %2 bytes arrived")
+            *why = QStringLiteral("206 answer \"%1\" is not the whole package, %2 bytes arrived")
                        .arg(m.captured(0))
                        .arg(m_written);
             return false;

@@ -22,6 +22,7 @@ private:
     QString m_target;
     QByteArray m_payload;
     QList<HttpRequest> m_requests;
+    HttpServer::Handler m_odd; // the answer of "/odd.zip" for the running test row
 
     static QByteArray read(const QString &path)
     {
@@ -54,6 +55,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", (m_tmp.path() + "/config").toUtf8());
         QVERIFY(m_server.listen());
         m_host = new FileHost(&m_server, m_tmp.path() + "/files", "/files/", this);
+        m_server.route("GET", "/odd.zip", [this](HttpResponder *r) { m_odd(r); });
         connect(&m_server, &HttpServer::requestReceived, this,
                 [this](const HttpRequest &r) { m_requests << r; });
 
@@ -134,6 +136,43 @@ private slots:
         QVERIFY(!QFile::exists(m_tmp.path() + "/evil.txt"));
         for (const HttpRequest &r : qAsConst(m_requests))
             QCOMPARE(r.header("Range"), resumable ? QByteArray("bytes=0-") : QByteArray());
+    }
+
+    // 206 answers whose range is not the whole package from byte 0.
+    void oddPartialAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("contentRange");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("length");
+        const qint64 size = read(m_tmp.path() + "/files/pkg.zip").size();
+        QTest::newRow("first part only")
+            << QStringLiteral("bytes 0-999/%1").arg(size).toLatin1() << qint64(0) << qint64(1000);
+        QTest::newRow("not from byte 0")
+            << QStringLiteral("bytes 10-%1/%2").arg(size - 1).arg(size).toLatin1() << qint64(10) << size - 10;
+        QTest::newRow("no Content-Range") << QByteArray() << qint64(0) << size;
+    }
+    void oddPartialAnswers()
+    {
+        QFETCH(QByteArray, contentRange);
+        QFETCH(qint64, first);
+        QFETCH(qint64, length);
+        const QByteArray data = read(m_tmp.path() + "/files/pkg.zip");
+        m_odd = [=](HttpResponder *r) {
+            QList<HttpResponse::Header> headers{{"Content-Length", QByteArray::number(length)}};
+            if (!contentRange.isEmpty())
+                headers << qMakePair(QByteArray("Content-Range"), contentRange);
+            r->beginStream(206, headers);
+            r->write(data.mid(first, length));
+            r->end();
+        };
+        DownLoadManager dl;
+        dl.setResumable(true);
+        QSignalSpy finished(&dl, &DownLoadManager::sigReplyFinished);
+        QSignalSpy failed(&dl, &DownLoadManager::sigDownloadError);
+        dl.downloadFile(m_server.baseUrl() + "/odd.zip", m_target + "/test.zip", m_target);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 15000);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(tree(m_target), QStringList({"mine.txt"}));
     }
 
     void leftoverPartialFileIsDiscarded()
