@@ -99,8 +99,8 @@ qint32 SocketFrame::entryKey(int i) const
 }
 
 QByteArray SocketFrame::encode(qint16 type, const QString &roomId, const QString &userId,
-                               const QString &extra, const QMap<qint32, QString> &body,
-                               qint32 random, qint32 value)
+                               const QString &extra, const QMap<qint32, QString> &body, qint32 random,
+                               qint32 value)
 {
     const QByteArray t1 = wireText(roomId);
     const QByteArray t2 = wireText(userId);
@@ -164,8 +164,8 @@ SocketFrame SocketFrame::decode(const char *data, qsizetype size, int maxEntries
 int SocketFrame::entriesReadByClient(qint16 type)
 {
     switch (type) {
-#define QUILLORY_SOCKET_MSG_ENTRIES(name, value, entries) \
-    case value:                                          \
+#define QUILLORY_SOCKET_MSG_ENTRIES(name, value, entries)                                                    \
+    case value:                                                                                              \
         return entries;
         QUILLORY_SOCKET_MSG_TYPES(QUILLORY_SOCKET_MSG_ENTRIES)
 #undef QUILLORY_SOCKET_MSG_ENTRIES
@@ -182,8 +182,8 @@ bool SocketFrame::isKnownType(qint16 type)
 const char *SocketFrame::typeName(qint16 type)
 {
     switch (type) {
-#define QUILLORY_SOCKET_MSG_NAME(name, value, entries) \
-    case value:                                       \
+#define QUILLORY_SOCKET_MSG_NAME(name, value, entries)                                                       \
+    case value:                                                                                              \
         return #name;
         QUILLORY_SOCKET_MSG_TYPES(QUILLORY_SOCKET_MSG_NAME)
 #undef QUILLORY_SOCKET_MSG_NAME

@@ -7,30 +7,35 @@
 
 // Every frame type of the classroom message protocol, in one place. Only append.
 //   X(enumerator, wire value, body entries the client reads from it)
-#define QUILLORY_SOCKET_MSG_TYPES(X) \
-    X(Login, 101, 0)                 \
-    X(Heartbeat, 102, 0)             \
-    X(LeaveRoom, 105, 0)             \
-    X(RoomCreated, 201, 0)           \
-    X(RoomDeleted, 205, 0)           \
-    X(SendRoomMessage, 302, 0)       \
-    X(ClientReady, 304, 0)           \
-    X(GetShareContent, 305, 0)       \
-    X(UpdateShareContent, 306, 0)    \
-    X(RoomMessage, 402, 1)           \
-    X(MemberEvent, 404, 1)           \
-    X(ShareContent, 405, 3)          \
-    X(ShareContentUpdated, 406, 3)   \
+#define QUILLORY_SOCKET_MSG_TYPES(X)                                                                         \
+    X(Login, 101, 0)                                                                                         \
+    X(Heartbeat, 102, 0)                                                                                     \
+    X(LeaveRoom, 105, 0)                                                                                     \
+    X(RoomCreated, 201, 0)                                                                                   \
+    X(RoomDeleted, 205, 0)                                                                                   \
+    X(SendRoomMessage, 302, 0)                                                                               \
+    X(ClientReady, 304, 0)                                                                                   \
+    X(GetShareContent, 305, 0)                                                                               \
+    X(UpdateShareContent, 306, 0)                                                                            \
+    X(RoomMessage, 402, 1)                                                                                   \
+    X(MemberEvent, 404, 1)                                                                                   \
+    X(ShareContent, 405, 3)                                                                                  \
+    X(ShareContentUpdated, 406, 3)                                                                           \
     X(Result, 501, 0)
 
-enum class SocketMsgType : qint16 {
+enum class SocketMsgType : qint16
+{
 #define QUILLORY_SOCKET_MSG_ENUM(name, value, entries) name = value,
     QUILLORY_SOCKET_MSG_TYPES(QUILLORY_SOCKET_MSG_ENUM)
 #undef QUILLORY_SOCKET_MSG_ENUM
 };
 
 // Kind of a shared room object: one JSON value ("1") or a list ("n").
-enum class ShareKind { Single, List };
+enum class ShareKind
+{
+    Single,
+    List
+};
 
 // One frame of the classroom message protocol: a big-endian int32 length, then
 // type, random value, three header texts, a value, an entry count and the body
@@ -38,7 +43,8 @@ enum class ShareKind { Single, List };
 class SocketFrame
 {
 public:
-    struct Entry {
+    struct Entry
+    {
         qint32 key = 0;
         QString text;
     };
@@ -64,9 +70,8 @@ public:
     qint32 entryKey(int i) const;
 
     // The whole frame, length field included. Body entries go out in ascending key order.
-    static QByteArray encode(qint16 type, const QString &roomId, const QString &userId,
-                             const QString &extra, const QMap<qint32, QString> &body,
-                             qint32 random, qint32 value = 0);
+    static QByteArray encode(qint16 type, const QString &roomId, const QString &userId, const QString &extra,
+                             const QMap<qint32, QString> &body, qint32 random, qint32 value = 0);
     QByteArray encode() const;
 
     // Reads one frame from the bytes after its length field. Never reads past size:

@@ -197,8 +197,8 @@ void SocketHandler::disconnected_socket()
 void SocketHandler::display_Error(QAbstractSocket::SocketError error)
 {
     qDebug() << "display error:" << error << m_socket->errorString();
-    const bool lost = error == QAbstractSocket::RemoteHostClosedError
-                      || error == QAbstractSocket::NetworkError;
+    const bool lost =
+        error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::NetworkError;
     // After closeConnection or frame 205 the server's closing is expected, not a loss.
     if (lost && !m_closedOnPurpose)
         m_connected = false;
@@ -248,8 +248,7 @@ void SocketHandler::handleFrame(const SocketFrame &frame)
         break;
     case SocketMsgType::ShareContentUpdated:
         // The server sends the content before the kind.
-        emit sigUpdateShareContent(frame.userId, frame.entryText(0), frame.entryText(2),
-                                   frame.entryText(1));
+        emit sigUpdateShareContent(frame.userId, frame.entryText(0), frame.entryText(2), frame.entryText(1));
         break;
     case SocketMsgType::Result:
         m_lastResultCode = frame.value;
@@ -289,8 +288,7 @@ void SocketHandler::handleMemberEvent(const SocketFrame &frame)
 
 // --- outgoing frames -----------------------------------------------------------------
 
-void SocketHandler::sendFrame(SocketMsgType type, const QMap<qint32, QString> &body,
-                              const QString &extra)
+void SocketHandler::sendFrame(SocketMsgType type, const QMap<qint32, QString> &body, const QString &extra)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         qDebug() << "not connected; frame" << SocketFrame::typeName(qint16(type)) << "not sent";
@@ -302,8 +300,8 @@ void SocketHandler::sendFrame(SocketMsgType type, const QMap<qint32, QString> &b
     m_socket->flush();
 }
 
-void SocketHandler::sendLogin(const QString &t1, const QString &t2, const QString &t3,
-                              const QString &t4, const QString &t5, const QString &t6)
+void SocketHandler::sendLogin(const QString &t1, const QString &t2, const QString &t3, const QString &t4,
+                              const QString &t5, const QString &t6)
 {
     sendFrame(SocketMsgType::Login, {{1, t1}, {2, t2}, {3, t3}, {4, t4}, {5, t5}, {6, t6}});
 }

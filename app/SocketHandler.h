@@ -84,10 +84,8 @@ private slots:
     void new_connect();
 
 private:
-    void sendFrame(SocketMsgType type, const QMap<qint32, QString> &body,
-                   const QString &extra = QString());
-    void sendElementUpdate(const char *logName, const QString &key, int index,
-                           const QString &content);
+    void sendFrame(SocketMsgType type, const QMap<qint32, QString> &body, const QString &extra = QString());
+    void sendElementUpdate(const char *logName, const QString &key, int index, const QString &content);
     void handleFrame(const SocketFrame &frame);
     void handleMemberEvent(const SocketFrame &frame);
     void startConnecting();

@@ -35,20 +35,24 @@ QByteArray makeBurst(int *frameCount)
         const quint32 pick = rng.bounded(100);
         QByteArray f;
         if (pick < 40) {
-            f = SocketFrame::encode(402, "room-1", "900", QString(),
-                                    {{1, R"({"domain":"award","command":"six","content":{"mode":"all","award_index":5}})"}}, 7);
+            f = SocketFrame::encode(
+                402, "room-1", "900", QString(),
+                {{1, R"({"domain":"award","command":"six","content":{"mode":"all","award_index":5}})"}}, 7);
         } else if (pick < 60) {
             QString trail = stroke;
             const int points = int(rng.bounded(5, 60));
             for (int i = 0; i < points; ++i)
-                trail += QStringLiteral(R"({"x":0.%1,"y":0.%2},)").arg(rng.bounded(999999)).arg(rng.bounded(999999));
+                trail += QStringLiteral(R"({"x":0.%1,"y":0.%2},)")
+                             .arg(rng.bounded(999999))
+                             .arg(rng.bounded(999999));
             trail += QStringLiteral(R"({"x":0,"y":0}]}})");
             f = SocketFrame::encode(406, "room-1", "900", QString(), {{1, "board"}, {2, trail}, {3, "n"}}, 7);
         } else if (pick < 70) {
             f = SocketFrame::encode(405, "room-1", "900", QString(), {{1, "ppt:3"}, {2, "n"}, {3, page}}, 7);
         } else if (pick < 80) {
             f = SocketFrame::encode(404, "room-1", "900", QString(),
-                                    {{11, R"({"id":"3","name":"Ann","agoraId":"303","role":["STUDENT"]})"}}, 7);
+                                    {{11, R"({"id":"3","name":"Ann","agoraId":"303","role":["STUDENT"]})"}},
+                                    7);
         } else if (pick < 90) {
             f = SocketFrame::encode(501, "room-1", "900", QString(), {}, 7, 0);
         } else {
@@ -62,7 +66,8 @@ QByteArray makeBurst(int *frameCount)
 }
 
 // What the connection does with each batch: cut, decode the entries it reads, then act.
-struct ClientSide {
+struct ClientSide
+{
     SocketFrameReader reader;
     qint64 frames = 0;
     qint64 textBytes = 0;
@@ -139,7 +144,8 @@ int main()
                 client.feed(burst.constData() + at, std::min(piece, burst.size() - at));
         }
         if (client.frames != frameCount || client.reader.bufferedBytes() != 0) {
-            std::printf("wrong result: %lld of %d frames\n", static_cast<long long>(client.frames), frameCount);
+            std::printf("wrong result: %lld of %d frames\n", static_cast<long long>(client.frames),
+                        frameCount);
             std::abort();
         }
     };
@@ -148,8 +154,8 @@ int main()
     const double byteTime = bestOf(1, [&] { run(1); });
 
     auto line = [&](const char *name, double seconds) {
-        std::printf("%-22s %9.1f ms %9.1f MiB/s  ratio to memcpy %8.1f\n", name, seconds * 1e3,
-                    mib / seconds, seconds / memcpyTime);
+        std::printf("%-22s %9.1f ms %9.1f MiB/s  ratio to memcpy %8.1f\n", name, seconds * 1e3, mib / seconds,
+                    seconds / memcpyTime);
     };
     line("memcpy", memcpyTime);
     line("parse, one batch", wholeTime);

@@ -12,7 +12,8 @@ namespace {
 constexpr int Wait = 10000;
 
 // A student client of the local service, logged in under its own id.
-struct Student {
+struct Student
+{
     SocketHandler handler;
     QSignalSpy login{&handler, &SocketHandler::sigLoginSuccess};
     QSignalSpy created{&handler, &SocketHandler::sigCreatConf};
@@ -139,8 +140,7 @@ void TestLocalService::sharedObjects()
 
     ann.handler.updateShareContent("board", ShareKind::List, R"({"domain":"draw","command":"trail"})");
     QTRY_COMPARE_WITH_TIMEOUT(bob.update.count(), 1, Wait);
-    QCOMPARE(bob.update.at(0),
-             (QVariantList{"3", "board", "n", R"({"domain":"draw","command":"trail"})"}));
+    QCOMPARE(bob.update.at(0), (QVariantList{"3", "board", "n", R"({"domain":"draw","command":"trail"})"}));
     QCOMPARE(ann.update.count(), 0);
 
     bob.handler.getShareContent("board", "n");
@@ -280,8 +280,8 @@ void TestLocalService::badScenario()
 void TestLocalService::programPrintsPorts()
 {
     QProcess program;
-    program.start(LOCALSERVICE_EXE, {"--message-port", "0", "--scenario",
-                                     QDir(SCENARIO_DIR).filePath("demo.json")});
+    program.start(LOCALSERVICE_EXE,
+                  {"--message-port", "0", "--scenario", QDir(SCENARIO_DIR).filePath("demo.json")});
     QVERIFY(program.waitForStarted(Wait));
     QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), Wait);
     const QString line = QString::fromUtf8(program.readLine()).trimmed();

@@ -34,8 +34,8 @@ QByteArray text(const QByteArray &utf8)
 QByteArray rawFrame(qint16 type, const QByteArray &body, qint32 value = 0, qint32 count = 0,
                     const QByteArray &sender = "7")
 {
-    const QByteArray rest = be16(type) + be32(1234) + text("r") + text(sender) + text("")
-                            + be32(value) + be32(count) + body;
+    const QByteArray rest =
+        be16(type) + be32(1234) + text("r") + text(sender) + text("") + be32(value) + be32(count) + body;
     return be32(rest.size()) + rest;
 }
 
@@ -63,7 +63,8 @@ SocketFrame decodeBody(const QByteArray &frame, int maxEntries = SocketFrame::Al
     return SocketFrame::decode(frame.constData() + 4, frame.size() - 4, maxEntries);
 }
 
-struct Collected {
+struct Collected
+{
     QVector<SocketFrame> frames;
     SocketFrameReader::FrameHandler handler()
     {
@@ -111,13 +112,12 @@ void TestSocketFrame::heartbeatBytes()
 
 void TestSocketFrame::loginBytes()
 {
-    const QByteArray frame = SocketFrame::encode(
-        101, "ch1", "7", QString(),
-        {{1, "7"}, {2, "3"}, {3, "Li"}, {4, QString()}, {5, "42"}, {6, "tok"}}, 0);
-    const QByteArray expected = be32(0) /* placeholder */ + hex("00 65") + be32(0) + text("ch1")
-                                + text("7") + text("") + be32(0) + be32(6) + entry(1, "7")
-                                + entry(2, "3") + entry(3, "Li") + entry(4, "") + entry(5, "42")
-                                + entry(6, "tok");
+    const QByteArray frame =
+        SocketFrame::encode(101, "ch1", "7", QString(),
+                            {{1, "7"}, {2, "3"}, {3, "Li"}, {4, QString()}, {5, "42"}, {6, "tok"}}, 0);
+    const QByteArray expected = be32(0) /* placeholder */ + hex("00 65") + be32(0) + text("ch1") + text("7") +
+                                text("") + be32(0) + be32(6) + entry(1, "7") + entry(2, "3") +
+                                entry(3, "Li") + entry(4, "") + entry(5, "42") + entry(6, "tok");
     QCOMPARE(frame.mid(4), expected.mid(4));
     QCOMPARE(qFromBigEndian<qint32>(frame.constData()), expected.size() - 4);
 }

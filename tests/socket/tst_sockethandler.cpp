@@ -41,10 +41,15 @@ public:
                 [add](const QString &a, const QString &b, const QString &c, const QString &d) {
                     add({"sigUserJoin", a, b, c, d});
                 });
-        connect(h, &SocketHandler::sigUserOffline, this, [add](const QString &a) { add({"sigUserOffline", a}); });
-        connect(h, &SocketHandler::sigRoomMember, this, [add](const QString &a) { add({"sigRoomMember", a}); });
-        connect(h, &SocketHandler::sigReceiveMessage, this,
-                [add](const QString &a, const QString &b) { add({"sigReceiveMessage", a, b}); });
+        connect(h, &SocketHandler::sigUserOffline, this, [add](const QString &a) {
+            add({"sigUserOffline", a});
+        });
+        connect(h, &SocketHandler::sigRoomMember, this, [add](const QString &a) {
+            add({"sigRoomMember", a});
+        });
+        connect(h, &SocketHandler::sigReceiveMessage, this, [add](const QString &a, const QString &b) {
+            add({"sigReceiveMessage", a, b});
+        });
         connect(h, &SocketHandler::sigGetShareContent, this,
                 [add](const QString &a, const QString &b, const QString &c) {
                     add({"sigGetShareContent", a, b, c});
@@ -63,7 +68,8 @@ public:
 };
 
 // A handler connected to a message server of its own on 127.0.0.1.
-struct Rig {
+struct Rig
+{
     MessageServer server;
     SocketHandler handler;
     Recorder recorder{&handler};
@@ -157,16 +163,36 @@ void TestSocketHandler::sendOperations()
     QVERIFY(rig.start());
     SocketHandler &h = rig.handler;
     switch (op) {
-    case 0: h.sendLogin("7", "3", "Li Lei", "", "42", "tok"); break;
-    case 1: h.sendLeaveRoom(); break;
-    case 2: h.sendRoomMessage("not sent", "{\"domain\":\"like\"}", QString()); break;
-    case 3: h.sendClientReady(); break;
-    case 4: h.getShareContent("classroominfo", "1"); break;
-    case 5: h.updateShareContent("ppt:3", ShareKind::List, "{\"domain\":\"draw\"}"); break;
-    case 6: h.updateShareContentBigStar(4, "{\"42\":3}"); break;
-    case 7: h.updateShareContentLike(0, "{\"42\":1}"); break;
-    case 8: h.updateShareContentScorecount(12, "{\"42\":90}"); break;
-    case 9: h.sendHeartbeatFrame(102); break;
+    case 0:
+        h.sendLogin("7", "3", "Li Lei", "", "42", "tok");
+        break;
+    case 1:
+        h.sendLeaveRoom();
+        break;
+    case 2:
+        h.sendRoomMessage("not sent", "{\"domain\":\"like\"}", QString());
+        break;
+    case 3:
+        h.sendClientReady();
+        break;
+    case 4:
+        h.getShareContent("classroominfo", "1");
+        break;
+    case 5:
+        h.updateShareContent("ppt:3", ShareKind::List, "{\"domain\":\"draw\"}");
+        break;
+    case 6:
+        h.updateShareContentBigStar(4, "{\"42\":3}");
+        break;
+    case 7:
+        h.updateShareContentLike(0, "{\"42\":1}");
+        break;
+    case 8:
+        h.updateShareContentScorecount(12, "{\"42\":90}");
+        break;
+    case 9:
+        h.sendHeartbeatFrame(102);
+        break;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!rig.server.receivedOfType(SocketMsgType(type)).isEmpty(), Wait);
     const SocketFrame f = rig.server.receivedOfType(SocketMsgType(type)).first();
@@ -235,8 +261,8 @@ void TestSocketHandler::incomingFrames_data()
         << frame(T::MemberEvent, {{11, R"({"name":"Ann"})"}}) << QStringList{};
     QTest::newRow("404 joined, not JSON") << frame(T::MemberEvent, {{11, "Ann"}}) << QStringList{};
     QTest::newRow("404 left") << frame(T::MemberEvent, {{12, "T900"}}) << QStringList{"sigUserOffline|T900"};
-    QTest::newRow("404 member list")
-        << frame(T::MemberEvent, {{1, R"([{"id":"3"}])"}}) << QStringList{R"(sigRoomMember|[{"id":"3"}])"};
+    QTest::newRow("404 member list") << frame(T::MemberEvent, {{1, R"([{"id":"3"}])"}})
+                                     << QStringList{R"(sigRoomMember|[{"id":"3"}])"};
     QTest::newRow("404 other key") << frame(T::MemberEvent, {{5, "x"}}) << QStringList{};
     QTest::newRow("405") << frame(T::ShareContent, {{1, "board"}, {2, "n"}, {3, R"(["x"])"}})
                          << QStringList{R"(sigGetShareContent|board|n|["x"])"};
@@ -247,8 +273,7 @@ void TestSocketHandler::incomingFrames_data()
     QTest::newRow("501 0") << frame(T::Result, {}, "55", 0) << QStringList{};
     QTest::newRow("unknown type") << SocketFrame::encode(999, "r", "55", QString(), {{1, "x"}}, 0)
                                   << QStringList{};
-    QTest::newRow("a type the client only sends")
-        << frame(T::SendRoomMessage, {{1, "x"}}) << QStringList{};
+    QTest::newRow("a type the client only sends") << frame(T::SendRoomMessage, {{1, "x"}}) << QStringList{};
 
     // Lengths that are sound around insides that lie: read as empty, the connection stays.
     QByteArray pastEnd = frame(T::RoomMessage, {{1, "abc"}});
@@ -302,9 +327,9 @@ void TestSocketHandler::splitDelivery()
 
     Rig rig;
     QVERIFY(rig.start());
-    const QByteArray stream = frame(SocketMsgType::RoomMessage, {{1, "A"}})
-                              + frame(SocketMsgType::RoomMessage, {{1, "B"}})
-                              + frame(SocketMsgType::RoomMessage, {{1, "C"}}) + sentinel();
+    const QByteArray stream = frame(SocketMsgType::RoomMessage, {{1, "A"}}) +
+                              frame(SocketMsgType::RoomMessage, {{1, "B"}}) +
+                              frame(SocketMsgType::RoomMessage, {{1, "C"}}) + sentinel();
     int from = 0;
     cuts.append(stream.size());
     for (int cut : qAsConst(cuts)) {

@@ -139,8 +139,8 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         const bool again = session->isLoggedIn();
         session->setLogin(frame.roomId, frame.entryText(0), frame.entryText(2), frame.entryText(4));
         session->send(makeFrame(session, SocketMsgType::RoomCreated, {}, QString()));
-        session->send(makeFrame(session, SocketMsgType::MemberEvent,
-                                {{MemberListEvent, memberListJson()}}, QString()));
+        session->send(
+            makeFrame(session, SocketMsgType::MemberEvent, {{MemberListEvent, memberListJson()}}, QString()));
         if (!again) {
             sendToOthers(session, makeFrame(session, SocketMsgType::MemberEvent,
                                             {{MemberJoinedEvent, QString::fromUtf8(memberJson(session))}},
@@ -156,8 +156,8 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         }
         break;
     case SocketMsgType::SendRoomMessage:
-        sendToOthers(session, makeFrame(session, SocketMsgType::RoomMessage,
-                                        {{1, frame.entryText(0)}}, session->userId()));
+        sendToOthers(session, makeFrame(session, SocketMsgType::RoomMessage, {{1, frame.entryText(0)}},
+                                        session->userId()));
         break;
     case SocketMsgType::GetShareContent: {
         const QString key = frame.entryText(0);
@@ -178,7 +178,8 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
             }
             // Members learn the whole list, its entries joined by "##".
             sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
-                                            {{1, key}, {2, m_store.list(key).join(QLatin1String("##"))},
+                                            {{1, key},
+                                             {2, m_store.list(key).join(QLatin1String("##"))},
                                              {3, QStringLiteral("n")}},
                                             session->userId()));
         } else {
@@ -237,8 +238,8 @@ QByteArray MessageServer::makeFrame(const MessageSession *to, SocketMsgType type
                                     qint32 value) const
 {
     const QString sender = from.isEmpty() ? m_scenario.teacherId() : from;
-    return SocketFrame::encode(qint16(type), to ? to->roomId() : QString(), sender, QString(), body,
-                               0, value);
+    return SocketFrame::encode(qint16(type), to ? to->roomId() : QString(), sender, QString(), body, 0,
+                               value);
 }
 
 void MessageServer::sendFrame(int session, SocketMsgType type, const QMap<qint32, QString> &body,

@@ -21,7 +21,8 @@ class MessageServer : public QObject
 {
     Q_OBJECT
 public:
-    struct Received {
+    struct Received
+    {
         int session = 0;
         SocketFrame frame;
     };
@@ -50,8 +51,8 @@ public:
     MessageSession *session(int id) const;
 
     // Sends a frame to one session, from the teacher unless `from` is given.
-    void sendFrame(int session, SocketMsgType type, const QMap<qint32, QString> &body = {},
-                   qint32 value = 0, const QString &from = QString());
+    void sendFrame(int session, SocketMsgType type, const QMap<qint32, QString> &body = {}, qint32 value = 0,
+                   const QString &from = QString());
     void sendFrame(int session, const SocketFrame &frame);
     void sendRaw(int session, const QByteArray &bytes);
     void closeSession(int session);
@@ -72,9 +73,8 @@ private:
     void sendToOthers(MessageSession *from, const QByteArray &frame);
     QByteArray memberJson(const MessageSession *session) const;
     QString memberListJson() const;
-    QByteArray makeFrame(const MessageSession *to, SocketMsgType type,
-                         const QMap<qint32, QString> &body, const QString &from,
-                         qint32 value = 0) const;
+    QByteArray makeFrame(const MessageSession *to, SocketMsgType type, const QMap<qint32, QString> &body,
+                         const QString &from, qint32 value = 0) const;
 
     QTcpServer *m_server;
     QMap<int, MessageSession *> m_sessions;

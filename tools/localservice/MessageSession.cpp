@@ -11,8 +11,8 @@ MessageSession::MessageSession(int id, QTcpSocket *socket, QObject *parent)
     connect(m_socket, &QTcpSocket::disconnected, this, &MessageSession::closed);
 }
 
-void MessageSession::setLogin(const QString &roomId, const QString &userId,
-                              const QString &userName, const QString &agoraId)
+void MessageSession::setLogin(const QString &roomId, const QString &userId, const QString &userName,
+                              const QString &agoraId)
 {
     m_loggedIn = true;
     m_roomId = roomId;
@@ -50,14 +50,13 @@ void MessageSession::readFrames()
     m_reader.append(m_socket->readAll());
     // Decode first, act afterwards: listeners may close this session.
     QVector<SocketFrame> frames;
-    const bool ok = m_reader.drain([&frames](const char *data, qsizetype size) {
-        frames.append(SocketFrame::decode(data, size));
-    });
+    const bool ok = m_reader.drain(
+        [&frames](const char *data, qsizetype size) { frames.append(SocketFrame::decode(data, size)); });
     for (const SocketFrame &frame : qAsConst(frames))
         emit frameReceived(frame);
     if (!ok) {
-        qWarning() << "message server: session" << m_id << "sent the frame length"
-                   << m_reader.badLength() << "; closing it";
+        qWarning() << "message server: session" << m_id << "sent the frame length" << m_reader.badLength()
+                   << "; closing it";
         m_socket->abort();
     }
 }

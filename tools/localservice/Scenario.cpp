@@ -122,21 +122,19 @@ QString Scenario::valueText(const QJsonValue &value)
     }
 }
 
-SocketFrame Scenario::buildFrame(const QJsonObject &spec, const QString &roomId,
-                                 const QString &defaultFrom)
+SocketFrame Scenario::buildFrame(const QJsonObject &spec, const QString &roomId, const QString &defaultFrom)
 {
     SocketFrame frame;
     frame.type = qint16(spec.value(QLatin1String("type")).toInt());
     frame.roomId = roomId;
-    frame.userId = spec.contains(QLatin1String("from")) ? valueText(spec.value(QLatin1String("from")))
-                                                        : defaultFrom;
+    frame.userId =
+        spec.contains(QLatin1String("from")) ? valueText(spec.value(QLatin1String("from"))) : defaultFrom;
     frame.extra = spec.value(QLatin1String("extra")).toString();
     frame.value = spec.value(QLatin1String("value")).toInt();
 
     const QString key = valueText(spec.value(QLatin1String("key")));
-    const QString kind = spec.contains(QLatin1String("kind"))
-                             ? valueText(spec.value(QLatin1String("kind")))
-                             : QStringLiteral("1");
+    const QString kind = spec.contains(QLatin1String("kind")) ? valueText(spec.value(QLatin1String("kind")))
+                                                              : QStringLiteral("1");
     const QString content = valueText(spec.value(QLatin1String("content")));
     switch (SocketMsgType(frame.type)) {
     case SocketMsgType::RoomMessage:

@@ -30,18 +30,20 @@
 class Scenario
 {
 public:
-    struct Match {
+    struct Match
+    {
         qint16 type = 0; // 0: any frame
         QString contains;
         bool matches(const SocketFrame &frame) const;
     };
 
-    struct Step {
+    struct Step
+    {
         bool hasTrigger = false;
-        Match trigger;      // "on"
-        int delayMs = 0;    // "delay" / "wait"
+        Match trigger;   // "on"
+        int delayMs = 0; // "delay" / "wait"
         bool hasExpect = false;
-        Match expect;       // "expect"
+        Match expect; // "expect"
         int timeoutMs = 10000;
         QJsonObject send;   // "send"
         QJsonObject share;  // "share"
@@ -60,8 +62,7 @@ public:
     QString teacherId() const;
 
     // Builds the frame that a "send" object describes.
-    static SocketFrame buildFrame(const QJsonObject &spec, const QString &roomId,
-                                  const QString &defaultFrom);
+    static SocketFrame buildFrame(const QJsonObject &spec, const QString &roomId, const QString &defaultFrom);
     // A JSON value as body text: strings as they are, anything else as compact JSON.
     static QString valueText(const QJsonValue &value);
 };

@@ -8,12 +8,10 @@
 namespace {
 // Heartbeats alone would grow the queue for ever when no step waits.
 constexpr int MaxUnmatched = 1000;
-}
+} // namespace
 
-ScenarioPlayer::ScenarioPlayer(MessageServer *server, int session, const Scenario &scenario,
-                               QObject *parent)
-    : QObject(parent), m_server(server), m_session(session), m_scenario(scenario),
-      m_timer(new QTimer(this))
+ScenarioPlayer::ScenarioPlayer(MessageServer *server, int session, const Scenario &scenario, QObject *parent)
+    : QObject(parent), m_server(server), m_session(session), m_scenario(scenario), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &ScenarioPlayer::timerFired);
@@ -84,8 +82,8 @@ void ScenarioPlayer::runAction()
     if (!session)
         return;
     if (!step.send.isEmpty()) {
-        m_server->sendFrame(m_session, Scenario::buildFrame(step.send, session->roomId(),
-                                                            m_scenario.teacherId()));
+        m_server->sendFrame(m_session,
+                            Scenario::buildFrame(step.send, session->roomId(), m_scenario.teacherId()));
     }
     if (!step.share.isEmpty()) {
         const QString key = Scenario::valueText(step.share.value(QLatin1String("key")));

@@ -14,8 +14,7 @@ class ScenarioPlayer : public QObject
 {
     Q_OBJECT
 public:
-    ScenarioPlayer(MessageServer *server, int session, const Scenario &scenario,
-                   QObject *parent = nullptr);
+    ScenarioPlayer(MessageServer *server, int session, const Scenario &scenario, QObject *parent = nullptr);
 
     void start();
     // Every frame the client sent on this connection, in order.
@@ -27,7 +26,13 @@ signals:
     void finished();
 
 private:
-    enum class Phase { Trigger, Delay, Expect, Done };
+    enum class Phase
+    {
+        Trigger,
+        Delay,
+        Expect,
+        Done
+    };
 
     void enterStep();
     void advance();

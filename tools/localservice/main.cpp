@@ -63,11 +63,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "localservice: cannot listen on HTTP port %u\n", apiPort);
         return 1;
     }
-    QObject::connect(service.messageServer(), &MessageServer::scenarioProblem,
-                     [](int session, const QString &problem) {
-                         std::fprintf(stderr, "localservice: connection %d: %s\n", session,
-                                      qPrintable(problem));
-                     });
+    QObject::connect(
+        service.messageServer(), &MessageServer::scenarioProblem, [](int session, const QString &problem) {
+            std::fprintf(stderr, "localservice: connection %d: %s\n", session, qPrintable(problem));
+        });
 
     // The first line tells scripts where to connect.
     QTextStream(stdout) << service.portsLine() << Qt::endl;
