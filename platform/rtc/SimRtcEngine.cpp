@@ -716,9 +716,10 @@ void SimRtcEngine::syncVideo()
             spec.session = user.session;
             specs.append(spec);
         }
+        // Posted under the lock: main and callback thread both sync, and the newest state must land last.
+        SimVideoPipeline *pipeline = m_pipeline;
+        QMetaObject::invokeMethod(pipeline, [pipeline, specs] { pipeline->apply(specs); }, Qt::QueuedConnection);
     }
-    SimVideoPipeline *pipeline = m_pipeline;
-    QMetaObject::invokeMethod(pipeline, [pipeline, specs] { pipeline->apply(specs); }, Qt::QueuedConnection);
 }
 
 void SimRtcEngine::onFirstFrame(int kind, uint uid, int width, int height)
