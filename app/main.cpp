@@ -1,0 +1,99 @@
+#include "app/CefBootstrap.h"
+#include "app/ClientConfig.h"
+#include "app/LocalWebApp.h"
+#include "lobby/LobbyResources.h"
+#include "lobby/QCefViewRenderApp.h"
+#include "lobby/Widget.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "platform/system/CrashHandler.h"
+#include "platform/system/CrashReportCheck.h"
+#include "platform/system/DiskSpace.h"
+#include "platform/system/KeepAwake.h"
+#include "platform/system/LogHandler.h"
+#include "platform/system/ScreenDpi.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/web/WebRuntime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QTranslator>
+#include <QtDebug>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The web pages and the application share one GL context set.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    // The inhibits go through D-Bus, which wants the application object to exist.
+    KeepAwake keepAwake;
+    keepAwake.inhibit();
+    SingleInstance singleInstance(QStringLiteral("Quillory"));
+
+    const float freeMb = DiskSpace::diskFreeSpaceMb(QDir::currentPath());
+    qDebug() << "disc C rest space: " << freeMb << "MB";
+    if (!DiskSpace::isEnoughToStart(freeMb)) {
+        QMessageBox::about(nullptr, QObject::tr("waring"), QObject::tr("C is not space"));
+        return 0;
+    }
+
+    CrashHandler::install();
+
+    const int cefResult = initCef(argc, argv, std::make_shared<QCefViewRenderApp>());
+    if (cefResult >= 0)
+        return cefResult;
+
+    LobbyResources::init();
+    QSplashScreen splash(QPixmap(QStringLiteral(":/Image/classroom/init.png")));
+    splash.show();
+    app.processEvents();
+
+    qRegisterMetaType<unsigned int>("uid_t");
+
+    QTranslator translator;
+    if (!translator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/zh_cn.qm")))
+        qWarning() << "Load translate documents failed";
+    app.installTranslator(&translator);
+
+    if (singleInstance.isRunning()) {
+        WebRuntime::shutdown();
+        qWarning() << "There are currently running programs.";
+        QMessageBox::about(nullptr, QObject::tr("waring"), QObject::tr("There are currently running programs."));
+        return 0;
+    }
+
+    LogHandler::install();
+
+    // A dump that the last run left is offered for reporting once.
+    CrashReportCheck crashReport;
+    crashReport.run(ClientConfig::instance()->readSetting(QStringLiteral("UserInfo"), QStringLiteral("user_id")).toInt());
+
+    AgoraRtcEngineInterface::instance()->initialize();
+
+    LocalWebApp::unpackIfMissing();
+
+    const int dpi = ScreenDpi::logScreenDpi();
+    Widget window(dpi);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);
+    window.resize(desk.width(), desk.height());
+    window.show();
+    qDebug() << "desktop width:" << desk.width() << "desktop height:" << desk.height();
+
+    QFile styleSheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Qss/Quillory.css"));
+    if (!styleSheet.open(QFile::ReadOnly))
+        qWarning() << "Can't open the style sheet file.";
+    app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+
+    splash.finish(&window);
+    return app.exec();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The scripts the client runs in the lobby page: calls on window.clientEventMap. Data goes into a
+// script only as JSON that is also a safe JavaScript expression, so whatever a text holds
+// (quotes, backslashes, "</script>", line or paragraph separators) the page receives it unchanged.
+class LobbyPageCalls
+{
+public:
+    static QString logout();
+    // value: 0 free, 1 busy with a class entry or the device check, 2 clearing the cache.
+    static QString isEnterClassroom(int value);
+    static QString useAnimation(const QString &appVersion);
+    static QString classOver(int classId, int lessonPoints);
+
+    // The 1009 and 2001 objects, as the page receives them.
+    static QJsonObject useAnimationObject(const QString &appVersion);
+    static QJsonObject classOverObject(int classId, int lessonPoints);
+
+    // Compact JSON (keys sorted) with U+2028, U+2029 and "</" escaped, fit to stand as an
+    // expression inside a script, or inside an HTML script element.
+    static QString scriptJson(const QJsonObject &object);
+};

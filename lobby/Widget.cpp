@@ -1,0 +1,702 @@
+#include "lobby/Widget.h"
+
+#include "app/ClientConfig.h"
+#include "app/HttpInterFace.h"
+#include "app/LocalWebApp.h"
+#include "app/SocketHandler.h"
+#include "app/VersionText.h"
+#include "lobby/CustomTitle.h"
+#include "lobby/EyeShield.h"
+#include "lobby/LobbyPageCalls.h"
+#include "lobby/MessageWidget.h"
+#include "lobby/PageEventId.h"
+#include "lobby/PageEventReader.h"
+#include "lobby/SourceLoadingWidget.h"
+#include "lobby/ZorvanelWebAppHandler.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebRuntime.h"
+#include "platform/web/WebWindowInfo.h"
+#include "rooms/large/ChatRoomLarge.h"
+#include "rooms/small/ChatRoomSix.h"
+#include "rooms/sixteen/ChatRoomSixTeen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFont>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QScreen>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtDebug>
+
+namespace {
+
+const int TitleHeight = 30;
+const QString UpdateGroup = QStringLiteral("update");
+
+QRect availableGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);
+}
+
+QString installedVersion(const char *key)
+{
+    return ClientConfig::instance()->readUpdate(UpdateGroup, QLatin1String(key));
+}
+
+} // namespace
+
+Widget::Widget(int dpi, QWidget *parent) : QWidget(parent), m_iDpi(dpi)
+{
+    setObjectName(QStringLiteral("Widget"));
+    qDebug() << "physicalDpiX" << physicalDpiX() << physicalDpiY() << logicalDpiX() << logicalDpiY();
+    setWindowFlags(Qt::FramelessWindowHint);
+    setWindowTitle(tr("zorvanel"));
+
+    m_pTitle = new CustomTitle(this);
+    m_pTitle->setGeometry(0, 0, availableGeometry().width(), TitleHeight);
+    m_pTitle->setTitle(tr("dizirediz") + tr(" V") + installedVersion("version"));
+
+    checkDistVersion();
+}
+
+Widget::~Widget()
+{
+    m_handler.reset();
+}
+
+// The web application is replaced before the browser exists when the service offers a newer one.
+void Widget::checkDistVersion()
+{
+    HttpInterFace *api = HttpInterFace::instance();
+    api->bGetGameVersion(3);
+    if (!VersionText::isNewer(api->version_value, installedVersion("classversion"))) {
+        init();
+        return;
+    }
+    m_bDistDownloading = true;
+    const QRect desk = availableGeometry();
+    m_pDistLoading = new SourceLoadingWidget(this);
+    m_pDistLoading->setWindowTitle(tr("zorvanel"));
+    m_pDistLoading->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_pDistLoading->setGeometry((desk.width() - 613) / 2, (desk.height() - 287) / 2, 613, 287);
+    m_pDistLoading->show();
+    connect(m_pDistLoading, &SourceLoadingWidget::sigFinished, this, &Widget::download_class_finish);
+    m_pDistLoading->startDistDownload(api->file_url);
+}
+
+void Widget::download_class_finish()
+{
+    m_bDistDownloading = false;
+    bool succeeded = false;
+    if (m_pDistLoading) {
+        succeeded = m_pDistLoading->succeeded();
+        m_pDistLoading->close();
+        m_pDistLoading->deleteLater();
+        m_pDistLoading = nullptr;
+    }
+    // A failed download keeps the installed pages, so it must not claim the newer version.
+    if (succeeded)
+        ClientConfig::instance()->writeUpdate(UpdateGroup, QStringLiteral("classversion"),
+                                              HttpInterFace::instance()->version_value);
+    else
+        qWarning() << "The web application package did not arrive; the installed pages stay in use";
+    init();
+}
+
+void Widget::init()
+{
+    createBrowser();
+
+    connect(m_pTitle, &CustomTitle::sigCloseBtn, this, &Widget::close_clicked);
+    connect(m_pTitle, &CustomTitle::sigMaxBtn, this, &Widget::max_clicked);
+    connect(m_pTitle, &CustomTitle::sigMinBtn, this, &QWidget::showMinimized);
+    // The page handler emits these from inside the browser layer's callback: each slot runs
+    // after the callback has returned, as it would on another thread.
+    connect(this, &Widget::sigLoginWeb, this, &Widget::login_web, Qt::QueuedConnection);
+    connect(this, &Widget::sigLogoutNet, this, &Widget::logout_app, Qt::QueuedConnection);
+    connect(this, &Widget::sigOpenDevTest, this, &Widget::open_dev_test, Qt::QueuedConnection);
+    connect(this, &Widget::sigEnterRoom, this, &Widget::enter_room, Qt::QueuedConnection);
+    connect(this, &Widget::sigUrlFinish, this, &Widget::url_finished, Qt::QueuedConnection);
+    connect(this, &Widget::sigPlayBack, this, &Widget::play_back, Qt::QueuedConnection);
+    connect(this, &Widget::sigClear, this, &Widget::clear_cache, Qt::QueuedConnection);
+    connect(this, &Widget::sigOpenEyeShield, this, &Widget::open_eyeshield, Qt::QueuedConnection);
+    SocketHandler *socket = SocketHandler::instance();
+    connect(socket, &SocketHandler::sigRelogin, this, &Widget::re_login);
+    connect(socket, &SocketHandler::sigLoginSuccess, this, &Widget::login_im_server);
+    connect(socket, &SocketHandler::sigCreatConf, this, &Widget::create_conf_success);
+
+    HttpInterFace *api = HttpInterFace::instance();
+    PageEventReader::reloadLogin(*api, ClientConfig::instance());
+    qDebug() << api->name;
+
+    const bool eyeShield =
+        ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("openEye")) == QLatin1String("1");
+    open_eyeshield(eyeShield);
+}
+
+QString Widget::lobbyPageUrl()
+{
+    QUrl url = QUrl::fromLocalFile(QDir(LocalWebApp::distDir()).filePath(QStringLiteral("classlist/index.html")));
+    // The page asks the same API as the client.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("api"), HttpInterFace::instance()->apiBase());
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void Widget::createBrowser()
+{
+    const QString page = QDir(LocalWebApp::distDir()).filePath(QStringLiteral("classlist/index.html"));
+    if (!ClientConfig::fileExists(page)) {
+        qWarning() << "The lobby page is missing; unpacking the web application again";
+        LocalWebApp::restore();
+    }
+
+    const QRect desk = availableGeometry();
+    m_handler = std::make_shared<ZorvanelWebAppHandler>(this);
+    const QRect pageRect(0, TitleHeight, desk.width(), desk.height() - TitleHeight);
+    if (!WebRuntime::createBrowser(WebWindowInfo::child(this, pageRect), m_handler, lobbyPageUrl()))
+        qWarning() << "The lobby browser could not be created";
+
+    if (!m_pLoadingMovie)
+        m_pLoadingMovie = new QMovie(QStringLiteral(":/Image/sixteen/jiazai.gif"), QByteArray(), this);
+    setFixedSize(desk.width(), desk.height());
+    move(0, 0);
+}
+
+void Widget::placeBrowser()
+{
+    if (!m_handler)
+        return;
+    const auto browser = m_handler->lobbyBrowser();
+    if (browser && browser->widget())
+        browser->widget()->setGeometry(0, TitleHeight, width(), height() - TitleHeight);
+}
+
+void Widget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pTitle)
+        m_pTitle->resize(width(), TitleHeight);
+    placeBrowser();
+}
+
+// --- page events ---------------------------------------------------------------------------
+
+void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &method, const QVariantList &arguments)
+{
+    Q_UNUSED(browserId);
+    Q_UNUSED(frameId);
+    Q_UNUSED(method);
+    qDebug() << arguments;
+    const PageEventReader::Message message = PageEventReader::read(arguments);
+    if (!message.valid)
+        return;
+    QJsonObject rest = message.object;
+    rest.remove(QStringLiteral("event_id"));
+    qDebug() << QJsonDocument(rest).toJson(QJsonDocument::Compact) << message.eventId;
+
+    HttpInterFace *api = HttpInterFace::instance();
+    ClientConfig *config = ClientConfig::instance();
+    const QJsonValue content = message.content();
+    switch (PageEventId(message.eventId)) {
+    case PageEventId::Login:
+        PageEventReader::storeLogin(content.toObject(), config);
+        PageEventReader::reloadLogin(*api, config);
+        qDebug() << api->name;
+        emit sigLoginWeb();
+        break;
+    case PageEventId::OpenDeviceTest:
+        PageEventReader::reloadLogin(*api, config);
+        emit sigOpenDevTest();
+        break;
+    case PageEventId::EnterRoom:
+        qDebug() << "enter room";
+        // The open class keeps its data: the windows, the exit attendance and the class-over
+        // call read it until the class ends.
+        if (m_bInClass) {
+            qWarning() << "enter room: a class is open, the event is dropped";
+            break;
+        }
+        PageEventReader::storeEnterRoom(content.toObject(), *api);
+        PageEventReader::reloadLogin(*api, config);
+        emit sigEnterRoom();
+        break;
+    case PageEventId::Logout:
+        emit sigLogoutNet();
+        break;
+    case PageEventId::PlayBack: {
+        const QJsonObject object = content.toObject();
+        emit sigPlayBack(PageEventReader::toInt(object.value(QLatin1String("id"))),
+                         PageEventReader::toInt(object.value(QLatin1String("mode"))));
+        break;
+    }
+    case PageEventId::TestSubmitted: {
+        const QString text = message.text;
+        // The rooms live on the main thread: hand the answer over after this callback.
+        if (m_pChatRoomSixTeen) {
+            QPointer<ChatRoomSixTeen> room = m_pChatRoomSixTeen;
+            QMetaObject::invokeMethod(
+                this, [room, text] { if (room) room->submitOutTest(text); }, Qt::QueuedConnection);
+        }
+        if (m_pChatRoomLarge) {
+            QPointer<ChatRoomLarge> room = m_pChatRoomLarge;
+            QMetaObject::invokeMethod(
+                this, [room, text] { if (room) room->submitOutTest(text); }, Qt::QueuedConnection);
+        }
+        break;
+    }
+    case PageEventId::ClearCache:
+        emit sigClear();
+        break;
+    case PageEventId::EyeShield:
+        qDebug() << "rootObject:" << PageEventReader::toBool(content);
+        emit sigOpenEyeShield(PageEventReader::toBool(content.toObject().value(QLatin1String("isOpenEyesProtect"))));
+        break;
+    case PageEventId::Log:
+        qDebug() << "rootObject:" << PageEventReader::toText(content);
+        break;
+    default:
+        break;
+    }
+}
+
+void Widget::onLoadEnd(int httpStatusCode)
+{
+    Q_UNUSED(httpStatusCode);
+    emit sigUrlFinish();
+    if (HttpInterFace::instance()->name.isEmpty())
+        runPageScript(LobbyPageCalls::logout());
+}
+
+bool Widget::onConsoleMessage(const std::shared_ptr<WebBrowser> &browser, const QString &message,
+                              const QString &source, int line)
+{
+    return false;
+}
+
+// --- page calls ----------------------------------------------------------------------------
+
+void Widget::setScriptRunner(ScriptRunner runner)
+{
+    m_scriptRunner = std::move(runner);
+}
+
+void Widget::runPageScript(const QString &script)
+{
+    if (m_scriptRunner) {
+        m_scriptRunner(script);
+        return;
+    }
+    if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
+        handler->ExecuteJavaScript(script.toUtf8().toStdString());
+}
+
+void Widget::setEnterClassroom(int value)
+{
+    runPageScript(LobbyPageCalls::isEnterClassroom(value));
+}
+
+void Widget::logout_app()
+{
+    runPageScript(LobbyPageCalls::logout());
+}
+
+void Widget::url_finished()
+{
+    const QString script = LobbyPageCalls::useAnimation(installedVersion("version"));
+    setEnterClassroom(0);
+    runPageScript(script);
+}
+
+// --- entering a class ----------------------------------------------------------------------
+
+QRect Widget::centredRect(int width, int height) const
+{
+    return QRect(x() + (this->width() - width) / 2, y() + (this->height() - height) / 2, width, height);
+}
+
+SourceLoadingWidget *Widget::newLoadingDialog()
+{
+    auto *dialog = new SourceLoadingWidget(nullptr);
+    dialog->setWindowTitle(tr("zorvanel"));
+    dialog->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    dialog->setGeometry(centredRect(613, 287));
+    dialog->show();
+    return dialog;
+}
+
+void Widget::enter_room()
+{
+    m_bRelogin = false;
+    if (m_bInClass)
+        return;
+    setEnterClassroom(1);
+
+    HttpInterFace *api = HttpInterFace::instance();
+    if (api->teacher_id == 0) {
+        setEnterClassroom(1);
+        if (m_pNoTeacherHint)
+            m_pNoTeacherHint->deleteLater();
+        m_pNoTeacherHint = new MessageWidget(MessageWidget::Notice, nullptr);
+        m_pNoTeacherHint->setGeometry(centredRect(358, 159));
+        m_pNoTeacherHint->setWindowTitle(tr("zorvanel"));
+        m_pNoTeacherHint->setTitle(tr("Prompt"));
+        m_pNoTeacherHint->setContent(tr("No Teacher"));
+        m_pNoTeacherHint->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_pNoTeacherHint->show();
+        connect(m_pNoTeacherHint, &MessageWidget::sigSureClicked, this, &Widget::close_enter_room_hint);
+        return;
+    }
+
+    api->bGetGameVersion(6);
+    const bool gameBoxNewer = VersionText::isNewer(api->version_value, installedVersion("gameversion"));
+    api->bGetQuestionScore();
+
+    if (gameBoxNewer) {
+        if (m_pGameLoading)
+            m_pGameLoading->deleteLater();
+        m_pGameLoading = newLoadingDialog();
+        connect(m_pGameLoading, &SourceLoadingWidget::sigFinished, this, &Widget::download_game_finish);
+        m_pGameLoading->startDistDownload(api->file_url);
+        return;
+    }
+    if (!api->lessonWares.isEmpty()) {
+        showCoursewareDialog(true);
+        return;
+    }
+    connectToClass();
+}
+
+void Widget::showCoursewareDialog(bool deleteOnClose)
+{
+    if (m_pClassLoading)
+        m_pClassLoading->deleteLater();
+    m_pClassLoading = newLoadingDialog();
+    if (deleteOnClose)
+        m_pClassLoading->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_pClassLoading, &SourceLoadingWidget::sigFinished, this, &Widget::download_finish);
+    m_pClassLoading->startCoursewareDownload();
+}
+
+void Widget::close_enter_room_hint()
+{
+    setEnterClassroom(0);
+    if (m_pNoTeacherHint) {
+        m_pNoTeacherHint->close();
+        m_pNoTeacherHint->deleteLater();
+        m_pNoTeacherHint = nullptr;
+    }
+}
+
+void Widget::download_game_finish()
+{
+    setEnterClassroom(1);
+    bool succeeded = false;
+    if (m_pGameLoading) {
+        succeeded = m_pGameLoading->succeeded();
+        m_pGameLoading->close();
+        m_pGameLoading->deleteLater();
+        m_pGameLoading = nullptr;
+    }
+    HttpInterFace *api = HttpInterFace::instance();
+    // Only a package that arrived may be recorded as installed.
+    if (succeeded)
+        ClientConfig::instance()->writeUpdate(UpdateGroup, QStringLiteral("gameversion"), api->version_value);
+    else
+        qWarning() << "The game package did not arrive; the installed one stays in use";
+    if (!api->lessonWares.isEmpty()) {
+        showCoursewareDialog(false);
+        return;
+    }
+    setEnterClassroom(1);
+    connectToClass();
+}
+
+void Widget::download_finish()
+{
+    qDebug() << "Widget::download_finish()";
+    if (m_pClassLoading) {
+        m_pClassLoading->hide();
+        m_pClassLoading->close();
+        if (!m_pClassLoading->testAttribute(Qt::WA_DeleteOnClose))
+            m_pClassLoading->deleteLater();
+        m_pClassLoading = nullptr;
+    }
+    connectToClass();
+}
+
+void Widget::removeInitLabel()
+{
+    if (m_pInitLabel) {
+        delete m_pInitLabel;
+        m_pInitLabel = nullptr;
+    }
+    if (m_pLoadingMovie)
+        m_pLoadingMovie->stop();
+}
+
+void Widget::connectToClass()
+{
+    // A second entry while the first still waits replaces its label rather than stacking another.
+    removeInitLabel();
+    m_pInitLabel = new QLabel(nullptr);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(16);
+    m_pInitLabel->setFont(font);
+    m_pInitLabel->setGeometry(centredRect(154, 132));
+    m_pInitLabel->setText(QStringLiteral("ClassRoom Init ......"));
+    m_pInitLabel->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_pInitLabel->setAlignment(Qt::AlignCenter);
+    m_pInitLabel->setAttribute(Qt::WA_TranslucentBackground);
+    m_pInitLabel->show();
+    if (m_pLoadingMovie) {
+        m_pInitLabel->setMovie(m_pLoadingMovie);
+        m_pLoadingMovie->start();
+    }
+
+    HttpInterFace *api = HttpInterFace::instance();
+    SocketHandler *socket = SocketHandler::instance();
+    socket->connectToServer(api->server_ip, api->cport);
+    socket->setIdentity(api->room_channel, QString::number(api->user_id));
+}
+
+void Widget::login_im_server()
+{
+    HttpInterFace *api = HttpInterFace::instance();
+    SocketHandler::instance()->sendLogin(QString::number(api->user_id), QStringLiteral("3"), api->name, QString(),
+                                         QString::number(api->swid), api->token);
+    if (m_pChatRoomSix)
+        m_pChatRoomSix->hideReloginLabel();
+    if (m_pChatRoomSixTeen)
+        m_pChatRoomSixTeen->hideReloginLabel();
+    if (m_pChatRoomLarge)
+        m_pChatRoomLarge->hideReloginLabel();
+}
+
+void Widget::re_login()
+{
+    m_bRelogin = true;
+    // Lost before the server accepted the login: no window will open for this entry, so undo it
+    // instead of leaving the waiting label up and the page busy.
+    if (!m_bInClass && m_pInitLabel) {
+        qWarning() << "The message server connection dropped before the class was entered; entry undone";
+        removeInitLabel();
+        SocketHandler::instance()->closeConnection();
+        setEnterClassroom(0);
+    }
+}
+
+void Widget::create_conf_success()
+{
+    qDebug() << "create_conf_success()";
+    if (m_pClassLoading) {
+        m_pClassLoading->close();
+        if (!m_pClassLoading->testAttribute(Qt::WA_DeleteOnClose))
+            m_pClassLoading->deleteLater();
+        m_pClassLoading = nullptr;
+    }
+    if (m_bRelogin)
+        return;
+
+    HttpInterFace *api = HttpInterFace::instance();
+    const int mode = api->mode;
+    if (mode != 1 && mode != 2 && mode != 6 && mode != 7) {
+        qWarning() << "Class mode" << mode << "has no classroom window; entry undone";
+        removeInitLabel();
+        SocketHandler::instance()->sendLeaveRoom();
+        SocketHandler::instance()->closeConnection();
+        setEnterClassroom(0);
+        return;
+    }
+
+    m_bInClass = true;
+    api->bSaveEnterAttendance(api->class_id, mode);
+
+    ClassRoomBase *room = nullptr;
+    if (mode == 1 || mode == 2) {
+        if (!m_pChatRoomSix) {
+            m_pChatRoomSix = new ChatRoomSix(nullptr);
+            m_pChatRoomSix->hide();
+        }
+        m_pChatRoomSix->connectServiceSignals();
+        m_pChatRoomSix->joinChannel();
+        room = m_pChatRoomSix;
+    } else if (mode == 6) {
+        if (!m_pChatRoomSixTeen) {
+            m_pChatRoomSixTeen = new ChatRoomSixTeen(m_iDpi, nullptr);
+            m_pChatRoomSixTeen->hide();
+        }
+        m_pChatRoomSixTeen->connectServiceSignals();
+        m_pChatRoomSixTeen->joinChannel();
+        room = m_pChatRoomSixTeen;
+    } else {
+        if (!m_pChatRoomLarge) {
+            m_pChatRoomLarge = new ChatRoomLarge(m_iDpi, nullptr);
+            m_pChatRoomLarge->hide();
+        }
+        m_pChatRoomLarge->connectServiceSignals();
+        m_pChatRoomLarge->initLocalSeat();
+        room = m_pChatRoomLarge;
+    }
+    room->initBoardState(api->lesson_id);
+    room->startClassClock(int(api->getServerTime()), api->start_time);
+    connect(room, &ClassRoomBase::sigEndClass, this, &Widget::end_room, Qt::UniqueConnection);
+    connect(room, &ClassRoomBase::sigOtherLogin, this, &Widget::other_login, Qt::UniqueConnection);
+    m_pOpenRoom = room;
+    m_iOpenClassId = api->class_id;
+    removeInitLabel();
+    room->show();
+    room->showNormal();
+
+    setEnterClassroom(0);
+
+    ClientConfig *config = ClientConfig::instance();
+    api->PostDeviceInfo(QStringLiteral("%1_%2").arg(installedVersion("version"), installedVersion("classversion")),
+                        config->audioInfo(), config->cameraInfo(), config->micInfo(), QString(), QString(), QString(),
+                        QString(), api->class_id);
+}
+
+// --- leaving a class -----------------------------------------------------------------------
+
+void Widget::leaveClassServices()
+{
+    AgoraRtcEngineInterface::instance()->exitChannel();
+    SocketHandler *socket = SocketHandler::instance();
+    socket->sendLeaveRoom();
+    socket->closeConnection();
+    m_bInClass = false;
+    setEnterClassroom(0);
+}
+
+void Widget::closeOpenRoom()
+{
+    ClassRoomBase *room = m_pOpenRoom;
+    m_pOpenRoom = nullptr;
+    if (!room)
+        return;
+    if (room == m_pChatRoomLarge)
+        qDebug() << "m_pChatRoomLarge close;";
+    disconnect(room, &ClassRoomBase::sigEndClass, this, &Widget::end_room);
+    disconnect(room, &ClassRoomBase::sigOtherLogin, this, &Widget::other_login);
+    room->close();
+}
+
+void Widget::end_room(bool bClassOver, int iPoint)
+{
+    leaveClassServices();
+    if (bClassOver)
+        runPageScript(LobbyPageCalls::classOver(m_iOpenClassId, iPoint));
+    closeOpenRoom();
+}
+
+void Widget::other_login()
+{
+    leaveClassServices();
+    // The large-class window leaves by itself right after this signal; its sigEndClass, still
+    // connected, then closes it through end_room.
+    if (m_pOpenRoom && m_pOpenRoom != m_pChatRoomLarge)
+        closeOpenRoom();
+    runPageScript(LobbyPageCalls::logout());
+}
+
+// --- pop-ups, cache, eye protection ----------------------------------------------------------
+
+void Widget::login_web()
+{
+    if (ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("isfirstlogin")).toInt() == 0)
+        open_dev_test();
+}
+
+void Widget::open_dev_test()
+{
+    // "isfirstlogin" stays unset, so the first login opens the check once it is there.
+    qDebug() << "The device check is not built yet";
+}
+
+void Widget::play_back(int id, int mode)
+{
+    qDebug() << "The recorded-lesson player is not built yet; lesson" << id << "mode" << mode;
+}
+
+void Widget::clear_cache()
+{
+    setEnterClassroom(2);
+    LocalWebApp::restore();
+    setEnterClassroom(0);
+}
+
+void Widget::open_eyeshield(bool open)
+{
+    EyeShield::apply(this, open);
+    ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("openEye"),
+                                           open ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// --- window --------------------------------------------------------------------------------
+
+void Widget::max_clicked(bool checked)
+{
+    if (checked)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void Widget::shutDownBrowser()
+{
+    if (!m_bDistDownloading) {
+        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
+            handler->CloseAllBrowsers(false);
+    }
+    WebRuntime::shutdown();
+}
+
+void Widget::close_clicked()
+{
+    m_bClosing = true;
+    shutDownBrowser();
+    close();
+    QCoreApplication::quit();
+}
+
+void Widget::closeEvent(QCloseEvent *event)
+{
+    m_bInClass = false;
+    EyeShield::apply(this, false);
+    if (!m_bClosing) {
+        shutDownBrowser();
+        QCoreApplication::quit();
+    }
+    event->accept();
+}
+
+void Widget::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_bPopupOpen) {
+        m_bMousePressed = true;
+        m_dragOffset = event->globalPos() - pos();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Widget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_bMousePressed && event->buttons() != Qt::NoButton
+        && (event->globalPos() - m_dragOffset).manhattanLength() > QApplication::startDragDistance())
+        move(event->globalPos() - m_dragOffset);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Widget::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_bMousePressed = false;
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "lobby/WebAppHandlerOwner.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ChatRoomLarge;
+class ChatRoomSix;
+class ChatRoomSixTeen;
+class ClassRoomBase;
+class CustomTitle;
+class MessageWidget;
+class QLabel;
+class QMovie;
+class SourceLoadingWidget;
+class ZorvanelWebAppHandler;
+
+// The lobby: a frameless window with the title bar and the lobby page below it. It turns the
+// page's events into the entry into a class and out of it, opens the classroom window of the
+// class mode and answers the page.
+class Widget : public QWidget, public WebAppHandlerOwner
+{
+    Q_OBJECT
+
+public:
+    // Runs one script in the lobby page. The default hands it to the lobby browser's handler.
+    using ScriptRunner = std::function<void(const QString &script)>;
+
+    explicit Widget(int dpi, QWidget *parent = nullptr);
+    ~Widget() override;
+
+    // Second stage of construction: the browser, the connections, the last login, eye protection.
+    void init();
+    void createBrowser();
+
+    // WebAppHandlerOwner, called from the browser layer's UI thread.
+    void onInvokeMethodNotify(int browserId, int frameId, const QString &method,
+                              const QVariantList &arguments) override;
+    void onLoadEnd(int httpStatusCode) override;
+    bool onConsoleMessage(const std::shared_ptr<WebBrowser> &browser, const QString &message,
+                          const QString &source, int line) override;
+
+    // Page calls (window.clientEventMap).
+    void setEnterClassroom(int value);
+    void runPageScript(const QString &script);
+    void setScriptRunner(ScriptRunner runner);
+
+    // The page address: the unpacked lobby page, told where the client's API is.
+    static QString lobbyPageUrl();
+
+    bool isInClass() const { return m_bInClass; }
+    ChatRoomSix *chatRoomSix() const { return m_pChatRoomSix; }
+    ChatRoomSixTeen *chatRoomSixTeen() const { return m_pChatRoomSixTeen; }
+    ChatRoomLarge *chatRoomLarge() const { return m_pChatRoomLarge; }
+    QLabel *initLabel() const { return m_pInitLabel; }
+    MessageWidget *noTeacherHint() const { return m_pNoTeacherHint; }
+    CustomTitle *title() const { return m_pTitle; }
+
+signals:
+    void sigLoginWeb();
+    void sigLogoutNet();
+    void sigEnterRoom();
+    void sigOpenDevTest();
+    void sigUrlFinish();
+    void sigPlayBack(int id, int mode);
+    void sigClear();
+    void sigOpenEyeShield(bool open);
+
+public slots:
+    void logout_app();
+    void enter_room();
+    void end_room(bool bClassOver, int iPoint);
+    void url_finished();
+    void open_dev_test();
+    void close_enter_room_hint();
+    void login_im_server();
+    void create_conf_success();
+    void max_clicked(bool checked);
+    void close_clicked();
+    void download_finish();
+    void download_game_finish();
+    void download_class_finish();
+    void other_login();
+    void login_web();
+    void play_back(int id, int mode);
+    void re_login();
+    void clear_cache();
+    void open_eyeshield(bool open);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void checkDistVersion();
+    void connectToClass();
+    void showCoursewareDialog(bool deleteOnClose);
+    SourceLoadingWidget *newLoadingDialog();
+    QRect centredRect(int width, int height) const;
+    void removeInitLabel();
+    // Leaves the RTC channel and the message server and tells the page the client is free.
+    void leaveClassServices();
+    // Disconnects and closes the classroom window of the class that was opened.
+    void closeOpenRoom();
+    void shutDownBrowser();
+    void placeBrowser();
+
+    bool m_bMousePressed = false;
+    bool m_bPopupOpen = false;
+    bool m_bInClass = false;
+    bool m_bRelogin = false;
+    QPoint m_dragOffset;
+    CustomTitle *m_pTitle = nullptr;
+    QPointer<SourceLoadingWidget> m_pClassLoading;
+    QPointer<SourceLoadingWidget> m_pGameLoading;
+    QPointer<SourceLoadingWidget> m_pDistLoading;
+    QLabel *m_pInitLabel = nullptr;
+    MessageWidget *m_pNoTeacherHint = nullptr;
+    ChatRoomSix *m_pChatRoomSix = nullptr;
+    ChatRoomSixTeen *m_pChatRoomSixTeen = nullptr;
+    ChatRoomLarge *m_pChatRoomLarge = nullptr;
+    QMovie *m_pLoadingMovie = nullptr;
+    std::shared_ptr<ZorvanelWebAppHandler> m_handler;
+    bool m_bClosing = false;
+    int m_iDpi = 0;
+    bool m_bDistDownloading = false;
+
+    // The window of the class that is open and that class's id, kept from its entry: the class
+    // data may change under an open class, the window to close and the class to report may not.
+    QPointer<ClassRoomBase> m_pOpenRoom;
+    int m_iOpenClassId = 0;
+    ScriptRunner m_scriptRunner;
+};
