@@ -255,7 +255,8 @@ int AgoraRtcEngineInterface::setRemoteDefaultStreamType(int type)
 
 int AgoraRtcEngineInterface::enableWebInterop()
 {
-    return setParameters("{\"rtc.video.web_h264_interop_enable\":true,\"che.video.web_h264_interop_enable\":true}");
+    return setParameters(
+        "{\"rtc.video.web_h264_interop_enable\":true,\"che.video.web_h264_interop_enable\":true}");
 }
 
 // --- Devices and tests ------------------------------------------------------------
@@ -304,7 +305,8 @@ DeviceList AgoraRtcEngineInterface::audioDevices(bool playback)
     else
         manager->getRecordingDevice(current);
     current[MAX_DEVICE_ID_LENGTH - 1] = '\0';
-    IDeviceCollection *collection = playback ? manager->enumeratePlaybackDevices() : manager->enumerateRecordingDevices();
+    IDeviceCollection *collection =
+        playback ? manager->enumeratePlaybackDevices() : manager->enumerateRecordingDevices();
     if (!collection) {
         manager->release();
         return list;

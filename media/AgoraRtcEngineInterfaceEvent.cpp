@@ -87,7 +87,8 @@ void AgoraRtcEngineInterfaceEvent::onUserEnableLocalVideo(uid_t uid, bool enable
     emit m_engine->userEnableLocalVideo(uid, enabled);
 }
 
-void AgoraRtcEngineInterfaceEvent::onAudioQuality(uid_t uid, int quality, unsigned short delay, unsigned short lost)
+void AgoraRtcEngineInterfaceEvent::onAudioQuality(uid_t uid, int quality, unsigned short delay,
+                                                  unsigned short lost)
 {
     emit m_engine->audioQuality(uid, quality, delay, lost);
 }

@@ -218,25 +218,31 @@ void ImageVideo::paintEvent(QPaintEvent *)
         const QPixmap pixmap = QPixmap::fromImage(part);
 
         if (m_displayMode >= 0 && m_displayMode <= 2) {
-            painter.drawPixmap(0, 0,
-                               roundedPixmap(pixmap.scaled(ww, wh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 10));
+            painter.drawPixmap(
+                0, 0,
+                roundedPixmap(pixmap.scaled(ww, wh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 10));
         } else if (m_displayMode == 3) {
             // Single precision against the double 16/9: an exact 16:9 widget takes the wider branch.
             const float ratio = float(ww) / float(wh);
             const double wide = 16.0 / 9.0;
             if (ratio > wide) {
                 const int tw = int(wh * 16.0 / 9.0);
-                painter.drawPixmap((ww - tw) / 2, 0,
-                                   pixmap.scaled(tw, wh, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+                painter.drawPixmap(
+                    (ww - tw) / 2, 0,
+                    pixmap.scaled(tw, wh, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
             } else if (ratio < wide) {
                 const int th = int(ww * 0.5625);
-                painter.drawPixmap(0, (wh - th) / 2, pixmap.scaled(ww, th, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                painter.drawPixmap(0, (wh - th) / 2,
+                                   pixmap.scaled(ww, th, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             } else {
-                painter.drawPixmap(0, 0, pixmap.scaled(ww, wh, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                painter.drawPixmap(0, 0,
+                                   pixmap.scaled(ww, wh, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             }
         } else {
             painter.drawPixmap(
-                0, 0, roundedPixmap(pixmap.scaled(ww, wh, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation), 10));
+                0, 0,
+                roundedPixmap(pixmap.scaled(ww, wh, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation),
+                              10));
         }
     }
 

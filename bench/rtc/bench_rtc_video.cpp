@@ -31,7 +31,8 @@ class CountingSurface : public ImageVideo
 public:
     CountingSurface(int mode, QWidget *parent) : ImageVideo(mode, parent)
     {
-        connect(this, &ImageVideo::sigFrame, this, [this] { ++delivered; }, Qt::DirectConnection);
+        connect(
+            this, &ImageVideo::sigFrame, this, [this] { ++delivered; }, Qt::DirectConnection);
     }
     std::atomic<long> delivered{0};
     long painted = 0;
@@ -48,7 +49,8 @@ double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double threadCpuSeconds()
@@ -68,8 +70,8 @@ double bareConversion(int width, int height)
     const auto convert = [&] {
         libyuv::I420ToARGB(frame.buffer(IVideoFrame::Y_PLANE), frame.stride(IVideoFrame::Y_PLANE),
                            frame.buffer(IVideoFrame::U_PLANE), frame.stride(IVideoFrame::U_PLANE),
-                           frame.buffer(IVideoFrame::V_PLANE), frame.stride(IVideoFrame::V_PLANE), argb.data(),
-                           width * 4, width, height);
+                           frame.buffer(IVideoFrame::V_PLANE), frame.stride(IVideoFrame::V_PLANE),
+                           argb.data(), width * 4, width, height);
     };
     for (int i = 0; i < 20; ++i)
         convert();
@@ -149,20 +151,22 @@ int main(int argc, char **argv)
 
     const double bareSmall = bareConversion(240, 180);
     const double bareLarge = bareConversion(1280, 720);
-    const double bareMix = delivered ? (smallDelivered * bareSmall + largeDelivered * bareLarge) / delivered : 0;
+    const double bareMix =
+        delivered ? (smallDelivered * bareSmall + largeDelivered * bareLarge) / delivered : 0;
     const double perFrame = delivered ? cpu / delivered : 0;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("rtc video: 16 x 240x180 + 1 x 1280x720 at 15 fps for %.1f s\n", elapsed);
-    std::printf("  frames delivered: %ld (small %ld, large %ld), expected about %ld\n", delivered, smallDelivered,
-                largeDelivered, long(17 * 15 * elapsed));
-    std::printf("  frames painted:   %ld (small %ld, large %ld), painted/delivered %.3f\n", painted, smallPainted,
-                largePainted, delivered ? double(painted) / delivered : 0.0);
+    std::printf("  frames delivered: %ld (small %ld, large %ld), expected about %ld\n", delivered,
+                smallDelivered, largeDelivered, long(17 * 15 * elapsed));
+    std::printf("  frames painted:   %ld (small %ld, large %ld), painted/delivered %.3f\n", painted,
+                smallPainted, largePainted, delivered ? double(painted) / delivered : 0.0);
     std::printf("  process CPU: %.2f s (%.1f%% of one core)\n", cpu, 100.0 * cpu / elapsed);
-    std::printf("  CPU per delivered frame: %.1f us; bare libyuv conversion: 240x180 %.1f us, 1280x720 %.1f us, "
-                "mix %.1f us\n",
-                perFrame * 1e6, bareSmall * 1e6, bareLarge * 1e6, bareMix * 1e6);
+    std::printf(
+        "  CPU per delivered frame: %.1f us; bare libyuv conversion: 240x180 %.1f us, 1280x720 %.1f us, "
+        "mix %.1f us\n",
+        perFrame * 1e6, bareSmall * 1e6, bareLarge * 1e6, bareMix * 1e6);
     std::printf("  ratio CPU per frame / bare conversion: %.1f\n", bareMix > 0 ? perFrame / bareMix : 0.0);
     std::printf("  peak memory (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);
     return delivered > 0 ? 0 : 1;

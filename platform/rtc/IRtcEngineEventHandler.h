@@ -16,7 +16,9 @@ public:
     virtual void onError(int err, const char *msg) {}
     virtual void onJoinChannelSuccess(const char *channel, uid_t uid, int elapsed) {}
     virtual void onLeaveChannel(const RtcStats &stats) {}
-    virtual void onConnectionStateChanged(CONNECTION_STATE_TYPE state, CONNECTION_CHANGED_REASON_TYPE reason) {}
+    virtual void onConnectionStateChanged(CONNECTION_STATE_TYPE state, CONNECTION_CHANGED_REASON_TYPE reason)
+    {
+    }
     virtual void onUserJoined(uid_t uid, int elapsed) {}
     virtual void onUserOffline(uid_t uid, USER_OFFLINE_REASON_TYPE reason) {}
     virtual void onMicrophoneEnabled(bool enabled) {}

@@ -7,7 +7,13 @@ namespace media {
 class IVideoFrame
 {
 public:
-    enum PLANE_TYPE { Y_PLANE = 0, U_PLANE = 1, V_PLANE = 2, NUM_OF_PLANES = 3 };
+    enum PLANE_TYPE
+    {
+        Y_PLANE = 0,
+        U_PLANE = 1,
+        V_PLANE = 2,
+        NUM_OF_PLANES = 3
+    };
 
     virtual void release() = 0;
     virtual const unsigned char *buffer(PLANE_TYPE type) const = 0;

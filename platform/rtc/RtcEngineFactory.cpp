@@ -18,8 +18,9 @@ IRtcEngine *createAgoraRtcEngine()
     if (!script.isEmpty()) {
         QFile file(script);
         QJsonParseError error{};
-        const QJsonDocument doc =
-            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.read(1 << 20), &error) : QJsonDocument();
+        const QJsonDocument doc = file.open(QIODevice::ReadOnly)
+                                      ? QJsonDocument::fromJson(file.read(1 << 20), &error)
+                                      : QJsonDocument();
         if (doc.isObject())
             engine->loadScript(doc.object());
         else

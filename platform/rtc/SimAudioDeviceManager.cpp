@@ -10,7 +10,11 @@ namespace agora {
 namespace rtc {
 
 namespace {
-enum { Playback = 1, Recording = 2 };
+enum
+{
+    Playback = 1,
+    Recording = 2
+};
 }
 
 void SimAudioDeviceManager::release()
@@ -102,7 +106,8 @@ int SimAudioDeviceManager::stopPlaybackDeviceTest()
 
 int SimAudioDeviceManager::startRecordingDeviceTest(int indicationInterval)
 {
-    m_engine->log(QStringLiteral("IAudioDeviceManager::startRecordingDeviceTest(%1)").arg(indicationInterval));
+    m_engine->log(
+        QStringLiteral("IAudioDeviceManager::startRecordingDeviceTest(%1)").arg(indicationInterval));
     return m_engine->startRecordingTest(indicationInterval);
 }
 

@@ -20,8 +20,16 @@ namespace rtc {
 
 namespace {
 
-enum DeviceKind { Cameras = 0, Playback = 1, Recording = 2 };
-enum { ERR_JOIN_CHANNEL_REJECTED = 17 };
+enum DeviceKind
+{
+    Cameras = 0,
+    Playback = 1,
+    Recording = 2
+};
+enum
+{
+    ERR_JOIN_CHANNEL_REJECTED = 17
+};
 
 QString orNull(const char *s)
 {
@@ -57,8 +65,9 @@ SimRtcEngine::SimRtcEngine()
     m_pipeline = new SimVideoPipeline;
     m_pipeline->moveToThread(m_videoThread);
     QObject::connect(m_videoThread, &QThread::finished, m_pipeline, &QObject::deleteLater);
-    QObject::connect(m_pipeline, &SimVideoPipeline::firstFrame, m_callbackContext,
-                     [this](int kind, uint uid, int width, int height) { onFirstFrame(kind, uid, width, height); });
+    QObject::connect(
+        m_pipeline, &SimVideoPipeline::firstFrame, m_callbackContext,
+        [this](int kind, uint uid, int width, int height) { onFirstFrame(kind, uid, width, height); });
 
     m_callbackThread->start();
     m_videoThread->start();
@@ -140,7 +149,8 @@ void SimRtcEngine::release(bool sync)
 int SimRtcEngine::initialize(const RtcEngineContext &context)
 {
     log(QStringLiteral("initialize(%1, %2)")
-            .arg(orNull(context.appId), context.eventHandler ? QStringLiteral("handler") : QStringLiteral("null")));
+            .arg(orNull(context.appId),
+                 context.eventHandler ? QStringLiteral("handler") : QStringLiteral("null")));
     QMutexLocker lock(&m_mutex);
     if (m_initializeResult != 0)
         return m_initializeResult;
@@ -194,7 +204,9 @@ int SimRtcEngine::enableVideo()
 
 int SimRtcEngine::joinChannel(const char *token, const char *channelId, const char *info, uid_t uid)
 {
-    log(QStringLiteral("joinChannel(%1, %2, %3, %4)").arg(orNull(token), orNull(channelId), orNull(info)).arg(uid));
+    log(QStringLiteral("joinChannel(%1, %2, %3, %4)")
+            .arg(orNull(token), orNull(channelId), orNull(info))
+            .arg(uid));
     int generation = 0;
     QList<uid_t> scripted;
     {
@@ -471,16 +483,19 @@ int SimRtcEngine::applyParameters(const QJsonObject &values)
             if (key == QLatin1String("che.audio.volume_indication")) {
                 const QJsonObject o = it.value().toObject();
                 m_volumeInterval = qMax(0, o.value(QStringLiteral("interval")).toInt());
-            } else if (key == QLatin1String("rtc.video.mute_peer") || key == QLatin1String("rtc.audio.mute_peer")) {
+            } else if (key == QLatin1String("rtc.video.mute_peer") ||
+                       key == QLatin1String("rtc.audio.mute_peer")) {
                 const QJsonObject o = it.value().toObject();
                 const uid_t peer = uid_t(o.value(QStringLiteral("uid")).toDouble());
-                QSet<uid_t> &muted = key.contains(QLatin1String("video")) ? m_mutedVideoPeers : m_mutedAudioPeers;
+                QSet<uid_t> &muted =
+                    key.contains(QLatin1String("video")) ? m_mutedVideoPeers : m_mutedAudioPeers;
                 if (o.value(QStringLiteral("mute")).toBool())
                     muted.insert(peer);
                 else
                     muted.remove(peer);
                 videoChanged = true;
-            } else if (key.startsWith(QLatin1String("rtc.video.")) || key.startsWith(QLatin1String("che.video."))) {
+            } else if (key.startsWith(QLatin1String("rtc.video.")) ||
+                       key.startsWith(QLatin1String("che.video."))) {
                 videoChanged = true;
             }
         }
@@ -504,7 +519,8 @@ void SimRtcEngine::ensureDefaultDevices()
     // Caller holds m_mutex. One virtual device of each kind, then what Qt Multimedia sees.
     if (!m_devicesSet[Cameras]) {
         m_devicesSet[Cameras] = true;
-        m_devices[Cameras] = {{QStringLiteral("Quillory Virtual Camera"), QStringLiteral("quillory-virtual-camera")}};
+        m_devices[Cameras] = {
+            {QStringLiteral("Quillory Virtual Camera"), QStringLiteral("quillory-virtual-camera")}};
         const auto cameras = QCameraInfo::availableCameras();
         for (const QCameraInfo &info : cameras)
             m_devices[Cameras].append({info.description(), info.deviceName()});
@@ -663,8 +679,8 @@ void SimRtcEngine::setRenderFactory(media::IExternalVideoRenderFactory *factory)
         m_renderFactory = factory;
     }
     SimVideoPipeline *pipeline = m_pipeline;
-    QMetaObject::invokeMethod(pipeline, [pipeline, factory] { pipeline->setFactory(factory); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pipeline, [pipeline, factory] { pipeline->setFactory(factory); }, Qt::QueuedConnection);
     syncVideo();
 }
 
@@ -673,7 +689,9 @@ void SimRtcEngine::syncVideo()
     QVector<SimVideoSourceSpec> specs;
     {
         QMutexLocker lock(&m_mutex);
-        const auto flag = [this](const char *key) { return m_parameters.value(QLatin1String(key), true).toBool(); };
+        const auto flag = [this](const char *key) {
+            return m_parameters.value(QLatin1String(key), true).toBool();
+        };
         const bool localOn = m_videoEnabled && flag("rtc.video.capture") && flag("che.video.local.capture") &&
                              flag("che.video.local.render");
         if (m_localView) {
@@ -718,7 +736,8 @@ void SimRtcEngine::syncVideo()
         }
         // Posted under the lock: main and callback thread both sync, and the newest state must land last.
         SimVideoPipeline *pipeline = m_pipeline;
-        QMetaObject::invokeMethod(pipeline, [pipeline, specs] { pipeline->apply(specs); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pipeline, [pipeline, specs] { pipeline->apply(specs); }, Qt::QueuedConnection);
     }
 }
 
@@ -888,7 +907,8 @@ void SimRtcEngine::setInterfaceAvailable(INTERFACE_ID_TYPE iid, bool available)
         m_unavailable.insert(int(iid));
 }
 
-void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs, USER_OFFLINE_REASON_TYPE reason)
+void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs,
+                                 USER_OFFLINE_REASON_TYPE reason)
 {
     int generation = -1;
     {
@@ -1010,7 +1030,8 @@ void SimRtcEngine::loadScript(const QJsonObject &script)
         addRemoteUser(uid, o.value(QStringLiteral("joinAfterMs")).toInt(0),
                       o.value(QStringLiteral("leaveAfterMs")).toInt(-1));
         setRemoteVideoFormat(uid, o.value(QStringLiteral("width")).toInt(240),
-                             o.value(QStringLiteral("height")).toInt(180), o.value(QStringLiteral("fps")).toInt(15));
+                             o.value(QStringLiteral("height")).toInt(180),
+                             o.value(QStringLiteral("fps")).toInt(15));
     }
     if (script.contains(QStringLiteral("networkQuality"))) {
         QVector<QPair<int, int>> seq;

@@ -12,7 +12,12 @@ namespace rtc {
 // into which view, how large and how often, and whether it runs now.
 struct SimVideoSourceSpec
 {
-    enum Kind { Local = 0, Remote = 1, CameraTest = 2 };
+    enum Kind
+    {
+        Local = 0,
+        Remote = 1,
+        CameraTest = 2
+    };
 
     int kind = Local;
     uid_t uid = 0;

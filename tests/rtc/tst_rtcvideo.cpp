@@ -93,7 +93,8 @@ private slots:
     {
         ImageVideo surface(0);
         std::atomic<int> direct{0};
-        connect(&surface, &ImageVideo::sigFrame, &surface, [&] { ++direct; }, Qt::DirectConnection);
+        connect(
+            &surface, &ImageVideo::sigFrame, &surface, [&] { ++direct; }, Qt::DirectConnection);
         QSignalSpy first(&surface, &ImageVideo::sigFirstFrame);
         auto *renderer = new VideoRenderImpl(contextFor(&surface));
         std::thread video([renderer] {
@@ -141,12 +142,15 @@ private slots:
         QTest::addColumn<QPoint>("outside");
         // Mode 3 keeps 16:9: 400x200 draws 355 wide from x 22; 300x300 draws 168 high from y 66.
         QTest::newRow("mode 3 wide") << 3 << QSize(400, 200) << QPoint(30, 100) << QPoint(10, 100);
-        QTest::newRow("mode 3 wide, right edge") << 3 << QSize(400, 200) << QPoint(370, 100) << QPoint(385, 100);
+        QTest::newRow("mode 3 wide, right edge")
+            << 3 << QSize(400, 200) << QPoint(370, 100) << QPoint(385, 100);
         QTest::newRow("mode 3 narrow") << 3 << QSize(300, 300) << QPoint(150, 70) << QPoint(150, 60);
-        QTest::newRow("mode 3 narrow, bottom") << 3 << QSize(300, 300) << QPoint(150, 230) << QPoint(150, 240);
+        QTest::newRow("mode 3 narrow, bottom")
+            << 3 << QSize(300, 300) << QPoint(150, 230) << QPoint(150, 240);
         QTest::newRow("mode 3 exact 16:9 fills") << 3 << QSize(320, 180) << QPoint(2, 90) << QPoint(-1, -1);
         QTest::newRow("mode 0 rounds its corners") << 0 << QSize(200, 150) << QPoint(100, 75) << QPoint(0, 0);
-        QTest::newRow("mode 2 rounds its corners") << 2 << QSize(200, 150) << QPoint(5, 75) << QPoint(199, 149);
+        QTest::newRow("mode 2 rounds its corners")
+            << 2 << QSize(200, 150) << QPoint(5, 75) << QPoint(199, 149);
         QTest::newRow("other mode rounds too") << 5 << QSize(200, 150) << QPoint(100, 2) << QPoint(0, 149);
     }
 
@@ -218,7 +222,8 @@ private slots:
         agora::rtc::SimTestPattern::fill(b, 1234, 1);
         const unsigned char *ya = a.buffer(IVideoFrame::Y_PLANE);
         QCOMPARE(ya[10 * 240 + 100], agora::rtc::SimTestPattern::bandLuma(100, 10, 0));
-        QCOMPARE(b.buffer(IVideoFrame::Y_PLANE)[10 * 240 + 100], agora::rtc::SimTestPattern::bandLuma(100, 10, 1));
+        QCOMPARE(b.buffer(IVideoFrame::Y_PLANE)[10 * 240 + 100],
+                 agora::rtc::SimTestPattern::bandLuma(100, 10, 1));
         QVERIFY(std::memcmp(ya, b.buffer(IVideoFrame::Y_PLANE), 240 * 180) != 0);
         // The digits are bright strokes on a dark box in the lower left corner.
         int bright = 0, dark = 0;
@@ -314,10 +319,11 @@ private slots:
 
         // Surfaces destroyed before the engine bound them are expected here; keep the output readable.
         static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
-            if (!msg.startsWith(QLatin1String("video renderer:")))
-                previous(type, context, msg);
-        });
+        previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+                if (!msg.startsWith(QLatin1String("video renderer:")))
+                    previous(type, context, msg);
+            });
         QWidget host;
         host.resize(640, 480);
         QVector<QPointer<ImageVideo>> surfaces(users + 1);

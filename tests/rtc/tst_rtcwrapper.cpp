@@ -86,13 +86,14 @@ private slots:
         freshWrapper(false);
         QTest::ignoreMessage(QtDebugMsg, "initialize iRet: 0");
         m_rtc->initialize();
-        QCOMPARE(m_engine->callLog(), QStringList({
-                                          QStringLiteral("initialize(5d1f0b7a93c44e2ab8f6017c2e9d4a35, handler)"),
-                                          QStringLiteral("queryInterface(4)"),
-                                          QStringLiteral("IMediaEngine::registerVideoRenderFactory(factory)"),
-                                          QStringLiteral("enableVideo()"),
-                                          QStringLiteral("IMediaEngine::release()"),
-                                      }));
+        QCOMPARE(m_engine->callLog(),
+                 QStringList({
+                     QStringLiteral("initialize(5d1f0b7a93c44e2ab8f6017c2e9d4a35, handler)"),
+                     QStringLiteral("queryInterface(4)"),
+                     QStringLiteral("IMediaEngine::registerVideoRenderFactory(factory)"),
+                     QStringLiteral("enableVideo()"),
+                     QStringLiteral("IMediaEngine::release()"),
+                 }));
     }
 
     void initializeFailureIsOnlyLogged()
@@ -108,8 +109,10 @@ private slots:
     {
         QTest::addColumn<int>("op");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("volume indication") << 0 << R"(setObject(che.audio.volume_indication, {"interval":500,"smooth":3}))";
-        QTest::newRow("negative interval") << 1 << R"(setObject(che.audio.volume_indication, {"interval":0,"smooth":3}))";
+        QTest::newRow("volume indication")
+            << 0 << R"(setObject(che.audio.volume_indication, {"interval":500,"smooth":3}))";
+        QTest::newRow("negative interval")
+            << 1 << R"(setObject(che.audio.volume_indication, {"interval":0,"smooth":3}))";
         QTest::newRow("dual stream")
             << 2 << R"(setParameters({"rtc.dual_stream_mode":false,"che.video.enableLowBitRateStream":0}))";
         QTest::newRow("local video on")
@@ -118,7 +121,8 @@ private slots:
         QTest::newRow("local video off")
             << 4
             << R"(setParameters({"rtc.video.capture":false,"che.video.local.capture":false,"che.video.local.render":false,"che.video.local.send":false}))";
-        QTest::newRow("mute local audio") << 5 << R"(setParameters({"rtc.audio.mute_me":true,"che.audio.mute_me":true}))";
+        QTest::newRow("mute local audio")
+            << 5 << R"(setParameters({"rtc.audio.mute_me":true,"che.audio.mute_me":true}))";
         QTest::newRow("unmute local audio")
             << 6 << R"(setParameters({"rtc.audio.mute_me":false,"che.audio.mute_me":false}))";
         QTest::newRow("mute local video")
@@ -126,7 +130,8 @@ private slots:
         QTest::newRow("mute remote audio") << 8 << R"(setObject(rtc.audio.mute_peer, {"uid":7,"mute":true}))";
         QTest::newRow("unmute remote video, largest uid")
             << 9 << R"(setObject(rtc.video.mute_peer, {"uid":4294967295,"mute":false}))";
-        QTest::newRow("remote stream type") << 10 << "setInt(rtc.video.set_remote_default_video_stream_type, 0)";
+        QTest::newRow("remote stream type")
+            << 10 << "setInt(rtc.video.set_remote_default_video_stream_type, 0)";
         QTest::newRow("web interop")
             << 11
             << R"(setParameters({"rtc.video.web_h264_interop_enable":true,"che.video.web_h264_interop_enable":true}))";
@@ -181,14 +186,18 @@ private slots:
         QTest::newRow("last mile off") << 7 << QStringList{"disableLastmileTest()"};
         QTest::newRow("speaker test")
             << 8 << QStringList{"IAudioDeviceManager::startPlaybackDeviceTest(UkuleleSong.wav)"};
-        QTest::newRow("speaker test off") << 9 << QStringList{"IAudioDeviceManager::stopPlaybackDeviceTest()"};
-        QTest::newRow("microphone test") << 10 << QStringList{"IAudioDeviceManager::startRecordingDeviceTest(50)"};
-        QTest::newRow("microphone test off") << 11 << QStringList{"IAudioDeviceManager::stopRecordingDeviceTest()"};
+        QTest::newRow("speaker test off")
+            << 9 << QStringList{"IAudioDeviceManager::stopPlaybackDeviceTest()"};
+        QTest::newRow("microphone test")
+            << 10 << QStringList{"IAudioDeviceManager::startRecordingDeviceTest(50)"};
+        QTest::newRow("microphone test off")
+            << 11 << QStringList{"IAudioDeviceManager::stopRecordingDeviceTest()"};
         QTest::newRow("camera test") << 12 << QStringList{"IVideoDeviceManager::startDeviceTest(view)"};
         QTest::newRow("camera test off") << 13 << QStringList{"IVideoDeviceManager::stopDeviceTest()"};
         QTest::newRow("select camera") << 14 << QStringList{"IVideoDeviceManager::setDevice(cam-0)"};
         QTest::newRow("select speaker") << 15 << QStringList{"IAudioDeviceManager::setPlaybackDevice(spk-0)"};
-        QTest::newRow("select microphone") << 16 << QStringList{"IAudioDeviceManager::setRecordingDevice(mic-0)"};
+        QTest::newRow("select microphone")
+            << 16 << QStringList{"IAudioDeviceManager::setRecordingDevice(mic-0)"};
         QTest::newRow("empty camera id touches nothing") << 17 << QStringList{};
         QTest::newRow("empty speaker id touches nothing") << 18 << QStringList{};
         QTest::newRow("empty microphone id touches nothing") << 19 << QStringList{};
@@ -225,7 +234,8 @@ private slots:
         QCOMPARE(operations(m_engine), expected);
         // Every interface looked up was released again.
         const QStringList log = m_engine->callLog();
-        QCOMPARE(log.filter(QStringLiteral("queryInterface")).size(), log.filter(QStringLiteral("Manager::release()")).size());
+        QCOMPARE(log.filter(QStringLiteral("queryInterface")).size(),
+                 log.filter(QStringLiteral("Manager::release()")).size());
         m_rtc->setLocalCanvas(42, nullptr);
     }
 
@@ -247,23 +257,24 @@ private slots:
         rtc->muteLocalAudio(true);
         const QVariantList guids = rtc->videoDevices().value(QStringLiteral("guid")).toList();
         QCOMPARE(rtc->setVideoDevice(guids.value(0).toString()), 0);
-        QCOMPARE(operations(m_engine),
-                 QStringList({
-                     R"(setupLocalVideo(1001, view, 1, ""))",
-                     "setVideoEncoderConfiguration(240, 180, 15, -1, 120, -1, 0, 0)",
-                     "setAudioProfile(1, 2)",
-                     R"(IRtcEngineParameter::setParameters({"rtc.dual_stream_mode":false,"che.video.enableLowBitRateStream":0}))",
-                     "setChannelProfile(1)",
-                     R"(IRtcEngineParameter::setParameters({"rtc.video.web_h264_interop_enable":true,"che.video.web_h264_interop_enable":true}))",
-                     "setClientRole(1)",
-                     "IRtcEngineParameter::setInt(rtc.video.set_remote_default_video_stream_type, 0)",
-                     R"(IRtcEngineParameter::setObject(che.audio.volume_indication, {"interval":500,"smooth":3}))",
-                     "joinChannel(tok, class-9, null, 1001)",
-                     R"(IRtcEngineParameter::setParameters({"rtc.video.capture":true,"che.video.local.capture":true,"che.video.local.render":true,"che.video.local.send":true}))",
-                     R"(IRtcEngineParameter::setParameters({"rtc.audio.mute_me":true,"che.audio.mute_me":true}))",
-                     "IVideoDeviceManager::enumerateVideoDevices()",
-                     "IVideoDeviceManager::setDevice(cam-0)",
-                 }));
+        QCOMPARE(
+            operations(m_engine),
+            QStringList({
+                R"(setupLocalVideo(1001, view, 1, ""))",
+                "setVideoEncoderConfiguration(240, 180, 15, -1, 120, -1, 0, 0)",
+                "setAudioProfile(1, 2)",
+                R"(IRtcEngineParameter::setParameters({"rtc.dual_stream_mode":false,"che.video.enableLowBitRateStream":0}))",
+                "setChannelProfile(1)",
+                R"(IRtcEngineParameter::setParameters({"rtc.video.web_h264_interop_enable":true,"che.video.web_h264_interop_enable":true}))",
+                "setClientRole(1)",
+                "IRtcEngineParameter::setInt(rtc.video.set_remote_default_video_stream_type, 0)",
+                R"(IRtcEngineParameter::setObject(che.audio.volume_indication, {"interval":500,"smooth":3}))",
+                "joinChannel(tok, class-9, null, 1001)",
+                R"(IRtcEngineParameter::setParameters({"rtc.video.capture":true,"che.video.local.capture":true,"che.video.local.render":true,"che.video.local.send":true}))",
+                R"(IRtcEngineParameter::setParameters({"rtc.audio.mute_me":true,"che.audio.mute_me":true}))",
+                "IVideoDeviceManager::enumerateVideoDevices()",
+                "IVideoDeviceManager::setDevice(cam-0)",
+            }));
         QVERIFY(m_engine->isInChannel());
         QCOMPARE(m_engine->channelId(), QStringLiteral("class-9"));
         rtc->exitChannel();
@@ -316,12 +327,13 @@ private slots:
         const SimDevice b{QStringLiteral("Cam B"), QStringLiteral("b")};
         const SimDevice broken{QStringLiteral("Broken"), QStringLiteral("x"), false};
         const SimDevice wide{QStringLiteral("Kamera \u00e9\u4e2d"), QStringLiteral("w")};
-        QTest::newRow("two cameras in order") << 0 << QVector<SimDevice>{a, b} << QStringList{"Cam A", "Cam B"}
-                                              << QStringList{"a", "b"};
+        QTest::newRow("two cameras in order")
+            << 0 << QVector<SimDevice>{a, b} << QStringList{"Cam A", "Cam B"} << QStringList{"a", "b"};
         QTest::newRow("unreadable camera skipped")
             << 0 << QVector<SimDevice>{broken, b} << QStringList{"Cam B"} << QStringList{"b"};
         QTest::newRow("no camera") << 0 << QVector<SimDevice>{} << QStringList{} << QStringList{};
-        QTest::newRow("UTF-8 names") << 0 << QVector<SimDevice>{wide} << QStringList{wide.name} << QStringList{"w"};
+        QTest::newRow("UTF-8 names") << 0 << QVector<SimDevice>{wide} << QStringList{wide.name}
+                                     << QStringList{"w"};
         QTest::newRow("three speakers: only the one in use")
             << 1 << QVector<SimDevice>{{"S1", "s1"}, {"S2", "s2"}, {"S3", "s3"}} << QStringList{"S1"}
             << QStringList{"s1"};
@@ -384,8 +396,12 @@ private slots:
         QTest::addColumn<QString>("camera");
         QTest::addColumn<QString>("mic");
         QTest::addColumn<QString>("speaker");
-        QTest::newRow("devices") << true << "Virtual Camera" << "Microphone" << "Speaker";
-        QTest::newRow("none gives one space") << false << " " << " " << " ";
+        QTest::newRow("devices") << true << "Virtual Camera"
+                                 << "Microphone"
+                                 << "Speaker";
+        QTest::newRow("none gives one space") << false << " "
+                                              << " "
+                                              << " ";
     }
 
     void clientConfigReadsTheDeviceNames()
@@ -428,7 +444,9 @@ private slots:
         connect(rtc, &AgoraRtcEngineInterface::userJoined, this,
                 [&](uint uid, int) { note(QStringLiteral("user %1").arg(uid)); });
         connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoDecoded, this,
-                [&](uint uid, int w, int h, int) { note(QStringLiteral("decoded %1 %2x%3").arg(uid).arg(w).arg(h)); });
+                [&](uint uid, int w, int h, int) {
+                    note(QStringLiteral("decoded %1 %2x%3").arg(uid).arg(w).arg(h));
+                });
         connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoFrameDrawn, this,
                 [&](uint uid, int, int, int) { note(QStringLiteral("drawn %1").arg(uid)); });
         connect(rtc, &AgoraRtcEngineInterface::userOffline, this,
