@@ -16,6 +16,10 @@ void createDelegate(QCefViewRenderApp::DelegateSet &delegates)
 void RenderDelegate::OnWebKitInitialized(QCefViewRenderApp *app)
 {
     Q_UNUSED(app);
+    WebMessageRouterRendererSide::Config config;
+    config.queryFunction = QStringLiteral("QCefQuery");
+    config.cancelFunction = QStringLiteral("QCefQueryCancel");
+    m_router = WebMessageRouterRendererSide::create(config);
     WebRuntime::registerExtension(QCefClient::scriptSource());
 }
 
@@ -25,6 +29,8 @@ void RenderDelegate::OnContextCreated(QCefViewRenderApp *app, const BrowserPtr &
     Q_UNUSED(app);
     if (!browser || !frame || !context)
         return;
+    if (m_router)
+        m_router->onContextCreated(browser, frame, context);
     auto client = std::make_shared<QCefClient>(browser, frame, context);
     context->setObjectHandler(QCefClient::objectName(), client->handler());
     // Replaces (and so releases) an object stored for the same frame.
@@ -35,7 +41,8 @@ void RenderDelegate::OnContextReleased(QCefViewRenderApp *app, const BrowserPtr 
                                        const FramePtr &frame, const ContextPtr &context)
 {
     Q_UNUSED(app);
-    Q_UNUSED(context);
+    if (m_router)
+        m_router->onContextReleased(browser, frame, context);
     if (!browser || !frame)
         return;
     auto it = m_frames.find(browser->identifier());
@@ -50,6 +57,8 @@ bool RenderDelegate::OnProcessMessageReceived(QCefViewRenderApp *app, const Brow
                                               WebProcessId sourceProcess, const WebProcessMessage &message)
 {
     Q_UNUSED(app);
+    if (m_router && m_router->onProcessMessageReceived(browser, sourceProcess, message))
+        return true;
     return dispatchTriggerEvent(browser, sourceProcess, message);
 }
 

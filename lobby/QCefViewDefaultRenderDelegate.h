@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lobby/QCefViewRenderApp.h"
+#include "platform/web/WebMessageRouterRendererSide.h"
 
 #include <QHash>
 #include <QList>
@@ -13,8 +14,9 @@ namespace QCefViewDefaultRenderDelegate {
 // Adds the one delegate the client uses to the application's set.
 void createDelegate(QCefViewRenderApp::DelegateSet &delegates);
 
-// Puts window.QCefClient into every page context, keeps those objects by browser and frame and
-// turns trigger-event messages into calls of the page's listeners.
+// Puts window.QCefClient into every page context, keeps those objects by browser and frame,
+// turns trigger-event messages into calls of the page's listeners and runs the render side of
+// the query router ("QCefQuery", "QCefQueryCancel").
 class RenderDelegate : public QCefViewRenderApp::RenderDelegate
 {
 public:
@@ -34,8 +36,10 @@ public:
                             const QString &eventName, const QVariantMap &properties);
 
     const FrameTable &frameTable() const { return m_frames; }
+    std::shared_ptr<WebMessageRouterRendererSide> messageRouter() const { return m_router; }
 
 private:
+    std::shared_ptr<WebMessageRouterRendererSide> m_router;
     FrameTable m_frames;
 };
 

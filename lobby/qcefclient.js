@@ -7,20 +7,6 @@ function (context) {
         Object.defineProperty(object, name, { value: value, writable: false, enumerable: true, configurable: false });
     }
 
-    // bool, int, double, string; anything else travels as null.
-    function typed(value) {
-        if (typeof value === "boolean")
-            return { t: "b", v: value };
-        if (typeof value === "number") {
-            if (value === (value | 0) && !(value === 0 && 1 / value < 0))
-                return { t: "i", v: value };
-            return { t: "d", v: isFinite(value) ? value : String(value) };
-        }
-        if (typeof value === "string")
-            return { t: "s", v: value };
-        return { t: "n", v: null };
-    }
-
     function checkListenerArguments(args) {
         if (args.length !== 2)
             throw new Error("Invalid parameters; expecting 2 parameters");
@@ -33,7 +19,7 @@ function (context) {
     readOnly(client, "invokeMethod", function invokeMethod() {
         var args = [];
         for (var i = 0; i < arguments.length; ++i)
-            args.push(typed(arguments[i]));
+            args.push(context.typed(arguments[i]));
         return context.call("QCefClient", "invokeMethod", args);
     });
 

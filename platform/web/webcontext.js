@@ -12,6 +12,21 @@ var webContext = (function () {
     }
 
     return {
+        // One argument for call(), tagged with its kind as the page's engine sees it: bool, int
+        // (a whole number in 32 bits, not -0), double (NaN and infinities as text), string;
+        // anything else travels as null.
+        typed: function (value) {
+            if (typeof value === "boolean")
+                return { t: "b", v: value };
+            if (typeof value === "number") {
+                if (value === (value | 0) && !(value === 0 && 1 / value < 0))
+                    return { t: "i", v: value };
+                return { t: "d", v: isFinite(value) ? value : String(value) };
+            }
+            if (typeof value === "string")
+                return { t: "s", v: value };
+            return { t: "n", v: null };
+        },
         // Hands a call to the native object; false when the page has no way to the client.
         call: function (objectName, functionName, args) {
             if (!transport || typeof QWebChannel === "undefined")

@@ -7,6 +7,7 @@
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebContextMenuParams.h"
 #include "platform/web/WebFrame.h"
+#include "platform/web/WebLifeSpanHandler.h"
 #include "platform/web/WebRuntime.h"
 
 #include <QApplication>
@@ -14,6 +15,34 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
+
+// A browser-side client that answers every query of the page's router, as no client of the
+// program does.
+class AnsweringClient : public WebClient, public WebLifeSpanHandler
+{
+public:
+    WebLifeSpanHandler *lifeSpanHandler() override { return this; }
+    void onAfterCreated(const std::shared_ptr<WebBrowser> &created) override { browser = created; }
+
+    bool onProcessMessageReceived(const std::shared_ptr<WebBrowser> &browser, WebProcessId,
+                                  const WebProcessMessage &message) override
+    {
+        messages.append(message);
+        const QVariantList args = message.arguments();
+        if (message.name() != QLatin1String("QCefQueryMsg") || args.size() < 3)
+            return false;
+        WebProcessMessage answer(message.name());
+        const bool ok = args.at(2).toString() != QLatin1String("fail");
+        answer.setArguments(
+            ok ? QVariantList{args.at(0), args.at(1), true, QStringLiteral("pong:") + args.at(2).toString()}
+               : QVariantList{args.at(0), args.at(1), false, 7, QStringLiteral("no")});
+        browser->sendProcessMessage(WebProcessId::Renderer, answer);
+        return true;
+    }
+
+    QList<WebProcessMessage> messages;
+    std::shared_ptr<WebBrowser> browser;
+};
 
 // Real pages in real browsers: what a page's window.QCefClient sends reaches the owner as the
 // handler's list, listeners fire as registered, and script for the lobby finds the lobby.
@@ -32,6 +61,7 @@ private slots:
     void listenersFireOncePerRegistration();
     void clientObjectIsReadOnly();
     void reloadReplacesPageObject();
+    void queryRouterReachesBrowserSide();
     void lobbyScriptAfterOtherBrowsersClosed();
     void closeAllBrowsers();
 
@@ -275,6 +305,52 @@ void TstPageBridge::reloadReplacesPageObject()
     const int calls = m_owner.calls.size();
     eval(QStringLiteral("QCefClient.invokeMethod('after reload')"));
     QVERIFY(waitForCall(QStringLiteral("after reload"), calls));
+}
+
+void TstPageBridge::queryRouterReachesBrowserSide()
+{
+    // The program's own handler leaves router queries unanswered.
+    WebProcessMessage query(QStringLiteral("QCefQueryMsg"));
+    query.setArguments({1, 1, QStringLiteral("x"), false});
+    QVERIFY(!m_handler->onProcessMessageReceived(m_lobby, WebProcessId::Renderer, query));
+
+    auto client = std::make_shared<AnsweringClient>();
+    QVERIFY(WebRuntime::createBrowser(WebWindowInfo::popup(QStringLiteral("router"), QRect(0, 0, 320, 240)),
+                                      client, m_page));
+    QTRY_VERIFY(client->browser);
+    QWebEnginePage *page = client->browser->page();
+    QTRY_VERIFY_WITH_TIMEOUT(page->url().isLocalFile(), 15000);
+
+    const QString script =
+        QStringLiteral("window.answers = [];"
+                       "[QCefQuery({request: 'ping', onSuccess: function (r) { answers.push('ok ' + r); }}),"
+                       " QCefQuery({request: 'fail', onFailure: function (c, m) { answers.push('failed ' + c "
+                       "+ ' ' + m); }}),"
+                       " (function () { try { QCefQuery('x'); } catch (e) { return e.message; } })()]");
+    QVariant result;
+    bool done = false;
+    auto run = [&](const QString &code) {
+        done = false;
+        page->runJavaScript(code, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+    };
+    // The page's objects are installed when the document starts; wait for the load.
+    QTRY_VERIFY_WITH_TIMEOUT((run(QStringLiteral("typeof QCefQuery")), result.toString() == "function"),
+                             15000);
+    run(script);
+    QCOMPARE(result.toList(),
+             (QVariantList{1, 2, QStringLiteral("Invalid arguments; expecting a single object")}));
+    QTRY_VERIFY_WITH_TIMEOUT((run(QStringLiteral("answers.length")), result.toInt() == 2), 15000);
+    run(QStringLiteral("answers.sort()"));
+    QCOMPARE(result.toList(), (QVariantList{QStringLiteral("failed 7 no"), QStringLiteral("ok pong:ping")}));
+    QCOMPARE(client->messages.first().arguments().value(2), QVariant(QStringLiteral("ping")));
+
+    client->browser->closeBrowser(true);
+    QTRY_VERIFY(client->browser->isClosed());
+    QCOMPARE(m_handler->browsers().size(), 1);
 }
 
 void TstPageBridge::lobbyScriptAfterOtherBrowsersClosed()
