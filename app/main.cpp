@@ -67,7 +67,8 @@ int main(int argc, char *argv[])
     if (singleInstance.isRunning()) {
         WebRuntime::shutdown();
         qWarning() << "There are currently running programs.";
-        QMessageBox::about(nullptr, QObject::tr("waring"), QObject::tr("There are currently running programs."));
+        QMessageBox::about(nullptr, QObject::tr("waring"),
+                           QObject::tr("There are currently running programs."));
         return 0;
     }
 
@@ -75,7 +76,8 @@ int main(int argc, char *argv[])
 
     // A dump that the last run left is offered for reporting once.
     CrashReportCheck crashReport;
-    crashReport.run(ClientConfig::instance()->readSetting(QStringLiteral("UserInfo"), QStringLiteral("user_id")).toInt());
+    crashReport.run(
+        ClientConfig::instance()->readSetting(QStringLiteral("UserInfo"), QStringLiteral("user_id")).toInt());
 
     AgoraRtcEngineInterface::instance()->initialize();
 

@@ -16,7 +16,8 @@ QString LobbyPageCalls::isEnterClassroom(int value)
 
 QJsonObject LobbyPageCalls::useAnimationObject(const QString &appVersion)
 {
-    const QJsonObject content{{QStringLiteral("useAnimation"), false}, {QStringLiteral("app_version"), appVersion}};
+    const QJsonObject content{{QStringLiteral("useAnimation"), false},
+                              {QStringLiteral("app_version"), appVersion}};
     return QJsonObject{{QStringLiteral("event_id"), int(PageEventId::UseAnimation)},
                        {QStringLiteral("name"), QStringLiteral("useAnimation")},
                        {QStringLiteral("content"), content}};
@@ -24,7 +25,8 @@ QJsonObject LobbyPageCalls::useAnimationObject(const QString &appVersion)
 
 QJsonObject LobbyPageCalls::classOverObject(int classId, int lessonPoints)
 {
-    const QJsonObject content{{QStringLiteral("class_id"), classId}, {QStringLiteral("lesson_points"), lessonPoints}};
+    const QJsonObject content{{QStringLiteral("class_id"), classId},
+                              {QStringLiteral("lesson_points"), lessonPoints}};
     return QJsonObject{{QStringLiteral("event_id"), int(PageEventId::ClassOver)},
                        {QStringLiteral("name"), QStringLiteral("classover")},
                        {QStringLiteral("content"), content}};
@@ -33,14 +35,14 @@ QJsonObject LobbyPageCalls::classOverObject(int classId, int lessonPoints)
 QString LobbyPageCalls::useAnimation(const QString &appVersion)
 {
     // Not QString::arg: a "%1" inside the data would be substituted again.
-    return QStringLiteral("window.clientEventMap.useAnimation(") + scriptJson(useAnimationObject(appVersion))
-           + QLatin1Char(')');
+    return QStringLiteral("window.clientEventMap.useAnimation(") +
+           scriptJson(useAnimationObject(appVersion)) + QLatin1Char(')');
 }
 
 QString LobbyPageCalls::classOver(int classId, int lessonPoints)
 {
-    return QStringLiteral("window.clientEventMap.classOver(") + scriptJson(classOverObject(classId, lessonPoints))
-           + QLatin1Char(')');
+    return QStringLiteral("window.clientEventMap.classOver(") +
+           scriptJson(classOverObject(classId, lessonPoints)) + QLatin1Char(')');
 }
 
 QString LobbyPageCalls::scriptJson(const QJsonObject &object)

@@ -2,7 +2,8 @@
 
 // The "event_id" of the JSON that the lobby page sends to the client, and of the JSON that the
 // client hands back to the page in its calls on window.clientEventMap.
-enum class PageEventId : int {
+enum class PageEventId : int
+{
     // Page to client.
     Login = 1000,
     OpenDeviceTest = 1001,

@@ -13,7 +13,8 @@ class ClientConfig;
 class PageEventReader
 {
 public:
-    struct Message {
+    struct Message
+    {
         bool valid = false; // a "postMessage" call with its JSON text
         int eventId = 0;
         QJsonObject object; // the whole message

@@ -18,8 +18,8 @@
 #include "platform/web/WebRuntime.h"
 #include "platform/web/WebWindowInfo.h"
 #include "rooms/large/ChatRoomLarge.h"
-#include "rooms/small/ChatRoomSix.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "rooms/small/ChatRoomSix.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -136,14 +136,15 @@ void Widget::init()
     PageEventReader::reloadLogin(*api, ClientConfig::instance());
     qDebug() << api->name;
 
-    const bool eyeShield =
-        ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("openEye")) == QLatin1String("1");
+    const bool eyeShield = ClientConfig::instance()->readSetting(
+                               QStringLiteral("CLIENT"), QStringLiteral("openEye")) == QLatin1String("1");
     open_eyeshield(eyeShield);
 }
 
 QString Widget::lobbyPageUrl()
 {
-    QUrl url = QUrl::fromLocalFile(QDir(LocalWebApp::distDir()).filePath(QStringLiteral("classlist/index.html")));
+    QUrl url =
+        QUrl::fromLocalFile(QDir(LocalWebApp::distDir()).filePath(QStringLiteral("classlist/index.html")));
     // The page asks the same API as the client.
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("api"), HttpInterFace::instance()->apiBase());
@@ -190,7 +191,8 @@ void Widget::resizeEvent(QResizeEvent *event)
 
 // --- page events ---------------------------------------------------------------------------
 
-void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &method, const QVariantList &arguments)
+void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &method,
+                                  const QVariantList &arguments)
 {
     Q_UNUSED(browserId);
     Q_UNUSED(frameId);
@@ -244,12 +246,22 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
         if (m_pChatRoomSixTeen) {
             QPointer<ChatRoomSixTeen> room = m_pChatRoomSixTeen;
             QMetaObject::invokeMethod(
-                this, [room, text] { if (room) room->submitOutTest(text); }, Qt::QueuedConnection);
+                this,
+                [room, text] {
+                    if (room)
+                        room->submitOutTest(text);
+                },
+                Qt::QueuedConnection);
         }
         if (m_pChatRoomLarge) {
             QPointer<ChatRoomLarge> room = m_pChatRoomLarge;
             QMetaObject::invokeMethod(
-                this, [room, text] { if (room) room->submitOutTest(text); }, Qt::QueuedConnection);
+                this,
+                [room, text] {
+                    if (room)
+                        room->submitOutTest(text);
+                },
+                Qt::QueuedConnection);
         }
         break;
     }
@@ -258,7 +270,8 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
         break;
     case PageEventId::EyeShield:
         qDebug() << "rootObject:" << PageEventReader::toBool(content);
-        emit sigOpenEyeShield(PageEventReader::toBool(content.toObject().value(QLatin1String("isOpenEyesProtect"))));
+        emit sigOpenEyeShield(
+            PageEventReader::toBool(content.toObject().value(QLatin1String("isOpenEyesProtect"))));
         break;
     case PageEventId::Log:
         qDebug() << "rootObject:" << PageEventReader::toText(content);
@@ -471,8 +484,8 @@ void Widget::connectToClass()
 void Widget::login_im_server()
 {
     HttpInterFace *api = HttpInterFace::instance();
-    SocketHandler::instance()->sendLogin(QString::number(api->user_id), QStringLiteral("3"), api->name, QString(),
-                                         QString::number(api->swid), api->token);
+    SocketHandler::instance()->sendLogin(QString::number(api->user_id), QStringLiteral("3"), api->name,
+                                         QString(), QString::number(api->swid), api->token);
     if (m_pChatRoomSix)
         m_pChatRoomSix->hideReloginLabel();
     if (m_pChatRoomSixTeen)
@@ -559,9 +572,10 @@ void Widget::create_conf_success()
     setEnterClassroom(0);
 
     ClientConfig *config = ClientConfig::instance();
-    api->PostDeviceInfo(QStringLiteral("%1_%2").arg(installedVersion("version"), installedVersion("classversion")),
-                        config->audioInfo(), config->cameraInfo(), config->micInfo(), QString(), QString(), QString(),
-                        QString(), api->class_id);
+    api->PostDeviceInfo(
+        QStringLiteral("%1_%2").arg(installedVersion("version"), installedVersion("classversion")),
+        config->audioInfo(), config->cameraInfo(), config->micInfo(), QString(), QString(), QString(),
+        QString(), api->class_id);
 }
 
 // --- leaving a class -----------------------------------------------------------------------
@@ -611,7 +625,9 @@ void Widget::other_login()
 
 void Widget::login_web()
 {
-    if (ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("isfirstlogin")).toInt() == 0)
+    if (ClientConfig::instance()
+            ->readSetting(QStringLiteral("CLIENT"), QStringLiteral("isfirstlogin"))
+            .toInt() == 0)
         open_dev_test();
 }
 
@@ -689,8 +705,8 @@ void Widget::mousePressEvent(QMouseEvent *event)
 
 void Widget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_bMousePressed && event->buttons() != Qt::NoButton
-        && (event->globalPos() - m_dragOffset).manhattanLength() > QApplication::startDragDistance())
+    if (m_bMousePressed && event->buttons() != Qt::NoButton &&
+        (event->globalPos() - m_dragOffset).manhattanLength() > QApplication::startDragDistance())
         move(event->globalPos() - m_dragOffset);
     QWidget::mouseMoveEvent(event);
 }

@@ -55,18 +55,30 @@ void TestLobbyLogic::versionCompare_data()
     QTest::addColumn<QString>("newest");
     QTest::addColumn<QString>("installed");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("third part decides numerically") << "1.2.10" << "1.2.3" << true;
-    QTest::newRow("second part decides") << "1.2.10" << "1.3" << false;
-    QTest::newRow("equal") << "1.2.3" << "1.2.3" << false;
-    QTest::newRow("installed has fewer parts") << "1.2.1" << "1.2" << true;
-    QTest::newRow("missing part counts as 0") << "1.2.0" << "1.2" << false;
-    QTest::newRow("newest has fewer parts") << "1.2" << "1.2.1" << false;
-    QTest::newRow("nothing installed") << "1.0.0" << "" << true;
-    QTest::newRow("nothing offered") << "" << "1.0.0" << false;
-    QTest::newRow("non-numeric part is 0") << "1.x" << "1.0" << false;
-    QTest::newRow("non-numeric installed part") << "1.1" << "1.beta" << true;
-    QTest::newRow("empty parts") << "1..2" << "1.0.1" << true;
-    QTest::newRow("beyond int range") << "1.99999999999" << "1.2" << true;
+    QTest::newRow("third part decides numerically") << "1.2.10"
+                                                    << "1.2.3" << true;
+    QTest::newRow("second part decides") << "1.2.10"
+                                         << "1.3" << false;
+    QTest::newRow("equal") << "1.2.3"
+                           << "1.2.3" << false;
+    QTest::newRow("installed has fewer parts") << "1.2.1"
+                                               << "1.2" << true;
+    QTest::newRow("missing part counts as 0") << "1.2.0"
+                                              << "1.2" << false;
+    QTest::newRow("newest has fewer parts") << "1.2"
+                                            << "1.2.1" << false;
+    QTest::newRow("nothing installed") << "1.0.0"
+                                       << "" << true;
+    QTest::newRow("nothing offered") << ""
+                                     << "1.0.0" << false;
+    QTest::newRow("non-numeric part is 0") << "1.x"
+                                           << "1.0" << false;
+    QTest::newRow("non-numeric installed part") << "1.1"
+                                                << "1.beta" << true;
+    QTest::newRow("empty parts") << "1..2"
+                                 << "1.0.1" << true;
+    QTest::newRow("beyond int range") << "1.99999999999"
+                                      << "1.2" << true;
 }
 
 void TestLobbyLogic::versionCompare()
@@ -80,13 +92,16 @@ void TestLobbyLogic::versionCompare()
 void TestLobbyLogic::pageCallTexts()
 {
     QCOMPARE(LobbyPageCalls::logout(), QStringLiteral("window.clientEventMap.logout()"));
-    QCOMPARE(LobbyPageCalls::isEnterClassroom(2), QStringLiteral("window.clientEventMap.isEnterClassroom(2)"));
+    QCOMPARE(LobbyPageCalls::isEnterClassroom(2),
+             QStringLiteral("window.clientEventMap.isEnterClassroom(2)"));
     QCOMPARE(LobbyPageCalls::useAnimation(QString()),
-             QStringLiteral("window.clientEventMap.useAnimation({\"content\":{\"app_version\":\"\",\"useAnimation\":"
-                            "false},\"event_id\":1009,\"name\":\"useAnimation\"})"));
-    QCOMPARE(LobbyPageCalls::classOver(125, 3),
-             QStringLiteral("window.clientEventMap.classOver({\"content\":{\"class_id\":125,\"lesson_points\":3},"
-                            "\"event_id\":2001,\"name\":\"classover\"})"));
+             QStringLiteral(
+                 "window.clientEventMap.useAnimation({\"content\":{\"app_version\":\"\",\"useAnimation\":"
+                 "false},\"event_id\":1009,\"name\":\"useAnimation\"})"));
+    QCOMPARE(
+        LobbyPageCalls::classOver(125, 3),
+        QStringLiteral("window.clientEventMap.classOver({\"content\":{\"class_id\":125,\"lesson_points\":3},"
+                       "\"event_id\":2001,\"name\":\"classover\"})"));
 }
 
 void TestLobbyLogic::scriptJsonKeepsHostileText_data()
@@ -95,8 +110,8 @@ void TestLobbyLogic::scriptJsonKeepsHostileText_data()
     QTest::newRow("quotes and parenthesis") << QStringLiteral("1.0\"});alert(1);({\"");
     QTest::newRow("backslashes") << QStringLiteral("C:\\dir\\\"x\\");
     QTest::newRow("script end tag") << QStringLiteral("</script><script>alert(1)</script>");
-    QTest::newRow("line separators") << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") + QChar(0x2029)
-                                            + QStringLiteral("c\nd\re");
+    QTest::newRow("line separators") << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") +
+                                            QChar(0x2029) + QStringLiteral("c\nd\re");
     QTest::newRow("percent placeholders") << QStringLiteral("%1 %2");
 }
 
@@ -157,7 +172,8 @@ void TestLobbyLogic::readEventId()
 
 void TestLobbyLogic::loginGoesThroughSettings()
 {
-    const QJsonObject content{{"swid", 7}, {"token", "tok&en"}, {"user_id", 42}, {"user_type", 1}, {"name", "小明"}};
+    const QJsonObject content{
+        {"swid", 7}, {"token", "tok&en"}, {"user_id", 42}, {"user_type", 1}, {"name", "小明"}};
     PageEventReader::storeLogin(content, ClientConfig::instance());
     QSettings settings(ClientConfig::settingFilePath(), QSettings::IniFormat);
     settings.beginGroup("UserInfo");
@@ -193,30 +209,34 @@ static QJsonObject enterRoomContent(int classId, int users, int wares)
 {
     QJsonArray userList;
     for (int i = 0; i < users; ++i)
-        userList.append(QJsonObject{{"id", 100 + i}, {"type", 3}, {"user_id", 200 + i}, {"user_name", QString("u%1").arg(i)}});
+        userList.append(QJsonObject{
+            {"id", 100 + i}, {"type", 3}, {"user_id", 200 + i}, {"user_name", QString("u%1").arg(i)}});
     QJsonArray wareList;
     for (int i = 0; i < wares; ++i)
-        wareList.append(QJsonObject{{"id", i}, {"file_ext", "zip"}, {"file_new_name", QString("w%1.zip").arg(i)}});
-    const QJsonObject room{{"teacher", QJsonObject{{"id", 900}, {"type", 1}, {"user_id", 901}, {"user_name", "T"}}},
-                           {"parent_class_teacher", QJsonObject{{"id", 800}, {"type", 2}, {"user_id", 801}}},
-                           {"users", userList},
-                           {"room_channel", "room-7"},
-                           {"channel", "chan-7"},
-                           {"agora_token", "tok"},
-                           {"parent_class_room_channel", "proom"},
-                           {"parent_class_agora_token", "ptok"}};
-    return QJsonObject{{"class_id", classId},
-                       {"course_id", 3},
-                       {"course_name", "Math"},
-                       {"lesson_id", 11},
-                       {"mode", 6},
-                       {"teacher_id", 900},
-                       {"start_time", 1700000000999.0},
-                       {"paper_id_out_lesson", 21},
-                       {"paper_id_enter_lesson", 22},
-                       {"resource", QJsonObject{{"classRoomInfo", room},
-                                                {"serverInfo", QJsonObject{{"server_ip", "127.0.0.1"}, {"cport", 9000}}},
-                                                {"lessonWares", wareList}}}};
+        wareList.append(
+            QJsonObject{{"id", i}, {"file_ext", "zip"}, {"file_new_name", QString("w%1.zip").arg(i)}});
+    const QJsonObject room{
+        {"teacher", QJsonObject{{"id", 900}, {"type", 1}, {"user_id", 901}, {"user_name", "T"}}},
+        {"parent_class_teacher", QJsonObject{{"id", 800}, {"type", 2}, {"user_id", 801}}},
+        {"users", userList},
+        {"room_channel", "room-7"},
+        {"channel", "chan-7"},
+        {"agora_token", "tok"},
+        {"parent_class_room_channel", "proom"},
+        {"parent_class_agora_token", "ptok"}};
+    return QJsonObject{
+        {"class_id", classId},
+        {"course_id", 3},
+        {"course_name", "Math"},
+        {"lesson_id", 11},
+        {"mode", 6},
+        {"teacher_id", 900},
+        {"start_time", 1700000000999.0},
+        {"paper_id_out_lesson", 21},
+        {"paper_id_enter_lesson", 22},
+        {"resource", QJsonObject{{"classRoomInfo", room},
+                                 {"serverInfo", QJsonObject{{"server_ip", "127.0.0.1"}, {"cport", 9000}}},
+                                 {"lessonWares", wareList}}}};
 }
 
 void TestLobbyLogic::enterRoomFillsClassData()
