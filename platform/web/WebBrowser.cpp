@@ -12,6 +12,7 @@
 #include "platform/web/WebRuntime.h"
 #include "platform/web/WebView.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
 #include <QMenu>
@@ -24,7 +25,8 @@ WebBrowser::WebBrowser(int identifier, const std::shared_ptr<WebClient> &client)
 
 WebBrowser::~WebBrowser()
 {
-    if (m_view)
+    // Widgets can only go while the application exists; afterwards their window is gone anyway.
+    if (m_view && QCoreApplication::instance() && !QCoreApplication::closingDown())
         delete m_view.data();
 }
 

@@ -142,6 +142,8 @@ void WebRuntime::shutdown()
     const auto browsers = s.browsers;
     for (const auto &browser : browsers)
         browser->finishClose();
+    // The runtime lets go of them now: nothing may outlive the application in a static.
+    s.browsers.clear();
     s.initialized = false;
     s.renderStarted = false;
     s.extensions.clear();
