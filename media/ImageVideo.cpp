@@ -157,15 +157,24 @@ QPixmap ImageVideo::roundedPixmap(const QPixmap &source, int radius)
 {
     if (source.isNull())
         return QPixmap();
-    QBitmap mask(source.size());
-    QPainter painter(&mask);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.fillRect(mask.rect(), Qt::white);
-    painter.setBrush(QColor(0, 0, 0));
-    painter.drawRoundedRect(mask.rect(), radius, radius);
-    painter.end();
+    // Tiles repaint at a handful of sizes; the mask of each is drawn once (main thread only).
+    static QHash<quint64, QBitmap> masks;
+    const quint64 key = (quint64(source.width()) << 40) | (quint64(source.height()) << 16) | quint16(radius);
+    auto it = masks.constFind(key);
+    if (it == masks.constEnd()) {
+        if (masks.size() > 64)
+            masks.clear();
+        QBitmap mask(source.size());
+        QPainter painter(&mask);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.fillRect(mask.rect(), Qt::white);
+        painter.setBrush(QColor(0, 0, 0));
+        painter.drawRoundedRect(mask.rect(), radius, radius);
+        painter.end();
+        it = masks.insert(key, mask);
+    }
     QPixmap rounded = source;
-    rounded.setMask(mask);
+    rounded.setMask(*it);
     return rounded;
 }
 

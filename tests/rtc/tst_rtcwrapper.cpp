@@ -79,6 +79,14 @@ private slots:
         QVERIFY(SimRtcEngine::fromEngine(a->engine()));
         QCOMPARE(ClientConfig::instance()->deviceInfoSource(), static_cast<DeviceInfoSource *>(a));
         QVERIFY(QMetaType::type("uid_t") != QMetaType::UnknownType);
+        // With no real device the engine offers its virtual ones; the audio ones are in use.
+        a->initialize();
+        QCOMPARE(a->videoDevices().value("name").toList().value(0).toString(),
+                 QStringLiteral("Quillory Virtual Camera"));
+        QCOMPARE(a->playbackDevices().value("name").toStringList(), QStringList{"Quillory Virtual Speaker"});
+        QCOMPARE(a->recordingDevices().value("name").toStringList(),
+                 QStringList{"Quillory Virtual Microphone"});
+        QCOMPARE(ClientConfig::instance()->cameraInfo(), QStringLiteral("Quillory Virtual Camera"));
     }
 
     void initializeSequence()
