@@ -163,6 +163,7 @@ void TstPageBridge::invokeMethodArguments_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QVariantList>("pageArguments");
 
+    QTest::newRow("no arguments") << "" << "" << QVariantList{};
     // The first page argument names the call so that the test can find it; it is also the method.
     QTest::newRow("no further arguments") << "'m1'"
                                           << "m1" << QVariantList{QStringLiteral("m1")};
@@ -362,6 +363,10 @@ void TstPageBridge::lobbyScriptAfterOtherBrowsersClosed()
     const auto testPage = m_handler->GetBrowser();
     QVERIFY(!testPage->isSame(m_lobby));
 
+    // One render side for both: their page objects are told apart by browser.
+    QTRY_COMPARE(delegate()->frameTable().size(), 2);
+    QVERIFY(delegate()->frameTable().contains(testPage->identifier()));
+
     int before = m_owner.calls.size();
     m_handler->ExecuteJavaScript("window.QCefClient.invokeMethod('while open')");
     const TestOwner::Call *call = waitForCall(QStringLiteral("while open"), before);
@@ -371,6 +376,7 @@ void TstPageBridge::lobbyScriptAfterOtherBrowsersClosed()
     testPage->closeBrowser(true);
     QTRY_COMPARE(m_handler->browsers().size(), 1);
     QVERIFY(m_handler->GetBrowser()->isSame(testPage));
+    QVERIFY(!delegate()->frameTable().contains(testPage->identifier()));
     before = m_owner.calls.size();
     m_handler->ExecuteJavaScript("window.clientEventMap = { isEnterClassroom: function (v) {"
                                  " QCefClient.invokeMethod('isEnterClassroom', v); } };"
