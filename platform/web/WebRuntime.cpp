@@ -336,7 +336,9 @@ void WebRuntime::installPageScripts(QWebEnginePage *page)
     source += QString::fromUtf8(channelFile.readAll());
     source += QString::fromUtf8(contextFile.readAll());
     for (const QString &extension : qAsConst(state().extensions))
-        source += QStringLiteral("\n(") + extension + QStringLiteral(")(webContext);\n");
+        source +=
+            QStringLiteral("\ntry { (") + extension +
+            QStringLiteral(")(webContext); } catch (e) { console.error('page extension failed: ' + e); }\n");
     source += QStringLiteral("webContext.start();\n})();\n");
 
     QWebEngineScript script;
