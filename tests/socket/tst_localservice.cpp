@@ -1,9 +1,15 @@
 #include "app/SocketHandler.h"
+#include "tools/localservice/ApiService.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
 #include "tools/localservice/ShareStore.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QtTest>
 
@@ -66,6 +72,7 @@ private slots:
     void badScenario_data();
     void badScenario();
     void programPrintsPorts();
+    void classListLeadsToMessageServer();
 };
 
 void TestLocalService::shareStore()
@@ -296,6 +303,36 @@ void TestLocalService::programPrintsPorts()
     ann.handler.closeConnection();
     program.kill();
     program.waitForFinished(Wait);
+}
+
+// The lobby page enters every class it lists through the message server of this service.
+void TestLocalService::classListLeadsToMessageServer()
+{
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    QVERIFY(service.startHttpServer(0));
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.httpPort()).arg(ApiService::ClassListPath)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = manager.post(request, QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+    const QJsonObject top = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    QVERIFY(top.value("meta").toObject().value("success").toBool());
+
+    const QJsonArray classes = top.value("data").toArray();
+    QList<int> modes;
+    for (const QJsonValue &value : classes) {
+        const QJsonObject item = value.toObject();
+        modes << item.value("mode").toInt();
+        QVERIFY(item.value("teacher_id").toInt() != 0);
+        const QJsonObject server = item.value("resource").toObject().value("serverInfo").toObject();
+        QCOMPARE(server.value("server_ip").toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(server.value("cport").toInt(), int(service.messagePort()));
+    }
+    QCOMPARE(modes, (QList<int>{1, 2, 6, 7}));
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

@@ -21,6 +21,8 @@ const QString ApiService::QuestionScorePath = QStringLiteral("/class/listPptQues
 const QString ApiService::PreviewPath = QStringLiteral("/teacher/getStudentPreviewInfo");
 const QString ApiService::HomeworkPath = QStringLiteral("/teacher/getStudentLastHomeworkInfo");
 const QString ApiService::TestEndPath = QStringLiteral("/teacher/statisticsByPaperId");
+const QString ApiService::LoginPath = QStringLiteral("/student/login");
+const QString ApiService::ClassListPath = QStringLiteral("/student/class/list");
 
 namespace {
 
@@ -47,10 +49,61 @@ QJsonValue sampleData(const QString &path)
                            {"studentAccuracy", QJsonArray{QJsonObject{{"userName", "Student"},
                                                                       {"userId", 1001},
                                                                       {"questions", QJsonArray{1, 0}}}}}};
+    if (path == ApiService::LoginPath)
+        return QJsonObject{{"swid", 7}, {"token", "demo-token"}, {"user_id", 1001}, {"user_type", 1},
+                           {"name", QString::fromUtf8("小明")}};
     return QJsonValue(QJsonValue::Null);
 }
 
+QJsonObject roomUser(int id, int type, int userId, const QString &name)
+{
+    return QJsonObject{{"id", id}, {"type", type}, {"user_id", userId}, {"user_name", name}};
+}
+
 } // namespace
+
+QJsonValue ApiService::sampleClasses(quint16 messagePort)
+{
+    struct Sample
+    {
+        int classId;
+        int mode;
+        const char *name;
+    };
+    const Sample samples[] = {{101, 1, "一对一 英语"}, {102, 2, "一对六 数学"}, {106, 6, "十六人班 科学"},
+                              {107, 7, "大班 阅读"}};
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch() - 60 * 1000;
+    QJsonArray classes;
+    for (const Sample &sample : samples) {
+        QJsonArray users{roomUser(1, 1, 1001, QString::fromUtf8("小明")),
+                         roomUser(2, 1, 1002, QString::fromUtf8("小红"))};
+        const QString channel = QStringLiteral("room%1").arg(sample.classId);
+        QJsonObject classRoomInfo{
+            {"teacher", roomUser(90, 2, 900, QStringLiteral("Teacher Lin"))},
+            {"parent_class_teacher", roomUser(91, 2, 901, QStringLiteral("Teacher Wu"))},
+            {"users", users},
+            {"room_channel", channel},
+            {"channel", channel},
+            {"agora_token", QStringLiteral("token-%1").arg(sample.classId)},
+            {"parent_class_room_channel", QString()},
+            {"parent_class_agora_token", QString()}};
+        QJsonObject resource{
+            {"classRoomInfo", classRoomInfo},
+            {"serverInfo", QJsonObject{{"server_ip", "127.0.0.1"}, {"cport", int(messagePort)}}},
+            {"lessonWares", QJsonArray()}};
+        classes.append(QJsonObject{{"class_id", sample.classId},
+                                   {"course_id", 10},
+                                   {"course_name", QString::fromUtf8(sample.name)},
+                                   {"lesson_id", sample.classId * 10},
+                                   {"mode", sample.mode},
+                                   {"teacher_id", 900},
+                                   {"start_time", double(startMs)},
+                                   {"paper_id_out_lesson", 0},
+                                   {"paper_id_enter_lesson", 0},
+                                   {"resource", resource}});
+    }
+    return classes;
+}
 
 ApiService::ApiService(HttpServer *server, QObject *parent) : QObject(parent)
 {
@@ -64,7 +117,8 @@ QStringList ApiService::paths()
 {
     return {EnterAttendancePath, ExitAttendancePath,  DeviceInfoPath,   VersionPath,
             ServerTimePath,      QuestionContentPath, QuestionListPath, SaveQuestionPath,
-            QuestionScorePath,   PreviewPath,         HomeworkPath,     TestEndPath};
+            QuestionScorePath,   PreviewPath,         HomeworkPath,     TestEndPath,
+            LoginPath,           ClassListPath};
 }
 
 void ApiService::setReply(const QString &path, Reply reply)
@@ -142,6 +196,8 @@ QJsonValue ApiService::currentData(const QString &path) const
 {
     if (path == ServerTimePath && !m_data.contains(path))
         return double(m_serverTime ? m_serverTime : QDateTime::currentSecsSinceEpoch());
+    if (path == ClassListPath && !m_data.contains(path))
+        return sampleClasses(m_messagePort);
     return data(path);
 }
 

@@ -58,7 +58,15 @@ public:
     static const QString PreviewPath;
     static const QString HomeworkPath;
     static const QString TestEndPath;
+    // The lobby page's own calls (the page is the local web application, not the client).
+    static const QString LoginPath;
+    static const QString ClassListPath;
     static QStringList paths();
+
+    // One class of each mode (1, 2, 6, 7), each reached through the message server on
+    // 127.0.0.1:messagePort; the class list's sample data until setData replaces it.
+    static QJsonValue sampleClasses(quint16 messagePort);
+    void setMessagePort(quint16 port) { m_messagePort = port; }
 
     void setReply(const QString &path, Reply reply);
     void setReplyForAll(Reply reply);
@@ -99,4 +107,5 @@ private:
     QList<HttpRequest> m_requests;
     int m_slowDelay = 2000;
     qint64 m_serverTime = 0;
+    quint16 m_messagePort = 0;
 };

@@ -25,7 +25,11 @@ bool LocalService::loadScenario(const QString &path, QString *error)
 
 bool LocalService::startMessageServer(quint16 port)
 {
-    return m_messageServer->listen(listenAddress(), port);
+    if (!m_messageServer->listen(listenAddress(), port))
+        return false;
+    // The class list sends the lobby page where the message server listens.
+    m_apiService->setMessagePort(m_messageServer->port());
+    return true;
 }
 
 quint16 LocalService::messagePort() const
