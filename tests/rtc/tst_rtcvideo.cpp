@@ -6,8 +6,10 @@
 #include "platform/rtc/SimTestPattern.h"
 #include "platform/rtc/VideoFrameI420.h"
 
+#include "QueuedRecorder.h"
 #include <QPointer>
 #include <QRandomGenerator>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,7 +97,7 @@ private slots:
         std::atomic<int> direct{0};
         connect(
             &surface, &ImageVideo::sigFrame, &surface, [&] { ++direct; }, Qt::DirectConnection);
-        QSignalSpy first(&surface, &ImageVideo::sigFirstFrame);
+        QueuedRecorder first(&surface, &ImageVideo::sigFirstFrame);
         auto *renderer = new VideoRenderImpl(contextFor(&surface));
         std::thread video([renderer] {
             const VideoFrameI420 frame = solidFrame(32, 24, Qt::blue);
@@ -244,10 +246,10 @@ private slots:
         rtc.initialize();
         ImageVideo own(0), test(0);
         own.resize(120, 90);
-        QSignalSpy ownFirst(&own, &ImageVideo::sigFirstFrame);
-        QSignalSpy ownFrames(&own, &ImageVideo::sigFrame);
-        QSignalSpy localFirst(&rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame);
-        QSignalSpy testFirst(&test, &ImageVideo::sigFirstFrame);
+        QueuedRecorder ownFirst(&own, &ImageVideo::sigFirstFrame);
+        QueuedRecorder ownFrames(&own, &ImageVideo::sigFrame);
+        QueuedRecorder localFirst(&rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame);
+        QueuedRecorder testFirst(&test, &ImageVideo::sigFirstFrame);
         rtc.setVideoProfile(0);
         rtc.setLocalCanvas(5, &own);
         QCOMPARE(rtc.joinChannel("t", "c", 5), 0);
@@ -277,8 +279,8 @@ private slots:
         AgoraRtcEngineInterface rtc(engine);
         rtc.initialize();
         ImageVideo remote(1);
-        QSignalSpy frames(&remote, &ImageVideo::sigFrame);
-        QSignalSpy decoded(&rtc, &AgoraRtcEngineInterface::firstRemoteVideoDecoded);
+        QueuedRecorder frames(&remote, &ImageVideo::sigFrame);
+        QueuedRecorder decoded(&rtc, &AgoraRtcEngineInterface::firstRemoteVideoDecoded);
         rtc.setRemoteCanvas(8, &remote);
         rtc.joinChannel("t", "c", 1);
         QTRY_VERIFY(frames.count() >= 5);
@@ -313,7 +315,7 @@ private slots:
         }
         AgoraRtcEngineInterface rtc(engine);
         rtc.initialize();
-        QSignalSpy joined(&rtc, &AgoraRtcEngineInterface::userJoined);
+        QueuedRecorder joined(&rtc, &AgoraRtcEngineInterface::userJoined);
         rtc.joinChannel("t", "stress", 100);
         QTRY_COMPARE_WITH_TIMEOUT(joined.count(), users, 10000);
 

@@ -4,8 +4,10 @@
 #include "media/ImageVideo.h"
 #include "platform/rtc/SimRtcEngine.h"
 
+#include "QueuedRecorder.h"
 #include <QJsonDocument>
 #include <QJsonObject>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -293,7 +295,7 @@ private slots:
     {
         m_engine->setJoinResult(-17);
         QSignalSpy joining(m_rtc.get(), &AgoraRtcEngineInterface::joiningChannel);
-        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);
+        QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);
         QCOMPARE(m_rtc->joinChannel("t", "room", 5), -17);
         QCOMPARE(joining.count(), 0);
         QTest::qWait(100);
@@ -459,8 +461,8 @@ private slots:
                 [&](uint uid, int, int, int) { note(QStringLiteral("drawn %1").arg(uid)); });
         connect(rtc, &AgoraRtcEngineInterface::userOffline, this,
                 [&](uint uid, int reason) { note(QStringLiteral("offline %1 %2").arg(uid).arg(reason)); });
-        QSignalSpy local(rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame);
-        QSignalSpy surfaceFirst(&remote, &ImageVideo::sigFirstFrame);
+        QueuedRecorder local(rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame);
+        QueuedRecorder surfaceFirst(&remote, &ImageVideo::sigFirstFrame);
 
         rtc->setVideoProfile(0);
         rtc->setLocalCanvas(42, &own);
@@ -481,11 +483,11 @@ private slots:
     void uidSignalsAreQueued()
     {
         m_engine->addRemoteUser(9);
-        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+        QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
         QTRY_COMPARE(joined.count(), 1);
-        QSignalSpy video(m_rtc.get(), &AgoraRtcEngineInterface::userMuteVideo);
-        QSignalSpy audio(m_rtc.get(), &AgoraRtcEngineInterface::userMuteAudio);
+        QueuedRecorder video(m_rtc.get(), &AgoraRtcEngineInterface::userMuteVideo);
+        QueuedRecorder audio(m_rtc.get(), &AgoraRtcEngineInterface::userMuteAudio);
         m_engine->setRemoteVideoMuted(9, true);
         m_engine->setRemoteAudioMuted(9, true);
         QTRY_COMPARE(video.count(), 1);
@@ -497,7 +499,7 @@ private slots:
 
     void volumeReports()
     {
-        QSignalSpy volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
+        QueuedRecorder volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
         m_engine->postEvent([](IRtcEngineEventHandler *h) { h->onAudioVolumeIndication(nullptr, 0, 80); });
         m_engine->postEvent([](IRtcEngineEventHandler *h) {
             AudioVolumeInfo none[1] = {{5, 10}};
@@ -518,14 +520,14 @@ private slots:
     void volumeIndicationFollowsThePattern()
     {
         m_engine->addRemoteUser(7);
-        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
-        QSignalSpy volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
+        QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+        QueuedRecorder volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
         QCOMPARE(m_rtc->enableVolumeIndication(50, 3), 0);
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
         QTRY_COMPARE(joined.count(), 1);
         QTRY_VERIFY(volume.count() >= 3);
         // Each report: the local speaker first, the level the loudest of all.
-        for (const QList<QVariant> &args : qAsConst(volume)) {
+        for (const QList<QVariant> &args : qAsConst(volume.calls)) {
             QCOMPARE(args.at(0).toUInt(), 0u);
             QVERIFY(args.at(1).toInt() >= 0 && args.at(1).toInt() <= 255);
         }
@@ -538,7 +540,7 @@ private slots:
 
     void joinSuccessWithNullChannel()
     {
-        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);
+        QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);
         m_engine->postEvent([](IRtcEngineEventHandler *h) { h->onJoinChannelSuccess(nullptr, 3, 10); });
         QTRY_COMPARE(joined.count(), 1);
         QCOMPARE(joined.at(0).at(0).toString(), QString());
@@ -561,8 +563,8 @@ private slots:
         m_engine->setQualityInterval(30);
         m_engine->setLastmileQualitySequence({3, 1});
         m_engine->setNetworkQualitySequence({{2, 4}, {1, 1}});
-        QSignalSpy lastmile(m_rtc.get(), &AgoraRtcEngineInterface::lastmileQuality);
-        QSignalSpy network(m_rtc.get(), &AgoraRtcEngineInterface::networkQuality);
+        QueuedRecorder lastmile(m_rtc.get(), &AgoraRtcEngineInterface::lastmileQuality);
+        QueuedRecorder network(m_rtc.get(), &AgoraRtcEngineInterface::networkQuality);
         QCOMPARE(m_rtc->startLastmileTest(), 0);
         QTRY_VERIFY(lastmile.count() >= 3);
         QCOMPARE(m_rtc->stopLastmileTest(), 0);
@@ -589,7 +591,7 @@ private slots:
         QCOMPARE(m_rtc->videoDevices().value("name").toStringList(), QStringList{"Cam J"});
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), -2);
         m_engine->setJoinResult(0);
-        QSignalSpy joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+        QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
         QTRY_COMPARE(joined.count(), 1);
         QCOMPARE(joined.at(0).at(0).toUInt(), 55u);
