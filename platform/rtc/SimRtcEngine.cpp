@@ -51,8 +51,8 @@ QVector<SimDevice> devicesFromJson(const QJsonArray &array)
 
 SimRtcEngine::SimRtcEngine()
 {
-    qRegisterMetaType<SimVideoSourceSpec>();
-    qRegisterMetaType<QVector<SimVideoSourceSpec>>();
+    qRegisterMetaType<SimVideoSourcePlan>();
+    qRegisterMetaType<QVector<SimVideoSourcePlan>>();
 
     m_callbackThread = new QThread;
     m_callbackThread->setObjectName(QStringLiteral("rtc-callback"));
@@ -686,7 +686,7 @@ void SimRtcEngine::setRenderFactory(media::IExternalVideoRenderFactory *factory)
 
 void SimRtcEngine::syncVideo()
 {
-    QVector<SimVideoSourceSpec> specs;
+    QVector<SimVideoSourcePlan> plans;
     {
         QMutexLocker lock(&m_mutex);
         const auto flag = [this](const char *key) {
@@ -695,49 +695,49 @@ void SimRtcEngine::syncVideo()
         const bool localOn = m_videoEnabled && flag("rtc.video.capture") && flag("che.video.local.capture") &&
                              flag("che.video.local.render");
         if (m_localView) {
-            SimVideoSourceSpec spec;
-            spec.kind = SimVideoSourceSpec::Local;
-            spec.uid = m_localCanvasUid ? m_localCanvasUid : m_uid;
-            spec.view = m_localView;
-            spec.width = m_encoder.width;
-            spec.height = m_encoder.height;
-            spec.fps = m_encoder.frameRate;
-            spec.active = localOn && (m_inChannel || m_previewing);
-            spec.session = m_generation;
-            specs.append(spec);
+            SimVideoSourcePlan plan;
+            plan.kind = SimVideoSourcePlan::Local;
+            plan.uid = m_localCanvasUid ? m_localCanvasUid : m_uid;
+            plan.view = m_localView;
+            plan.width = m_encoder.width;
+            plan.height = m_encoder.height;
+            plan.fps = m_encoder.frameRate;
+            plan.active = localOn && (m_inChannel || m_previewing);
+            plan.session = m_generation;
+            plans.append(plan);
         }
         if (m_cameraTestView) {
-            SimVideoSourceSpec spec;
-            spec.kind = SimVideoSourceSpec::CameraTest;
-            spec.uid = 0;
-            spec.view = m_cameraTestView;
-            spec.width = m_encoder.width;
-            spec.height = m_encoder.height;
-            spec.fps = m_encoder.frameRate;
-            spec.active = true;
-            spec.session = m_cameraTestSession;
-            specs.append(spec);
+            SimVideoSourcePlan plan;
+            plan.kind = SimVideoSourcePlan::CameraTest;
+            plan.uid = 0;
+            plan.view = m_cameraTestView;
+            plan.width = m_encoder.width;
+            plan.height = m_encoder.height;
+            plan.fps = m_encoder.frameRate;
+            plan.active = true;
+            plan.session = m_cameraTestSession;
+            plans.append(plan);
         }
         for (auto it = m_remoteViews.cbegin(); it != m_remoteViews.cend(); ++it) {
             const RemoteUser user = m_users.value(it.key());
             const bool peerMuted = m_mutedVideoPeers.contains(it.key());
-            SimVideoSourceSpec spec;
-            spec.kind = SimVideoSourceSpec::Remote;
-            spec.uid = it.key();
-            spec.view = it.value();
-            spec.width = user.width;
-            spec.height = user.height;
-            spec.fps = user.fps;
-            spec.rotation = user.rotation;
-            spec.active = m_videoEnabled && m_inChannel && m_users.contains(it.key()) && user.present &&
+            SimVideoSourcePlan plan;
+            plan.kind = SimVideoSourcePlan::Remote;
+            plan.uid = it.key();
+            plan.view = it.value();
+            plan.width = user.width;
+            plan.height = user.height;
+            plan.fps = user.fps;
+            plan.rotation = user.rotation;
+            plan.active = m_videoEnabled && m_inChannel && m_users.contains(it.key()) && user.present &&
                           !user.videoMuted && !peerMuted;
-            spec.session = user.session;
-            specs.append(spec);
+            plan.session = user.session;
+            plans.append(plan);
         }
         // Posted under the lock: main and callback thread both sync, and the newest state must land last.
         SimVideoPipeline *pipeline = m_pipeline;
         QMetaObject::invokeMethod(
-            pipeline, [pipeline, specs] { pipeline->apply(specs); }, Qt::QueuedConnection);
+            pipeline, [pipeline, plans] { pipeline->apply(plans); }, Qt::QueuedConnection);
     }
 }
 
@@ -746,9 +746,9 @@ void SimRtcEngine::onFirstFrame(int kind, uint uid, int width, int height)
     IRtcEngineEventHandler *h = handler();
     if (!h)
         return;
-    if (kind == SimVideoSourceSpec::Local) {
+    if (kind == SimVideoSourcePlan::Local) {
         h->onFirstLocalVideoFrame(width, height, elapsedMs());
-    } else if (kind == SimVideoSourceSpec::Remote) {
+    } else if (kind == SimVideoSourcePlan::Remote) {
         h->onFirstRemoteVideoDecoded(uid, width, height, elapsedMs());
         h->onFirstRemoteVideoFrame(uid, width, height, elapsedMs());
     }

@@ -4,7 +4,7 @@
 #include "platform/rtc/IRtcEngine.h"
 #include "platform/rtc/IRtcEngineEventHandler.h"
 #include "platform/rtc/SimDevice.h"
-#include "platform/rtc/SimVideoSourceSpec.h"
+#include "platform/rtc/SimVideoSourcePlan.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -11,7 +11,7 @@ namespace rtc {
 
 struct SimVideoPipeline::Source
 {
-    SimVideoSourceSpec spec;
+    SimVideoSourcePlan plan;
     media::IExternalVideoRender *renderer = nullptr;
     view_t rendererView = nullptr;
     std::unique_ptr<SimRenderCallback> callback;
@@ -35,11 +35,11 @@ void SimVideoPipeline::setFactory(media::IExternalVideoRenderFactory *factory)
         ensureRenderer(source);
 }
 
-void SimVideoPipeline::apply(const QVector<SimVideoSourceSpec> &specs)
+void SimVideoPipeline::apply(const QVector<SimVideoSourcePlan> &plans)
 {
     QHash<Key, Source *> kept;
-    for (const SimVideoSourceSpec &spec : specs) {
-        const Key key(spec.kind, spec.kind == SimVideoSourceSpec::Remote ? uint(spec.uid) : 0u);
+    for (const SimVideoSourcePlan &plan : plans) {
+        const Key key(plan.kind, plan.kind == SimVideoSourcePlan::Remote ? uint(plan.uid) : 0u);
         Source *source = m_sources.take(key);
         if (!source) {
             source = new Source;
@@ -47,10 +47,10 @@ void SimVideoPipeline::apply(const QVector<SimVideoSourceSpec> &specs)
             source->timer->setTimerType(Qt::PreciseTimer);
             connect(source->timer, &QTimer::timeout, this, [this, source] { tick(source); });
         }
-        source->spec = spec;
+        source->plan = plan;
         ensureRenderer(source);
-        const int interval = 1000 / qBound(1, spec.fps, 120);
-        if (spec.active && source->renderer) {
+        const int interval = 1000 / qBound(1, plan.fps, 120);
+        if (plan.active && source->renderer) {
             if (!source->timer->isActive() || source->timer->interval() != interval)
                 source->timer->start(interval);
         } else {
@@ -84,41 +84,41 @@ void SimVideoPipeline::ensureRenderer(Source *source)
 {
     // A destroyed view whose address came back for a new surface needs a new renderer.
     const bool stale = source->callback && source->callback->viewDestroyed();
-    if (source->renderer && source->rendererView == source->spec.view && !stale)
+    if (source->renderer && source->rendererView == source->plan.view && !stale)
         return;
     releaseRenderer(source);
-    if (!source->spec.view || !m_factory)
+    if (!source->plan.view || !m_factory)
         return;
     source->callback = std::make_unique<SimRenderCallback>();
     media::ExternalVideoRenerContext context;
     context.renderCallback = source->callback.get();
-    context.view = source->spec.view;
+    context.view = source->plan.view;
     context.renderMode = RENDER_MODE_HIDDEN;
     source->renderer = m_factory->createRenderInstance(context);
     if (!source->renderer) {
         source->callback.reset();
         return;
     }
-    source->rendererView = source->spec.view;
+    source->rendererView = source->plan.view;
     source->renderer->initialize();
 }
 
 void SimVideoPipeline::tick(Source *source)
 {
-    if (!source->renderer || !source->spec.active)
+    if (!source->renderer || !source->plan.active)
         return;
     // A view that told us it is gone gets no more pictures.
     if (source->callback && source->callback->viewDestroyed())
         return;
-    if (source->frame.width() != source->spec.width || source->frame.height() != source->spec.height)
-        source->frame.resize(source->spec.width, source->spec.height);
-    source->frame.setTimestamp(unsigned(source->frameIndex) * 1000u / unsigned(qMax(1, source->spec.fps)));
-    SimTestPattern::fill(source->frame, source->spec.uid, source->frameIndex++);
-    source->renderer->deliverFrame(source->frame, source->spec.rotation, false);
+    if (source->frame.width() != source->plan.width || source->frame.height() != source->plan.height)
+        source->frame.resize(source->plan.width, source->plan.height);
+    source->frame.setTimestamp(unsigned(source->frameIndex) * 1000u / unsigned(qMax(1, source->plan.fps)));
+    SimTestPattern::fill(source->frame, source->plan.uid, source->frameIndex++);
+    source->renderer->deliverFrame(source->frame, source->plan.rotation, false);
     m_delivered.fetch_add(1);
-    if (source->reportedSession != source->spec.session) {
-        source->reportedSession = source->spec.session;
-        emit firstFrame(source->spec.kind, uint(source->spec.uid), source->spec.width, source->spec.height);
+    if (source->reportedSession != source->plan.session) {
+        source->reportedSession = source->plan.session;
+        emit firstFrame(source->plan.kind, uint(source->plan.uid), source->plan.width, source->plan.height);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/rtc/IExternalVideoRenderFactory.h"
-#include "platform/rtc/SimVideoSourceSpec.h"
+#include "platform/rtc/SimVideoSourcePlan.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,8 +28,8 @@ public:
     ~SimVideoPipeline() override;
 
     void setFactory(media::IExternalVideoRenderFactory *factory);
-    // Brings the sources in line with specs: sources not named stop and lose their renderer.
-    void apply(const QVector<SimVideoSourceSpec> &specs);
+    // Brings the sources in line with plans: sources not named stop and lose their renderer.
+    void apply(const QVector<SimVideoSourcePlan> &plans);
     // Releases every renderer (the engine's release()).
     void clear();
 
@@ -55,4 +55,4 @@ private:
 } // namespace rtc
 } // namespace agora
 
-Q_DECLARE_METATYPE(agora::rtc::SimVideoSourceSpec)
+Q_DECLARE_METATYPE(agora::rtc::SimVideoSourcePlan)

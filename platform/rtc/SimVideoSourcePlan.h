@@ -10,7 +10,7 @@ namespace rtc {
 
 // What the simulated engine wants one picture source to do: whose picture,
 // into which view, how large and how often, and whether it runs now.
-struct SimVideoSourceSpec
+struct SimVideoSourcePlan
 {
     enum Kind
     {
