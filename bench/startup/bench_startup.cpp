@@ -136,7 +136,10 @@ int main(int argc, char *argv[])
     LocalService service;
     if (!service.startMessageServer(0) || !service.startHttpServer(0))
         return 1;
-    QFile update(home.filePath("update.ini"));
+    // The client's dumps go to "../dmp" beside its working folder: keep both inside home.
+    const QString workDir = home.filePath("work");
+    QDir().mkpath(workDir);
+    QFile update(QDir(workDir).filePath("update.ini"));
     if (!update.open(QIODevice::WriteOnly))
         return 1;
     update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
@@ -156,7 +159,7 @@ int main(int argc, char *argv[])
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 
     // The first start unpacks the web application; both sides then load the same files.
-    if (clientRun(env, home.path()) < 0) {
+    if (clientRun(env, workDir) < 0) {
         std::fprintf(stderr, "bench_startup: the client never reported its page\n");
         return 1;
     }
@@ -171,7 +174,7 @@ int main(int argc, char *argv[])
     QVector<qint64> client;
     QVector<qint64> bare;
     for (int i = 0; i < Runs; ++i) {
-        const qint64 c = clientRun(env, home.path());
+        const qint64 c = clientRun(env, workDir);
         const qint64 b = bareRun(env, url);
         if (c < 0 || b < 0) {
             std::fprintf(stderr, "bench_startup: run %d did not finish (client %lld, bare %lld)\n", i,

@@ -55,6 +55,8 @@ private slots:
     void unknownModeUndoesTheEntry();
     void dropBeforeAcceptanceUndoesTheEntry();
     void pageCallDataArrivesUnchanged();
+    void testSubmittedGoesToTheSeatWindows();
+    void logoutCacheAndEyeShieldEvents();
     void secondStartIsRefused();
 
 private:
@@ -535,6 +537,47 @@ void TestE2eLesson::pageCallDataArrivesUnchanged()
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.getElementById('appVersion').textContent").toString(),
                               hostile, PageTimeout);
     QCOMPARE(evalInPage("typeof window.hacked").toString(), QStringLiteral("undefined"));
+}
+
+void TestE2eLesson::testSubmittedGoesToTheSeatWindows()
+{
+    // Both seat windows exist by now; each hands the test in, whatever class runs.
+    QVERIFY(m_widget->chatRoomSixTeen());
+    QVERIFY(m_widget->chatRoomLarge());
+    QVERIFY(enterAndWaitForWindow(106, 6));
+    const int sent = framesOfType(SocketMsgType::SendRoomMessage);
+    const QString submitted =
+        QStringLiteral("{\"event_id\":1012,\"content\":{\"paperId\":5,\"answer\":\"B\"}}");
+    m_widget->onInvokeMethodNotify(1, 1, "invokeMethod", {1, "invokeMethod", "postMessage", submitted});
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::SendRoomMessage), sent + 2, PageTimeout);
+    const auto frames = m_service->messageServer()->receivedOfType(SocketMsgType::SendRoomMessage);
+    QVERIFY(frames.last().entryText(0).contains("out_test"));
+    m_widget->chatRoomSixTeen()->sure_btn_clicked();
+    QVERIFY(!m_widget->isInClass());
+}
+
+void TestE2eLesson::logoutCacheAndEyeShieldEvents()
+{
+    auto post = [this](const QString &json) {
+        m_widget->onInvokeMethodNotify(1, 1, "invokeMethod", {1, "invokeMethod", "postMessage", json});
+    };
+    int mark = m_calls.size();
+    post("{\"event_id\":1004,\"content\":{}}");
+    QTRY_COMPARE_WITH_TIMEOUT(callsSince(mark), QStringList{LobbyPageCalls::logout()}, PageTimeout);
+
+    mark = m_calls.size();
+    post("{\"event_id\":1020}");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        callsSince(mark),
+        QStringList({LobbyPageCalls::isEnterClassroom(2), LobbyPageCalls::isEnterClassroom(0)}), PageTimeout);
+    QVERIFY(QFile::exists(QDir(LocalWebApp::distDir()).filePath("classlist/index.html")));
+
+    post("{\"event_id\":1021,\"content\":{\"isOpenEyesProtect\":true}}");
+    QTRY_COMPARE_WITH_TIMEOUT(ClientConfig::instance()->readSetting("CLIENT", "openEye"), QStringLiteral("1"),
+                              PageTimeout);
+    post("{\"event_id\":1021,\"content\":{}}");
+    QTRY_COMPARE_WITH_TIMEOUT(ClientConfig::instance()->readSetting("CLIENT", "openEye"), QStringLiteral("0"),
+                              PageTimeout);
 }
 
 void TestE2eLesson::secondStartIsRefused()
