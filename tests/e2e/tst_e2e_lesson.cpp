@@ -56,6 +56,7 @@ private slots:
     void dropBeforeAcceptanceUndoesTheEntry();
     void pageCallDataArrivesUnchanged();
     void testSubmittedGoesToTheSeatWindows();
+    void failedGamePackageKeepsInstalledVersion();
     void logoutCacheAndEyeShieldEvents();
     void secondStartIsRefused();
 
@@ -554,6 +555,22 @@ void TestE2eLesson::testSubmittedGoesToTheSeatWindows()
     QVERIFY(frames.last().entryText(0).contains("out_test"));
     m_widget->chatRoomSixTeen()->sure_btn_clicked();
     QVERIFY(!m_widget->isInClass());
+}
+
+// A newer game package that does not arrive must not be recorded as installed; the entry goes on.
+void TestE2eLesson::failedGamePackageKeepsInstalledVersion()
+{
+    ApiService *api = m_service->apiService();
+    api->setData(ApiService::VersionPath,
+                 QJsonObject{{"version_value", "2.0.0"},
+                             {"file_url", m_service->httpServer()->baseUrl() + "/files/missing.zip"}});
+    ClassRoomBase *room = enterAndWaitForWindow(101, 1);
+    api->setData(ApiService::VersionPath, QJsonObject{{"version_value", "1.0.0"}, {"file_url", ""}});
+    QVERIFY(room);
+    QCOMPARE(ClientConfig::instance()->readUpdate("update", "gameversion"), QStringLiteral("1.0.0"));
+    // The lobby page is still there.
+    QVERIFY(QFile::exists(QDir(LocalWebApp::distDir()).filePath("classlist/index.html")));
+    room->sure_btn_clicked();
 }
 
 void TestE2eLesson::logoutCacheAndEyeShieldEvents()
