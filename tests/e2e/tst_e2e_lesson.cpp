@@ -169,6 +169,8 @@ void TestE2eLesson::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(m_calls.contains(LobbyPageCalls::useAnimation("1.0.0")), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage("typeof window.clientEventMap").toString(), QStringLiteral("object"),
                               PageTimeout);
+    // No login is stored yet, so every load end also logs the page out.
+    QVERIFY(m_calls.contains(LobbyPageCalls::logout()));
 }
 
 void TestE2eLesson::cleanupTestCase()
@@ -603,6 +605,9 @@ void TestE2eLesson::secondStartIsRefused()
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", m_tmp.path());
+    env.insert("HOME", m_tmp.path());
+    env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
+    env.insert("XDG_DATA_HOME", m_tmp.filePath("data"));
     env.insert("QUILLORY_API_BASE", m_service->httpServer()->baseUrl());
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(m_tmp.path());
