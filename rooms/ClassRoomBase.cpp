@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -386,7 +388,22 @@ void ClassRoomBase::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // The rooms' contents are built on these; the shells have none yet.
-void ClassRoomBase::receive_rts_data(const QString &, const QString &) {}
+void ClassRoomBase::receive_rts_data(const QString &, const QString &strData)
+{
+    const QJsonObject message = QJsonDocument::fromJson(strData.toUtf8()).object();
+    if (message.value(QStringLiteral("domain")).toString() == QLatin1String("class"))
+        teacherEndedClass();
+}
+
+void ClassRoomBase::teacherEndedClass()
+{
+    // The class is over on the server: leave the room now, the student only acknowledges.
+    SocketHandler *socket = SocketHandler::instance();
+    socket->sendLeaveRoom();
+    socket->closeConnection();
+    disconnectServiceSignals();
+    showTeacherEndNotice();
+}
 void ClassRoomBase::receive_share_object_data(const QString &, const QString &, const QString &) {}
 void ClassRoomBase::update_share_object_data(const QString &, const QString &, const QString &,
                                              const QString &)

@@ -69,6 +69,8 @@ protected:
 
     // The end-of-class notice; its Sure runs teacher_end_class.
     void showTeacherEndNotice();
+    // The teacher's class-end message: leave the message server and show the notice.
+    void teacherEndedClass();
 
     // Hooks for the rooms' own contents. The shells leave them empty.
     // The message server's and RTC engine's signals, connected for the time of a class.

@@ -356,16 +356,18 @@ void TestE2eLesson::teacherEndsClassOfEachMode()
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.body.dataset.busy").toString(), QStringLiteral("0"),
                               PageTimeout);
 
-    // The teacher ends the class; the room's message dispatch comes with its contents, so the
-    // student's acknowledgement of the notice is given straight to the window once the message
-    // has arrived.
-    QSignalSpy received(SocketHandler::instance(), &SocketHandler::sigReceiveMessage);
+    // The teacher ends the class: the room leaves the message server at once and shows the
+    // notice; the class ends for the student with the notice's Sure.
+    const int leaves = framesOfType(SocketMsgType::LeaveRoom);
     m_service->messageServer()->sendFrame(latestSession(), SocketMsgType::RoomMessage,
                                           {{1, "{\"command\":\"end\",\"domain\":\"class\"}"}});
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, PageTimeout);
-    const int leaves = framesOfType(SocketMsgType::LeaveRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
+    QVERIFY(m_widget->isInClass());
     const int endMark = m_calls.size();
-    room->teacher_end_class();
+    QTest::mouseClick(room->findChild<MessageWidget *>()->findChild<QPushButton *>(
+                          QStringLiteral("MessageWidget_SureBtn")),
+                      Qt::LeftButton);
 
     QCOMPARE(callsSince(endMark),
              QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(classId, 0)}));
