@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QOperatingSystemVersion>
+#include <QSysInfo>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -155,8 +156,9 @@ qint64 HttpInterFace::getServerTime()
 QString HttpInterFace::osName()
 {
     const QOperatingSystemVersion current = QOperatingSystemVersion::current();
+    // Off Windows the device report names the system as the distribution does.
     if (current.type() != QOperatingSystemVersion::Windows)
-        return QString();
+        return QSysInfo::prettyProductName();
     return osName(current.majorVersion(), current.minorVersion());
 }
 

@@ -49,7 +49,7 @@ public:
     // The server's clock ("data" of "/common/server/time"), or 0.
     qint64 getServerTime();
 
-    // Name of the running Windows version for device reports; empty elsewhere.
+    // Name of the running Windows version for device reports; elsewhere the system's own name.
     static QString osName();
     // "Windows 7" up to 6.1, "Windows 8" up to 6.2, "Windows 8_1" up to 6.3,
     // "Windows 10" up to 10.x, empty for anything newer.
