@@ -235,6 +235,13 @@ bool ClassRoomBase::isReloginLabelVisible() const
 void ClassRoomBase::close_btn_clicked()
 {
     // Each press builds a new prompt; an earlier one is replaced rather than left behind.
+    MessageWidget *prompt = openLeavePrompt(MessageWidget::CancelSure, tr("Are you sure leave?"));
+    connect(prompt, &MessageWidget::sigCancelClicked, this, &ClassRoomBase::cancel_btn_clicked);
+    connect(prompt, &MessageWidget::sigSureClicked, this, &ClassRoomBase::sure_btn_clicked);
+}
+
+MessageWidget *ClassRoomBase::openLeavePrompt(int type, const QString &content)
+{
     closeLeaveDialog();
     m_pLeaveMask = new QWidget(this);
     m_pLeaveMask->setObjectName(QStringLiteral("UserInfoBkg"));
@@ -242,13 +249,12 @@ void ClassRoomBase::close_btn_clicked()
     m_pLeaveMask->setStyleSheet(QStringLiteral("QWidget#UserInfoBkg{background:rgba(0,0,0,50%);}"));
     m_pLeaveMask->show();
 
-    m_pLeaveDialog = new MessageWidget(MessageWidget::CancelSure, m_pLeaveMask);
+    m_pLeaveDialog = new MessageWidget(type, m_pLeaveMask);
     m_pLeaveDialog->setGeometry((m_iDeskWidth - 358) / 2, (m_iDeskHeight - 159) / 2, 358, 159);
     m_pLeaveDialog->setTitle(tr("Notice"));
-    m_pLeaveDialog->setContent(tr("Are you sure leave?"));
+    m_pLeaveDialog->setContent(content);
     m_pLeaveDialog->show();
-    connect(m_pLeaveDialog, &MessageWidget::sigCancelClicked, this, &ClassRoomBase::cancel_btn_clicked);
-    connect(m_pLeaveDialog, &MessageWidget::sigSureClicked, this, &ClassRoomBase::sure_btn_clicked);
+    return m_pLeaveDialog;
 }
 
 void ClassRoomBase::cancel_btn_clicked()
@@ -270,19 +276,8 @@ void ClassRoomBase::closeLeaveDialog()
 
 void ClassRoomBase::showTeacherEndNotice()
 {
-    closeLeaveDialog();
-    m_pLeaveMask = new QWidget(this);
-    m_pLeaveMask->setObjectName(QStringLiteral("UserInfoBkg"));
-    m_pLeaveMask->setGeometry(0, 0, m_iDeskWidth, m_iDeskHeight);
-    m_pLeaveMask->setStyleSheet(QStringLiteral("QWidget#UserInfoBkg{background:rgba(0,0,0,50%);}"));
-    m_pLeaveMask->show();
-
-    m_pLeaveDialog = new MessageWidget(MessageWidget::Notice, m_pLeaveMask);
-    m_pLeaveDialog->setGeometry((m_iDeskWidth - 358) / 2, (m_iDeskHeight - 159) / 2, 358, 159);
-    m_pLeaveDialog->setTitle(tr("Notice"));
-    m_pLeaveDialog->setContent(tr("Teacher end class!"));
-    m_pLeaveDialog->show();
-    connect(m_pLeaveDialog, &MessageWidget::sigSureClicked, this, &ClassRoomBase::teacher_end_class);
+    MessageWidget *notice = openLeavePrompt(MessageWidget::Notice, tr("Teacher end class!"));
+    connect(notice, &MessageWidget::sigSureClicked, this, &ClassRoomBase::teacher_end_class);
 }
 
 void ClassRoomBase::sure_btn_clicked()

@@ -123,6 +123,8 @@ private:
     void runLeaveSequence(bool confirmedLeave);
     void recordExitAttendance();
     void closeLeaveDialog();
+    // The dimmed overlay with one prompt of the given button set (replacing an earlier one).
+    MessageWidget *openLeavePrompt(int type, const QString &content);
     void showClockFor(bool started);
 
     QLabel *m_pLogoLabel = nullptr;
