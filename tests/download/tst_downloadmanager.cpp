@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "ZipMaker.h"
 #include "app/DownLoadManager.h"
 #include "app/LocalWebApp.h"
@@ -10,6 +11,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using TestFiles::read;
+using TestFiles::tree;
+using TestFiles::write;
 
 class TestDownLoadManager : public QObject
 {
@@ -24,28 +29,6 @@ private:
     QList<HttpRequest> m_requests;
     HttpServer::Handler m_odd; // the answer of "/odd.zip" for the running test row
 
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void write(const QString &path, const QByteArray &data)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-    static QStringList tree(const QString &dir)
-    {
-        QStringList out;
-        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << QDir(dir).relativeFilePath(it.next());
-        out.sort();
-        return out;
-    }
     QString url(const QString &file) const { return m_host->baseUrl() + file; }
 
 private slots:

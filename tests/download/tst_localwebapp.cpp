@@ -1,8 +1,11 @@
+#include "TestFiles.h"
 #include "ZipMaker.h"
 #include "app/LocalWebApp.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+using TestFiles::read;
 
 class TestLocalWebApp : public QObject
 {
@@ -12,11 +15,6 @@ private:
     QTemporaryDir m_tmp;
     QString m_archive;
 
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     void writeBrokenArchive()
     {
         QFile f(m_archive);

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "ZipMaker.h"
 #include "app/SafeUnzip.h"
 
@@ -6,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using TestFiles::read;
+using TestFiles::tree;
+using TestFiles::write;
 
 class TestSafeUnzip : public QObject
 {
@@ -17,28 +22,6 @@ private:
     QString m_target;
     QString m_outside;
 
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void write(const QString &path, const QByteArray &data)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-    static QStringList tree(const QString &dir)
-    {
-        QStringList out;
-        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << QDir(dir).relativeFilePath(it.next());
-        out.sort();
-        return out;
-    }
 
 private slots:
     void init()
