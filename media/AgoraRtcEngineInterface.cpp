@@ -31,7 +31,7 @@ const char *boolText(bool on)
     return on ? "true" : "false";
 }
 
-template <typename T> T *query(IRtcEngine *engine, INTERFACE_ID_TYPE iid)
+template <typename T> T *query(IRtcEngine *engine, InterfaceId iid)
 {
     void *p = nullptr;
     if (!engine || engine->queryInterface(iid, &p) != 0)
@@ -77,7 +77,7 @@ void AgoraRtcEngineInterface::initialize()
     context.context = nullptr;
     const int iRet = m_engine->initialize(context);
     qDebug() << "initialize iRet:" << iRet;
-    if (auto *mediaEngine = query<media::IMediaEngine>(m_engine, AGORA_IID_MEDIA_ENGINE)) {
+    if (auto *mediaEngine = query<media::IMediaEngine>(m_engine, MediaEngineId)) {
         mediaEngine->registerVideoRenderFactory(this);
         m_engine->enableVideo();
         mediaEngine->release();
@@ -156,7 +156,7 @@ int AgoraRtcEngineInterface::setRemoteCanvas(uint uid, QWidget *view)
 }
 
 media::IExternalVideoRender *
-AgoraRtcEngineInterface::createRenderInstance(const media::ExternalVideoRenerContext &context)
+AgoraRtcEngineInterface::createRenderInstance(const media::ExternalVideoRenderContext &context)
 {
     if (!context.view)
         return nullptr;
@@ -167,7 +167,7 @@ AgoraRtcEngineInterface::createRenderInstance(const media::ExternalVideoRenerCon
 
 int AgoraRtcEngineInterface::setParameters(const char *json)
 {
-    auto *param = query<IRtcEngineParameter>(m_engine, AGORA_IID_RTC_ENGINE_PARAMETER);
+    auto *param = query<IRtcEngineParameter>(m_engine, ParameterInterfaceId);
     if (!param)
         return -ERR_NOT_INITIALIZED;
     const int result = param->setParameters(json);
@@ -177,7 +177,7 @@ int AgoraRtcEngineInterface::setParameters(const char *json)
 
 int AgoraRtcEngineInterface::setObject(const char *key, const char *json)
 {
-    auto *param = query<IRtcEngineParameter>(m_engine, AGORA_IID_RTC_ENGINE_PARAMETER);
+    auto *param = query<IRtcEngineParameter>(m_engine, ParameterInterfaceId);
     if (!param)
         return -ERR_NOT_INITIALIZED;
     const int result = param->setObject(key, json);
@@ -187,7 +187,7 @@ int AgoraRtcEngineInterface::setObject(const char *key, const char *json)
 
 int AgoraRtcEngineInterface::setInt(const char *key, int value)
 {
-    auto *param = query<IRtcEngineParameter>(m_engine, AGORA_IID_RTC_ENGINE_PARAMETER);
+    auto *param = query<IRtcEngineParameter>(m_engine, ParameterInterfaceId);
     if (!param)
         return -ERR_NOT_INITIALIZED;
     const int result = param->setInt(key, value);
@@ -264,7 +264,7 @@ int AgoraRtcEngineInterface::enableWebInterop()
 DeviceList AgoraRtcEngineInterface::videoDevices()
 {
     DeviceList list;
-    auto *manager = query<IVideoDeviceManager>(m_engine, AGORA_IID_VIDEO_DEVICE_MANAGER);
+    auto *manager = query<IVideoDeviceManager>(m_engine, VideoDeviceManagerId);
     if (!manager)
         return list;
     IDeviceCollection *collection = manager->enumerateVideoDevices();
@@ -296,7 +296,7 @@ DeviceList AgoraRtcEngineInterface::videoDevices()
 DeviceList AgoraRtcEngineInterface::audioDevices(bool playback)
 {
     DeviceList list;
-    auto *manager = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    auto *manager = query<IAudioDeviceManager>(m_engine, AudioDeviceManagerId);
     if (!manager)
         return list;
     char current[MAX_DEVICE_ID_LENGTH] = {0};
@@ -349,7 +349,7 @@ int AgoraRtcEngineInterface::setVideoDevice(const QString &guid)
 {
     if (guid.isEmpty())
         return -1;
-    auto *manager = query<IVideoDeviceManager>(m_engine, AGORA_IID_VIDEO_DEVICE_MANAGER);
+    auto *manager = query<IVideoDeviceManager>(m_engine, VideoDeviceManagerId);
     if (!manager)
         return -ERR_NOT_INITIALIZED;
     const int result = manager->setDevice(guid.toUtf8().constData());
@@ -361,7 +361,7 @@ int AgoraRtcEngineInterface::setPlaybackDevice(const QString &guid)
 {
     if (guid.isEmpty())
         return -1;
-    auto *manager = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    auto *manager = query<IAudioDeviceManager>(m_engine, AudioDeviceManagerId);
     if (!manager)
         return -ERR_NOT_INITIALIZED;
     const int result = manager->setPlaybackDevice(guid.toUtf8().constData());
@@ -373,7 +373,7 @@ int AgoraRtcEngineInterface::setRecordingDevice(const QString &guid)
 {
     if (guid.isEmpty())
         return -1;
-    auto *manager = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    auto *manager = query<IAudioDeviceManager>(m_engine, AudioDeviceManagerId);
     if (!manager)
         return -ERR_NOT_INITIALIZED;
     const int result = manager->setRecordingDevice(guid.toUtf8().constData());
@@ -383,7 +383,7 @@ int AgoraRtcEngineInterface::setRecordingDevice(const QString &guid)
 
 int AgoraRtcEngineInterface::playbackVolume()
 {
-    auto *manager = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    auto *manager = query<IAudioDeviceManager>(m_engine, AudioDeviceManagerId);
     if (!manager)
         return 0;
     int volume = 0;
@@ -395,7 +395,7 @@ int AgoraRtcEngineInterface::playbackVolume()
 
 int AgoraRtcEngineInterface::recordingVolume()
 {
-    auto *manager = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    auto *manager = query<IAudioDeviceManager>(m_engine, AudioDeviceManagerId);
     if (!manager)
         return 0;
     int volume = 0;
@@ -407,7 +407,7 @@ int AgoraRtcEngineInterface::recordingVolume()
 
 void AgoraRtcEngineInterface::cameraTest(bool on, QWidget *view)
 {
-    auto *manager = query<IVideoDeviceManager>(m_engine, AGORA_IID_VIDEO_DEVICE_MANAGER);
+    auto *manager = query<IVideoDeviceManager>(m_engine, VideoDeviceManagerId);
     if (!manager)
         return;
     if (on)
@@ -419,7 +419,7 @@ void AgoraRtcEngineInterface::cameraTest(bool on, QWidget *view)
 
 void AgoraRtcEngineInterface::microphoneTest(bool on, int interval)
 {
-    auto *manager = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    auto *manager = query<IAudioDeviceManager>(m_engine, AudioDeviceManagerId);
     if (!manager)
         return;
     if (on)
@@ -431,7 +431,7 @@ void AgoraRtcEngineInterface::microphoneTest(bool on, int interval)
 
 void AgoraRtcEngineInterface::speakerTest(bool on)
 {
-    auto *manager = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    auto *manager = query<IAudioDeviceManager>(m_engine, AudioDeviceManagerId);
     if (!manager)
         return;
     if (on)

@@ -47,7 +47,7 @@ public:
     int setLocalCanvas(uint uid, QWidget *view);
     int setRemoteCanvas(uint uid, QWidget *view);
     agora::media::IExternalVideoRender *
-    createRenderInstance(const agora::media::ExternalVideoRenerContext &context) override;
+    createRenderInstance(const agora::media::ExternalVideoRenderContext &context) override;
 
     // Engine parameters
     int enableVolumeIndication(int interval, int smooth);

@@ -4,7 +4,7 @@
 
 #include <QMutexLocker>
 
-VideoRenderImpl::VideoRenderImpl(const agora::media::ExternalVideoRenerContext &context)
+VideoRenderImpl::VideoRenderImpl(const agora::media::ExternalVideoRenderContext &context)
     : m_renderCallback(context.renderCallback)
 {
     // Only a live ImageVideo is taken: the handle may name a widget that is already gone.

@@ -17,7 +17,7 @@ class VideoRenderImpl : public QObject, public agora::media::IExternalVideoRende
     Q_OBJECT
 
 public:
-    explicit VideoRenderImpl(const agora::media::ExternalVideoRenerContext &context);
+    explicit VideoRenderImpl(const agora::media::ExternalVideoRenderContext &context);
 
     int initialize() override;
     int deliverFrame(const agora::media::IVideoFrame &frame, int rotation, bool mirrored) override;

@@ -7,7 +7,7 @@
 namespace agora {
 namespace media {
 
-struct ExternalVideoRenerContext
+struct ExternalVideoRenderContext
 {
     IExternalVideoRenderCallback *renderCallback = nullptr;
     view_t view = nullptr;
@@ -23,7 +23,7 @@ struct ExternalVideoRenerContext
 class IExternalVideoRenderFactory
 {
 public:
-    virtual IExternalVideoRender *createRenderInstance(const ExternalVideoRenerContext &context) = 0;
+    virtual IExternalVideoRender *createRenderInstance(const ExternalVideoRenderContext &context) = 0;
 
 protected:
     virtual ~IExternalVideoRenderFactory() = default;

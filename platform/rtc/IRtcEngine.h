@@ -6,14 +6,14 @@ namespace agora {
 namespace rtc {
 
 // The engine: channel, roles, profiles, canvases and the way to its other
-// interfaces (queryInterface with an INTERFACE_ID_TYPE). Results are 0 or a
+// interfaces (queryInterface with an InterfaceId). Results are 0 or a
 // negative error code.
 class IRtcEngine
 {
 public:
     virtual void release(bool sync = false) = 0;
     virtual int initialize(const RtcEngineContext &context) = 0;
-    virtual int queryInterface(INTERFACE_ID_TYPE iid, void **inter) = 0;
+    virtual int queryInterface(InterfaceId iid, void **inter) = 0;
 
     virtual int enableVideo() = 0;
     virtual int joinChannel(const char *token, const char *channelId, const char *info, uid_t uid) = 0;

@@ -17,12 +17,12 @@ enum
     MAX_DEVICE_ID_LENGTH = 512
 };
 
-enum INTERFACE_ID_TYPE
+enum InterfaceId
 {
-    AGORA_IID_AUDIO_DEVICE_MANAGER = 1,
-    AGORA_IID_VIDEO_DEVICE_MANAGER = 2,
-    AGORA_IID_RTC_ENGINE_PARAMETER = 3,
-    AGORA_IID_MEDIA_ENGINE = 4,
+    AudioDeviceManagerId = 1,
+    VideoDeviceManagerId = 2,
+    ParameterInterfaceId = 3,
+    MediaEngineId = 4,
 };
 
 enum ERROR_CODE_TYPE

@@ -161,7 +161,7 @@ int SimRtcEngine::initialize(const RtcEngineContext &context)
     return 0;
 }
 
-int SimRtcEngine::queryInterface(INTERFACE_ID_TYPE iid, void **inter)
+int SimRtcEngine::queryInterface(InterfaceId iid, void **inter)
 {
     log(QStringLiteral("queryInterface(%1)").arg(int(iid)));
     if (!inter)
@@ -173,16 +173,16 @@ int SimRtcEngine::queryInterface(INTERFACE_ID_TYPE iid, void **inter)
             return -ERR_NOT_INITIALIZED;
     }
     switch (iid) {
-    case AGORA_IID_AUDIO_DEVICE_MANAGER:
+    case AudioDeviceManagerId:
         *inter = static_cast<IAudioDeviceManager *>(new SimAudioDeviceManager(this));
         return 0;
-    case AGORA_IID_VIDEO_DEVICE_MANAGER:
+    case VideoDeviceManagerId:
         *inter = static_cast<IVideoDeviceManager *>(new SimVideoDeviceManager(this));
         return 0;
-    case AGORA_IID_RTC_ENGINE_PARAMETER:
+    case ParameterInterfaceId:
         *inter = static_cast<IRtcEngineParameter *>(new SimRtcParameter(this));
         return 0;
-    case AGORA_IID_MEDIA_ENGINE:
+    case MediaEngineId:
         *inter = static_cast<media::IMediaEngine *>(new SimMediaEngine(this));
         return 0;
     }
@@ -898,7 +898,7 @@ void SimRtcEngine::setJoinDelay(int ms)
     m_joinDelay = qMax(0, ms);
 }
 
-void SimRtcEngine::setInterfaceAvailable(INTERFACE_ID_TYPE iid, bool available)
+void SimRtcEngine::setInterfaceAvailable(InterfaceId iid, bool available)
 {
     QMutexLocker lock(&m_mutex);
     if (available)

@@ -45,7 +45,7 @@ public:
     // IRtcEngine
     void release(bool sync = false) override;
     int initialize(const RtcEngineContext &context) override;
-    int queryInterface(INTERFACE_ID_TYPE iid, void **inter) override;
+    int queryInterface(InterfaceId iid, void **inter) override;
     int enableVideo() override;
     int joinChannel(const char *token, const char *channelId, const char *info, uid_t uid) override;
     int leaveChannel() override;
@@ -69,7 +69,7 @@ public:
     // Delay between an accepted join and onJoinChannelSuccess (20 ms by default).
     void setJoinDelay(int ms);
     // queryInterface answers -7 and null for an interface made unavailable.
-    void setInterfaceAvailable(INTERFACE_ID_TYPE iid, bool available);
+    void setInterfaceAvailable(InterfaceId iid, bool available);
 
     // A remote user who joins joinAfterMs after each successful join (at once
     // when the local user is already in the channel) and leaves leaveAfterMs

@@ -90,7 +90,7 @@ void SimVideoPipeline::ensureRenderer(Source *source)
     if (!source->plan.view || !m_factory)
         return;
     source->callback = std::make_unique<SimRenderCallback>();
-    media::ExternalVideoRenerContext context;
+    media::ExternalVideoRenderContext context;
     context.renderCallback = source->callback.get();
     context.view = source->plan.view;
     context.renderMode = RENDER_MODE_HIDDEN;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <thread>
 
-using agora::media::ExternalVideoRenerContext;
+using agora::media::ExternalVideoRenderContext;
 using agora::media::IVideoFrame;
 using agora::media::VideoFrameI420;
 using agora::rtc::SimRenderCallback;
@@ -60,9 +60,9 @@ bool isBlue(QRgb c)
     return qBlue(c) > 200 && qRed(c) < 70 && qGreen(c) < 70;
 }
 
-ExternalVideoRenerContext contextFor(QWidget *view, SimRenderCallback *callback = nullptr)
+ExternalVideoRenderContext contextFor(QWidget *view, SimRenderCallback *callback = nullptr)
 {
-    ExternalVideoRenerContext context;
+    ExternalVideoRenderContext context;
     context.view = view;
     context.renderCallback = callback;
     return context;

@@ -174,7 +174,7 @@ private slots:
 
     void parameterInterfaceMissingGivesMinusSeven()
     {
-        m_engine->setInterfaceAvailable(AGORA_IID_RTC_ENGINE_PARAMETER, false);
+        m_engine->setInterfaceAvailable(ParameterInterfaceId, false);
         QCOMPARE(m_rtc->muteLocalAudio(true), -7);
         QCOMPARE(m_rtc->setRemoteDefaultStreamType(0), -7);
         QCOMPARE(m_rtc->enableVolumeIndication(500, 3), -7);
@@ -384,8 +384,8 @@ private slots:
 
     void deviceManagersMissing()
     {
-        m_engine->setInterfaceAvailable(AGORA_IID_VIDEO_DEVICE_MANAGER, false);
-        m_engine->setInterfaceAvailable(AGORA_IID_AUDIO_DEVICE_MANAGER, false);
+        m_engine->setInterfaceAvailable(VideoDeviceManagerId, false);
+        m_engine->setInterfaceAvailable(AudioDeviceManagerId, false);
         QVERIFY(m_rtc->videoDevices().isEmpty());
         QVERIFY(m_rtc->playbackDevices().isEmpty());
         QVERIFY(m_rtc->recordingDevices().isEmpty());
