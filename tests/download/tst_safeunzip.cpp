@@ -22,7 +22,6 @@ private:
     QString m_target;
     QString m_outside;
 
-
 private slots:
     void init()
     {

@@ -365,9 +365,9 @@ void TestE2eLesson::teacherEndsClassOfEachMode()
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
     QVERIFY(m_widget->isInClass());
     const int endMark = m_calls.size();
-    QTest::mouseClick(room->findChild<MessageWidget *>()->findChild<QPushButton *>(
-                          QStringLiteral("MessageWidget_SureBtn")),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        room->findChild<MessageWidget *>()->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
+        Qt::LeftButton);
 
     QCOMPARE(callsSince(endMark),
              QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(classId, 0)}));

@@ -163,7 +163,8 @@ void TstPageBridge::invokeMethodArguments_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QVariantList>("pageArguments");
 
-    QTest::newRow("no arguments") << "" << "" << QVariantList{};
+    QTest::newRow("no arguments") << ""
+                                  << "" << QVariantList{};
     // The first page argument names the call so that the test can find it; it is also the method.
     QTest::newRow("no further arguments") << "'m1'"
                                           << "m1" << QVariantList{QStringLiteral("m1")};

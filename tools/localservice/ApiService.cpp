@@ -50,7 +50,10 @@ QJsonValue sampleData(const QString &path)
                                                                       {"userId", 1001},
                                                                       {"questions", QJsonArray{1, 0}}}}}};
     if (path == ApiService::LoginPath)
-        return QJsonObject{{"swid", 7}, {"token", "demo-token"}, {"user_id", 1001}, {"user_type", 1},
+        return QJsonObject{{"swid", 7},
+                           {"token", "demo-token"},
+                           {"user_id", 1001},
+                           {"user_type", 1},
                            {"name", QString::fromUtf8("小明")}};
     return QJsonValue(QJsonValue::Null);
 }
@@ -70,8 +73,8 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
         int mode;
         const char *name;
     };
-    const Sample samples[] = {{101, 1, "一对一 英语"}, {102, 2, "一对六 数学"}, {106, 6, "十六人班 科学"},
-                              {107, 7, "大班 阅读"}};
+    const Sample samples[] = {
+        {101, 1, "一对一 英语"}, {102, 2, "一对六 数学"}, {106, 6, "十六人班 科学"}, {107, 7, "大班 阅读"}};
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch() - 60 * 1000;
     QJsonArray classes;
     for (const Sample &sample : samples) {
@@ -115,10 +118,9 @@ ApiService::ApiService(HttpServer *server, QObject *parent) : QObject(parent)
 
 QStringList ApiService::paths()
 {
-    return {EnterAttendancePath, ExitAttendancePath,  DeviceInfoPath,   VersionPath,
-            ServerTimePath,      QuestionContentPath, QuestionListPath, SaveQuestionPath,
-            QuestionScorePath,   PreviewPath,         HomeworkPath,     TestEndPath,
-            LoginPath,           ClassListPath};
+    return {EnterAttendancePath, ExitAttendancePath, DeviceInfoPath,   VersionPath,       ServerTimePath,
+            QuestionContentPath, QuestionListPath,   SaveQuestionPath, QuestionScorePath, PreviewPath,
+            HomeworkPath,        TestEndPath,        LoginPath,        ClassListPath};
 }
 
 void ApiService::setReply(const QString &path, Reply reply)
