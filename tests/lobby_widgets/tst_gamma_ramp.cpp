@@ -128,14 +128,15 @@ void TestGammaRamp::eyeShieldWithoutDisplay()
 
 void TestGammaRamp::rampsOnOwnXServer()
 {
-    // A private X server, so that no real screen is tinted by the test.
+    // A private X server, so that no real screen is tinted by the test. It must not reset when
+    // the ramp's own connection closes, or the next connection may arrive mid-reset.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("Xvfb is not installed");
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QVERIFY(server.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 30000);
     const QByteArray display = ":" + server.readLine().trimmed();
