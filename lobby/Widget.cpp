@@ -34,6 +34,8 @@
 #include <QUrlQuery>
 #include <QtDebug>
 
+#include <type_traits>
+
 namespace {
 
 const int TitleHeight = 30;
@@ -243,8 +245,10 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
     case PageEventId::TestSubmitted: {
         const QString text = message.text;
         // The rooms live on the main thread: hand the answer over after this callback.
-        if (m_pChatRoomSixTeen) {
-            QPointer<ChatRoomSixTeen> room = m_pChatRoomSixTeen;
+        const auto submitLater = [this, &text](auto *window) {
+            if (!window)
+                return;
+            QPointer<std::remove_pointer_t<decltype(window)>> room = window;
             QMetaObject::invokeMethod(
                 this,
                 [room, text] {
@@ -252,17 +256,9 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
                         room->submitOutTest(text);
                 },
                 Qt::QueuedConnection);
-        }
-        if (m_pChatRoomLarge) {
-            QPointer<ChatRoomLarge> room = m_pChatRoomLarge;
-            QMetaObject::invokeMethod(
-                this,
-                [room, text] {
-                    if (room)
-                        room->submitOutTest(text);
-                },
-                Qt::QueuedConnection);
-        }
+        };
+        submitLater(m_pChatRoomSixTeen);
+        submitLater(m_pChatRoomLarge);
         break;
     }
     case PageEventId::ClearCache:
