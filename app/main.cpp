@@ -1,9 +1,9 @@
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/LocalWebApp.h"
-#include "lobby/LobbyResources.h"
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
+#include "lobby/dialogs/ImageResources.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "platform/system/CrashHandler.h"
 #include "platform/system/CrashReportCheck.h"
@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     if (cefResult >= 0)
         return cefResult;
 
-    LobbyResources::init();
+    ImageResources::init();
     QSplashScreen splash(QPixmap(QStringLiteral(":/Image/classroom/init.png")));
     splash.show();
     app.processEvents();

@@ -3,7 +3,7 @@
 #include "app/DownLoadManager.h"
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
-#include "lobby/LobbyResources.h"
+#include "lobby/dialogs/ImageResources.h"
 
 #include <QDir>
 #include <QLabel>
@@ -63,7 +63,7 @@ QLabel *greyLabel(const QString &text, const QRect &geometry, Qt::Alignment alig
 SourceLoadingWidget::SourceLoadingWidget(QWidget *parent)
     : QWidget(parent), m_baseUrl(fileHostUrl()), m_bucketUrl(bucketUrl())
 {
-    LobbyResources::init();
+    ImageResources::init();
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(613, 287);
     setWindowTitle(tr("zorvanel"));

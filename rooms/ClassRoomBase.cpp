@@ -3,8 +3,8 @@
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
-#include "lobby/LobbyResources.h"
-#include "lobby/MessageWidget.h"
+#include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/MessageWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ QPushButton *makeTitleButton(const char *name, QWidget *parent)
 
 ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
 {
-    LobbyResources::init();
+    ImageResources::init();
     qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "9223");
 
     const QRect available = QGuiApplication::primaryScreen()

@@ -1,8 +1,8 @@
-#include "lobby/CustomTitle.h"
-#include "lobby/DimmedBackdrop.h"
-#include "lobby/LobbyResources.h"
-#include "lobby/MessageWidget.h"
-#include "lobby/RoundWidget.h"
+#include "lobby/dialogs/CustomTitle.h"
+#include "lobby/dialogs/DimmedBackdrop.h"
+#include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/MessageWidget.h"
+#include "lobby/dialogs/RoundWidget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +14,7 @@ class TestLobbyWidgets : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LobbyResources::init(); }
+    void initTestCase() { ImageResources::init(); }
 
     void pictures_data();
     void pictures();

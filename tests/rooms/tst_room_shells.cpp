@@ -2,7 +2,7 @@
 
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
-#include "lobby/MessageWidget.h"
+#include "lobby/dialogs/MessageWidget.h"
 #include "rooms/OutTestAnswer.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"

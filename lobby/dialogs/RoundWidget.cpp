@@ -1,6 +1,6 @@
-#include "lobby/RoundWidget.h"
+#include "lobby/dialogs/RoundWidget.h"
 
-#include "lobby/LobbyResources.h"
+#include "lobby/dialogs/ImageResources.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 RoundWidget::RoundWidget(QWidget *parent) : QWidget(parent)
 {
-    LobbyResources::init();
+    ImageResources::init();
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_pTitleLabel = new QLabel(this);

@@ -1,6 +1,6 @@
-#include "lobby/CustomTitle.h"
+#include "lobby/dialogs/CustomTitle.h"
 
-#include "lobby/LobbyResources.h"
+#include "lobby/dialogs/ImageResources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +25,7 @@ QPushButton *makeTitleButton(const QString &name, QWidget *parent)
 
 CustomTitle::CustomTitle(QWidget *parent) : QWidget(parent)
 {
-    LobbyResources::init();
+    ImageResources::init();
     m_iWidth = width();
 
     m_pLogoLabel = new QLabel(this);

@@ -1,4 +1,4 @@
-#include "lobby/DimmedBackdrop.h"
+#include "lobby/dialogs/DimmedBackdrop.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "lobby/MessageWidget.h"
+#include "lobby/dialogs/MessageWidget.h"
 
-#include "lobby/LobbyResources.h"
+#include "lobby/dialogs/ImageResources.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -43,7 +43,7 @@ QPushButton *makeButton(const QString &text, const QString &name, int x, QWidget
 
 MessageWidget::MessageWidget(int type, QWidget *parent) : QWidget(parent), m_iType(type)
 {
-    LobbyResources::init();
+    ImageResources::init();
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(kWidth, kHeight);
 
