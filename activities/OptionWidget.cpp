@@ -19,7 +19,7 @@ constexpr int PanelHeight = 260;
 } // namespace
 
 OptionWidget::OptionWidget(int width, int height, QWidget *parent)
-    : QWidget(parent), m_iWidth(width), m_iHeight(height)
+    : QWidget(parent), m_iWidth(width), m_iHeight(height), m_clocks(this)
 {
     ImageResources::init();
     // The card covers the area it was given, also where the panel is larger than the area.
@@ -39,9 +39,7 @@ OptionWidget::OptionWidget(int width, int height, QWidget *parent)
     m_pCountDownLabel->setText(tr("15s"));
     m_pCountDownLabel->setAlignment(Qt::AlignCenter);
 
-    m_pCountDownTimer = new QTimer(this);
-    connect(m_pCountDownTimer, &QTimer::timeout, this, &OptionWidget::slotCountDownTimer);
-    m_pCountDownTimer->start(1000);
+    connect(m_clocks.countdown(), &QTimer::timeout, this, &OptionWidget::slotCountDownTimer);
 
     m_pOptions = std::make_unique<AnswerOptions>(this, QStringLiteral("AnswerHintPage_AnswerBtn"),
                                                  AnswerOptions::PlainSide, AnswerOptions::plainOptionStyle());
@@ -69,32 +67,29 @@ OptionWidget::OptionWidget(int width, int height, QWidget *parent)
     m_pPanelLayout->setContentsMargins(0, 0, 0, 0);
     m_pPanel->setLayout(m_pPanelLayout);
 
-    m_pAnswerClock = new QTimer(this);
-    m_pAnswerClock->setInterval(AnswerClockMs);
-
     connect(m_pSureBtn, &QPushButton::clicked, this, &OptionWidget::sure_btn_clicked);
     for (int i = 0; i < AnswerOptions::Count; ++i)
         connect(m_pOptions->button(i), &QPushButton::clicked, this, [this, i] { answer_btn_clicked(i); });
-    connect(m_pAnswerClock, &QTimer::timeout, this, &OptionWidget::time_out);
+    connect(m_clocks.answerClock(), &QTimer::timeout, this, &OptionWidget::time_out);
 }
 
 OptionWidget::~OptionWidget() = default;
 
 void OptionWidget::setOptions(int optionCount, const QString &rightAnswer)
 {
-    m_pAnswerClock->start();
+    m_clocks.answerClock()->start();
     m_pOptions->layTwoRows(optionCount, m_pFirstRow, m_pSecondRow, true);
     m_strRightAnswer = rightAnswer;
 }
 
 void OptionWidget::stopCountDown()
 {
-    m_pCountDownTimer->stop();
+    m_clocks.countdown()->stop();
 }
 
 bool OptionWidget::isAnswerClockActive() const
 {
-    return m_pAnswerClock->isActive();
+    return m_clocks.answerClock()->isActive();
 }
 
 QString OptionWidget::countDownText() const
@@ -104,7 +99,7 @@ QString OptionWidget::countDownText() const
 
 bool OptionWidget::isCountDownActive() const
 {
-    return m_pCountDownTimer->isActive();
+    return m_clocks.countdown()->isActive();
 }
 
 void OptionWidget::answer_btn_clicked(int index)
@@ -113,13 +108,13 @@ void OptionWidget::answer_btn_clicked(int index)
     if (letter.isEmpty() || m_bSubmitted)
         return;
     // The answer time is the time to the first click; later clicks only change the choice.
-    m_pAnswerClock->stop();
+    m_clocks.answerClock()->stop();
     m_strChosen = letter;
 }
 
 void OptionWidget::time_out()
 {
-    m_iElapsedMs += AnswerClockMs;
+    m_clocks.addAnswerStep();
 }
 
 void OptionWidget::sure_btn_clicked()
@@ -130,7 +125,7 @@ void OptionWidget::sure_btn_clicked()
     m_pOptions->setEnabled(false);
     m_pSureBtn->setEnabled(false);
 
-    const QString json = AnswerSubmit::fromStudent(m_strChosen, m_iElapsedMs, m_iIcon).clickerJson();
+    const QString json = AnswerSubmit::fromStudent(m_strChosen, m_clocks.elapsedMs(), m_iIcon).clickerJson();
     SocketHandler::instance()->sendRoomMessage(QString(), json, QString());
     // The window may delete the card from its slot: nothing of the card is touched afterwards.
     emit sigOwerAnswer(m_strChosen == m_strRightAnswer, m_strRightAnswer, json);
@@ -138,15 +133,11 @@ void OptionWidget::sure_btn_clicked()
 
 void OptionWidget::slotCountDownTimer()
 {
-    if (m_iSecondsLeft <= 0) {
-        m_pCountDownTimer->stop();
-        // The question is over: the answer time stops growing with it.
-        m_pAnswerClock->stop();
+    bool ranOut = false;
+    const int shown = m_clocks.countDownTick(&ranOut);
+    if (ranOut)
         hide();
-        m_iSecondsLeft = CountdownSeconds;
-    }
-    m_pCountDownLabel->setText(tr("00:%1s").arg(m_iSecondsLeft));
-    --m_iSecondsLeft;
+    m_pCountDownLabel->setText(tr("00:%1s").arg(shown));
 }
 
 void OptionWidget::paintEvent(QPaintEvent *)

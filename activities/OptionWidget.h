@@ -1,5 +1,7 @@
 #pragma once
 
+#include "activities/AnswerCardClocks.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,7 +11,6 @@ class AnswerOptions;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 
 // The multiple-choice answer card: a veil over the page with a small panel of two to six
@@ -20,8 +21,8 @@ class OptionWidget : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int CountdownSeconds = 15;
-    static constexpr int AnswerClockMs = 100;
+    static constexpr int CountdownSeconds = AnswerCardClocks::CountdownSeconds;
+    static constexpr int AnswerClockMs = AnswerCardClocks::AnswerClockMs;
 
     // Builds the card for an area of width x height and starts the countdown; not shown.
     OptionWidget(int width, int height, QWidget *parent = nullptr);
@@ -34,7 +35,7 @@ public:
     void stopCountDown();
 
     QString chosenAnswer() const { return m_strChosen; }
-    int elapsedMs() const { return m_iElapsedMs; }
+    int elapsedMs() const { return m_clocks.elapsedMs(); }
     QString countDownText() const;
     bool isAnswerClockActive() const;
     bool isCountDownActive() const;
@@ -55,19 +56,17 @@ private:
     QLabel *m_pPanel = nullptr;
     std::unique_ptr<AnswerOptions> m_pOptions;
     QPushButton *m_pSureBtn = nullptr;
-    QTimer *m_pAnswerClock = nullptr;
     QString m_strRightAnswer;
     QString m_strChosen;
     QHBoxLayout *m_pFirstRow = nullptr;
     QHBoxLayout *m_pSecondRow = nullptr;
     QHBoxLayout *m_pSureRow = nullptr;
     QVBoxLayout *m_pPanelLayout = nullptr;
-    int m_iElapsedMs = 0;
     int m_iWidth = 0;
     int m_iHeight = 0;
     int m_iIcon = 1;
-    QTimer *m_pCountDownTimer = nullptr;
+    // The countdown and the answer clock.
+    AnswerCardClocks m_clocks;
     QLabel *m_pCountDownLabel = nullptr;
-    int m_iSecondsLeft = CountdownSeconds;
     bool m_bSubmitted = false;
 };

@@ -39,7 +39,7 @@ QString frameStyle(bool right, int mode, int frame)
 } // namespace
 
 OptionWidgetBigClass::OptionWidgetBigClass(int width, int height, QWidget *parent)
-    : QWidget(parent), m_iWidth(width), m_iHeight(height)
+    : QWidget(parent), m_iWidth(width), m_iHeight(height), m_clocks(this)
 {
     ImageResources::init();
     m_iStripHeight = int(width * 0.14583333333333334);
@@ -66,9 +66,7 @@ OptionWidgetBigClass::OptionWidgetBigClass(int width, int height, QWidget *paren
     m_pCountDownLabel->setText(tr("15s"));
     m_pCountDownLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_pCountDownTimer = new QTimer(this);
-    connect(m_pCountDownTimer, &QTimer::timeout, this, &OptionWidgetBigClass::slotCountDownTimer);
-    m_pCountDownTimer->start(1000);
+    connect(m_clocks.countdown(), &QTimer::timeout, this, &OptionWidgetBigClass::slotCountDownTimer);
 
     m_pCaptionLabel = new QLabel(m_pCountDownLabel);
     m_pCaptionLabel->setGeometry(5, 10, 80, 20);
@@ -95,14 +93,12 @@ OptionWidgetBigClass::OptionWidgetBigClass(int width, int height, QWidget *paren
     m_pPanelLayout = new QVBoxLayout;
 
     m_pFrameTimer = new QTimer(this);
-    m_pAnswerClock = new QTimer(this);
-    m_pAnswerClock->setInterval(AnswerClockMs);
 
     for (int i = 0; i < AnswerOptions::Count; ++i)
         connect(m_pOptions->button(i), &QPushButton::clicked, this, [this, i] { answer_btn_clicked(i); });
     connect(m_pSureBtn, &QPushButton::clicked, this, &OptionWidgetBigClass::sure_btn_clicked);
     connect(m_pFrameTimer, &QTimer::timeout, this, &OptionWidgetBigClass::slotPicTimer);
-    connect(m_pAnswerClock, &QTimer::timeout, this, &OptionWidgetBigClass::time_out);
+    connect(m_clocks.answerClock(), &QTimer::timeout, this, &OptionWidgetBigClass::time_out);
     setWindowFlag(Qt::FramelessWindowHint);
 
     // The theme's pointer is the card's own cursor: it shows over the card and nowhere else.
@@ -177,7 +173,7 @@ void OptionWidgetBigClass::setAnswerMode(int mode, bool bar)
 
 void OptionWidgetBigClass::setOptions(int optionCount, QString rightAnswer)
 {
-    m_pAnswerClock->start();
+    m_clocks.answerClock()->start();
     if (m_bVeil) {
         m_pOptions->layTwoRows(optionCount, m_pFirstRow, m_pSecondRow, false);
     } else {
@@ -200,12 +196,12 @@ void OptionWidgetBigClass::setOptions(int optionCount, QString rightAnswer)
 
 void OptionWidgetBigClass::stopCountDown()
 {
-    m_pCountDownTimer->stop();
+    m_clocks.countdown()->stop();
 }
 
 bool OptionWidgetBigClass::isAnswerClockActive() const
 {
-    return m_pAnswerClock->isActive();
+    return m_clocks.answerClock()->isActive();
 }
 
 QString OptionWidgetBigClass::countDownText() const
@@ -215,7 +211,7 @@ QString OptionWidgetBigClass::countDownText() const
 
 bool OptionWidgetBigClass::isCountDownActive() const
 {
-    return m_pCountDownTimer->isActive();
+    return m_clocks.countdown()->isActive();
 }
 
 bool OptionWidgetBigClass::isFrameTimerActive() const
@@ -230,7 +226,7 @@ void OptionWidgetBigClass::answer_btn_clicked(int index)
         return;
     if (m_iMode != 2)
         m_pOptions->setEnabled(false);
-    m_pAnswerClock->stop();
+    m_clocks.answerClock()->stop();
     m_strChosen = letter;
     if (m_iMode == 2)
         return;
@@ -241,7 +237,8 @@ void OptionWidgetBigClass::answer_btn_clicked(int index)
     m_pClickedBtn->setText(QString());
     m_pFrameTimer->start(FrameMs);
 
-    const QString json = AnswerSubmit::fromStudent(m_strChosen, m_iElapsedMs, m_iIcon).themedJson(m_iMode);
+    const QString json =
+        AnswerSubmit::fromStudent(m_strChosen, m_clocks.elapsedMs(), m_iIcon).themedJson(m_iMode);
     qDebug().noquote() << "answer_btn_clicked():" << json;
     SocketHandler::instance()->sendRoomMessage(QString(), json, QString());
     m_strSentData = json;
@@ -263,20 +260,16 @@ void OptionWidgetBigClass::slotPicTimer()
 
 void OptionWidgetBigClass::time_out()
 {
-    m_iElapsedMs += AnswerClockMs;
+    m_clocks.addAnswerStep();
 }
 
 void OptionWidgetBigClass::slotCountDownTimer()
 {
-    if (m_iSecondsLeft <= 0) {
-        m_pCountDownTimer->stop();
-        // The question is over: the answer time stops growing with it.
-        m_pAnswerClock->stop();
+    bool ranOut = false;
+    const int shown = m_clocks.countDownTick(&ranOut);
+    if (ranOut)
         hide();
-        m_iSecondsLeft = CountdownSeconds;
-    }
-    m_pCountDownLabel->setText(tr("%1s").arg(m_iSecondsLeft));
-    --m_iSecondsLeft;
+    m_pCountDownLabel->setText(tr("%1s").arg(shown));
 }
 
 void OptionWidgetBigClass::sure_btn_clicked()
@@ -287,7 +280,7 @@ void OptionWidgetBigClass::sure_btn_clicked()
     m_pOptions->setEnabled(false);
     m_pSureBtn->setEnabled(false);
 
-    const QString json = AnswerSubmit::fromStudent(m_strChosen, m_iElapsedMs, m_iIcon).clickerJson();
+    const QString json = AnswerSubmit::fromStudent(m_strChosen, m_clocks.elapsedMs(), m_iIcon).clickerJson();
     SocketHandler::instance()->sendRoomMessage(QString(), json, QString());
     emit sigOwerAnswer(m_strChosen == m_strRightAnswer, m_strRightAnswer, json);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "activities/AnswerCardClocks.h"
+
 #include <QCursor>
 #include <QString>
 #include <QWidget>
@@ -22,8 +24,8 @@ class OptionWidgetBigClass : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int CountdownSeconds = 15;
-    static constexpr int AnswerClockMs = 100;
+    static constexpr int CountdownSeconds = AnswerCardClocks::CountdownSeconds;
+    static constexpr int AnswerClockMs = AnswerCardClocks::AnswerClockMs;
     static constexpr int FrameMs = 100;
     static constexpr int FrameCount = 8;
 
@@ -45,7 +47,7 @@ public:
     int optionSide() const { return m_iOptionSide; }
     int answerMode() const { return m_iMode; }
     QString chosenAnswer() const { return m_strChosen; }
-    int elapsedMs() const { return m_iElapsedMs; }
+    int elapsedMs() const { return m_clocks.elapsedMs(); }
     QString countDownText() const;
     // The animation frame the next frame tick shows (1 to 8), 9 when the next tick reports.
     int nextFrame() const { return m_iFrame; }
@@ -78,7 +80,6 @@ private:
     QHBoxLayout *m_pSureRow = nullptr;
     QVBoxLayout *m_pPanelLayout = nullptr;
     QCursor m_cursor;
-    int m_iElapsedMs = 0;
     int m_iWidth = 0;
     int m_iHeight = 0;
     int m_iStripHeight = 0;
@@ -86,14 +87,13 @@ private:
     QTimer *m_pFrameTimer = nullptr;
     QPushButton *m_pClickedBtn = nullptr;
     int m_iMode = 0;
-    QTimer *m_pCountDownTimer = nullptr;
+    // The countdown and the answer clock.
+    AnswerCardClocks m_clocks;
     QLabel *m_pCountDownLabel = nullptr;
     QLabel *m_pCaptionLabel = nullptr;
-    QTimer *m_pAnswerClock = nullptr;
     int m_iIcon = 0;
     QString m_strSentData;
     QPushButton *m_pSureBtn = nullptr;
-    int m_iSecondsLeft = CountdownSeconds;
     bool m_bVeil = false;
     // Each card counts its own animation from the first frame.
     int m_iFrame = 1;
