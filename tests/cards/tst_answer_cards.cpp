@@ -107,6 +107,8 @@ private slots:
     void themedLooks_data();
     void themedLooks();
     void cursorStaysOnCard();
+    void smallAreas_data();
+    void smallAreas();
     void eachCardAnimatesFromFirstFrame();
     void deletedFromOwnSignal();
     void deletedMidWayRunsNothing();
@@ -506,6 +508,36 @@ void TestAnswerCards::cursorStaysOnCard()
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(board.cursor().shape(), Qt::CrossCursor);
     }
+}
+
+void TestAnswerCards::smallAreas_data()
+{
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QRect>("panel");
+
+    // The panel keeps its size and sits at a negative offset, cut by the card's edges.
+    QTest::newRow("plain 200 x 150") << int(Plain) << QSize(200, 150) << QRect(-25, -55, 250, 260);
+    QTest::newRow("plain 251 x 261") << int(Plain) << QSize(251, 261) << QRect(0, 0, 250, 260);
+    QTest::newRow("panel 200 x 150") << int(Panel) << QSize(200, 150) << QRect(-25, -55, 250, 260);
+    // Narrower than its margins, the bar has no width left.
+    QTest::newRow("bar 150 x 90") << int(Bar) << QSize(150, 90) << QRect(100, -20, 0, 100);
+}
+
+void TestAnswerCards::smallAreas()
+{
+    QFETCH(int, look);
+    QFETCH(QSize, area);
+    QFETCH(QRect, panel);
+
+    AnyCard card = makeCard(Look(look), 4, "A", area.width(), area.height());
+    QCOMPARE(card.widget->size(), area);
+    QLabel *shown = nullptr;
+    for (QLabel *label : card.widget->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->size() == panel.size() || label->objectName() == "OptionWidgetBigClass_PromptLabel")
+            shown = label;
+    QVERIFY(shown);
+    QCOMPARE(shown->geometry(), panel);
 }
 
 void TestAnswerCards::eachCardAnimatesFromFirstFrame()
