@@ -98,7 +98,7 @@ def icon_clock(c, cx, cy, s, col):
 
 # --- whole pictures ---------------------------------------------------------------------------
 
-def pill(w, h, fill, icon=None, icon_col=WHITE, border=None):
+def pill(w, h, fill, icon=None, icon_col=WHITE, border=None, at=0.5):
     c = Canvas(w, h)
     if border:
         c.rounded_rect(0, 0, w, h, h / 2.0, border)
@@ -106,7 +106,7 @@ def pill(w, h, fill, icon=None, icon_col=WHITE, border=None):
     else:
         c.rounded_rect(0, 0, w, h, h / 2.0, fill)
     if icon:
-        icon(c, w / 2.0, h / 2.0, h * 0.8, icon_col)
+        icon(c, w * at, h / 2.0, h * 0.8, icon_col)
     return c
 
 
@@ -127,16 +127,21 @@ def card(w, h, radius, fill=WHITE, shade=True):
 
 
 def gauge(level):
-    """Speed gauge 152 x 117: a grey arc, the arc filled up to level (1..4), a needle."""
+    """Speed gauge 152 x 117: a grey arc filled from the left up to level (1..4).
+
+    The network page shows a frame as a pixmap over frame 1, its label's own picture, so every
+    frame covers frame 1 wholly: no needle, and the fill always starts at the same end.
+    """
     c = Canvas(152, 117)
     cx, cy, r = 76.0, 92.0, 66.0
-    ring_arc(c, cx, cy, r, 14, 0, 180, (225, 225, 232))
+    ring_arc(c, cx, cy, r, 16, 0, 180, (225, 225, 232))
     colours = {1: RED, 2: YELLOW, 3: YELLOW, 4: GREEN}
-    end = 180 - 45 * level
-    ring_arc(c, cx, cy, r, 14, end, 180, colours[level])
-    a = math.radians(end if level < 4 else 8)
-    c.line(cx, cy, cx + math.cos(a) * (r - 16), cy - math.sin(a) * (r - 16), 5, DARK)
-    c.circle(cx, cy, 8, DARK)
+    ring_arc(c, cx, cy, r, 16, 180 - 45 * level, 180, colours[level])
+    for k in range(1, 4):
+        a = math.radians(180 - 45 * k)
+        c.line(cx + math.cos(a) * (r - 8), cy - math.sin(a) * (r - 8),
+               cx + math.cos(a) * (r + 8), cy - math.sin(a) * (r + 8), 2, WHITE)
+    c.circle(cx, cy, 10, colours[level])
     return c
 
 
@@ -212,7 +217,8 @@ def draw():
              rel("test_icon_volume3.png"))
 
     # Buttons, 182 x 48.
-    save_png(pill(182, 48, (255, 242, 226), icon_clock, ORANGE, ORANGE), rel("btn_zzjc.png"))
+    # The countdown's digits sit right of the middle of the "checking" button.
+    save_png(pill(182, 48, (255, 242, 226), icon_clock, ORANGE, ORANGE, 0.36), rel("btn_zzjc.png"))
     save_png(pill(182, 48, ORANGE, icon_play), rel("btn_ksjc.png"))
     save_png(pill(182, 48, WHITE, icon_again, ORANGE, ORANGE), rel("btn_cxjc.png"))
     save_png(pill(182, 48, ORANGE, icon_headset), rel("btn_qzjszc.png"))
