@@ -8,7 +8,7 @@
 
 CheckOkWidget::CheckOkWidget(QWidget *parent) : DeviceCheckDialog(parent)
 {
-    DeviceCheckParts::pictureLabel(this, QStringLiteral("test_img_tc.png"), 406, 231, 554, 262);
+    m_picture = DeviceCheckParts::pictureLabel(this, QStringLiteral("test_img_tc.png"), 406, 231, 554, 262);
     m_text = new QLabel(tr("check is ok,baby can go class"), this);
     m_text->setStyleSheet(DeviceCheckParts::fixedDialogTextStyle());
     m_text->setAlignment(Qt::AlignCenter);

@@ -17,5 +17,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+    QLabel *m_picture = nullptr;
     QLabel *m_text = nullptr;
 };

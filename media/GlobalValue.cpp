@@ -51,8 +51,9 @@ void GlobalValue::place(QWidget *w, int x, int y, int width, int height) const
 
 void GlobalValue::waitTwoSeconds()
 {
-    // A loop of its own rather than a busy poll: the thread sleeps between events.
+    // A loop of its own rather than a busy poll: the thread sleeps between events. A coarse
+    // timer could end the wait up to 5% early.
     QEventLoop loop;
-    QTimer::singleShot(waitInterval, &loop, &QEventLoop::quit);
+    QTimer::singleShot(waitInterval, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

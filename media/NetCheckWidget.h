@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+#include <QSize>
 #include <QWidget>
 
 class QLabel;
@@ -55,6 +57,9 @@ private:
     QLabel *m_countdownLabel = nullptr;
     QTimer *m_secondTimer = nullptr;
     QTimer *m_animationTimer = nullptr;
+    // The speed pictures 1 to 4, scaled to the label once.
+    QPixmap m_speedPixmaps[5];
+    QSize m_speedPixmapSize;
     int m_countdown = 20;
     int m_reportCount = 0;
     int m_qualitySum = 0;

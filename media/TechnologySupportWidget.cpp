@@ -12,7 +12,7 @@
 TechnologySupportWidget::TechnologySupportWidget(QWidget *parent) : DeviceCheckDialog(parent)
 {
     GlobalValue *global = GlobalValue::instance();
-    DeviceCheckParts::pictureLabel(this, QStringLiteral("test_img_tc.png"), 402, 217, 562, 313);
+    m_picture = DeviceCheckParts::pictureLabel(this, QStringLiteral("test_img_tc.png"), 402, 217, 562, 313);
     m_closeBtn = DeviceCheckParts::pictureButton(this, QStringLiteral("btn_dtq_close.png"), 919, 219, 43, 43);
     m_text = DeviceCheckParts::textLabel(this, tr("please leave your qq and phone number"),
                                          DeviceCheckParts::dialogTextStyle(), 23, 467, 271, 430, 60);

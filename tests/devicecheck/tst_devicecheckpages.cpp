@@ -149,7 +149,7 @@ private slots:
         const qint64 waited = clock.elapsed();
         globalValue->waitInterval = 60;
 
-        QVERIFY(waited >= 190);
+        QVERIFY(waited >= 200);
         QVERIFY(timerFired);
         QVERIFY(queuedDelivered);
         QCOMPARE(clicks, 0);

@@ -504,7 +504,7 @@ private slots:
              {"DeviceDetectionWidget", "StartCheckWidget", "NetCheckWidget", "CameraCheckWidget",
               "SpeakerCheckWidget", "MicrophoneCheckWidget", "ProblemCheckWidget", "CheckOkWidget",
               "MidwayExitWidget", "NetErrorWidget", "TechnologySupportWidget", "DeviceCheckPage",
-              "DeviceCheckParts", "DeviceCheckDialog", "GlobalValue"})
+              "DeviceCheckParts", "DeviceCheckDialog", "ExitOrContinueDialog", "GlobalValue"})
             args << QStringLiteral("%1/media/%2.cpp").arg(source, QLatin1String(name));
         args << "-ts" << ts;
         QProcess lupdate;
