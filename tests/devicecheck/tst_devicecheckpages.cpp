@@ -11,6 +11,8 @@
 #include "DeviceCheckFixture.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,6 +114,40 @@ private slots:
                  GlobalValue::scaledRect(QRect(0, 173, 1366, 555), global->xScale, global->yScale));
         QVERIFY(wizard.stepCaption(0)->styleSheet().contains(
             QStringLiteral("font-size:%1px").arg(global->fontSize(16))));
+    }
+
+    // --- the engine's script -------------------------------------------------------------------
+
+    void engineScriptForTheDeviceCheck()
+    {
+        AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+        QList<int> qualities;
+        QObject receiver; // ends the connection with the test
+        connect(rtc, &AgoraRtcEngineInterface::lastmileQuality, &receiver, [&](int q) { qualities << q; });
+        engine()->setQualityInterval(2000);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "rtc script: qualityIntervalMs is not a number of milliseconds; kept");
+        engine()->loadScript(
+            QJsonDocument::fromJson(R"({"qualityIntervalMs": "fast", "lastmileQuality": [5, 6]})").object());
+        rtc->startLastmileTest();
+        QTest::qWait(300);
+        QCOMPARE(qualities, QList<int>());
+
+        engine()->loadScript(QJsonDocument::fromJson(R"({
+            "qualityIntervalMs": 20,
+            "videoDevices": [],
+            "playbackDevices": [],
+            "recordingDevices": [{"name": "Mic J", "id": "mj"}]
+        })")
+                                 .object());
+        QTRY_VERIFY(qualities.size() >= 3);
+        rtc->stopLastmileTest();
+        QCOMPARE(qualities.mid(0, 3), (QList<int>{5, 6, 6}));
+        // An empty list is no device at all.
+        QVERIFY(rtc->videoDevices().isEmpty());
+        QVERIFY(rtc->playbackDevices().isEmpty());
+        QCOMPARE(rtc->recordingDevices().value("name").toStringList(), QStringList{"Mic J"});
+        QCOMPARE(rtc->recordingDevices().value("guid").toStringList(), QStringList{"mj"});
     }
 
     // --- the two-second wait --------------------------------------------------------------------
@@ -504,7 +540,8 @@ private slots:
     {
         MicrophoneCheckWidget microphone;
         QList<uint> uids;
-        connect(AgoraRtcEngineInterface::instance(), &AgoraRtcEngineInterface::audioVolume, this,
+        QObject receiver; // ends the connection with the test
+        connect(AgoraRtcEngineInterface::instance(), &AgoraRtcEngineInterface::audioVolume, &receiver,
                 [&](uint uid, int) { uids << uid; });
         microphone.startCheck();
         QTRY_VERIFY(uids.size() >= 3);
