@@ -56,17 +56,9 @@ void CameraCheckWidget::startCheck()
 bool CameraCheckWidget::loadDevices()
 {
     GlobalValue *global = GlobalValue::instance();
-    const QStringList names = deviceNames(AgoraRtcEngineInterface::instance()->videoDevices());
-    const QString first = fillChooser(names, "Camera");
-    if (names.isEmpty()) {
-        failWithoutDevice(tr("camer check is not pass"), &global->cameraPass, &global->cameraInfo,
+    return loadDeviceList(AgoraRtcEngineInterface::instance()->videoDevices(), "Camera",
+                          tr("camer check is not pass"), &global->cameraPass, &global->cameraInfo,
                           [this] { emit sigJumpToSpeaker(); });
-        return false;
-    }
-    if (!first.isEmpty())
-        global->cameraInfo = first;
-    showChooser();
-    return true;
 }
 
 void CameraCheckWidget::setTestRunning(bool on)

@@ -72,25 +72,35 @@ void DeviceCheckPage::buildCommon(const QString &tip)
     m_canBtn->hide();
 }
 
-QString DeviceCheckPage::fillChooser(const QStringList &names, const char *logLabel)
+bool DeviceCheckPage::loadDeviceList(const QVariantMap &devices, const char *logLabel,
+                                     const QString &notPassText, bool *pass, QString *info,
+                                     std::function<void()> verdict)
 {
-    QString first;
+    const QStringList names = deviceNames(devices);
     for (const QString &name : names) {
         if (m_comboBox->count() != names.size()) {
             m_comboBox->addItem(name);
             if (m_comboBox->count() == 1)
-                first = name;
+                *info = name;
         }
         qDebug() << logLabel << name;
     }
-    return first;
-}
-
-void DeviceCheckPage::showChooser()
-{
-    m_comboBox->show();
-    m_cannotBtn->show();
-    m_canBtn->show();
+    if (!names.isEmpty()) {
+        m_comboBox->show();
+        m_cannotBtn->show();
+        m_canBtn->show();
+        return true;
+    }
+    m_tipLabel->setText(notPassText);
+    *pass = false;
+    // A name left from an earlier run would describe a device that is not there now.
+    info->clear();
+    QPointer<DeviceCheckPage> self(this);
+    GlobalValue::instance()->waitTwoSeconds();
+    // Queued, so that the caller's startCheck ends before the next page starts its own.
+    if (self)
+        QMetaObject::invokeMethod(this, std::move(verdict), Qt::QueuedConnection);
+    return false;
 }
 
 bool DeviceCheckPage::rejectCurrent(std::initializer_list<QWidget *> care)
@@ -100,20 +110,4 @@ bool DeviceCheckPage::rejectCurrent(std::initializer_list<QWidget *> care)
             w->show();
     m_triedIndexes.insert(m_comboBox->currentIndex());
     return m_triedIndexes.size() >= m_comboBox->count();
-}
-
-bool DeviceCheckPage::failWithoutDevice(const QString &notPassText, bool *pass, QString *info,
-                                        std::function<void()> verdict)
-{
-    m_tipLabel->setText(notPassText);
-    *pass = false;
-    // A name left from an earlier run would describe a device that is not there now.
-    info->clear();
-    QPointer<DeviceCheckPage> self(this);
-    GlobalValue::instance()->waitTwoSeconds();
-    if (!self)
-        return false;
-    // Queued, so that the caller's startCheck ends before the next page starts its own.
-    QMetaObject::invokeMethod(this, std::move(verdict), Qt::QueuedConnection);
-    return true;
 }

@@ -41,18 +41,15 @@ public:
 protected:
     // Builds the tip panel, the chooser (hidden) and the two answer buttons (hidden).
     void buildCommon(const QString &tip);
-    // Puts names into the chooser (the first one selects index 0); logs each after logLabel.
-    // Returns the first name, or an empty text when there is none.
-    QString fillChooser(const QStringList &names, const char *logLabel);
-    void showChooser();
+    // Puts the devices' names into the chooser (the first one selects index 0, and its name
+    // becomes *info) and shows it; logs each name after logLabel. With no device the tip says
+    // notPassText, *pass and *info are cleared and, after the two-second wait, verdict runs
+    // queued, once the caller has returned. True when there is a device.
+    bool loadDeviceList(const QVariantMap &devices, const char *logLabel, const QString &notPassText,
+                        bool *pass, QString *info, std::function<void()> verdict);
     // One "cannot" answer: the care tip shows when there is more than one device to try, the
     // current device counts as rejected; true when every device has been rejected.
     bool rejectCurrent(std::initializer_list<QWidget *> care);
-    // No device: the tip says notPassText, the verdict is a failure and the device name is cleared;
-    // after the two-second wait, verdict runs queued, once the caller has returned.
-    // Returns false when the page went away during the wait.
-    bool failWithoutDevice(const QString &notPassText, bool *pass, QString *info,
-                           std::function<void()> verdict);
 
     bool m_testRunning = false;
     QLabel *m_tipLabel = nullptr;

@@ -80,18 +80,9 @@ bool MicrophoneCheckWidget::loadDevices()
 {
     GlobalValue *global = GlobalValue::instance();
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    const QStringList names = deviceNames(rtc->recordingDevices());
-    const QString first = fillChooser(names, "Micro audio");
     qDebug() << rtc->recordingVolume();
-    if (names.isEmpty()) {
-        failWithoutDevice(tr("Microphone check is not pass"), &global->micPass, &global->micInfo,
-                          [this] { emit sigAllFinished(); });
-        return false;
-    }
-    if (!first.isEmpty())
-        global->micInfo = first;
-    showChooser();
-    return true;
+    return loadDeviceList(rtc->recordingDevices(), "Micro audio", tr("Microphone check is not pass"),
+                          &global->micPass, &global->micInfo, [this] { emit sigAllFinished(); });
 }
 
 void MicrophoneCheckWidget::micro_combox_changed(int index)

@@ -45,18 +45,9 @@ bool SpeakerCheckWidget::loadDevices()
 {
     GlobalValue *global = GlobalValue::instance();
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    const QStringList names = deviceNames(rtc->playbackDevices());
-    const QString first = fillChooser(names, "Play audio");
     qDebug() << "Mic Volume" << rtc->playbackVolume() / 2.54;
-    if (names.isEmpty()) {
-        failWithoutDevice(tr("speaker check is not pass"), &global->speakerPass, &global->audioInfo,
-                          [this] { emit sigJumpToMicrophone(); });
-        return false;
-    }
-    if (!first.isEmpty())
-        global->audioInfo = first;
-    showChooser();
-    return true;
+    return loadDeviceList(rtc->playbackDevices(), "Play audio", tr("speaker check is not pass"),
+                          &global->speakerPass, &global->audioInfo, [this] { emit sigJumpToMicrophone(); });
 }
 
 void SpeakerCheckWidget::speaker_combox_changed(int index)
