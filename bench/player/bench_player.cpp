@@ -37,11 +37,15 @@ bool makeClip(const QString &path, int seconds)
 {
     const QString length = QString::number(seconds);
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=s=1280x720:r=25:d=" + length, "-f", "lavfi", "-i",
-                            "sine=frequency=440:duration=" + length, "-c:v", "libx264", "-preset", "veryfast",
-                            "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-movflags", "+faststart", path});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    ffmpeg.start("ffmpeg",
+                 {"-hide_banner", "-loglevel", "error",      "-y",
+                  "-f",           "lavfi",     "-i",         "testsrc2=s=1280x720:r=25:d=" + length,
+                  "-f",           "lavfi",     "-i",         "sine=frequency=440:duration=" + length,
+                  "-c:v",         "libx264",   "-preset",    "veryfast",
+                  "-pix_fmt",     "yuv420p",   "-c:a",       "aac",
+                  "-shortest",    "-movflags", "+faststart", path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
 }
 
 // Runs the event loop until the player reports the end (or an error, or the time-out).
@@ -140,7 +144,8 @@ int main(int argc, char *argv[])
                 bareCpu * 1000, bareCpu * 1000 / seconds, static_cast<long long>(bareWall));
     std::printf("recorded-lesson player:    %.0f ms CPU (%.1f ms per video second), %lld ms wall\n",
                 playerCpu * 1000, playerCpu * 1000 / seconds, static_cast<long long>(playerWall));
-    std::printf("pictures delivered %llu, painted %ld\n", static_cast<unsigned long long>(delivered), painted);
+    std::printf("pictures delivered %llu, painted %ld\n", static_cast<unsigned long long>(delivered),
+                painted);
     std::printf("CPU ratio player / bare libvlc: %.2f\n", bareCpu > 0 ? playerCpu / bareCpu : 0.0);
     return 0;
 }
