@@ -17,6 +17,7 @@
 #include "lobby/dialogs/RoundWidget.h"
 #include "lobby/pages/OutTestWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
+#include "media/DeviceDetectionWidget.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebRuntime.h"
 #include "platform/web/WebWindowInfo.h"
@@ -77,6 +78,8 @@ Widget::~Widget()
     // The play-back window has no parent: its player must stop before the program ends.
     delete m_pVideoPlayer;
     delete m_pPlayBackFrame;
+    if (m_pDeviceDetection)
+        disconnect(m_pDeviceDetection, nullptr, this, nullptr);
     delete m_pDeviceDetection.data();
     m_handler.reset();
 }
@@ -640,8 +643,7 @@ void Widget::login_web()
 
 QWidget *Widget::createDeviceDetection()
 {
-    qDebug() << "The device check is not built yet";
-    return nullptr;
+    return new DeviceDetectionWidget(nullptr);
 }
 
 void Widget::open_dev_test()
@@ -658,6 +660,11 @@ void Widget::open_dev_test()
     wizard->show();
     connect(wizard, SIGNAL(sigAgain()), this, SLOT(test_again()));
     connect(wizard, SIGNAL(sigClose()), this, SLOT(close_dev_test()));
+    // Closed by the window system rather than by its own buttons: the lobby is free again.
+    connect(wizard, &QObject::destroyed, this, [this] {
+        m_bPopupOpen = false;
+        setEnterClassroom(0);
+    });
 }
 
 void Widget::close_dev_test()
