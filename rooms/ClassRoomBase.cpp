@@ -1,30 +1,42 @@
 #include "rooms/ClassRoomBase.h"
 
+#include "activities/AnswerHintPage.h"
+#include "activities/OptionWidget.h"
+#include "activities/ResponderWidget.h"
+#include "activities/RestWgt.h"
+#include "activities/TinyTimerWidget.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "lobby/dialogs/ImageResources.h"
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/OutTestWidget.h"
+#include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 #include <QtDebug>
 
 namespace {
+
+constexpr int HintMs = 2000;
+constexpr int CountdownNoticeMs = 2000;
 
 QFont roomFont(int pixelSize)
 {
@@ -43,6 +55,18 @@ QPushButton *makeTitleButton(const char *name, QWidget *parent)
     return button;
 }
 
+// Closes a pop-up of the class and forgets it. It goes from the event loop: it may be the sender
+// of the signal being handled.
+template <typename T> void discard(QPointer<T> &popup)
+{
+    T *widget = popup;
+    popup = nullptr;
+    if (!widget)
+        return;
+    widget->close();
+    widget->deleteLater();
+}
+
 } // namespace
 
 ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
@@ -59,31 +83,38 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     setWindowTitle(tr("zorvanel"));
     setGeometry(0, 0, m_iDeskWidth, m_iDeskHeight);
 
-    auto *titleBar = new QWidget(this);
-    titleBar->setObjectName(QStringLiteral("ChatRoomOne_TitleBar"));
-    titleBar->setFixedHeight(32);
+    // First child, so everything else lies over it.
+    m_pBackgroundLabel = new QLabel(this);
+    m_pBackgroundLabel->setGeometry(0, 0, m_iDeskWidth, m_iDeskHeight);
+    m_pBackgroundLabel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/img_bj.png"))
+                                      .scaled(m_iDeskWidth, m_iDeskHeight, Qt::IgnoreAspectRatio));
+
+    m_pTitleBar = new QWidget(this);
+    m_pTitleBar->setObjectName(QStringLiteral("ChatRoomOne_TitleBar"));
+    m_pTitleBar->setFixedHeight(32);
     // By name, so that the buttons keep the pictures the application style sheet gives them.
-    titleBar->setAttribute(Qt::WA_StyledBackground, true);
-    titleBar->setStyleSheet(QStringLiteral("QWidget#ChatRoomOne_TitleBar{background:rgba(255,255,255,1);}"));
-    m_pLogoLabel = new QLabel(titleBar);
+    m_pTitleBar->setAttribute(Qt::WA_StyledBackground, true);
+    m_pTitleBar->setStyleSheet(
+        QStringLiteral("QWidget#ChatRoomOne_TitleBar{background:rgba(255,255,255,1);}"));
+    m_pLogoLabel = new QLabel(m_pTitleBar);
     m_pLogoLabel->setFixedSize(26, 26);
     m_pLogoLabel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/tavrinlogo.png")));
-    m_pTitleLabel = new QLabel(tr("devuzazeVivo"), titleBar);
+    m_pTitleLabel = new QLabel(tr("devuzazeVivo"), m_pTitleBar);
     m_pTitleLabel->setObjectName(QStringLiteral("ChatRoomOne_LogoText"));
     m_pTitleLabel->setFont(roomFont(14));
     m_pTitleLabel->setFixedSize(120, 26);
     m_pTitleLabel->setAlignment(Qt::AlignVCenter);
-    m_pReloginLabel = new QLabel(tr("Board Relogin"), titleBar);
+    m_pReloginLabel = new QLabel(tr("Board Relogin"), m_pTitleBar);
     m_pReloginLabel->setObjectName(QStringLiteral("ChatRoomOne_ReloginLabel"));
     m_pReloginLabel->setFont(roomFont(14));
     m_pReloginLabel->setFixedSize(120, 26);
     m_pReloginLabel->setAlignment(Qt::AlignVCenter);
     m_pReloginLabel->setStyleSheet(QStringLiteral("QLabel{color:red;}"));
     m_pReloginLabel->hide();
-    m_pMinBtn = makeTitleButton("ChatRoomOne_MinBtn", titleBar);
-    m_pCloseBtn = makeTitleButton("ChatRoomOne_ClosedBtn", titleBar);
+    m_pMinBtn = makeTitleButton("ChatRoomOne_MinBtn", m_pTitleBar);
+    m_pCloseBtn = makeTitleButton("ChatRoomOne_ClosedBtn", m_pTitleBar);
 
-    auto *titleLayout = new QHBoxLayout(titleBar);
+    auto *titleLayout = new QHBoxLayout(m_pTitleBar);
     titleLayout->setContentsMargins(5, 0, 5, 0);
     titleLayout->addWidget(m_pLogoLabel);
     titleLayout->addSpacing(5);
@@ -97,29 +128,39 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     m_pClockLabel = new QLabel(tr("00:00:00"), this);
     m_pClockLabel->setObjectName(QStringLiteral("ChatRoomOne_ClockLabel"));
     m_pClockLabel->setFont(roomFont(14));
-    m_pClockLabel->setFixedSize(90, 34);
     m_pClockLabel->setAlignment(Qt::AlignCenter);
-    m_pClockLabel->setStyleSheet(QStringLiteral(
-        "QLabel{background:rgba(100,196,250,1);border-radius:17px;color:rgba(255,255,255,1);}"));
 
-    auto *clockRow = new QHBoxLayout;
-    clockRow->setContentsMargins(10, 9, 10, 9);
-    clockRow->addWidget(m_pClockLabel);
-    clockRow->addStretch();
+    // The award row's pictures go into the bar's layout.
+    m_pNoticeBar = new QWidget(this);
+    m_pNoticeBar->setObjectName(QStringLiteral("ChatRoomOne_NoticeBar"));
+    m_pNoticeBar->setAttribute(Qt::WA_StyledBackground, true);
+    m_pNoticeLayout = new QHBoxLayout(m_pNoticeBar);
+    m_pNoticeLayout->setSpacing(5);
+    m_pNoticeLayout->setContentsMargins(5, 0, 5, 0);
+    m_pNoticeLayout->setAlignment(Qt::AlignHCenter);
+    setContentArea(ContentArea::fit(ContentArea::DesignWidth, 738, 738, 738));
 
-    // The rooms' own boards, tiles and pages go here.
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("ChatRoomOne_Content"));
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_pContentLayout = new QVBoxLayout(content);
-    m_pContentLayout->setContentsMargins(0, 0, 0, 0);
+    m_pHintLabel = new QLabel(this);
+    m_pHintLabel->setObjectName(QStringLiteral("ChatRoomOne_HintLabel"));
+    m_pHintLabel->setFont(roomFont(18));
+    m_pHintLabel->setFixedSize(384, 53);
+    m_pHintLabel->setAlignment(Qt::AlignCenter);
+    m_pHintLabel->setStyleSheet(QStringLiteral("QLabel{width:384px;height:53px;background:rgba(0,0,0,70%);"
+                                               "border-radius:7px;color:#ffffff;}"));
+    m_pHintLabel->move((m_iDeskWidth - 384) / 2, (m_iDeskHeight - 53) / 2);
+    m_pHintLabel->hide();
+    m_pHintTimer = new QTimer(this);
+    m_pHintTimer->setSingleShot(true);
+    m_pHintTimer->setInterval(HintMs);
 
-    auto *windowLayout = new QVBoxLayout(this);
-    windowLayout->setContentsMargins(0, 0, 0, 0);
-    windowLayout->setSpacing(0);
-    windowLayout->addWidget(titleBar);
-    windowLayout->addLayout(clockRow);
-    windowLayout->addWidget(content, 1);
+    m_pCountdownLabelTimer = new QTimer(this);
+    m_pCountdownLabelTimer->setSingleShot(true);
+    m_pCountdownLabelTimer->setInterval(CountdownNoticeMs);
+
+    // The award sound, beside the program.
+    m_pMediaPlayer = new QMediaPlayer(this);
+    m_pMediaPlayer->setMedia(QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("rqhhs.mp3"))));
+    m_pMediaPlayer->setVolume(50);
 
     m_pClassTimer = new QTimer(this);
     m_pClassTimer->setInterval(1000);
@@ -127,46 +168,99 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     connect(m_pCloseBtn, &QPushButton::clicked, this, &ClassRoomBase::close_btn_clicked);
     connect(m_pMinBtn, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(m_pClassTimer, &QTimer::timeout, this, &ClassRoomBase::timer_out);
+    connect(m_pHintTimer, &QTimer::timeout, this, &ClassRoomBase::close_question_hint);
+    connect(m_pCountdownLabelTimer, &QTimer::timeout, this, &ClassRoomBase::countdown_finished);
 }
 
 ClassRoomBase::~ClassRoomBase()
 {
     disconnectServiceSignals();
+    // Built without parent; they may lie on a board of this window now, or on nothing.
+    delete m_pResponderWidget;
+    delete m_pGamePage;
+    delete m_pLotteryPage;
+    delete m_pAnswerPage;
+}
+
+void ClassRoomBase::setContentArea(const ContentArea &area)
+{
+    m_area = area;
+    m_pClockLabel->setFixedSize(area.x(90), area.y(34));
+    m_pClockLabel->setStyleSheet(
+        QStringLiteral("QLabel{background:rgba(100,196,250,1);border-radius:%1px;color:rgba(255,255,255,1);}")
+            .arg(area.y(17)));
+    m_pNoticeBar->setFixedSize(area.x(270), area.y(40));
+    m_pNoticeBar->setStyleSheet(
+        QStringLiteral("QWidget#ChatRoomOne_NoticeBar{background:rgba(100,196,250,80%);border-radius:%1px;}")
+            .arg(area.y(20)));
+}
+
+void ClassRoomBase::layOutShell()
+{
+    auto *clockRow = new QHBoxLayout;
+    clockRow->setContentsMargins(10, 9, 10, 9);
+    clockRow->addWidget(m_pClockLabel);
+    clockRow->addSpacing(57);
+    clockRow->addWidget(m_pNoticeBar);
+    clockRow->addStretch();
+
+    auto *windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
+    windowLayout->addWidget(m_pTitleBar);
+    windowLayout->addLayout(clockRow);
+    windowLayout->addStretch();
 }
 
 void ClassRoomBase::connectServiceSignals()
 {
     disconnectServiceSignals();
-    // A new class begins: nothing of the last one may swallow this class's leave.
-    m_bLeaveDone = false;
+    if (!m_bClassActive && m_bResetPending)
+        resetClass(true);
+    // A new class begins.
     m_bFirstTickDone = false;
     m_bClassActive = true;
+    m_bResetPending = true;
 
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
     SocketHandler *socket = SocketHandler::instance();
     auto &c = m_serviceConnections;
-    c << connect(rtc, &AgoraRtcEngineInterface::userJoined, this, &ClassRoomBase::user_join);
-    c << connect(rtc, &AgoraRtcEngineInterface::userOffline, this, &ClassRoomBase::user_offline);
+    // Signals queued before a leave road began may still arrive after it: they find the class
+    // over and do nothing.
+    const auto whileActive = [this](auto hook) {
+        return [this, hook](auto... args) {
+            if (m_bClassActive)
+                (this->*hook)(args...);
+        };
+    };
+    c << connect(rtc, &AgoraRtcEngineInterface::userJoined, this, whileActive(&ClassRoomBase::user_join));
+    c << connect(rtc, &AgoraRtcEngineInterface::userOffline, this, whileActive(&ClassRoomBase::user_offline));
     c << connect(rtc, &AgoraRtcEngineInterface::firstLocalVideoFrame, this,
-                 &ClassRoomBase::first_Local_video_frame);
+                 whileActive(&ClassRoomBase::first_Local_video_frame));
     c << connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoDecoded, this,
-                 &ClassRoomBase::first_remote_video_decoded);
+                 whileActive(&ClassRoomBase::first_remote_video_decoded));
     c << connect(rtc, &AgoraRtcEngineInterface::firstRemoteVideoFrameDrawn, this,
-                 &ClassRoomBase::first_remote_video_frame_drawn);
-    c << connect(rtc, &AgoraRtcEngineInterface::userMuteVideo, this, &ClassRoomBase::user_enable_video);
-    c << connect(rtc, &AgoraRtcEngineInterface::audioQuality, this, &ClassRoomBase::audio_quality);
-    c << connect(rtc, &AgoraRtcEngineInterface::networkQuality, this, &ClassRoomBase::network_quality);
+                 whileActive(&ClassRoomBase::first_remote_video_frame_drawn));
+    c << connect(rtc, &AgoraRtcEngineInterface::userMuteVideo, this,
+                 whileActive(&ClassRoomBase::user_enable_video));
+    c << connect(rtc, &AgoraRtcEngineInterface::audioQuality, this,
+                 whileActive(&ClassRoomBase::audio_quality));
+    c << connect(rtc, &AgoraRtcEngineInterface::networkQuality, this,
+                 whileActive(&ClassRoomBase::network_quality));
     if (m_bListenAudioVolume)
-        c << connect(rtc, &AgoraRtcEngineInterface::audioVolume, this, &ClassRoomBase::audio_volume);
-    c << connect(socket, &SocketHandler::sigReceiveMessage, this, &ClassRoomBase::receive_rts_data);
-    c << connect(socket, &SocketHandler::sigGetShareContent, this, &ClassRoomBase::receive_share_object_data);
+        c << connect(rtc, &AgoraRtcEngineInterface::audioVolume, this,
+                     whileActive(&ClassRoomBase::audio_volume));
+    c << connect(socket, &SocketHandler::sigReceiveMessage, this,
+                 whileActive(&ClassRoomBase::receive_rts_data));
+    c << connect(socket, &SocketHandler::sigGetShareContent, this,
+                 whileActive(&ClassRoomBase::receive_share_object_data));
     c << connect(socket, &SocketHandler::sigUpdateShareContent, this,
-                 &ClassRoomBase::update_share_object_data);
-    c << connect(socket, &SocketHandler::sigUserJoin, this, &ClassRoomBase::member_join);
-    c << connect(socket, &SocketHandler::sigUserOffline, this, &ClassRoomBase::member_offline);
-    c << connect(socket, &SocketHandler::sigRoomMember, this, &ClassRoomBase::room_member);
-    c << connect(socket, &SocketHandler::sigMultispotLogin, this, &ClassRoomBase::other_login);
-    c << connect(socket, &SocketHandler::sigRelogin, this, &ClassRoomBase::re_login);
+                 whileActive(&ClassRoomBase::update_share_object_data));
+    c << connect(socket, &SocketHandler::sigUserJoin, this, whileActive(&ClassRoomBase::member_join));
+    c << connect(socket, &SocketHandler::sigUserOffline, this, whileActive(&ClassRoomBase::member_offline));
+    c << connect(socket, &SocketHandler::sigRoomMember, this, whileActive(&ClassRoomBase::room_member));
+    c << connect(socket, &SocketHandler::sigMultispotLogin, this, whileActive(&ClassRoomBase::other_login));
+    c << connect(socket, &SocketHandler::sigRelogin, this, whileActive(&ClassRoomBase::re_login));
 }
 
 void ClassRoomBase::disconnectServiceSignals()
@@ -185,6 +279,11 @@ bool ClassRoomBase::initBoardState(int lessonId)
 
 void ClassRoomBase::startClassClock(int serverTime, int startTime)
 {
+    if (serverTime <= 0) {
+        // The time query failed; the clock counts from this machine's time instead of from 1970.
+        qWarning() << "class clock: no server time, counting from the local clock";
+        serverTime = int(QDateTime::currentSecsSinceEpoch());
+    }
     m_iNowTime = serverTime;
     m_iStartTime = startTime;
     showClockFor(serverTime >= startTime);
@@ -195,7 +294,7 @@ void ClassRoomBase::timer_out()
 {
     m_iNowTime += 1;
     showClockFor(m_iNowTime > m_iStartTime);
-    if (!m_bFirstTickDone) {
+    if (!m_bFirstTickDone && m_bClassActive) {
         m_bFirstTickDone = true;
         firstClockTick();
     }
@@ -283,20 +382,20 @@ void ClassRoomBase::showTeacherEndNotice()
 
 void ClassRoomBase::sure_btn_clicked()
 {
-    m_bLeaveDone = true;
-    m_bFirstTickDone = false;
+    if (!m_bClassActive) {
+        // A prompt left over from a class that has already ended.
+        closeLeaveDialog();
+        return;
+    }
     runLeaveSequence(true);
 }
 
 void ClassRoomBase::closeEvent(QCloseEvent *event)
 {
-    m_bFirstTickDone = false;
-    if (m_bLeaveDone) {
-        m_bLeaveDone = false;
-        event->accept();
-        return;
-    }
-    runLeaveSequence(false);
+    if (m_bClassActive)
+        runLeaveSequence(false);
+    else if (m_bResetPending)
+        resetClass(false);
     event->accept();
 }
 
@@ -304,35 +403,38 @@ void ClassRoomBase::other_login()
 {
     emit sigOtherLogin();
     // The lobby may already have closed this window while handling the signal, which ran the
-    // leave; leaving a second time would also leave the has-left mark set and swallow the
-    // closing of the next class in this window.
+    // leave; then there is nothing left to leave.
     if (m_bClassActive)
         sure_btn_clicked();
 }
 
 void ClassRoomBase::runLeaveSequence(bool confirmedLeave)
 {
+    // First of all: the attendance call below waits in a local event loop, where another road
+    // out (a close, a queued message) must find the class already over.
     m_bClassActive = false;
-    recordExitAttendance();
-    resetRoom(confirmedLeave);
-    closeLeaveDialog();
-    hideReloginLabel();
     disconnectServiceSignals();
-    m_pClassTimer->stop();
+    recordExitAttendance();
+    resetClass(confirmedLeave);
     emit sigEndClass(false, 0);
 }
 
 void ClassRoomBase::teacher_end_class()
 {
+    if (!m_bClassActive) {
+        closeLeaveDialog();
+        return;
+    }
     m_bClassActive = false;
+    disconnectServiceSignals();
     // The downloaded courseware belongs to this class only.
     const QString coursewareDir = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                                       .filePath(QStringLiteral("PPT"));
     HttpInterFace::removeDir(coursewareDir);
     recordExitAttendance();
-    resetForTeacherEnd();
     closeLeaveDialog();
-    disconnectServiceSignals();
+    hideResponder();
+    resetForTeacherEnd();
     emit sigEndClass(true, ownStarCount());
 }
 
@@ -340,6 +442,183 @@ void ClassRoomBase::recordExitAttendance()
 {
     HttpInterFace *api = HttpInterFace::instance();
     api->bSaveExitAttendance(m_iClassId, api->mode);
+}
+
+void ClassRoomBase::resetClass(bool confirmedLeave)
+{
+    m_bResetPending = false;
+    m_bFirstTickDone = false;
+    m_pClassTimer->stop();
+    m_pClockLabel->setText(tr("00:00:00"));
+    closeLeaveDialog();
+    hideReloginLabel();
+
+    killResponderTimer();
+    if (m_pResponderWidget) {
+        hideResponder();
+        m_pResponderWidget->setAnimationRunning(false);
+        m_pResponderWidget->setParent(nullptr);
+    }
+    closeCountdown();
+    countdown_finished();
+    m_pHintTimer->stop();
+    close_question_hint();
+    m_pHintLabel->clear();
+    clearAwardRow();
+    m_pMediaPlayer->stop();
+
+    if (m_pOptionWidget)
+        m_pOptionWidget->stopCountDown();
+    discard(m_pOptionWidget);
+    if (m_pAnswerHintPage)
+        m_pAnswerHintPage->stopCloseTimer();
+    discard(m_pAnswerHintPage);
+    discard(m_pAnswerMask);
+    discard(m_pRankingList);
+    discard(m_pRankingMask);
+    discard(m_pRestWgt);
+    discard(m_pQuestionHelpWidget);
+    discard(m_pHelpWidget);
+    putPageAway(m_pGamePage);
+    putPageAway(m_pLotteryPage);
+    putPageAway(m_pAnswerPage);
+
+    m_strDocId.clear();
+    m_iPageNum = 1;
+    m_iPageCount = 0;
+    m_iStepNum = 0;
+    m_iStepCount = 0;
+    m_iLotteryType = 0;
+    m_bLotteryClosing = false;
+    m_strRightAnswer.clear();
+    m_listAnswers.clear();
+    m_iRankingTheme = 0;
+
+    resetRoom(confirmedLeave);
+}
+
+void ClassRoomBase::putPageAway(WebViewWidget *page)
+{
+    if (!page)
+        return;
+    page->hide();
+    if (page->parentWidget())
+        page->setParent(nullptr);
+    // A page that still runs (a game with its sounds) stops with the class.
+    if (page->view() && !page->view()->url().isEmpty() &&
+        page->view()->url() != QUrl(QStringLiteral("about:blank")))
+        page->loadUrl(QStringLiteral("about:blank"));
+}
+
+void ClassRoomBase::clearAwardRow()
+{
+    for (QLabel *label : qAsConst(m_listAwardLabels)) {
+        m_pNoticeLayout->removeWidget(label);
+        delete label;
+    }
+    m_listAwardLabels.clear();
+}
+
+void ClassRoomBase::showHint(const QString &text)
+{
+    m_pHintLabel->setText(text);
+    m_pHintLabel->show();
+    m_pHintLabel->raise();
+    m_pHintTimer->start();
+}
+
+void ClassRoomBase::close_question_hint()
+{
+    m_pHintLabel->hide();
+}
+
+void ClassRoomBase::animation_finished()
+{
+    m_pMediaPlayer->stop();
+}
+
+void ClassRoomBase::createResponder(const QSize &size, bool squareCorners)
+{
+    delete m_pResponderWidget;
+    m_pResponderWidget = new ResponderWidget(size.width(), size.height());
+    m_pResponderWidget->setFixedSize(size);
+    m_pResponderWidget->setSquareCorners(squareCorners);
+    m_pResponderWidget->hide();
+}
+
+void ClassRoomBase::hideResponder()
+{
+    if (!m_pResponderWidget)
+        return;
+    m_pResponderWidget->hide();
+    m_pResponderWidget->setWaitVisible(false);
+    m_pResponderWidget->setActionVisible(false);
+    m_pResponderWidget->setEndVisible(false);
+    m_pResponderWidget->setResultVisible(false);
+}
+
+void ClassRoomBase::startResponderTimer(int msec)
+{
+    killResponderTimer();
+    m_iResponderTimerId = startTimer(msec);
+}
+
+void ClassRoomBase::killResponderTimer()
+{
+    if (m_iResponderTimerId != 0)
+        killTimer(m_iResponderTimerId);
+    m_iResponderTimerId = 0;
+}
+
+void ClassRoomBase::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_iResponderTimerId || m_iResponderTimerId == 0) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    killResponderTimer();
+    hideResponder();
+}
+
+void ClassRoomBase::createPages(const QSize &size)
+{
+    for (QPointer<WebViewWidget> *page : {&m_pGamePage, &m_pLotteryPage, &m_pAnswerPage}) {
+        delete *page;
+        *page = new WebViewWidget(size.width(), size.height());
+        (*page)->setFixedSize(size);
+        (*page)->hide();
+    }
+}
+
+void ClassRoomBase::closeCountdown()
+{
+    if (m_pTinyTimerWidget)
+        m_pTinyTimerWidget->stopTimer();
+    discard(m_pTinyTimerWidget);
+}
+
+void ClassRoomBase::tiny_timer_out()
+{
+    closeCountdown();
+    countdown_finished();
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("ChatRoomOne_CountdownLabel"));
+    label->setGeometry((m_iDeskWidth - 192) / 2, (m_iDeskHeight - 72) / 2, 192, 72);
+    label->setStyleSheet(QStringLiteral(
+        "QLabel{background:rgba(0,0,0,50%);border-radius:10px;border:none;font-size:24px;"
+        "font-family:MicrosoftYaHei;font-weight:400;color:rgba(255,255,255,1);line-height:48px;}"));
+    label->setText(tr("Countdown is finished"));
+    label->setAlignment(Qt::AlignCenter);
+    label->show();
+    label->raise();
+    m_pCountdownLabel = label;
+    m_pCountdownLabelTimer->start();
+}
+
+void ClassRoomBase::countdown_finished()
+{
+    m_pCountdownLabelTimer->stop();
+    discard(m_pCountdownLabel);
 }
 
 void ClassRoomBase::openOutTestWindow(int dpi)

@@ -1,28 +1,45 @@
 #pragma once
 
+#include "activities/AnswerHintPage.h"
+#include "activities/OptionWidget.h"
+#include "activities/ResponderWidget.h"
+#include "activities/RestWgt.h"
+#include "activities/TinyTimerWidget.h"
 #include "lobby/pages/OutTestWidget.h"
+#include "lobby/pages/WebViewWidget.h"
+#include "rooms/AnswerRecord.h"
+#include "rooms/ContentArea.h"
 
+#include <QList>
 #include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QVector>
 #include <QWidget>
 
 class MessageWidget;
+class QHBoxLayout;
 class QLabel;
+class QMediaPlayer;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
-// What the three classroom windows share: the frameless window with its title bar and class
-// clock, the connection of the message server's and the RTC engine's signals for the time of one
-// class, and every road out of a class. The lobby creates a window once per class mode and
-// reuses it; each class runs connectServiceSignals .. (a leave road) .. close.
+// What the three classroom windows share: the frameless window with its title bar, class clock
+// and notice bar, the connection of the message server's and the RTC engine's signals for the
+// time of one class, every road out of a class, and the pop-ups and pages that every room opens
+// on the teacher's messages. The lobby creates a window once per class mode and reuses it; each
+// class runs connectServiceSignals .. (a leave road) .. close.
 //
-// Every leave road records the exit attendance before the window reports sigEndClass:
+// A class is active from connectServiceSignals until the first leave road. Every road records the
+// exit attendance and reports sigEndClass once per class, then puts the window back as it was
+// built (resetClass):
 // - the confirmed leave (close button, then Sure) and closing the window: (false, 0);
-// - the teacher's class end: (true, own star count);
+// - the teacher's class end: (true, own star count); the close that follows only resets;
 // - another login of the account: sigOtherLogin, then the confirmed leave.
+// Once a road has begun, nothing of the class reaches the window any more: neither the service
+// signals nor a second leave (the attendance call blocks in a local event loop).
 class ClassRoomBase : public QWidget
 {
     Q_OBJECT
@@ -32,16 +49,20 @@ public:
 
     // Connects the message server's and the RTC engine's signals to this window for one class.
     // Connecting again first drops the earlier connections, so each signal reaches its slot once.
+    // A class that ended without its reset (the teacher's end, the window not closed) is reset
+    // here first.
     void connectServiceSignals();
     void disconnectServiceSignals();
     bool serviceSignalsConnected() const { return !m_serviceConnections.isEmpty(); }
+    bool isClassActive() const { return m_bClassActive; }
 
     // Keeps the lesson and the class data's current class id (the one the exit attendance reports)
     // and puts the board back to the start of a class. Always true.
     virtual bool initBoardState(int lessonId);
 
     // Both in seconds since the epoch: "00:00:00" before the start, the elapsed time after it,
-    // ticking every second.
+    // ticking every second. A server time of 0 or less (the time query failed) is replaced by
+    // this machine's clock.
     void startClassClock(int serverTime, int startTime);
 
     // The re-login notice, shown while the message server connection is being re-established.
@@ -52,6 +73,7 @@ public:
     int classId() const { return m_iClassId; }
     OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     int lessonId() const { return m_iLessonId; }
+    const ContentArea &contentArea() const { return m_area; }
 
 signals:
     void sigEndClass(bool bStatus, int iPoint);
@@ -67,9 +89,21 @@ public slots:
     void other_login();
     void re_login();
     void timer_out();
+    // The teacher's countdown reached zero: its card goes, a notice shows for two seconds.
+    void tiny_timer_out();
+    void countdown_finished();
+    // The centred hint's two seconds are over.
+    void close_question_hint();
+    // An award animation ended: the award sound stops.
+    void animation_finished();
 
 protected:
     explicit ClassRoomBase(QWidget *parent);
+
+    // Sizes what the rooms share by the room's content area: the clock label and the notice bar.
+    void setContentArea(const ContentArea &area);
+    // The title bar, the clock row and nothing else, for a room that lays out no contents yet.
+    void layOutShell();
 
     // The end-of-class notice; its Sure runs teacher_end_class.
     void showTeacherEndNotice();
@@ -99,10 +133,11 @@ protected:
 
     // First tick of each class's clock: the room announces itself and asks for the room state.
     virtual void firstClockTick() = 0;
-    // Puts the room's own widgets back to the state between classes; confirmedLeave is true on
-    // the road through the leave prompt (which also closes the rest-break pop-up).
+    // Puts the room's own widgets back to the state of a freshly built window. The base has
+    // already put back what it holds; confirmedLeave is true on the road through the leave prompt.
     virtual void resetRoom(bool confirmedLeave);
-    // The part of the reset that the teacher's class end does.
+    // The part of the reset that the teacher's class end does at once, before reporting the
+    // class's end; the close that follows runs the whole reset.
     virtual void resetForTeacherEnd();
     // The stars shown on the student's own tile, reported with the teacher's class end.
     virtual int ownStarCount() const;
@@ -117,40 +152,118 @@ protected:
 
     // The camera stored in the settings, when it names one of the present cameras.
     void selectSavedCamera();
-    QVBoxLayout *contentLayout() const { return m_pContentLayout; }
     int deskWidth() const { return m_iDeskWidth; }
     int deskHeight() const { return m_iDeskHeight; }
 
-    // Whether the room listens to the engine's volume reports (the sixteen-seat and large rooms).
-    bool m_bListenAudioVolume = false;
+    QWidget *titleBar() const { return m_pTitleBar; }
+    QLabel *clockLabel() const { return m_pClockLabel; }
+    // The blue bar beside the clock; the award row fills its layout.
+    QWidget *noticeBar() const { return m_pNoticeBar; }
+    QHBoxLayout *noticeLayout() const { return m_pNoticeLayout; }
+    // Empties the award row.
+    void clearAwardRow();
 
+    // The centred hint: shows text for two seconds (a new hint restarts the two seconds).
+    void showHint(const QString &text);
+    QLabel *hintLabel() const { return m_pHintLabel; }
+    QMediaPlayer *mediaPlayer() const { return m_pMediaPlayer; }
+
+    // The quick-answer overlay, built once without parent (the dispatcher lays it over the page
+    // shown), and its time-out: after the timer started here the overlay hides itself.
+    void createResponder(const QSize &size, bool squareCorners);
+    ResponderWidget *responder() const { return m_pResponderWidget; }
+    // Hides the overlay and its waiting, buzzer, end and result parts.
+    void hideResponder();
+    // Starts the time-out, replacing one that runs.
+    void startResponderTimer(int msec);
+    void killResponderTimer();
+    int responderTimerId() const { return m_iResponderTimerId; }
+
+    // The game, lottery and answer-statistics pages, built once without parent, hidden.
+    void createPages(const QSize &size);
+    WebViewWidget *gamePage() const { return m_pGamePage; }
+    WebViewWidget *lotteryPage() const { return m_pLotteryPage; }
+    WebViewWidget *answerPage() const { return m_pAnswerPage; }
+
+    // Closes the teacher's countdown card, if one is open.
+    void closeCountdown();
+
+    void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
+    // Whether the room listens to the engine's volume reports (the sixteen-seat and large rooms).
+    bool m_bListenAudioVolume = false;
+
+    // Pop-ups of one class, each closed and forgotten by the reset (or the next opening).
+    QPointer<TinyTimerWidget> m_pTinyTimerWidget;
+    QPointer<OptionWidget> m_pOptionWidget;
+    // The answer result pop-up and the dim layer under it live and die together.
+    QPointer<AnswerHintPage> m_pAnswerHintPage;
+    QPointer<QWidget> m_pAnswerMask;
+    QPointer<QWidget> m_pRankingList;
+    QPointer<QWidget> m_pRankingMask;
+    QPointer<RestWgt> m_pRestWgt;
+    // The help panel of the video or audio button, and the help picture it opens.
+    QPointer<QWidget> m_pQuestionHelpWidget;
+    QPointer<QWidget> m_pHelpWidget;
+
+    // The courseware shown, the lottery and the answer card's results.
+    QString m_strDocId;
+    int m_iPageNum = 1;
+    int m_iPageCount = 0;
+    int m_iStepNum = 0;
+    int m_iStepCount = 0;
+    int m_iLotteryType = 0;
+    bool m_bLotteryClosing = false;
+    QString m_strRightAnswer;
+    QList<AnswerRecord> m_listAnswers;
+    int m_iRankingTheme = 0;
+
 private:
+    // Ends the class: exit attendance, the whole reset, sigEndClass(false, 0).
     void runLeaveSequence(bool confirmedLeave);
+    // Puts everything of the class back to a fresh window's state; the room's part through
+    // resetRoom.
+    void resetClass(bool confirmedLeave);
     void recordExitAttendance();
     void closeLeaveDialog();
     // The dimmed overlay with one prompt of the given button set (replacing an earlier one).
     MessageWidget *openLeavePrompt(int type, const QString &content);
     void showClockFor(bool started);
+    // Hides a page, takes it off the board it was laid on and empties it.
+    static void putPageAway(WebViewWidget *page);
 
+    QWidget *m_pTitleBar = nullptr;
     QLabel *m_pLogoLabel = nullptr;
     QLabel *m_pTitleLabel = nullptr;
     QLabel *m_pReloginLabel = nullptr;
     QPushButton *m_pMinBtn = nullptr;
     QPushButton *m_pCloseBtn = nullptr;
+    QLabel *m_pBackgroundLabel = nullptr;
     QLabel *m_pClockLabel = nullptr;
-    QVBoxLayout *m_pContentLayout = nullptr;
+    QWidget *m_pNoticeBar = nullptr;
+    QHBoxLayout *m_pNoticeLayout = nullptr;
+    QVector<QLabel *> m_listAwardLabels;
+    QLabel *m_pHintLabel = nullptr;
+    QTimer *m_pHintTimer = nullptr;
+    QMediaPlayer *m_pMediaPlayer = nullptr;
     QTimer *m_pClassTimer = nullptr;
     QWidget *m_pLeaveMask = nullptr;
     MessageWidget *m_pLeaveDialog = nullptr;
+    QPointer<QLabel> m_pCountdownLabel;
+    QTimer *m_pCountdownLabelTimer = nullptr;
+    QPointer<ResponderWidget> m_pResponderWidget;
+    QPointer<WebViewWidget> m_pGamePage;
+    QPointer<WebViewWidget> m_pLotteryPage;
+    QPointer<WebViewWidget> m_pAnswerPage;
     QPointer<OutTestWidget> m_pOutTestWidget;
 
     QVector<QMetaObject::Connection> m_serviceConnections;
 
+    ContentArea m_area;
     int m_iDeskWidth = 0;
     int m_iDeskHeight = 0;
     int m_iNowTime = 0;
@@ -158,12 +271,13 @@ private:
     int m_iElapsed = 0;
     int m_iClassId = -1;
     int m_iLessonId = -1;
+    int m_iResponderTimerId = 0;
     // The first tick of this class has announced the client.
     bool m_bFirstTickDone = false;
-    // The confirmed leave has run; the close that the lobby sends next must not run it again.
-    bool m_bLeaveDone = false;
-    // Between connectServiceSignals and the leave road that ends the class.
+    // Between connectServiceSignals and the first leave road of the class.
     bool m_bClassActive = false;
+    // A class has run since the window's last reset.
+    bool m_bResetPending = false;
     bool m_bDragging = false;
     QPoint m_dragOffset;
 };

@@ -10,6 +10,7 @@
 ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent) : ClassRoomBase(parent), m_iDpi(dpi)
 {
     setObjectName(QStringLiteral("ChatRoomLarge"));
+    layOutShell();
     m_bListenAudioVolume = true;
 }
 

@@ -10,6 +10,7 @@
 ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent) : ClassRoomBase(parent), m_iDpi(dpi)
 {
     setObjectName(QStringLiteral("ChatRoomSixTeen"));
+    layOutShell();
     m_bListenAudioVolume = true;
 }
 

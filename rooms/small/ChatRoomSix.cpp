@@ -9,6 +9,7 @@
 ChatRoomSix::ChatRoomSix(QWidget *parent) : ClassRoomBase(parent)
 {
     setObjectName(QStringLiteral("ChatRoomSix"));
+    layOutShell();
 }
 
 void ChatRoomSix::joinChannel()

@@ -240,9 +240,10 @@ void TestRoomShells::teacherEndsTheClass()
     QVERIFY(!room->serviceSignalsConnected());
     QVERIFY(!QDir(courseware).exists());
 
-    // The lobby disconnects and closes the window; that close leaves once more.
+    // The lobby disconnects and closes the window; the class has already been left.
     room->close();
-    QCOMPARE(exitCount(), 2);
+    QCOMPARE(exitCount(), 1);
+    QCOMPARE(ends.size(), 1);
 }
 
 void TestRoomShells::otherLogin()
