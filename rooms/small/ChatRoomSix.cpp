@@ -40,4 +40,10 @@ void ChatRoomSix::firstClockTick()
     requestShareObjects();
 }
 
-void ChatRoomSix::requestShareObjects() {}
+void ChatRoomSix::requestShareObjects()
+{
+    SocketHandler *socket = SocketHandler::instance();
+    socket->getShareContent(QStringLiteral("classroominfo"), QStringLiteral("1"));
+    socket->getShareContent(QStringLiteral("starcount"), QStringLiteral("1"));
+    socket->getShareContent(QStringLiteral("Group"), QStringLiteral("1"));
+}

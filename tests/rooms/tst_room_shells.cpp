@@ -7,6 +7,7 @@
 #include "rooms/large/ChatRoomLarge.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "rooms/small/ChatRoomSix.h"
+#include "tools/localservice/MessageServer.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -43,16 +44,11 @@ private slots:
     void initTestCase();
     void init();
 
-    void confirmedLeave_data() { rooms(); }
-    void confirmedLeave();
     void cancelKeepsTheClass_data() { rooms(); }
     void cancelKeepsTheClass();
-    void closingTheWindow_data() { rooms(); }
-    void closingTheWindow();
-    void teacherEndsTheClass_data() { rooms(); }
-    void teacherEndsTheClass();
-    void otherLogin_data() { rooms(); }
-    void otherLogin();
+    void leaveRoads_data();
+    void leaveRoads();
+    void teacherEndRemovesTheCourseware();
     void otherLoginWhileTheLobbyClosesTheWindow_data() { rooms(); }
     void otherLoginWhileTheLobbyClosesTheWindow();
     void reusedWindowConnectsOnce();
@@ -73,7 +69,11 @@ private:
     int exitCount() const { return m_api.requestsTo(kExitPath).size(); }
     void recordEnds(ClassRoomBase *room, QVector<EndReport> *reports);
 
+    // The frame 305 keys asked for since the last clear, in order.
+    QStringList sharedKeysAsked() const;
+
     ApiRecorder m_api;
+    MessageServer m_server;
 };
 
 void TestRoomShells::initTestCase()
@@ -81,6 +81,15 @@ void TestRoomShells::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_api.listen());
     HttpInterFace::instance()->setApiBase(m_api.baseUrl());
+    QVERIFY(m_server.listen());
+}
+
+QStringList TestRoomShells::sharedKeysAsked() const
+{
+    QStringList keys;
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
+        keys << frame.entryText(0);
+    return keys;
 }
 
 void TestRoomShells::init()
@@ -109,6 +118,12 @@ std::unique_ptr<ClassRoomBase> TestRoomShells::makeRoom(const QString &kind)
 
 void TestRoomShells::openClass(ClassRoomBase *room)
 {
+    // Each class starts on a connection of its own, as the lobby's entry makes one (the teacher's
+    // end closes it).
+    SocketHandler *socket = SocketHandler::instance();
+    QSignalSpy connected(socket, &SocketHandler::sigLoginSuccess);
+    socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
+    QTRY_COMPARE(connected.size(), 1);
     room->connectServiceSignals();
     room->initBoardState(31);
     room->startClassClock(5000, 4000);
@@ -120,44 +135,6 @@ void TestRoomShells::recordEnds(ClassRoomBase *room, QVector<EndReport> *reports
     connect(room, &ClassRoomBase::sigEndClass, this, [this, reports](bool over, int points) {
         reports->append({over, points, exitCount()});
     });
-}
-
-void TestRoomShells::confirmedLeave()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, mode);
-    HttpInterFace::instance()->class_id = kClassId;
-    HttpInterFace::instance()->mode = mode;
-
-    auto room = makeRoom(kind);
-    openClass(room.get());
-    QVector<EndReport> ends;
-    recordEnds(room.get(), &ends);
-
-    // The close button asks first.
-    QPushButton *closeBtn = room->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_ClosedBtn"));
-    QVERIFY(closeBtn);
-    QTest::mouseClick(closeBtn, Qt::LeftButton);
-    auto *prompt = room->findChild<MessageWidget *>();
-    QVERIFY(prompt);
-    QCOMPARE(prompt->type(), int(MessageWidget::CancelSure));
-    QVERIFY(ends.isEmpty());
-
-    QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
-                      Qt::LeftButton);
-    QCOMPARE(ends.size(), 1);
-    QCOMPARE(ends[0].classOver, false);
-    QCOMPARE(ends[0].points, 0);
-    QCOMPARE(ends[0].exitsBefore, 1);
-    QCOMPARE(m_api.requestsTo(kExitPath),
-             QStringList{QStringLiteral("class_id=%1&mode=%2").arg(kClassId).arg(mode)});
-    QVERIFY(!room->serviceSignalsConnected());
-
-    // The lobby then closes the window: that close must not leave a second time.
-    room->close();
-    QCOMPARE(ends.size(), 1);
-    QCOMPARE(exitCount(), 1);
-    QTRY_VERIFY(room->findChild<MessageWidget *>() == nullptr);
 }
 
 void TestRoomShells::cancelKeepsTheClass()
@@ -194,81 +171,155 @@ void TestRoomShells::cancelKeepsTheClass()
     QVERIFY(ends.isEmpty());
 }
 
-void TestRoomShells::closingTheWindow()
+namespace {
+
+enum Road
 {
-    QFETCH(QString, kind);
-    QFETCH(int, mode);
-    HttpInterFace::instance()->class_id = kClassId;
-    HttpInterFace::instance()->mode = mode;
+    Sure,
+    CancelThenSure,
+    CloseWindow,
+    TeacherEndThenClose,
+    OtherLoginLobbyClosesInside,
+    OtherLoginThenClose
+};
 
-    auto room = makeRoom(kind);
-    openClass(room.get());
-    QVector<EndReport> ends;
-    recordEnds(room.get(), &ends);
-
-    QVERIFY(room->close());
-    QCOMPARE(ends.size(), 1);
-    QCOMPARE(ends[0].classOver, false);
-    QCOMPARE(ends[0].points, 0);
-    QCOMPARE(ends[0].exitsBefore, 1);
-    QVERIFY(!room->serviceSignalsConnected());
-    QVERIFY(!room->isVisible());
+QPushButton *promptButton(ClassRoomBase *room, const char *name)
+{
+    const auto prompts = room->findChildren<MessageWidget *>();
+    return prompts.isEmpty() ? nullptr : prompts.last()->findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
-void TestRoomShells::teacherEndsTheClass()
+} // namespace
+
+void TestRoomShells::leaveRoads_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("road");
+    QTest::addColumn<bool>("classOver");
+
+    const QVector<QPair<const char *, int>> roads{
+        {"Sure", Sure},
+        {"Cancel then Sure", CancelThenSure},
+        {"close", CloseWindow},
+        {"teacher's end then close", TeacherEndThenClose},
+        {"10098, the lobby closes inside", OtherLoginLobbyClosesInside},
+        {"10098, then close", OtherLoginThenClose}};
+    const QVector<std::tuple<const char *, const char *, int>> kinds{
+        {"one-to-one", "six", 1}, {"one-to-six", "six", 2}, {"sixteen", "sixteen", 6}, {"large", "large", 7}};
+    for (const auto &kind : kinds) {
+        for (const auto &road : roads) {
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1, %2").arg(QLatin1String(std::get<0>(kind)), QLatin1String(road.first))))
+                << QString::fromLatin1(std::get<1>(kind)) << std::get<2>(kind) << road.second
+                << (road.second == TeacherEndThenClose);
+        }
+    }
+}
+
+// Two classes in one window, each left by the same road and then closed as the lobby does: each
+// announces itself once, records its exit attendance once before reporting its end once, and
+// leaves the window disconnected.
+void TestRoomShells::leaveRoads()
 {
     QFETCH(QString, kind);
     QFETCH(int, mode);
-    HttpInterFace::instance()->class_id = kClassId;
-    HttpInterFace::instance()->mode = mode;
+    QFETCH(int, road);
+    QFETCH(bool, classOver);
 
-    // The class's downloaded courseware goes with the class.
+    auto room = makeRoom(kind);
+    QVector<EndReport> ends;
+    recordEnds(room.get(), &ends);
+    if (road == OtherLoginLobbyClosesInside)
+        connect(room.get(), &ClassRoomBase::sigOtherLogin, room.get(), [&room] { room->close(); });
+    QStringList keysAsked;
+    if (kind == QLatin1String("six"))
+        keysAsked = QStringList{QStringLiteral("classroominfo"), QStringLiteral("starcount"),
+                                QStringLiteral("Group")};
+    else if (kind == QLatin1String("large"))
+        keysAsked = QStringList{QStringLiteral("screen")};
+
+    for (int lesson = 0; lesson < 2; ++lesson) {
+        const int classId = kClassId + lesson;
+        HttpInterFace::instance()->class_id = classId;
+        HttpInterFace::instance()->mode = mode;
+        m_api.clear();
+        m_server.clearReceived();
+        ends.clear();
+
+        openClass(room.get());
+        // The first ticks: the client announces itself and asks for the room state once.
+        room->timer_out();
+        room->timer_out();
+        QTRY_COMPARE(m_server.receivedOfType(SocketMsgType::ClientReady).size(), 1);
+        QTRY_COMPARE(sharedKeysAsked(), keysAsked);
+
+        switch (road) {
+        case Sure:
+            QTest::mouseClick(room->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_ClosedBtn")),
+                              Qt::LeftButton);
+            QTest::mouseClick(promptButton(room.get(), "MessageWidget_SureBtn"), Qt::LeftButton);
+            break;
+        case CancelThenSure:
+            room->close_btn_clicked();
+            QTest::mouseClick(promptButton(room.get(), "MessageWidget_CancelBtn"), Qt::LeftButton);
+            QCOMPARE(ends.size(), 0);
+            QVERIFY(room->serviceSignalsConnected());
+            room->close_btn_clicked();
+            QTest::mouseClick(promptButton(room.get(), "MessageWidget_SureBtn"), Qt::LeftButton);
+            break;
+        case CloseWindow:
+            break;
+        case TeacherEndThenClose:
+            emit SocketHandler::instance()->sigReceiveMessage(QStringLiteral("T9"),
+                                                              QStringLiteral(R"({"domain":"class"})"));
+            QVERIFY(!room->serviceSignalsConnected());
+            QCOMPARE(ends.size(), 0);
+            QTest::mouseClick(promptButton(room.get(), "MessageWidget_SureBtn"), Qt::LeftButton);
+            QTRY_COMPARE(m_server.receivedOfType(SocketMsgType::LeaveRoom).size(), 1);
+            break;
+        case OtherLoginLobbyClosesInside:
+        case OtherLoginThenClose:
+            emit SocketHandler::instance()->sigMultispotLogin();
+            break;
+        }
+        room->close();
+
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(ends[0].classOver, classOver);
+        QCOMPARE(ends[0].points, 0); // the shells' and a fresh tile's star count
+        QCOMPARE(ends[0].exitsBefore, 1);
+        QCOMPARE(m_api.requestsTo(kExitPath),
+                 QStringList{QStringLiteral("class_id=%1&mode=%2").arg(classId).arg(mode)});
+        QVERIFY(!room->serviceSignalsConnected());
+        QVERIFY(!room->isClassActive());
+        QVERIFY(!room->isVisible());
+        QTRY_VERIFY(room->findChildren<MessageWidget *>().isEmpty());
+
+        // A left class neither announces itself again nor reaches the room.
+        room->timer_out();
+        emit SocketHandler::instance()->sigMultispotLogin();
+        room->teacher_end_class();
+        room->sure_btn_clicked();
+        QTest::qWait(50);
+        QCOMPARE(m_server.receivedOfType(SocketMsgType::ClientReady).size(), 1);
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(exitCount(), 1);
+    }
+}
+
+void TestRoomShells::teacherEndRemovesTheCourseware()
+{
+    HttpInterFace::instance()->mode = 1;
     const QString courseware = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                                    .filePath(QStringLiteral("PPT"));
     QVERIFY(QDir().mkpath(courseware + QStringLiteral("/7")));
 
-    auto room = makeRoom(kind);
-    openClass(room.get());
-    QVector<EndReport> ends;
-    recordEnds(room.get(), &ends);
-
-    room->teacher_end_class();
-    QCOMPARE(ends.size(), 1);
-    QCOMPARE(ends[0].classOver, true);
-    QCOMPARE(ends[0].points, 0); // the shells have no star counter yet
-    QCOMPARE(ends[0].exitsBefore, 1);
-    QVERIFY(!room->serviceSignalsConnected());
+    ChatRoomSix room;
+    openClass(&room);
+    room.teacher_end_class();
     QVERIFY(!QDir(courseware).exists());
-
-    // The lobby disconnects and closes the window; the class has already been left.
-    room->close();
-    QCOMPARE(exitCount(), 1);
-    QCOMPARE(ends.size(), 1);
-}
-
-void TestRoomShells::otherLogin()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, mode);
-    HttpInterFace::instance()->class_id = kClassId;
-    HttpInterFace::instance()->mode = mode;
-
-    auto room = makeRoom(kind);
-    openClass(room.get());
-    QStringList order;
-    connect(room.get(), &ClassRoomBase::sigOtherLogin, this, [&order] { order << QStringLiteral("other"); });
-    connect(room.get(), &ClassRoomBase::sigEndClass, this, [&order, this](bool over, int points) {
-        order << QStringLiteral("end %1 %2 after %3").arg(over).arg(points).arg(exitCount());
-    });
-
-    // The message server reports the account logged in elsewhere.
-    emit SocketHandler::instance()->sigMultispotLogin();
-    QCOMPARE(order, (QStringList{QStringLiteral("other"), QStringLiteral("end 0 0 after 1")}));
-
-    // The lobby's close that follows is the one the confirmed leave expects.
-    room->close();
-    QCOMPARE(exitCount(), 1);
-    QCOMPARE(order.size(), 2);
+    room.close();
 }
 
 void TestRoomShells::otherLoginWhileTheLobbyClosesTheWindow()
