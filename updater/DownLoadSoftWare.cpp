@@ -124,8 +124,13 @@ void DownLoadSoftWare::downloadPackage(const QString &url)
 
     QNetworkRequest request(m_downloadUrl);
     request.setRawHeader("Range", "bytes=" + QByteArray::number(m_resumeOffset) + '-');
+    // No transparent decompression: the bytes on disk must match what the server announced.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = m_downloadManager->get(request);
     m_downloadReply = reply;
+    // The network layer reads no further ahead of the disk than this: memory stays flat
+    // whatever the package size.
+    reply->setReadBufferSize(ReadBufferSize);
     // The head is looked at as soon as it arrives, before any body (a 302 may have none).
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { acceptHead(); });
     connect(reply, &QNetworkReply::downloadProgress, this, &DownLoadSoftWare::vDownloadSoftWsareProgress);
@@ -384,7 +389,9 @@ void DownLoadSoftWare::dropReply()
         return;
     m_downloadReply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
+    // A reply that ended or failed already is not aborted again from inside its own signal.
+    if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
     reply->deleteLater();
 }
 

@@ -40,6 +40,7 @@ public:
     static const QString PackageName; // "edu_update.zip"
     static constexpr int MaxResumptions = 10;
     static constexpr int MaxRedirects = 5;
+    static constexpr qint64 ReadBufferSize = 1024 * 1024;
 
     explicit DownLoadSoftWare(QObject *parent = nullptr);
     ~DownLoadSoftWare() override;
