@@ -2,8 +2,8 @@
 // host (time, and the download's peak memory at two sizes), and the install of that package
 // over an installation against unzip laying the same package over a copy of it.
 #include "app/package/SafeUnzip.h"
-#include "tools/localservice/FileHost.h"
-#include "tools/localservice/HttpServer.h"
+#include "bench/FileHostThread.h"
+#include "bench/PeakMemory.h"
 #include "updater/DownLoadSoftWare.h"
 #include "updater/PackageInstaller.h"
 
@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <quazip/quazip.h>
@@ -66,24 +65,6 @@ bool makePackage(const QString &path, qint64 sizeMb)
     return zip.getZipError() == ZIP_OK;
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct Download
 {
     bool ok = false;
@@ -103,15 +84,14 @@ Download downloadWithUpdater(const QString &url, const QString &dir)
         loop.quit();
     });
     QObject::connect(&dl, &DownLoadSoftWare::vGetDownloadError, [&] { loop.quit(); });
-    resetPeak();
-    const qint64 baseKb = statusKb("VmHWM:");
+    const PeakMemory peak;
     QElapsedTimer clock;
     clock.start();
     dl.downloadPackage(url);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
     run.seconds = clock.elapsed() / 1000.0;
-    run.peakGrowthMb = (statusKb("VmHWM:") - baseKb) / 1024.0;
+    run.peakGrowthMb = peak.growthMb();
     return run;
 }
 
@@ -156,34 +136,20 @@ int main(int argc, char *argv[])
     }
     const double largeFileMb = QFileInfo(files + QStringLiteral("/large.zip")).size() / double(MB);
 
-    QThread serverThread;
-    serverThread.start();
-    QObject context;
-    context.moveToThread(&serverThread);
-    HttpServer *server = nullptr;
-    QString base;
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            server = new HttpServer;
-            server->listen();
-            auto *host = new FileHost(server, files, QStringLiteral("/files/"), server);
-            base = host->baseUrl();
-        },
-        Qt::BlockingQueuedConnection);
-
-    const double curlS = runTool(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"),
-                                                          tmp.path() + QStringLiteral("/curl.zip"),
-                                                          base + QStringLiteral("large.zip")});
-    QFile::remove(tmp.path() + QStringLiteral("/curl.zip"));
-    const Download small = downloadWithUpdater(base + QStringLiteral("small.zip"), tmp.path() + "/dl_small");
-    const Download large = downloadWithUpdater(base + QStringLiteral("large.zip"), tmp.path() + "/dl_large");
-    QDir::setCurrent(tmp.path());
-
-    QMetaObject::invokeMethod(
-        &context, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+    double curlS = -1;
+    Download small;
+    Download large;
+    {
+        const FileHostThread host(files);
+        const QString base = host.baseUrl();
+        curlS = runTool(QStringLiteral("curl"),
+                        {QStringLiteral("-sS"), QStringLiteral("-o"),
+                         tmp.path() + QStringLiteral("/curl.zip"), base + QStringLiteral("large.zip")});
+        QFile::remove(tmp.path() + QStringLiteral("/curl.zip"));
+        small = downloadWithUpdater(base + QStringLiteral("small.zip"), tmp.path() + "/dl_small");
+        large = downloadWithUpdater(base + QStringLiteral("large.zip"), tmp.path() + "/dl_large");
+        QDir::setCurrent(tmp.path());
+    }
 
     // The install: over an installation of the same size (every file replaced), against unzip
     // laying the package over a plain copy of it.

@@ -29,6 +29,14 @@ inline QStringList starts(const QString &record)
     return QString::fromUtf8(TestFiles::read(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The client of that version started, and only once: a second start would show within 200 ms.
+inline void expectStartedOnce(const QString &record, const QString &version)
+{
+    QTRY_COMPARE(starts(record), QStringList({version}));
+    QTest::qWait(200);
+    QCOMPARE(starts(record), QStringList({version}));
+}
+
 inline QString iniVersion(const QString &dir)
 {
     QSettings ini(dir + QStringLiteral("/update.ini"), QSettings::IniFormat);

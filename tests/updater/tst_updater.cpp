@@ -86,9 +86,7 @@ private:
             QTest::qWait(200);
             QCOMPARE(starts(m_record), QStringList());
         } else {
-            QTRY_COMPARE(starts(m_record), QStringList({client}));
-            QTest::qWait(200); // a second start would show by now
-            QCOMPARE(starts(m_record), QStringList({client}));
+            expectStartedOnce(m_record, client);
         }
         QCOMPARE(m_quits->count(), 1);
         QCOMPARE(leftoversBeside(m_install), QStringList());

@@ -93,9 +93,7 @@ private slots:
         if (!body.isEmpty())
             m_api->setRawBody(ApiService::VersionPath, body);
         runToEnd();
-        QTRY_COMPARE(starts(m_record), QStringList({m_old.version}));
-        QTest::qWait(200);
-        QCOMPARE(starts(m_record), QStringList({m_old.version}));
+        expectStartedOnce(m_record, m_old.version);
         QCOMPARE(iniVersion(m_install), m_old.version);
     }
 
