@@ -4,7 +4,7 @@
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
-#include "app/VersionText.h"
+#include "app/package/VersionText.h"
 #include "lobby/EyeShield.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/PageEventId.h"
