@@ -3,6 +3,7 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QThread>
 
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
@@ -112,7 +115,8 @@ struct FaceDetection::Network
 
 FaceDetection *FaceDetection::instance()
 {
-    static FaceDetection *detection = new FaceDetection;
+    // Ends with the application, which stops the checker's thread first.
+    static FaceDetection *detection = new FaceDetection(QCoreApplication::instance());
     return detection;
 }
 
@@ -122,7 +126,14 @@ FaceDetection::FaceDetection(QObject *parent)
 {
 }
 
-FaceDetection::~FaceDetection() = default;
+FaceDetection::~FaceDetection()
+{
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_threadContext;
+    }
+}
 
 int FaceDetection::detectFace(const QImage &picture)
 {
@@ -221,6 +232,7 @@ int FaceDetection::classify(bool mirrored)
 
 FaceDetection::Verdict FaceDetection::evaluate(const QImage &picture)
 {
+    QMutexLocker check(&m_checkMutex);
     Verdict verdict;
     verdict.face = detectFace(picture);
     if (verdict.face == 1) {
@@ -228,6 +240,38 @@ FaceDetection::Verdict FaceDetection::evaluate(const QImage &picture)
         verdict.mirrored = classifyExpressionMirrored();
     }
     return verdict;
+}
+
+void FaceDetection::evaluateLater(const QImage &picture, QObject *receiver,
+                                  std::function<void(const Verdict &)> done)
+{
+    if (!m_thread) {
+        m_thread = new QThread(this);
+        m_thread->setObjectName(QStringLiteral("face check"));
+        m_threadContext = new QObject;
+        m_threadContext->moveToThread(m_thread);
+        m_thread->start(QThread::LowPriority);
+    }
+    // Results come back through this object's queue, which keeps them in order; the receiver is
+    // looked at only there, on its own thread.
+    QPointer<QObject> target(receiver);
+    QMetaObject::invokeMethod(
+        m_threadContext,
+        [this, picture, target, done] {
+            const Verdict verdict = evaluate(picture);
+            QMetaObject::invokeMethod(
+                this,
+                [this, target, done, verdict] {
+                    if (target)
+                        done(verdict);
+                    else
+                        qDebug() << "face check: the checked surface is gone; verdict" << verdict.face
+                                 << "dropped";
+                    emit sigChecked(verdict.face);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void FaceDetection::apply(const Verdict &verdict, int *missCount)

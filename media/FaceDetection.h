@@ -5,12 +5,19 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QThread;
 
 // Face presence and expression of the student's own camera picture. Two Caffe networks from the
 // working directory judge the picture, which is handed over through "test.png" there: a face
 // detector (300 x 300 input, output "detection_out") and an expression classifier (48 x 48 grey
 // input, output "prob"). A network stays loaded while its two files are unchanged.
+//
+// The networks run on the checker's own thread (a check with a model of the real detector's size
+// stalls for about a tenth of a second, more when it loads), and each verdict comes back to the
+// main thread in the order the checks were asked for.
 //
 // Every result may also be Unknown: the picture could not be judged (no picture, "test.png" not
 // written or not readable, a network missing, unreadable or failing, an output of another
@@ -51,8 +58,11 @@ public:
     int classifyExpression();
     int classifyExpressionMirrored();
 
-    // The networks' part of one check.
+    // The networks' part of one check (any thread; whole checks run one at a time).
     Verdict evaluate(const QImage &picture);
+    // evaluate() on the checker's thread; done then runs on the main thread with the verdict,
+    // unless receiver is gone by then. Verdicts are handed over in the order asked for.
+    void evaluateLater(const QImage &picture, QObject *receiver, std::function<void(const Verdict &)> done);
     // What a verdict means for the room: counts checks without a face in *missCount and sends
     // "leavevideo" from the second one on, or "emotion" when both expression classes agree.
     static void apply(const Verdict &verdict, int *missCount);
@@ -63,12 +73,19 @@ public:
     static QString leaveVideoMessage();
     static QString emotionMessage();
 
+signals:
+    // After evaluateLater handed a verdict over (also when its receiver was gone).
+    void sigChecked(int face);
+
 private:
     struct Network;
 
     int classify(bool mirrored);
 
-    QMutex m_mutex; // one network run at a time
+    QMutex m_checkMutex; // one whole check at a time ("test.png" is shared)
+    QMutex m_mutex;      // one network run at a time
+    QThread *m_thread = nullptr;
+    QObject *m_threadContext = nullptr; // lives on m_thread
     std::unique_ptr<Network> m_detector;
     std::unique_ptr<Network> m_classifier;
 };

@@ -152,7 +152,9 @@ void ImageVideo::on_timer()
         qDebug() << "face check: no frame since the last check; nothing judged";
         return;
     }
-    FaceDetection::instance()->runCheck(picture, &m_missCount);
+    FaceDetection::instance()->evaluateLater(picture, this, [this](const FaceDetection::Verdict &verdict) {
+        FaceDetection::apply(verdict, &m_missCount);
+    });
 }
 
 QImage ImageVideo::takeCheckPicture()

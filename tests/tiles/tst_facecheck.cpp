@@ -43,6 +43,16 @@ QImage picture(const QString &name)
     return halves(Qt::black, Qt::black);
 }
 
+// One tick of the surface's face timer; true when a check ran, whose verdict is then applied.
+// A check that is not expected is waited for briefly only.
+bool tick(ImageVideo &surface, bool expected = true)
+{
+    QSignalSpy checked(FaceDetection::instance(), &FaceDetection::sigChecked);
+    surface.on_timer();
+    checked.wait(expected ? 10000 : 300);
+    return !checked.isEmpty();
+}
+
 QList<int> numbers(const QString &text)
 {
     QList<int> list;
@@ -67,6 +77,8 @@ private slots:
     void faults_data();
     void faults();
     void onlyNewFramesAreJudged();
+    void verdictsApplyInOrder();
+    void surfaceGoneBeforeItsVerdict();
     void hiddenTileIsCheckedAndAStoppedCameraIsNot();
     void changedWeightsAreLoadedAgain();
 
@@ -157,7 +169,7 @@ void TestFaceCheck::sequences()
     for (int i = 0; i < names.size(); ++i) {
         const QImage shown = picture(names[i]);
         surface.storeFrame(frameOf(shown), 0, false);
-        surface.on_timer();
+        QVERIFY(tick(surface));
         QCOMPARE(surface.missCount(), expectedCounts[i]);
         // Every check replaces "test.png" with the picture it judged.
         const QImage written(QStringLiteral("test.png"));
@@ -251,21 +263,54 @@ void TestFaceCheck::faults()
 void TestFaceCheck::onlyNewFramesAreJudged()
 {
     ImageVideo surface(1);
-    surface.on_timer(); // no frame yet
+    QVERIFY(!tick(surface, false)); // no frame yet
     QCOMPARE(surface.missCount(), 0);
     surface.storeFrame(frameOf(picture("black")), 0, false);
-    surface.on_timer();
+    QVERIFY(tick(surface));
     QCOMPARE(surface.missCount(), 1);
     // The same frame is not judged twice: a frozen camera does not count as a missing face.
     for (int i = 0; i < 3; ++i)
-        surface.on_timer();
+        QVERIFY(!tick(surface, false));
     QCOMPARE(surface.missCount(), 1);
     QCOMPARE(sentMessages(), QList<QJsonObject>());
     // Several frames between two checks: the newest is judged.
     surface.storeFrame(frameOf(picture("black")), 0, false);
     surface.storeFrame(frameOf(picture("halves")), 0, false);
-    surface.on_timer();
+    QVERIFY(tick(surface));
     QCOMPARE(surface.missCount(), 0);
+}
+
+void TestFaceCheck::verdictsApplyInOrder()
+{
+    // Checks asked for faster than the networks answer: the verdicts still count in order.
+    ImageVideo surface(1);
+    QSignalSpy checked(FaceDetection::instance(), &FaceDetection::sigChecked);
+    for (const char *name : {"black", "black", "black", "halves", "black"}) {
+        surface.storeFrame(frameOf(picture(name)), 0, false);
+        surface.on_timer();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 5, 20000);
+    QCOMPARE(surface.missCount(), 1);
+    QList<int> faces;
+    for (const QList<QVariant> &call : checked)
+        faces << call.at(0).toInt();
+    QCOMPARE(faces, (QList<int>{0, 0, 0, 1, 0}));
+    QStringList domains;
+    for (const QJsonObject &message : sentMessages())
+        domains << message.value("domain").toString();
+    QCOMPARE(domains, (QStringList{"leavevideo", "leavevideo"}));
+}
+
+void TestFaceCheck::surfaceGoneBeforeItsVerdict()
+{
+    QSignalSpy checked(FaceDetection::instance(), &FaceDetection::sigChecked);
+    auto *surface = new ImageVideo(1);
+    surface->setMissCount(1);
+    surface->storeFrame(frameOf(picture("black")), 0, false);
+    surface->on_timer();
+    delete surface;
+    QVERIFY(checked.wait(10000));
+    QCOMPARE(sentMessages(), QList<QJsonObject>());
 }
 
 void TestFaceCheck::hiddenTileIsCheckedAndAStoppedCameraIsNot()
@@ -285,15 +330,15 @@ void TestFaceCheck::hiddenTileIsCheckedAndAStoppedCameraIsNot()
 
     // Judged although never painted: a face clears the count, no face raises it.
     own.setMissCount(1);
-    own.on_timer();
+    QVERIFY(tick(own));
     QVERIFY(own.missCount() != 1);
 
     rtc.enableLocalVideo(false);
     QTest::qWait(400);
-    own.on_timer(); // frames that came before the camera stopped
+    tick(own); // frames that came before the camera stopped
     own.setMissCount(1);
     for (int i = 0; i < 3; ++i)
-        own.on_timer();
+        QVERIFY(!tick(own, false));
     QCOMPARE(own.missCount(), 1);
     rtc.exitChannel();
     sentMessages();
