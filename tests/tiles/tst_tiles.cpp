@@ -7,6 +7,7 @@
 #include "media/VideoWidget.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -497,6 +498,24 @@ void TestTiles::seatNames()
     seat.setName(QStringLiteral("Li"));
     QCOMPARE(label->text(), QStringLiteral("Li"));
     QCOMPARE(label->toolTip(), QString());
+
+    // At the limit of 75 pixels: exactly 75 is shown whole, 76 is elided.
+    const QFontMetrics metrics(label->font());
+    for (int limit : {75, 76}) {
+        QString name;
+        for (int wide = 0; wide < 20 && name.isEmpty(); ++wide) {
+            for (int narrow = 0; narrow < 40 && name.isEmpty(); ++narrow) {
+                const QString candidate = QString(wide, QLatin1Char('a')) + QString(narrow, QLatin1Char('i'));
+                if (metrics.horizontalAdvance(candidate) == limit)
+                    name = candidate;
+            }
+        }
+        if (name.isEmpty())
+            QSKIP("no name of that exact width in this font");
+        seat.setName(name);
+        QCOMPARE(label->text() == name, limit == 75);
+        QCOMPARE(label->toolTip(), limit == 75 ? QString() : name);
+    }
 }
 
 void TestTiles::speaking()
