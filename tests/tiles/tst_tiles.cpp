@@ -571,7 +571,8 @@ void TestTiles::handDropsAfterFiveSeconds()
     seat.setHandUp(true);
     QVERIFY(seat.isHandUp());
     QTRY_VERIFY_WITH_TIMEOUT(!seat.isHandUp(), 8000);
-    QVERIFY(clock.elapsed() >= 4900);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY(clock.elapsed() >= 4700);
     QVERIFY(overlay->isHidden());
     // Down by itself; the overlay stays hidden until the next speaking report.
     QTest::qWait(700);
