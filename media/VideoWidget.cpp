@@ -16,6 +16,46 @@ const char VoicePicture[] = ":/Image/classroom/student_icon_voice.png";
 const char BrushPicture[] = ":/Image/classroom/student_icon_brush.png";
 const char TransparentBadge[] = "QLabel{border:none;background: transparent;}";
 
+// Where the star pill, the voice and pen badges and the name go in display modes 1 (pictures)
+// and 2 (dots), after a resize and after setDisplayMode; x and y count from the right and bottom
+// edges where negative.
+struct BadgeLayout
+{
+    QRect star;
+    const char *starStyle;
+    QRect voice;
+    const char *voiceDot; // null: the voice picture
+    QRect pen;
+    const char *penDot; // null: the brush picture
+    int nameBottom;     // the name's y is the height minus this
+    const char *nameStyle;
+};
+
+const BadgeLayout ResizeLayouts[2] = {
+    {QRect(-55, 5, 50, 20), "QWidget {border:none;border-radius: 10px;background:rgba(255,255,255,50%);}",
+     QRect(-30, 63, 14, 14), nullptr, QRect(-30, 83, 14, 14), nullptr, 36,
+     "QLabel {border:none;background:rgba(255,255,255,50%);color:#333333;border-radius:10px;}"},
+    {QRect(-56, 15, 41, 18), "QWidget {border:none;border-radius: 9px;background:rgba(255,255,255,50%);}",
+     QRect(-25, 43, 8, 8), "QLabel {border:none;border-radius: 4px;background:#69D42A;}",
+     QRect(-25, 55, 8, 8), "QLabel {border:none;border-radius: 4px;background:rgba(255,198,23,1);}", 30,
+     "QLabel {border:none;background:rgba(255,255,255,50%);color:#333333;border-radius:9px;}"},
+};
+
+const BadgeLayout ModeLayouts[2] = {
+    {QRect(-84, 25, 45, 20), "QWidget {border-radius:10px;border:none;background:rgba(255,255,255, 50%);}",
+     QRect(-30, 63, 14, 14), nullptr, QRect(-30, 83, 14, 14), nullptr, 38,
+     "QLabel {background:rgba(255,255,255,50%);color: #333333;border: none;border-radius: 10px;}"},
+    {QRect(-56, 18, 41, 18), "QWidget {border-radius:9px;border:none;background:rgba(255,255,255,50%);}",
+     QRect(-28, 63, 8, 8), "QLabel {border-radius:4px;border:none;background:#69D42A;}", QRect(-28, 83, 8, 8),
+     "QLabel {border-radius: 4px;border: none;background:rgba(255,198,23,1);}", 30,
+     "QLabel {background:rgba(255,255,255,50%);color:#333333;border:none;border-radius: 9px;}"},
+};
+
+QRect fromRight(const QRect &rect, int width)
+{
+    return QRect(width + rect.x(), rect.y(), rect.width(), rect.height());
+}
+
 } // namespace
 
 VideoWidget::VideoWidget(int displayMode, int width, int height, QWidget *parent)
@@ -82,19 +122,12 @@ VideoWidget::VideoWidget(int displayMode, int width, int height, QWidget *parent
     m_voiceBadge->setObjectName(QStringLiteral("VideoWidget_VoiceBadge"));
     m_penBadge = TileParts::label(this, QString());
     m_penBadge->setObjectName(QStringLiteral("VideoWidget_PenBadge"));
-    if (dots) {
-        m_voiceBadge->setGeometry(w - 30, 43, 8, 8);
-        m_voiceBadge->setStyleSheet(
-            QStringLiteral("QLabel {border:none;border-radius: 4px;background:#69D42A;}"));
-        m_penBadge->setGeometry(w - 30, 55, 8, 8);
-        m_penBadge->setStyleSheet(
-            QStringLiteral("QLabel {border:none;border-radius: 4px;background:rgba(255,198,23,1);}"));
-    } else {
-        m_voiceBadge->setGeometry(w - 30, 63, 14, 14);
-        setBadgePicture(m_voiceBadge, QString::fromLatin1(VoicePicture));
-        m_penBadge->setGeometry(w - 30, 83, 14, 14);
-        setBadgePicture(m_penBadge, QString::fromLatin1(BrushPicture));
-    }
+    // Until the first layout: the voice and pen badges in one column at the right.
+    const BadgeLayout &first = ResizeLayouts[dots ? 1 : 0];
+    setBadge(m_voiceBadge, QRect(w - 30, dots ? 43 : 63, first.voice.width(), first.voice.height()),
+             first.voiceDot, QString::fromLatin1(VoicePicture));
+    setBadge(m_penBadge, QRect(w - 30, dots ? 55 : 83, first.pen.width(), first.pen.height()), first.penDot,
+             QString::fromLatin1(BrushPicture));
     m_voiceBadge->hide();
     m_penBadge->hide();
 
@@ -219,40 +252,37 @@ void VideoWidget::setBadgePicture(QLabel *badge, const QString &picture)
     badge->setPixmap(QPixmap(picture));
 }
 
+void VideoWidget::setBadge(QLabel *badge, const QRect &geometry, const char *dotStyle, const QString &picture)
+{
+    badge->setGeometry(geometry);
+    if (dotStyle) {
+        badge->clear();
+        badge->setStyleSheet(QString::fromLatin1(dotStyle));
+    } else {
+        setBadgePicture(badge, picture);
+    }
+}
+
+void VideoWidget::applyBadgeLayout(bool afterResize)
+{
+    const BadgeLayout &layout = (afterResize ? ResizeLayouts : ModeLayouts)[m_displayMode == 2 ? 1 : 0];
+    const int w = m_width, h = m_height;
+    m_starPill->setGeometry(fromRight(layout.star, w));
+    m_starPill->setStyleSheet(QString::fromLatin1(layout.starStyle));
+    setBadge(m_voiceBadge, fromRight(layout.voice, w), layout.voiceDot, QString::fromLatin1(VoicePicture));
+    setBadge(m_penBadge, fromRight(layout.pen, w), layout.penDot, QString::fromLatin1(BrushPicture));
+    const bool dots = m_displayMode == 2;
+    m_name->setFont(TileParts::font(dots ? 10 : 12));
+    m_name->setGeometry((w - 80) / 2, h - layout.nameBottom, 80, dots ? 18 : 20);
+    m_name->setStyleSheet(QString::fromLatin1(layout.nameStyle));
+}
+
 void VideoWidget::setDisplayMode(int mode)
 {
     m_displayMode = mode;
     m_video->setDisplayMode(mode);
-    const int w = m_width, h = m_height;
-    if (mode == 1) {
-        m_starPill->setGeometry(w - 84, 25, 45, 20);
-        m_starPill->setStyleSheet(
-            QStringLiteral("QWidget {border-radius:10px;border:none;background:rgba(255,255,255, 50%);}"));
-        m_voiceBadge->setGeometry(w - 30, 63, 14, 14);
-        setBadgePicture(m_voiceBadge, QString::fromLatin1(VoicePicture));
-        m_penBadge->setGeometry(w - 30, 83, 14, 14);
-        setBadgePicture(m_penBadge, QString::fromLatin1(BrushPicture));
-        m_name->setFont(TileParts::font(12));
-        m_name->setGeometry((w - 80) / 2, h - 38, 80, 20);
-        m_name->setStyleSheet(QStringLiteral(
-            "QLabel {background:rgba(255,255,255,50%);color: #333333;border: none;border-radius: 10px;}"));
-    } else if (mode == 2) {
-        m_starPill->setGeometry(w - 56, 18, 41, 18);
-        m_starPill->setStyleSheet(
-            QStringLiteral("QWidget {border-radius:9px;border:none;background:rgba(255,255,255,50%);}"));
-        m_voiceBadge->clear();
-        m_voiceBadge->setGeometry(w - 28, 63, 8, 8);
-        m_voiceBadge->setStyleSheet(
-            QStringLiteral("QLabel {border-radius:4px;border:none;background:#69D42A;}"));
-        m_penBadge->clear();
-        m_penBadge->setGeometry(w - 28, 83, 8, 8);
-        m_penBadge->setStyleSheet(
-            QStringLiteral("QLabel {border-radius: 4px;border: none;background:rgba(255,198,23,1);}"));
-        m_name->setFont(TileParts::font(10));
-        m_name->setGeometry((w - 80) / 2, h - 30, 80, 18);
-        m_name->setStyleSheet(QStringLiteral(
-            "QLabel {background:rgba(255,255,255,50%);color:#333333;border:none;border-radius: 9px;}"));
-    }
+    if (mode == 1 || mode == 2)
+        applyBadgeLayout(false);
     showPkBadgePicture();
 }
 
@@ -322,44 +352,12 @@ void VideoWidget::layoutForSize()
     m_likeBadge->move(w - 55, 5);
     m_signalBadge->move(w - 30, 37);
     m_award->setGeometry(20, 20, w - 40, h - 40);
-    switch (m_displayMode) {
-    case 0:
+    if (m_displayMode == 0) {
         m_starPill->hide();
         m_voiceBadge->hide();
         m_penBadge->hide();
         m_name->hide();
-        break;
-    case 1:
-        m_starPill->setGeometry(w - 55, 5, 50, 20);
-        m_starPill->setStyleSheet(
-            QStringLiteral("QWidget {border:none;border-radius: 10px;background:rgba(255,255,255,50%);}"));
-        m_voiceBadge->setGeometry(w - 30, 63, 14, 14);
-        setBadgePicture(m_voiceBadge, QString::fromLatin1(VoicePicture));
-        m_penBadge->setGeometry(w - 30, 83, 14, 14);
-        setBadgePicture(m_penBadge, QString::fromLatin1(BrushPicture));
-        m_name->setFont(TileParts::font(12));
-        m_name->setGeometry((w - 80) / 2, h - 36, 80, 20);
-        m_name->setStyleSheet(QStringLiteral(
-            "QLabel {border:none;background:rgba(255,255,255,50%);color:#333333;border-radius:10px;}"));
-        break;
-    case 2:
-        m_starPill->setGeometry(w - 56, 15, 41, 18);
-        m_starPill->setStyleSheet(
-            QStringLiteral("QWidget {border:none;border-radius: 9px;background:rgba(255,255,255,50%);}"));
-        m_voiceBadge->clear();
-        m_voiceBadge->setGeometry(w - 25, 43, 8, 8);
-        m_voiceBadge->setStyleSheet(
-            QStringLiteral("QLabel {border:none;border-radius: 4px;background:#69D42A;}"));
-        m_penBadge->clear();
-        m_penBadge->setGeometry(w - 25, 55, 8, 8);
-        m_penBadge->setStyleSheet(
-            QStringLiteral("QLabel {border:none;border-radius: 4px;background:rgba(255,198,23,1);}"));
-        m_name->setFont(TileParts::font(10));
-        m_name->setGeometry((w - 80) / 2, h - 30, 80, 18);
-        m_name->setStyleSheet(QStringLiteral(
-            "QLabel {border:none;background:rgba(255,255,255,50%);color:#333333;border-radius:9px;}"));
-        break;
-    default:
-        break;
+    } else if (m_displayMode == 1 || m_displayMode == 2) {
+        applyBadgeLayout(true);
     }
 }

@@ -93,6 +93,9 @@ private:
     void layoutForSize();
     void showPkBadgePicture();
     void setBadgePicture(QLabel *badge, const QString &picture);
+    void setBadge(QLabel *badge, const QRect &geometry, const char *dotStyle, const QString &picture);
+    // Star pill, voice and pen badges and name for display mode 1 or 2.
+    void applyBadgeLayout(bool afterResize);
 
     int m_displayMode;
     int m_width;

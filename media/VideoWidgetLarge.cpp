@@ -28,6 +28,25 @@ QLabel *capsuleText(QWidget *capsule, const QString &styleSheet, const QString &
     return label;
 }
 
+QWidget *capsule(QWidget *parent, const QRect &geometry)
+{
+    auto *capsule = new QWidget(parent);
+    capsule->setGeometry(geometry);
+    capsule->setStyleSheet(QString::fromLatin1(CapsuleStyle));
+    return capsule;
+}
+
+// A picture in a capsule, scaled (fast) to the label when scaled is set.
+QLabel *capsuleIcon(QWidget *capsule, const QRect &geometry, const QString &picture, bool scaled)
+{
+    QLabel *label = TileParts::label(capsule, QString::fromLatin1(ClearIconStyle), geometry);
+    QPixmap pixmap(picture);
+    if (scaled)
+        pixmap = pixmap.scaled(geometry.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    label->setPixmap(pixmap);
+    return label;
+}
+
 } // namespace
 
 VideoWidgetLarge::VideoWidgetLarge(int width, int height, QWidget *parent)
@@ -41,35 +60,26 @@ VideoWidgetLarge::VideoWidgetLarge(int width, int height, QWidget *parent)
     m_videoFrame->setFixedSize(w, h - 32);
     m_videoFrame->move(0, 32);
 
-    m_teacherCapsule = new QWidget(this);
-    m_teacherCapsule->setGeometry(15, 45, 180, 50);
-    m_teacherCapsule->setStyleSheet(QString::fromLatin1(CapsuleStyle));
-    m_teacherIcon =
-        TileParts::label(m_teacherCapsule, QString::fromLatin1(ClearIconStyle), QRect(5, 10, 30, 30));
-    m_teacherIcon->setPixmap(QPixmap(QStringLiteral(":/Image/BigClass/tx_img_teacher.png"))
-                                 .scaled(30, 30, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    m_teacherCapsule = capsule(this, QRect(15, 45, 180, 50));
+    m_teacherIcon = capsuleIcon(m_teacherCapsule, QRect(5, 10, 30, 30),
+                                QStringLiteral(":/Image/BigClass/tx_img_teacher.png"), true);
     m_teacherName =
         capsuleText(m_teacherCapsule,
                     QStringLiteral("QLabel {background:rgba(255,255,255,0);color:#FFFFFF;border:none;}"),
                     QStringLiteral("老师名字"), QRect(38, 15, 80, 20));
     m_teacherName->setObjectName(QStringLiteral("VideoWidgetLarge_TeacherName"));
-    m_likeIcon =
-        TileParts::label(m_teacherCapsule, QString::fromLatin1(ClearIconStyle), QRect(108, 15, 20, 20));
-    m_likeIcon->setPixmap(QPixmap(QStringLiteral(":/Image/BigClass/ic_zan.png")));
+    m_likeIcon = capsuleIcon(m_teacherCapsule, QRect(108, 15, 20, 20),
+                             QStringLiteral(":/Image/BigClass/ic_zan.png"), false);
     m_likeCount =
         capsuleText(m_teacherCapsule,
                     QStringLiteral("QLabel {background:rgba(255,255,255,0);color:#FFFFFF;border:none;}"),
                     QStringLiteral("x0"), QRect(134, 15, 40, 20));
     m_likeCount->setObjectName(QStringLiteral("VideoWidgetLarge_LikeCount"));
 
-    m_studentCapsule = new QWidget(this);
-    m_studentCapsule->setGeometry(205, 45, 270, 50);
-    m_studentCapsule->setStyleSheet(QString::fromLatin1(CapsuleStyle));
+    m_studentCapsule = capsule(this, QRect(205, 45, 270, 50));
     m_headPicture =
-        TileParts::label(m_studentCapsule, QString::fromLatin1(ClearIconStyle), QRect(5, 10, 30, 30));
+        capsuleIcon(m_studentCapsule, QRect(5, 10, 30, 30), QStringLiteral(":/Image/sixteen/1.png"), true);
     m_headPicture->setObjectName(QStringLiteral("VideoWidgetLarge_HeadPicture"));
-    m_headPicture->setPixmap(QPixmap(QStringLiteral(":/Image/sixteen/1.png"))
-                                 .scaled(30, 30, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     m_studentName =
         capsuleText(m_studentCapsule,
                     QStringLiteral("QLabel {background:rgba(255,255,255,0);border:none;color:#ffffff;}"),

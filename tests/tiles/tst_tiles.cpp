@@ -54,6 +54,24 @@ QString awardSet(int kind)
     return kind >= 0 && kind <= 6 ? QString::fromLatin1(sets[kind]) : QString();
 }
 
+// The video tile or the seat tile, whose award animations work alike.
+struct AwardTile
+{
+    AwardTile(bool seat, QSize videoSize, float seatScale)
+        : seat(seat), video(1, videoSize.width(), videoSize.height()), header(seatScale)
+    {
+    }
+    QWidget *tile() { return seat ? static_cast<QWidget *>(&header) : &video; }
+    QLabel *award() { return part(tile(), seat ? "StudentHeaderWidget_Award" : "VideoWidget_Award"); }
+    void play(int kind) { seat ? header.playAward(kind) : video.playAward(kind); }
+    void showFrame(int frame) { seat ? header.on_frame_changed(frame) : video.on_frame_changed(frame); }
+    int kind() const { return seat ? header.awardKind() : video.awardKind(); }
+
+    bool seat;
+    VideoWidget video;
+    StudentHeaderWidget header;
+};
+
 } // namespace
 
 class TestTiles : public QObject
@@ -301,30 +319,21 @@ void TestTiles::awardFrames()
     QFETCH(bool, seat);
     QFETCH(int, kind);
 
-    VideoWidget video(2, 120, 100);
-    StudentHeaderWidget header(1.5f);
-    QWidget *tile = seat ? static_cast<QWidget *>(&header) : &video;
-    QLabel *award = part(tile, seat ? "StudentHeaderWidget_Award" : "VideoWidget_Award");
+    AwardTile tile(seat, QSize(120, 100), 1.5f);
     const QSize box = seat ? QSize(90, 90) : QSize(80, 60);
-    if (seat)
-        header.playAward(kind);
-    else
-        video.playAward(kind);
-    QVERIFY(award->isVisibleTo(tile));
+    tile.play(kind);
+    QVERIFY(tile.award()->isVisibleTo(tile.tile()));
 
     // Frame 0 has no picture in any set; frames 1 to 9 show the kind's pictures fitted in.
     for (int frame = 0; frame <= 9; ++frame) {
-        if (seat)
-            header.on_frame_changed(frame);
-        else
-            video.on_frame_changed(frame);
+        tile.showFrame(frame);
         const QString set = awardSet(kind);
         if (frame == 0 || set.isEmpty()) {
-            QVERIFY2(award->pixmap(Qt::ReturnByValue).isNull(), qPrintable(QString::number(frame)));
+            QVERIFY2(tile.award()->pixmap(Qt::ReturnByValue).isNull(), qPrintable(QString::number(frame)));
         } else {
             const QImage expected = pictureAt(set.arg(frame), box);
             QVERIFY(!expected.isNull());
-            QCOMPARE(shownImage(award), expected);
+            QCOMPARE(shownImage(tile.award()), expected);
         }
     }
 }
@@ -343,19 +352,13 @@ void TestTiles::awardRuns()
 {
     QFETCH(bool, seat);
     QFETCH(int, kind);
-    VideoWidget video(1, 200, 150);
-    StudentHeaderWidget header(1.0f);
-    QWidget *tile = seat ? static_cast<QWidget *>(&header) : &video;
-    QLabel *award = part(tile, seat ? "StudentHeaderWidget_Award" : "VideoWidget_Award");
-    QSignalSpy finished(&video, &VideoWidget::sigAnimationFinished);
+    AwardTile tile(seat, QSize(200, 150), 1.0f);
+    QSignalSpy finished(&tile.video, &VideoWidget::sigAnimationFinished);
     QElapsedTimer clock;
     clock.start();
-    if (seat)
-        header.playAward(kind);
-    else
-        video.playAward(kind);
-    QVERIFY(award->isVisibleTo(tile));
-    QTRY_VERIFY_WITH_TIMEOUT(!award->isVisibleTo(tile), 5000);
+    tile.play(kind);
+    QVERIFY(tile.award()->isVisibleTo(tile.tile()));
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), 5000);
     QVERIFY(clock.elapsed() >= 2200);
     if (!seat)
         QCOMPARE(finished.count(), 1);
@@ -371,28 +374,24 @@ void TestTiles::awardWhileOneRuns_data()
 void TestTiles::awardWhileOneRuns()
 {
     QFETCH(bool, seat);
-    VideoWidget video(1, 200, 150);
-    StudentHeaderWidget header(1.0f);
-    QWidget *tile = seat ? static_cast<QWidget *>(&header) : &video;
-    QTimeLine *timeLine = tile->findChild<QTimeLine *>();
-    QLabel *award = part(tile, seat ? "StudentHeaderWidget_Award" : "VideoWidget_Award");
-    QSignalSpy finished(&video, &VideoWidget::sigAnimationFinished);
+    AwardTile tile(seat, QSize(200, 150), 1.0f);
+    QTimeLine *timeLine = tile.tile()->findChild<QTimeLine *>();
+    QSignalSpy finished(&tile.video, &VideoWidget::sigAnimationFinished);
     QSignalSpy frames(timeLine, &QTimeLine::frameChanged);
-    const auto play = [&](int kind) { seat ? header.playAward(kind) : video.playAward(kind); };
 
-    play(0);
+    tile.play(0);
     QTRY_VERIFY(timeLine->currentFrame() >= 3);
     const int before = timeLine->currentTime();
-    play(2);
+    tile.play(2);
     // Not restarted: the time line goes on, the next frames show the new kind.
     QVERIFY(timeLine->currentTime() >= before);
-    QCOMPARE(seat ? header.awardKind() : video.awardKind(), 2);
+    QCOMPARE(tile.kind(), 2);
     frames.clear();
     QVERIFY(frames.wait(1000));
     const int frame = frames.last().at(0).toInt();
     const QSize box = seat ? QSize(60, 60) : QSize(160, 110);
-    QCOMPARE(shownImage(award), pictureAt(awardSet(2).arg(frame), box));
-    QTRY_VERIFY_WITH_TIMEOUT(!award->isVisibleTo(tile), 4000);
+    QCOMPARE(shownImage(tile.award()), pictureAt(awardSet(2).arg(frame), box));
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), 4000);
     if (!seat) {
         QTest::qWait(300);
         QCOMPARE(finished.count(), 1);
