@@ -1,6 +1,8 @@
 #include "media/AwardPictures.h"
 
+#include <QLabel>
 #include <QPixmapCache>
+#include <QTimeLine>
 
 QString AwardPictures::name(int kind)
 {
@@ -35,4 +37,23 @@ QPixmap AwardPictures::scaledFrame(const QString &path, const QSize &size, Qt::A
     scaled = picture.scaled(size, mode, Qt::SmoothTransformation);
     QPixmapCache::insert(key, scaled);
     return scaled;
+}
+
+void AwardPictures::play(QLabel *label, QTimeLine *timeLine)
+{
+    label->show();
+    if (timeLine->state() == QTimeLine::Running)
+        return;
+    label->clear();
+    timeLine->setFrameRange(0, Frames);
+    timeLine->start();
+}
+
+void AwardPictures::showFrame(QLabel *label, int kind, int frame, const QSize &size)
+{
+    const QPixmap picture = scaledFrame(tileFrame(kind, frame), size, Qt::KeepAspectRatio);
+    if (picture.isNull())
+        label->clear();
+    else
+        label->setPixmap(picture);
 }

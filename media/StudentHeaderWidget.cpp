@@ -206,24 +206,14 @@ void StudentHeaderWidget::handup_timer_out()
 
 void StudentHeaderWidget::playAward(int kind)
 {
-    m_awardLabel->show();
     m_awardKind = kind;
-    if (m_awardTimeLine->state() == QTimeLine::Running)
-        return;
-    m_awardLabel->clear();
-    m_awardTimeLine->setFrameRange(0, AwardPictures::Frames);
-    m_awardTimeLine->start();
+    AwardPictures::play(m_awardLabel, m_awardTimeLine);
 }
 
 void StudentHeaderWidget::on_frame_changed(int index)
 {
     const int side = scaled(60);
-    const QPixmap picture = AwardPictures::scaledFrame(AwardPictures::tileFrame(m_awardKind, index),
-                                                       QSize(side, side), Qt::KeepAspectRatio);
-    if (picture.isNull())
-        m_awardLabel->clear();
-    else
-        m_awardLabel->setPixmap(picture);
+    AwardPictures::showFrame(m_awardLabel, m_awardKind, index, QSize(side, side));
 }
 
 void StudentHeaderWidget::animation_finished()

@@ -309,24 +309,13 @@ void VideoWidget::showPkBadgePicture()
 
 void VideoWidget::playAward(int kind)
 {
-    m_award->show();
     m_awardKind = kind;
-    if (m_awardTimeLine->state() == QTimeLine::Running)
-        return;
-    m_award->clear();
-    m_awardTimeLine->setFrameRange(0, AwardPictures::Frames);
-    m_awardTimeLine->start();
+    AwardPictures::play(m_award, m_awardTimeLine);
 }
 
 void VideoWidget::on_frame_changed(int frame)
 {
-    const QPixmap picture =
-        AwardPictures::scaledFrame(AwardPictures::tileFrame(m_awardKind, frame),
-                                   QSize(m_width - 40, m_height - 40), Qt::KeepAspectRatio);
-    if (picture.isNull())
-        m_award->clear();
-    else
-        m_award->setPixmap(picture);
+    AwardPictures::showFrame(m_award, m_awardKind, frame, QSize(m_width - 40, m_height - 40));
 }
 
 void VideoWidget::animation_finished()
