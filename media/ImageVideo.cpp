@@ -1,5 +1,6 @@
 #include "media/ImageVideo.h"
 
+#include "media/FaceDetection.h"
 #include "media/VideoRenderImpl.h"
 
 #include <QBitmap>
@@ -97,6 +98,7 @@ int ImageVideo::storeFrame(const IVideoFrame &frame, int rotation, bool mirrored
         }
         m_frame = target;
         m_hasNewFrame = true;
+        ++m_framesDelivered;
         first = !m_firstFrameSeen;
         m_firstFrameSeen = true;
     }
@@ -143,7 +145,38 @@ void ImageVideo::draw_frame()
 
 void ImageVideo::on_timer()
 {
-    // The face check service hooks in here (it reads image() and missCount()).
+    // Judges only what the camera delivered since the last check, shown or not: a hidden tile
+    // is still checked, and a stopped camera is not judged on its last picture.
+    const QImage picture = takeCheckPicture();
+    if (picture.isNull()) {
+        qDebug() << "face check: no frame since the last check; nothing judged";
+        return;
+    }
+    FaceDetection::instance()->evaluateLater(picture, this, [this](const FaceDetection::Verdict &verdict) {
+        FaceDetection::apply(verdict, &m_missCount);
+    });
+}
+
+QImage ImageVideo::takeCheckPicture()
+{
+    QMutexLocker lock(&m_frameMutex);
+    if (m_framesDelivered == m_framesChecked)
+        return QImage();
+    m_framesChecked = m_framesDelivered;
+    // The newest frame is the stored one until a paint has taken it (main thread, as we are).
+    const IVideoFrame *frame = m_hasNewFrame ? m_frame : m_paintFrame;
+    if (!frame || frame->width() <= 0 || frame->height() <= 0)
+        return QImage();
+    QImage picture(frame->width(), frame->height(), QImage::Format_ARGB32);
+    libyuv::I420ToARGB(frame->buffer(IVideoFrame::Y_PLANE), frame->stride(IVideoFrame::Y_PLANE),
+                       frame->buffer(IVideoFrame::U_PLANE), frame->stride(IVideoFrame::U_PLANE),
+                       frame->buffer(IVideoFrame::V_PLANE), frame->stride(IVideoFrame::V_PLANE),
+                       picture.bits(), picture.bytesPerLine(), picture.width(), picture.height());
+    const int rotation = m_rotation;
+    lock.unlock();
+    if (rotation == 180)
+        picture = picture.transformed(QTransform().rotate(180));
+    return picture;
 }
 
 void ImageVideo::resizeEvent(QResizeEvent *event)

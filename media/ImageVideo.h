@@ -36,7 +36,7 @@ public:
     void setFaceCheckRunning(bool on);
     bool isFaceCheckRunning() const;
 
-    // The picture as last scaled by paintEvent (read by the face check).
+    // The picture as last scaled by paintEvent (the face check judges the newest delivered frame).
     QImage image() const { return m_image; }
     int missCount() const { return m_missCount; }
     void setMissCount(int count) { m_missCount = count; }
@@ -61,6 +61,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The face check's picture: the newest delivered frame, when one came since the last call.
+    QImage takeCheckPicture();
     bool takePaintFrame(int *rotation);
     void convertPaintFrame();
 
@@ -75,9 +77,12 @@ private:
     bool m_blanked = false;
     QTimer *m_faceTimer = nullptr;
 
-    // Guards m_frame, m_rotation, m_firstFrameSeen and m_hasNewFrame.
+    // Guards m_frame, m_rotation, m_firstFrameSeen, m_hasNewFrame and m_framesDelivered.
     QMutex m_frameMutex;
     bool m_hasNewFrame = false;
+    // Frames stored so far, and their number at the last face check (main thread).
+    quint64 m_framesDelivered = 0;
+    quint64 m_framesChecked = 0;
     // Main thread only: the frame being painted and its 32-bit picture.
     agora::media::IVideoFrame *m_paintFrame = nullptr;
     QImage m_argb;
