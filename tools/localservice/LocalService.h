@@ -9,6 +9,7 @@ class ApiService;
 class FileHost;
 class HttpServer;
 class MessageServer;
+class ObjectStoreHost;
 
 // The local classroom service: owns the servers that stand in for the real service
 // (the message server and the scripted teacher today) so that the program and the
@@ -39,6 +40,9 @@ public:
     // (the courseware host) and "/oss/" (the object-storage bucket).
     void hostFiles(const QString &dir);
 
+    // The object-storage bucket: signed uploads, "PUT /oss/<bucket>/<key>", on the HTTP server.
+    ObjectStoreHost *objectStore() const { return m_objectStore; }
+
     // "message=PORT" and "http=PORT" for every server that listens, separated by spaces.
     QString portsLine() const;
 
@@ -48,4 +52,5 @@ private:
     MessageServer *m_messageServer;
     HttpServer *m_httpServer;
     ApiService *m_apiService;
+    ObjectStoreHost *m_objectStore;
 };
