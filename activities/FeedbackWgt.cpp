@@ -39,7 +39,7 @@ FeedbackWgt::FeedbackWgt(int width, int height, QWidget *parent)
         "QLabel{background:rgba(251,243,235,1);border-radius:17px;font-size:18px;font-family:Arial;font-"
         "weight:bold;color:rgba(235,101,43,1);line-height:26px;border:none;}"));
     m_pClockLab->setFixedSize(64, 34);
-    m_pClockLab->setText(QStringLiteral("15s"));
+    m_pClockLab->setText(tr("%1s").arg(m_iSecondsLeft));
     m_pClockLab->setAlignment(Qt::AlignCenter);
 
     m_pLayout->addWidget(m_pTitleLab, 0, Qt::AlignCenter);
