@@ -64,7 +64,7 @@ ClickPraise::ClickPraise(int width, int height, QWidget *parent)
     m_pPulse->setStartValue(RestGeometry);
     m_pPulse->setEndValue(PulseGeometry);
     m_pPulse->setLoopCount(-1);
-    m_pPulse->start();
+    // The pulse runs while the button shows (from showEvent) and stops when it hides.
 
     QTimer::singleShot(LifeMs, this, &QWidget::hide);
 }

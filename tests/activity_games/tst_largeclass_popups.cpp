@@ -167,8 +167,9 @@ void TestLargeClassPopups::likes()
 void TestLargeClassPopups::unclickedPulseStopsWhenHidden()
 {
     ClickPraise praise(1366, 738);
-    praise.show();
     QPropertyAnimation *pulse = animationsOn(&praise, praise.findChild<QPushButton *>()).value(0);
+    QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
+    praise.show();
     QCOMPARE(pulse->state(), QAbstractAnimation::Running);
     praise.hide();
     QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
