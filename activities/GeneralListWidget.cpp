@@ -1,12 +1,12 @@
 #include "activities/GeneralListWidget.h"
 
+#include "activities/StatisticPanel.h"
 #include "activities/TableDelegate.h"
 #include "activities/TableModel.h"
 #include "lobby/dialogs/ImageResources.h"
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -18,8 +18,6 @@
 
 namespace {
 
-const int Width = 760;
-const int Height = 568;
 const int TrackX = 185;
 const int FirstLineY = 59;
 const int LineHeight = 32;
@@ -68,16 +66,13 @@ GeneralListWidget::GeneralListWidget(int theme, QList<RankingRow> rows, QWidget 
                    << "left out";
         m_listRows = m_listRows.mid(0, MaxLines);
     }
-    resize(Width, Height);
+    resize(StatisticPanel::Width, StatisticPanel::Height);
     setWindowFlags(Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("GeneralListWidget"));
 
     Theme look;
-    if (themeOf(m_iTheme, &look)) {
-        const QPixmap background(look.background);
-        if (!background.isNull())
-            m_pixBackground = background.scaled(Width, Height, Qt::IgnoreAspectRatio, look.backgroundMode);
-    }
+    if (themeOf(m_iTheme, &look))
+        m_pixBackground = StatisticPanel::background(look.background, look.backgroundMode);
 
     buildTable();
     assignRanks();
@@ -86,13 +81,7 @@ GeneralListWidget::GeneralListWidget(int theme, QList<RankingRow> rows, QWidget 
         buildLine(i);
     startRace();
 
-    m_pCloseBtn = new QPushButton(this);
-    m_pCloseBtn->setGeometry(710, 5, 40, 40);
-    m_pCloseBtn->setFlat(true);
-    m_pCloseBtn->setFocusPolicy(Qt::NoFocus);
-    m_pCloseBtn->setStyleSheet(QStringLiteral("QPushButton {background: #00000000;border-image: "
-                                              "url(:/Image/answersheet/btn_dtq_close.png);}QPushButton:flat "
-                                              "{border: none;}"));
+    m_pCloseBtn = StatisticPanel::closeButton(this);
     connect(m_pCloseBtn, &QPushButton::clicked, this, &GeneralListWidget::sigReturn);
 }
 
@@ -219,8 +208,5 @@ void GeneralListWidget::slotAnimationFinished() {}
 
 void GeneralListWidget::paintEvent(QPaintEvent *)
 {
-    if (m_pixBackground.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawPixmap(rect(), m_pixBackground);
+    StatisticPanel::paintBackground(this, m_pixBackground);
 }

@@ -2,30 +2,24 @@
 
 #include "activities/PrimerTableDelegate.h"
 #include "activities/PrimerTableModel.h"
+#include "activities/StatisticPanel.h"
 #include "lobby/dialogs/ImageResources.h"
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-
-namespace {
-const int Width = 760;
-const int Height = 568;
-} // namespace
 
 PrimerTestWidget::PrimerTestWidget(QList<PrimerTableRow> rows, QStringList accuracies, QWidget *parent)
     : QWidget(parent), m_listRows(std::move(rows)), m_listAccuracies(std::move(accuracies))
 {
     ImageResources::init();
-    resize(Width, Height);
+    resize(StatisticPanel::Width, StatisticPanel::Height);
     setWindowFlags(Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("PrimerTestWidget"));
-    const QPixmap background(QStringLiteral(":/Image/primertestgeneral/tj_background_rmc.png"));
-    if (!background.isNull())
-        m_pixBackground = background.scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_pixBackground =
+        StatisticPanel::background(QStringLiteral(":/Image/primertestgeneral/tj_background_rmc.png"));
 
     buildTable();
 
@@ -37,13 +31,7 @@ PrimerTestWidget::PrimerTestWidget(QList<PrimerTableRow> rows, QStringList accur
 
     buildSummary();
 
-    m_pCloseBtn = new QPushButton(this);
-    m_pCloseBtn->setGeometry(710, 5, 40, 40);
-    m_pCloseBtn->setFlat(true);
-    m_pCloseBtn->setFocusPolicy(Qt::NoFocus);
-    m_pCloseBtn->setStyleSheet(QStringLiteral("QPushButton {background: #00000000;border-image: "
-                                              "url(:/Image/answersheet/btn_dtq_close.png);}QPushButton:flat "
-                                              "{border: none;}"));
+    m_pCloseBtn = StatisticPanel::closeButton(this);
     connect(m_pCloseBtn, &QPushButton::clicked, this, &PrimerTestWidget::sigCloseBtn);
 }
 
@@ -114,8 +102,5 @@ void PrimerTestWidget::buildSummary()
 
 void PrimerTestWidget::paintEvent(QPaintEvent *)
 {
-    if (m_pixBackground.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawPixmap(rect(), m_pixBackground);
+    StatisticPanel::paintBackground(this, m_pixBackground);
 }
