@@ -26,11 +26,13 @@ QString buttonStyle(const char *picture)
         .arg(QLatin1String(picture));
 }
 
-QString countStyle(int pixelSize)
+const char CountStyle[] = "QLabel{background:rgba(255,255,255,0);color:rgb(255,164,0);border:none;}";
+
+void setPixelSize(QLabel *label, int pixelSize)
 {
-    return QStringLiteral(
-               "QLabel{background:rgba(255,255,255,0);color:rgb(255,164,0);border:none;font-size:%1px;}")
-        .arg(pixelSize);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
 }
 
 } // namespace
@@ -52,7 +54,8 @@ ClickPraise::ClickPraise(int width, int height, QWidget *parent)
 
     m_pCountLab->setGeometry(CountStart);
     m_pCountLab->setText(QStringLiteral("+0"));
-    m_pCountLab->setStyleSheet(countStyle(25));
+    m_pCountLab->setStyleSheet(QLatin1String(CountStyle));
+    setPixelSize(m_pCountLab, 25);
     m_pCountLab->setAlignment(Qt::AlignCenter);
     m_pCountLab->hide();
     m_pCountLab->raise();
@@ -84,8 +87,8 @@ bool ClickPraise::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_pBtn && event->type() == QEvent::MouseButtonRelease) {
         m_pBtn->setStyleSheet(buttonStyle("img_zan.png"));
     } else if (watched == m_pCountLab && event->type() == QEvent::Resize) {
-        // The text grows with the label.
-        m_pCountLab->setStyleSheet(countStyle(static_cast<QResizeEvent *>(event)->size().width() / 2));
+        // The text grows with the label: a font change, not a style sheet restyled every frame.
+        setPixelSize(m_pCountLab, static_cast<QResizeEvent *>(event)->size().width() / 2);
     }
     return QWidget::eventFilter(watched, event);
 }

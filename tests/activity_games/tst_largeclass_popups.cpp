@@ -150,7 +150,7 @@ void TestLargeClassPopups::likes()
     QVERIFY(animationsOn(&praise, count).size() <= 1);
     QTRY_COMPARE(animationsOn(&praise, count).size(), 0);
     QCOMPARE(count->geometry(), QRect(10, 290, 80, 80));
-    QVERIFY(count->styleSheet().contains(QStringLiteral("font-size:40px")));
+    QCOMPARE(count->font().pixelSize(), 40);
 
     for (QLabel *label : floating) {
         QPropertyAnimation *flight = animationsOn(&praise, label).value(0);
