@@ -273,6 +273,6 @@ int main(int argc, char *argv[])
             knockStarFrames(targets, small, frames);
     }
     cheerFrames(full ? 10 : 2);
-    idleWakeUps(full ? 10000 : 500);
+    idleWakeUps(full ? 10000 : 300);
     return 0;
 }
