@@ -110,9 +110,14 @@ QJsonObject TestE2eLesson::classObject(int classId, int mode, int teacherId, qui
 void TestE2eLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    // Private temp, config and working folders: the single-instance lock, the unpacked pages,
+    // Private temp, runtime, config and working folders: the single-instance lock, the unpacked pages,
     // "setting.ini" and "update.ini" are this test's own.
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
+    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
+    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                      QFile::WriteUser | QFile::ExeUser));
+    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     QDir(LocalWebApp::distDir()).removeRecursively();
     LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
@@ -607,6 +612,7 @@ void TestE2eLesson::secondStartIsRefused()
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", m_tmp.path());
+    env.insert("XDG_RUNTIME_DIR", m_tmp.filePath("runtime"));
     env.insert("HOME", m_tmp.path());
     env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
     env.insert("XDG_DATA_HOME", m_tmp.filePath("data"));
