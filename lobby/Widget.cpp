@@ -514,7 +514,7 @@ bool Widget::isEntryWaiting() const
 
 void Widget::undoEntry(const char *reason)
 {
-    qWarning().noquote() << reason << "; entry undone";
+    qWarning().noquote() << QLatin1String(reason) + QLatin1String("; entry undone");
     removeInitLabel();
     SocketHandler *socket = SocketHandler::instance();
     socket->sendLeaveRoom();
