@@ -1,5 +1,7 @@
 #include "board/BoardPage.h"
 
+#include "board/JsonCursor.h"
+
 #include <QDebug>
 #include <QPolygonF>
 #include <QRegion>
@@ -66,4 +68,23 @@ QHash<QByteArray, int> BoardPage::messageCounts() const
     for (const Msg &item : m_items)
         ++counts[item.jsonUtf8()];
     return counts;
+}
+
+bool BoardPage::readPageText(const QByteArray &text, QVector<QByteArray> *elements)
+{
+    JsonCursor c(text);
+    const bool read = c.forEachElement([elements](JsonCursor &e) {
+        QByteArray element;
+        if (!e.readString(&element)) {
+            element.clear();
+            if (!e.skipValue())
+                return false;
+        }
+        elements->append(element);
+        return true;
+    });
+    if (read && c.finish())
+        return true;
+    elements->clear();
+    return false;
 }

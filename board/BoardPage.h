@@ -30,6 +30,10 @@ public:
     // truncated to whole hundredths. Returns false when nothing is hit.
     bool checkCollide(const QPointF &point);
 
+    // Splits the text of a whole page, a JSON array of message texts, into its elements;
+    // an element that is not a text gives an empty one. False when it is no JSON array.
+    static bool readPageText(const QByteArray &text, QVector<QByteArray> *elements);
+
     // How often each message text is stored, so that a page fetched again is matched
     // against what is already here instead of being added twice.
     QHash<QByteArray, int> messageCounts() const;

@@ -8,8 +8,6 @@
 #include "lobby/dialogs/ImageResources.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -171,9 +169,8 @@ void BoardView::removeItemAt(const QString &uid, const QPointF &point)
 
 void BoardView::loadPage(const QString &key, const QString &data)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+    QVector<QByteArray> elements;
+    if (!BoardPage::readPageText(data.toUtf8(), &elements)) {
         qWarning().noquote() << "whiteboard: page" << key << "is not a JSON array; ignored";
         return;
     }
@@ -182,7 +179,6 @@ void BoardView::loadPage(const QString &key, const QString &data)
         qWarning().noquote() << "whiteboard: page key" << key << "names no page; its items are not kept";
         return;
     }
-    const QJsonArray elements = doc.array();
     const int teacher = HttpInterFace::instance()->teacher.user_id;
     const bool shown = page == shownKey().page;
     BoardPage &target = m_pages[page];
@@ -193,8 +189,9 @@ void BoardView::loadPage(const QString &key, const QString &data)
     std::optional<BoardPainter> painter;
     if (shown && !m_canvas.isNull())
         painter.emplace(&m_canvas, m_pencilWidth, m_eraserWidth);
-    for (const QJsonValue &element : elements) {
-        const QByteArray text = element.toString().toUtf8();
+    QString owner;
+    qint64 ownerId = -1;
+    for (const QByteArray &text : qAsConst(elements)) {
         const DrawMessage read = DrawMessage::parse(text);
         if (!read.json) {
             ++unreadable;
@@ -209,9 +206,13 @@ void BoardView::loadPage(const QString &key, const QString &data)
             --match.value();
             continue;
         }
-        const QString owner = read.userId == teacher && teacher != 0
-                                  ? QStringLiteral("T") + QString::number(read.userId)
-                                  : QString::number(read.userId);
+        // One owner text for a run of items of the same sender.
+        if (read.userId != ownerId || owner.isNull()) {
+            ownerId = read.userId;
+            owner = read.userId == teacher && teacher != 0
+                        ? QStringLiteral("T") + QString::number(read.userId)
+                        : QString::number(read.userId);
+        }
         if (painter)
             painter->drawItem(read);
         target.append(Msg::fromMessage(owner, text, read));

@@ -1,60 +1,84 @@
 #include "board/DrawMessage.h"
 
 #include "board/BoardPalette.h"
+#include "board/JsonCursor.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 
 #include <climits>
 #include <cmath>
 
 namespace {
 
-// A JSON number that holds a whole value in range, else `fallback`.
-qint64 wholeNumber(const QJsonValue &value, double lowest, double highest, qint64 fallback)
+using Type = JsonCursor::Type;
+
+// A whole number in range, else `fallback` (also for a value that was no number).
+qint64 wholeNumber(bool isNumber, double d, double lowest, double highest, qint64 fallback)
 {
-    if (!value.isDouble())
-        return fallback;
-    const double d = value.toDouble();
-    if (!(d >= lowest && d <= highest) || std::trunc(d) != d)
+    if (!isNumber || !(d >= lowest && d <= highest) || std::trunc(d) != d)
         return fallback;
     return qint64(d);
 }
 
-// A decimal number written as text (polygon corners, ellipse bounds); other types read 0.
-double textNumber(const QJsonValue &value)
-{
-    return value.toString().toDouble();
-}
-
-DrawMessage::Command commandOf(const QString &text)
+DrawMessage::Command commandOf(const QByteArray &text)
 {
     using C = DrawMessage::Command;
-    if (text == QLatin1String("trail"))
+    if (text == "trail")
         return C::Trail;
-    if (text == QLatin1String("polygon"))
+    if (text == "polygon")
         return C::Polygon;
-    if (text == QLatin1String("text"))
+    if (text == "text")
         return C::Text;
-    if (text == QLatin1String("ellipse"))
+    if (text == "ellipse")
         return C::Ellipse;
-    if (text == QLatin1String("undo"))
+    if (text == "undo")
         return C::Undo;
-    if (text == QLatin1String("clear"))
+    if (text == "clear")
         return C::Clear;
     return C::Other;
 }
 
-int paletteIndex(const QJsonValue &value)
+// Reads a number, or steps over a value of another type and gives 0 ("a value of another
+// type reads as 0"). `isNumber` tells which it was.
+double numberOrZero(JsonCursor &c, bool *isNumber = nullptr)
+{
+    double value = 0.0;
+    const bool number = c.readNumber(&value);
+    if (!number) {
+        value = 0.0;
+        c.skipValue();
+    }
+    if (isNumber)
+        *isNumber = number;
+    return value;
+}
+
+// Reads a string, or steps over a value of another type and gives an empty text.
+QByteArray textOrEmpty(JsonCursor &c)
+{
+    QByteArray text;
+    if (!c.readString(&text)) {
+        text.clear();
+        c.skipValue();
+    }
+    return text;
+}
+
+// A decimal number written as text (polygon corners, ellipse bounds); other types read 0.
+double textNumber(JsonCursor &c)
+{
+    return QString::fromUtf8(textOrEmpty(c)).toDouble();
+}
+
+int paletteIndex(bool isNumber, double d)
 {
     // Missing or not a number: 0, as every number of the message. A number that names no
     // colour of the palette is drawn in the pen's default colour.
-    if (!value.isDouble())
+    if (!isNumber)
         return 0;
-    const double d = value.toDouble();
     if (d >= 0 && d < BoardPalette::Size && std::trunc(d) == d)
         return int(d);
     qWarning().noquote() << "whiteboard: colour" << QString::number(d, 'g', 17)
@@ -62,33 +86,136 @@ int paletteIndex(const QJsonValue &value)
     return BoardPalette::DefaultIndex;
 }
 
-// Reads the points of a trail (numbers) or a polygon (texts). Unusable points are dropped.
-bool readPoints(const QJsonValue &value, bool asText, QVector<QPointF> *points)
+// Reads the points of a trail (numbers) or a polygon (texts) from a checked array.
+// Unusable points are dropped; false when there are too many.
+bool readPoints(const char *begin, const char *end, bool asText, QVector<QPointF> *points)
 {
-    if (!value.isArray())
+    if (!begin) {
         qWarning() << "whiteboard: item without a point list drawn as none";
-    const QJsonArray array = value.toArray();
-    if (array.size() > DrawMessage::MaxPoints) {
-        qWarning() << "whiteboard: item of" << array.size() << "points skipped (more than"
-                   << DrawMessage::MaxPoints << ")";
-        return false;
+        return true;
     }
-    points->reserve(array.size());
     int bad = 0;
-    for (const QJsonValue &element : array) {
-        const QJsonObject point = element.toObject();
-        const QJsonValue x = point.value(QLatin1String("x"));
-        const QJsonValue y = point.value(QLatin1String("y"));
-        const QPointF p =
-            asText ? QPointF(textNumber(x), textNumber(y)) : QPointF(x.toDouble(), y.toDouble());
+    bool tooMany = false;
+    JsonCursor c(begin, end);
+    c.forEachElement([&](JsonCursor &e) {
+        if (points->size() + bad >= DrawMessage::MaxPoints) {
+            tooMany = true;
+            return false;
+        }
+        QPointF p;
+        if (e.peek() == Type::Object) {
+            e.forEachMember([&](const JsonCursor::Key &key, JsonCursor &v) {
+                if (key.is("x"))
+                    p.setX(asText ? textNumber(v) : numberOrZero(v));
+                else if (key.is("y"))
+                    p.setY(asText ? textNumber(v) : numberOrZero(v));
+                else
+                    v.skipValue();
+                return true;
+            });
+        } else {
+            e.skipValue(); // a point that is no object reads as (0,0)
+        }
         if (DrawMessage::usableCoordinate(p.x()) && DrawMessage::usableCoordinate(p.y()))
             points->append(p);
         else
             ++bad;
+        return true;
+    });
+    if (tooMany) {
+        qWarning() << "whiteboard: item of more than" << DrawMessage::MaxPoints << "points skipped";
+        points->clear();
+        return false;
     }
     if (bad > 0)
         qWarning() << "whiteboard:" << bad << "point(s) with unusable coordinates dropped";
     return true;
+}
+
+// The fields of "content", read once the command is known.
+void readContent(const char *begin, const char *end, DrawMessage *m)
+{
+    using C = DrawMessage::Command;
+    bool hasColour = false;
+    double colour = 0.0;
+    QByteArray type;
+    const char *pointsBegin = nullptr;
+    const char *pointsEnd = nullptr;
+    bool sizeIsNumber = false;
+    double fontSize = 0.0;
+    double x = 0.0, y = 0.0, rectX = 0.0, rectY = 0.0, rectWidth = 0.0, rectHeight = 0.0, angle = 0.0;
+    if (begin) {
+        JsonCursor c(begin, end);
+        c.forEachMember([&](const JsonCursor::Key &key, JsonCursor &v) {
+            if (key.is("trail")) {
+                pointsBegin = nullptr;
+                if (v.peek() == Type::Array)
+                    return v.valueSpan(&pointsBegin, &pointsEnd);
+                return v.skipValue();
+            }
+            if (key.is("color"))
+                colour = numberOrZero(v, &hasColour);
+            else if (key.is("type"))
+                type = textOrEmpty(v);
+            else if (m->command == C::Text && key.is("text"))
+                m->text = QString::fromUtf8(textOrEmpty(v));
+            else if (key.is("x"))
+                x = numberOrZero(v);
+            else if (key.is("y"))
+                y = numberOrZero(v);
+            else if (key.is("fontsize"))
+                fontSize = numberOrZero(v, &sizeIsNumber);
+            else if (m->command == C::Ellipse && key.is("rectX"))
+                rectX = textNumber(v);
+            else if (m->command == C::Ellipse && key.is("rectY"))
+                rectY = textNumber(v);
+            else if (m->command == C::Ellipse && key.is("rectWidth"))
+                rectWidth = textNumber(v);
+            else if (m->command == C::Ellipse && key.is("rectHeight"))
+                rectHeight = textNumber(v);
+            else if (m->command == C::Ellipse && key.is("angle"))
+                angle = textNumber(v);
+            else
+                v.skipValue();
+            return true;
+        });
+    }
+
+    m->colour = paletteIndex(hasColour, colour);
+    switch (m->command) {
+    case C::Trail:
+        m->penType = type == "pencil" ? DrawMessage::PenType::Pencil : DrawMessage::PenType::Eraser;
+        m->dropped = !readPoints(pointsBegin, pointsEnd, false, &m->points);
+        break;
+    case C::Polygon:
+        m->dropped = !readPoints(pointsBegin, pointsEnd, true, &m->points);
+        break;
+    case C::Text:
+        m->position = QPointF(x, y);
+        if (!DrawMessage::usableCoordinate(x) || !DrawMessage::usableCoordinate(y)) {
+            qWarning() << "whiteboard: text at an unusable position skipped";
+            m->dropped = true;
+        }
+        m->fontSize = int(qBound(double(DrawMessage::MinFontSize), std::trunc(sizeIsNumber ? fontSize : 0.0),
+                                 double(DrawMessage::MaxFontSize)));
+        if (!sizeIsNumber || double(m->fontSize) != fontSize)
+            qWarning().noquote() << "whiteboard: font size" << QString::number(fontSize, 'g', 17)
+                                 << "drawn as" << m->fontSize << "px";
+        break;
+    case C::Ellipse:
+        if (!DrawMessage::usableCoordinate(rectX) || !DrawMessage::usableCoordinate(rectY) ||
+            !DrawMessage::usableCoordinate(rectWidth) || !DrawMessage::usableCoordinate(rectHeight) ||
+            !std::isfinite(angle)) {
+            qWarning() << "whiteboard: ellipse with unusable bounds or angle skipped";
+            m->dropped = true;
+            break;
+        }
+        m->rect = QRectF(rectX, rectY, rectWidth, rectHeight);
+        m->angle = std::fmod(angle, 360.0);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -107,76 +234,47 @@ bool DrawMessage::isItem() const
 
 DrawMessage DrawMessage::parse(const QByteArray &text)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    JsonCursor c(text);
+    if (c.peek() != Type::Object)
         return DrawMessage();
-    return fromObject(doc.object());
-}
+    QByteArray domain;
+    QByteArray command;
+    bool idIsNumber = false, userIsNumber = false;
+    double id = 0.0, user = 0.0;
+    const char *contentBegin = nullptr;
+    const char *contentEnd = nullptr;
+    // A name given twice counts with its last value.
+    const bool read = c.forEachMember([&](const JsonCursor::Key &key, JsonCursor &v) {
+        if (key.is("domain")) {
+            domain = textOrEmpty(v);
+        } else if (key.is("command")) {
+            command = textOrEmpty(v);
+        } else if (key.is("domain_id")) {
+            id = numberOrZero(v, &idIsNumber);
+        } else if (key.is("user_id")) {
+            user = numberOrZero(v, &userIsNumber);
+        } else if (key.is("content")) {
+            contentBegin = nullptr;
+            if (v.peek() == Type::Object)
+                return v.valueSpan(&contentBegin, &contentEnd);
+            return v.skipValue();
+        } else {
+            return v.skipValue();
+        }
+        return true;
+    });
+    if (!read || !c.finish())
+        return DrawMessage();
 
-DrawMessage DrawMessage::fromObject(const QJsonObject &object)
-{
     DrawMessage m;
     m.json = true;
-    m.draw = object.value(QLatin1String("domain")).toString() == QLatin1String("draw");
-    m.command = commandOf(object.value(QLatin1String("command")).toString());
-    m.domainId = int(wholeNumber(object.value(QLatin1String("domain_id")), INT_MIN, INT_MAX, 0));
+    m.draw = domain == "draw";
+    m.command = commandOf(command);
+    m.domainId = int(wholeNumber(idIsNumber, id, INT_MIN, INT_MAX, 0));
     // Ids beyond 2^53 are not whole numbers a double can hold.
-    m.userId =
-        wholeNumber(object.value(QLatin1String("user_id")), -9007199254740992.0, 9007199254740992.0, 0);
-    if (!m.draw)
-        return m;
-
-    const QJsonObject content = object.value(QLatin1String("content")).toObject();
-    switch (m.command) {
-    case Command::Trail:
-        m.colour = paletteIndex(content.value(QLatin1String("color")));
-        m.penType = content.value(QLatin1String("type")).toString() == QLatin1String("pencil")
-                        ? PenType::Pencil
-                        : PenType::Eraser;
-        m.dropped = !readPoints(content.value(QLatin1String("trail")), false, &m.points);
-        break;
-    case Command::Polygon:
-        m.colour = paletteIndex(content.value(QLatin1String("color")));
-        m.dropped = !readPoints(content.value(QLatin1String("trail")), true, &m.points);
-        break;
-    case Command::Text: {
-        m.colour = paletteIndex(content.value(QLatin1String("color")));
-        m.text = content.value(QLatin1String("text")).toString();
-        m.position = QPointF(content.value(QLatin1String("x")).toDouble(),
-                             content.value(QLatin1String("y")).toDouble());
-        if (!usableCoordinate(m.position.x()) || !usableCoordinate(m.position.y())) {
-            qWarning() << "whiteboard: text at an unusable position skipped";
-            m.dropped = true;
-        }
-        const QJsonValue size = content.value(QLatin1String("fontsize"));
-        const double pixels = size.isDouble() ? size.toDouble() : 0.0;
-        m.fontSize = int(qBound(double(MinFontSize), std::trunc(pixels), double(MaxFontSize)));
-        if (double(m.fontSize) != pixels)
-            qWarning().noquote() << "whiteboard: font size" << QString::number(pixels, 'g', 17) << "drawn as"
-                                 << m.fontSize << "px";
-        break;
-    }
-    case Command::Ellipse: {
-        m.colour = paletteIndex(content.value(QLatin1String("color")));
-        const double x = textNumber(content.value(QLatin1String("rectX")));
-        const double y = textNumber(content.value(QLatin1String("rectY")));
-        const double w = textNumber(content.value(QLatin1String("rectWidth")));
-        const double h = textNumber(content.value(QLatin1String("rectHeight")));
-        const double angle = textNumber(content.value(QLatin1String("angle")));
-        if (!usableCoordinate(x) || !usableCoordinate(y) || !usableCoordinate(w) || !usableCoordinate(h) ||
-            !std::isfinite(angle)) {
-            qWarning() << "whiteboard: ellipse with unusable bounds or angle skipped";
-            m.dropped = true;
-            break;
-        }
-        m.rect = QRectF(x, y, w, h);
-        m.angle = std::fmod(angle, 360.0);
-        break;
-    }
-    default:
-        break;
-    }
+    m.userId = wholeNumber(userIsNumber, user, -9007199254740992.0, 9007199254740992.0, 0);
+    if (m.draw && m.command != Command::Other && m.command != Command::Undo && m.command != Command::Clear)
+        readContent(contentBegin, contentEnd, &m);
     return m;
 }
 

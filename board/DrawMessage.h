@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVector>
 
-class QJsonObject;
-
 // One whiteboard message of domain "draw", read into what drawing, storing and undo need.
 // Received values are read with the types the protocol gives them; a value of another type
 // reads as 0 or as an empty text. Numbers that no painter can take (not finite, or further
@@ -65,9 +63,9 @@ struct DrawMessage
     // Every owner's trail chunk after the first goes on the stroke before it.
     bool startsStroke() const { return command != Command::Trail || domainId == 1; }
 
-    // Parses a message text; warnings name what was dropped.
+    // Parses a message text; warnings name what was dropped. A text that is not a JSON
+    // object gives a message with `json` false.
     static DrawMessage parse(const QByteArray &text);
-    static DrawMessage fromObject(const QJsonObject &object);
 
     // The compact text of one chunk of a local stroke, points rounded to 6 decimal places.
     static QByteArray trailChunk(const QVector<QPointF> &points, int phase, PenType penType, int colourIndex,

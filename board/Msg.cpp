@@ -12,6 +12,8 @@ Msg Msg::fromMessage(const QString &uid, const QByteArray &message, const DrawMe
 {
     Msg m;
     m.m_json = message;
+    if (m.m_json.capacity() > m.m_json.size())
+        m.m_json.squeeze(); // a text converted to UTF-8 can hold room for three times its length
     m.m_uid = uid;
     m.m_message = read;
     if (read.dropped)

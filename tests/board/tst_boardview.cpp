@@ -579,7 +579,7 @@ void TestBoardView::hostileInput_data()
     QTest::newRow("10,000 points") << "load:board" << page({many}) << "0:1"
                                    << "";
     QTest::newRow("10,001 points") << "load:board" << page({tooMany}) << "0:0"
-                                   << "10001 points skipped";
+                                   << "more than 10000 points skipped";
     QTest::newRow("1e308 coordinate")
         << "live"
         << R"({"domain":"draw","command":"trail","content":{"trail":[{"x":1e308,"y":0}]}})"

@@ -1,0 +1,353 @@
+#include "board/JsonCursor.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the well-formed UTF-8 sequence at p (its first byte at least 0x80), or 0.
+int utf8Length(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = p[0];
+    int length = 0;
+    unsigned min = 0;
+    unsigned code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        code = c & 0x1F;
+        min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        code = c & 0x0F;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        code = c & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (end - p < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void appendUtf8(QByteArray *out, unsigned code)
+{
+    if (code < 0x80) {
+        out->append(char(code));
+    } else if (code < 0x800) {
+        out->append(char(0xC0 | (code >> 6)));
+        out->append(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out->append(char(0xE0 | (code >> 12)));
+        out->append(char(0x80 | ((code >> 6) & 0x3F)));
+        out->append(char(0x80 | (code & 0x3F)));
+    } else {
+        out->append(char(0xF0 | (code >> 18)));
+        out->append(char(0x80 | ((code >> 12) & 0x3F)));
+        out->append(char(0x80 | ((code >> 6) & 0x3F)));
+        out->append(char(0x80 | (code & 0x3F)));
+    }
+}
+
+unsigned hex4(const char *p)
+{
+    return unsigned(hexValue(p[0]) << 12 | hexValue(p[1]) << 8 | hexValue(p[2]) << 4 | hexValue(p[3]));
+}
+
+} // namespace
+
+bool JsonCursor::Key::is(const char *name) const
+{
+    const size_t length = std::strlen(name);
+    if (!escaped)
+        return size_t(end - begin) == length && std::memcmp(begin, name, length) == 0;
+    return decode(begin, end) == QByteArray(name, int(length));
+}
+
+JsonCursor::JsonCursor(const char *begin, const char *end) : m_p(begin), m_end(end) {}
+
+void JsonCursor::skipSpace()
+{
+    while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+        ++m_p;
+}
+
+bool JsonCursor::fail()
+{
+    m_failed = true;
+    return false;
+}
+
+bool JsonCursor::expect(char c)
+{
+    skipSpace();
+    if (m_p < m_end && *m_p == c) {
+        ++m_p;
+        return true;
+    }
+    return fail();
+}
+
+bool JsonCursor::enter()
+{
+    if (++m_depth > MaxDepth)
+        return fail();
+    return true;
+}
+
+JsonCursor::Type JsonCursor::peek()
+{
+    skipSpace();
+    if (m_failed || m_p >= m_end)
+        return Type::Invalid;
+    switch (*m_p) {
+    case '{':
+        return Type::Object;
+    case '[':
+        return Type::Array;
+    case '"':
+        return Type::String;
+    case 't':
+    case 'f':
+    case 'n':
+        return Type::Literal;
+    default:
+        return *m_p == '-' || isDigit(*m_p) ? Type::Number : Type::Invalid;
+    }
+}
+
+bool JsonCursor::stringSpan(const char **begin, const char **end, bool *escaped)
+{
+    if (m_p >= m_end || *m_p != '"')
+        return fail();
+    const char *p = m_p + 1;
+    *begin = p;
+    *escaped = false;
+    while (p < m_end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"') {
+            *end = p;
+            m_p = p + 1;
+            return true;
+        }
+        if (c < 0x20)
+            return fail();
+        if (c == '\\') {
+            *escaped = true;
+            if (m_end - p < 2)
+                return fail();
+            const char e = p[1];
+            if (e == 'u') {
+                if (m_end - p < 6 || hexValue(p[2]) < 0 || hexValue(p[3]) < 0 || hexValue(p[4]) < 0 ||
+                    hexValue(p[5]) < 0)
+                    return fail();
+                p += 6;
+            } else if (std::strchr("\"\\/bfnrt", e) && e != '\0') {
+                p += 2;
+            } else {
+                return fail();
+            }
+        } else if (c >= 0x80) {
+            const int length = utf8Length(reinterpret_cast<const unsigned char *>(p),
+                                          reinterpret_cast<const unsigned char *>(m_end));
+            if (length == 0)
+                return fail();
+            p += length;
+        } else {
+            ++p;
+        }
+    }
+    return fail();
+}
+
+bool JsonCursor::numberSpan(const char **begin, const char **end)
+{
+    const char *p = m_p;
+    *begin = p;
+    if (p < m_end && *p == '-')
+        ++p;
+    if (p >= m_end || !isDigit(*p))
+        return fail();
+    if (*p == '0') {
+        ++p;
+    } else {
+        while (p < m_end && isDigit(*p))
+            ++p;
+    }
+    if (p < m_end && *p == '.') {
+        ++p;
+        if (p >= m_end || !isDigit(*p))
+            return fail();
+        while (p < m_end && isDigit(*p))
+            ++p;
+    }
+    if (p < m_end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < m_end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p >= m_end || !isDigit(*p))
+            return fail();
+        while (p < m_end && isDigit(*p))
+            ++p;
+    }
+    *end = p;
+    m_p = p;
+    return true;
+}
+
+bool JsonCursor::skipValue()
+{
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    bool escaped = false;
+    switch (peek()) {
+    case Type::Object:
+        return forEachMember([](const Key &, JsonCursor &c) { return c.skipValue(); });
+    case Type::Array:
+        return forEachElement([](JsonCursor &c) { return c.skipValue(); });
+    case Type::String:
+        return stringSpan(&begin, &end, &escaped);
+    case Type::Number:
+        return numberSpan(&begin, &end);
+    case Type::Literal:
+        for (const char *word : {"true", "false", "null"}) {
+            const size_t length = std::strlen(word);
+            if (size_t(m_end - m_p) >= length && std::memcmp(m_p, word, length) == 0) {
+                m_p += length;
+                return true;
+            }
+        }
+        return fail();
+    case Type::Invalid:
+        break;
+    }
+    return fail();
+}
+
+bool JsonCursor::readString(QByteArray *utf8)
+{
+    if (peek() != Type::String)
+        return false;
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    bool escaped = false;
+    if (!stringSpan(&begin, &end, &escaped))
+        return false;
+    *utf8 = escaped ? decode(begin, end) : QByteArray(begin, int(end - begin));
+    return true;
+}
+
+bool JsonCursor::readNumber(double *value)
+{
+    if (peek() != Type::Number)
+        return false;
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    if (!numberSpan(&begin, &end))
+        return false;
+    const std::from_chars_result r = std::from_chars(begin, end, *value);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large for a double is infinite (and dropped by the board); too small is 0.
+        const char *e = static_cast<const char *>(std::memchr(begin, 'e', size_t(end - begin)));
+        if (!e)
+            e = static_cast<const char *>(std::memchr(begin, 'E', size_t(end - begin)));
+        const bool tiny = e ? e[1] == '-' : (begin[*begin == '-' ? 1 : 0] == '0');
+        *value = tiny ? 0.0 : (*begin == '-' ? -HUGE_VAL : HUGE_VAL);
+    } else if (r.ec != std::errc()) {
+        return fail();
+    }
+    return true;
+}
+
+bool JsonCursor::valueSpan(const char **begin, const char **end)
+{
+    skipSpace();
+    *begin = m_p;
+    if (!skipValue())
+        return false;
+    *end = m_p;
+    return true;
+}
+
+bool JsonCursor::finish()
+{
+    skipSpace();
+    return !m_failed && m_p == m_end;
+}
+
+QByteArray JsonCursor::decode(const char *begin, const char *end)
+{
+    QByteArray out;
+    out.reserve(int(end - begin));
+    for (const char *p = begin; p < end;) {
+        if (*p != '\\') {
+            out.append(*p++);
+            continue;
+        }
+        const char e = p[1];
+        p += 2;
+        switch (e) {
+        case 'b':
+            out.append('\b');
+            break;
+        case 'f':
+            out.append('\f');
+            break;
+        case 'n':
+            out.append('\n');
+            break;
+        case 'r':
+            out.append('\r');
+            break;
+        case 't':
+            out.append('\t');
+            break;
+        case 'u': {
+            unsigned code = hex4(p);
+            p += 4;
+            if (code >= 0xD800 && code <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                const unsigned low = hex4(p + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    p += 6;
+                }
+            }
+            // A surrogate without its pair cannot be written as UTF-8.
+            if (code >= 0xD800 && code <= 0xDFFF)
+                code = 0xFFFD;
+            appendUtf8(&out, code);
+            break;
+        }
+        default: // '"', '\\', '/'
+            out.append(e);
+            break;
+        }
+    }
+    return out;
+}
