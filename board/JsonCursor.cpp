@@ -1,7 +1,6 @@
 #include "board/JsonCursor.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -90,7 +89,12 @@ bool JsonCursor::Key::is(const char *name) const
     return decode(begin, end) == QByteArray(name, int(length));
 }
 
-JsonCursor::JsonCursor(const char *begin, const char *end) : m_p(begin), m_end(end) {}
+JsonCursor::JsonCursor(const char *begin, const char *end) : m_p(begin), m_end(end)
+{
+    // A byte-order mark may open a document.
+    if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+        m_p += 3;
+}
 
 void JsonCursor::skipSpace()
 {
@@ -138,7 +142,10 @@ JsonCursor::Type JsonCursor::peek()
     case 'n':
         return Type::Literal;
     default:
-        return *m_p == '-' || isDigit(*m_p) ? Type::Number : Type::Invalid;
+        // As Qt's parser: whatever starts like a number is read as one, and the conversion
+        // decides (".5" passes, "e5" does not).
+        return *m_p == '-' || *m_p == '.' || *m_p == 'e' || *m_p == 'E' || isDigit(*m_p) ? Type::Number
+                                                                                         : Type::Invalid;
     }
 }
 
@@ -156,8 +163,6 @@ bool JsonCursor::stringSpan(const char **begin, const char **end, bool *escaped)
             m_p = p + 1;
             return true;
         }
-        if (c < 0x20)
-            return fail();
         if (c == '\\') {
             *escaped = true;
             if (m_end - p < 2)
@@ -168,10 +173,8 @@ bool JsonCursor::stringSpan(const char **begin, const char **end, bool *escaped)
                     hexValue(p[5]) < 0)
                     return fail();
                 p += 6;
-            } else if (std::strchr("\"\\/bfnrt", e) && e != '\0') {
-                p += 2;
             } else {
-                return fail();
+                p += 2; // any other escaped byte stands for itself
             }
         } else if (c >= 0x80) {
             const int length = utf8Length(reinterpret_cast<const unsigned char *>(p),
@@ -188,13 +191,13 @@ bool JsonCursor::stringSpan(const char **begin, const char **end, bool *escaped)
 
 bool JsonCursor::numberSpan(const char **begin, const char **end)
 {
+    // Sign, integer digits, fraction and exponent, each digit run possibly empty; whether the
+    // whole span is a number is left to the conversion.
     const char *p = m_p;
     *begin = p;
     if (p < m_end && *p == '-')
         ++p;
-    if (p >= m_end || !isDigit(*p))
-        return fail();
-    if (*p == '0') {
+    if (p < m_end && *p == '0') {
         ++p;
     } else {
         while (p < m_end && isDigit(*p))
@@ -202,8 +205,6 @@ bool JsonCursor::numberSpan(const char **begin, const char **end)
     }
     if (p < m_end && *p == '.') {
         ++p;
-        if (p >= m_end || !isDigit(*p))
-            return fail();
         while (p < m_end && isDigit(*p))
             ++p;
     }
@@ -211,13 +212,20 @@ bool JsonCursor::numberSpan(const char **begin, const char **end)
         ++p;
         if (p < m_end && (*p == '+' || *p == '-'))
             ++p;
-        if (p >= m_end || !isDigit(*p))
-            return fail();
         while (p < m_end && isDigit(*p))
             ++p;
     }
+    // A number must be followed by something that closes it.
+    if (p >= m_end)
+        return fail();
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(*begin, p, value);
+    // Not a number, or too large or too small for a double.
+    if (r.ec != std::errc() || r.ptr != p)
+        return fail();
     *end = p;
     m_p = p;
+    m_lastNumber = value;
     return true;
 }
 
@@ -271,17 +279,7 @@ bool JsonCursor::readNumber(double *value)
     const char *end = nullptr;
     if (!numberSpan(&begin, &end))
         return false;
-    const std::from_chars_result r = std::from_chars(begin, end, *value);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large for a double is infinite (and dropped by the board); too small is 0.
-        const char *e = static_cast<const char *>(std::memchr(begin, 'e', size_t(end - begin)));
-        if (!e)
-            e = static_cast<const char *>(std::memchr(begin, 'E', size_t(end - begin)));
-        const bool tiny = e ? e[1] == '-' : (begin[*begin == '-' ? 1 : 0] == '0');
-        *value = tiny ? 0.0 : (*begin == '-' ? -HUGE_VAL : HUGE_VAL);
-    } else if (r.ec != std::errc()) {
-        return fail();
-    }
+    *value = m_lastNumber;
     return true;
 }
 
@@ -344,7 +342,7 @@ QByteArray JsonCursor::decode(const char *begin, const char *end)
             appendUtf8(&out, code);
             break;
         }
-        default: // '"', '\\', '/'
+        default: // '"', '\\', '/' and any other escaped byte
             out.append(e);
             break;
         }

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 
-// A strict JSON reader over UTF-8 bytes that walks a text once without building a document:
-// the board reads thousands of stroke messages per page and needs only a few fields of each.
-// Every value it steps over is checked against the JSON grammar (strings must be valid
-// UTF-8 without raw control characters, numbers must follow the grammar, nesting stops at
-// MaxDepth), so a text is accepted exactly when it is well-formed JSON. Any failure leaves
+// A JSON reader over UTF-8 bytes that walks a text once without building a document: the
+// board reads thousands of stroke messages per page and needs only a few fields of each.
+// Every value it steps over is checked, and a text is accepted exactly when Qt's own JSON
+// parser accepts it: strings must be valid UTF-8 (raw control characters and unknown
+// escapes pass, as there), numbers must convert to a finite double that is not rounded to
+// 0, nesting stops at MaxDepth and a leading byte-order mark is skipped. Any failure leaves
 // the cursor failed for good. No Qt JSON types, no widgets.
 class JsonCursor
 {
@@ -71,6 +72,7 @@ private:
     const char *m_end;
     int m_depth = 0;
     bool m_failed = false;
+    double m_lastNumber = 0.0;
 };
 
 template <typename F> bool JsonCursor::forEachMember(F &&member)

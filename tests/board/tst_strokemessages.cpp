@@ -6,6 +6,7 @@
 #include "board/Msg.h"
 #include "board/StrokeChunker.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 using Points = QVector<QPointF>;
@@ -28,6 +29,9 @@ private slots:
     void reading_data();
     void reading();
     void storedShapes();
+    void acceptsWhatQtAccepts_data();
+    void acceptsWhatQtAccepts();
+    void pageElements();
 };
 
 void TestStrokeMessages::chunks_data()
@@ -252,6 +256,67 @@ void TestStrokeMessages::storedShapes()
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("font size"));
         QCOMPARE(DrawMessage::parse(QByteArray(text).replace("%1", size.first)).fontSize, size.second);
     }
+}
+
+void TestStrokeMessages::acceptsWhatQtAccepts_data()
+{
+    // The board reads messages and pages with its own reader; a text counts as JSON exactly
+    // when Qt's parser takes it.
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray deep = QByteArray(1023, '[') + QByteArray(1023, ']');
+    const QVector<QPair<const char *, QByteArray>> rows{
+        {"all kinds", R"( {"a" : [ true , false , null, -1.5e3, "x\"\u00e9" ], "b":{}} )"},
+        {"fraction without integer", R"({"a":.5})"},
+        {"point without fraction", R"({"a":1.})"},
+        {"minus alone", R"({"a":-})"},
+        {"exponent without digits", R"({"a":1e})"},
+        {"leading zero", R"({"a":01})"},
+        {"plus sign", R"({"a":+1})"},
+        {"too large", R"({"a":1e400})"},
+        {"too small", R"({"a":1e-400})"},
+        {"smallest denormal", R"({"a":4.9e-324})"},
+        {"raw control character", QByteArray("{\"a\":\"\x01\"}")},
+        {"unknown escape", R"({"a":"\x"})"},
+        {"short unicode escape", R"({"a":"\u00"})"},
+        {"lone surrogate escape", R"({"a":"\ud800"})"},
+        {"overlong UTF-8", QByteArray("{\"a\":\"\xc0\x80\"}")},
+        {"UTF-8 surrogate", QByteArray("{\"a\":\"\xed\xa0\x80\"}")},
+        {"beyond U+10FFFF", QByteArray("{\"a\":\"\xf4\x90\x80\x80\"}")},
+        {"byte-order mark", QByteArray("\xef\xbb\xbf{}")},
+        {"garbage after", R"({"a":1} x)"},
+        {"trailing comma", R"({"a":[1,]})"},
+        {"comma alone", "{,}"},
+        {"same name twice", R"({"a":1,"a":2})"},
+        {"broken literal", R"({"a":tru})"},
+        {"vertical tab", "{\"a\":1\x0b}"},
+        {"array", R"([1,"x"])"},
+        {"1024 deep", "{\"a\":" + deep + "}"},
+        {"1025 deep", "{\"a\":[" + deep + "]}"},
+        {"string alone", R"("x")"},
+        {"empty", ""},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestStrokeMessages::acceptsWhatQtAccepts()
+{
+    QFETCH(QByteArray, text);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    const bool ok = error.error == QJsonParseError::NoError;
+    QCOMPARE(DrawMessage::parse(text).json, ok && doc.isObject());
+    QVector<QByteArray> elements;
+    QCOMPARE(BoardPage::readPageText(text, &elements), ok && doc.isArray());
+}
+
+void TestStrokeMessages::pageElements()
+{
+    QVector<QByteArray> elements;
+    QVERIFY(BoardPage::readPageText(R"(["a", "b\"c\u00e9\ud83d\ude00", 1, null, {}])", &elements));
+    QCOMPARE(elements, (QVector<QByteArray>{"a", "b\"c\xc3\xa9\xf0\x9f\x98\x80", "", "", ""}));
+    QVERIFY(!BoardPage::readPageText(R"(["a",])", &elements));
+    QVERIFY(elements.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStrokeMessages)
