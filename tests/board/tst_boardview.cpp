@@ -205,6 +205,7 @@ private slots:
     void pageFetchedAgainIsMatched();
     void drawingRights();
     void cursorLeavesNoOverride();
+    void strokesAndUndoReachAnotherStudent();
 
 private:
     // Frames of a type that the client sent since the last call. A marker frame sent after
@@ -825,6 +826,49 @@ void TestBoardView::cursorLeavesNoOverride()
     QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
     QApplication::sendEvent(view.get(), &leave);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestBoardView::strokesAndUndoReachAnotherStudent()
+{
+    // A second student in the room, whose window hands the board what arrives.
+    SocketHandler other;
+    QSignalSpy connected(&other, &SocketHandler::sigLoginSuccess);
+    QSignalSpy created(&other, &SocketHandler::sigCreatConf);
+    other.setIntervals(600000, 600000);
+    other.setIdentity("room-1", "8");
+    other.connectToServer("127.0.0.1", QString::number(m_service.messagePort()));
+    QVERIFY(connected.wait(Wait) || !connected.isEmpty());
+    other.sendLogin("8", "3", "Bob", QString(), "108", "tok");
+    QVERIFY(created.wait(Wait) || !created.isEmpty());
+    auto mine = makeView();
+    auto theirs = makeView();
+    mine->setBoardMode("board");
+    theirs->setBoardMode("board");
+    connect(&other, &SocketHandler::sigUpdateShareContent, theirs.get(),
+            [&theirs](const QString &uid, const QString &key, const QString &, const QString &message) {
+                if (key == QLatin1String("board"))
+                    theirs->applyDrawMessage(uid, message);
+            });
+    connect(&other, &SocketHandler::sigReceiveMessage, theirs.get(), &BoardView::applyDrawCommand);
+
+    QVector<QPoint> pixels;
+    for (int i = 0; i <= 12; ++i)
+        pixels.append(QPoint(100 + 40 * i, 100 + 20 * i));
+    stroke(mine.get(), pixels);
+    QTRY_COMPARE_WITH_TIMEOUT(theirs->pages().value(0).size(), 3, Wait);
+    QCOMPARE(itemsOf(*theirs, 0), itemsOf(*mine, 0)); // the sender's user id owns them
+    QStringList chunks;
+    for (const auto &item : itemsOf(*mine, 0))
+        chunks.append(item.second);
+    QVERIFY(theirs->canvas() == replay(theirs->size(), chunks));
+
+    // The window undoes its own stroke and tells the room.
+    mine->undoLastStroke(QString::number(OwnId));
+    SocketHandler::instance()->sendRoomMessage(QString(), R"({"domain":"draw","command":"undo"})", QString());
+    QTRY_VERIFY_WITH_TIMEOUT(theirs->pages().value(0).isEmpty(), Wait);
+    QVERIFY(!anyInk(theirs->canvas(), theirs->rect()));
+    QVERIFY(!anyInk(mine->canvas(), mine->rect()));
+    other.closeConnection();
 }
 
 QTEST_MAIN(TestBoardView)
