@@ -174,13 +174,21 @@ void BoardView::loadPage(const QString &key, const QString &data)
         qWarning().noquote() << "whiteboard: page" << key << "is not a JSON array; ignored";
         return;
     }
+    // "board" and "largeboard" are both held as page 0, and the courseware kinds share numbers:
+    // a page of the other kind (a late answer from before a layout switch) would mix in.
+    const BoardPageKey shownPage = shownKey();
+    if (key.section(QLatin1Char(':'), 0, 0) != shownPage.key.section(QLatin1Char(':'), 0, 0)) {
+        qWarning().noquote() << "whiteboard: page" << key
+                             << QStringLiteral("is not of the board shown (%1); ignored").arg(shownPage.key);
+        return;
+    }
     int page = 0;
     if (!BoardPageKey::pageOfKey(key, &page)) {
         qWarning().noquote() << "whiteboard: page key" << key << "names no page; its items are not kept";
         return;
     }
     const int teacher = HttpInterFace::instance()->teacher.user_id;
-    const bool shown = page == shownKey().page;
+    const bool shown = page == shownPage.page;
     BoardPage &target = m_pages[page];
     QHash<QByteArray, int> held = target.messageCounts();
     int unreadable = 0;

@@ -611,6 +611,8 @@ void TestBoardView::hostileInput_data()
                                                << "names no page";
     QTest::newRow("key ppt:4") << "load:ppt:4" << page({good}) << "0:0 4:1"
                                << "";
+    QTest::newRow("page of another board") << "load:largeboard" << page({good}) << "0:0"
+                                           << "not of the board shown";
     QTest::newRow("update not JSON") << "live"
                                      << "{{"
                                      << "0:0"
@@ -642,7 +644,7 @@ void TestBoardView::hostileInput()
     QFETCH(QString, pages);
     QFETCH(QString, warning);
     auto view = makeView(QSize(300, 200));
-    view->setBoardMode("board");
+    view->setBoardMode(route.contains("ppt") ? "ppt" : "board");
     {
         WarningLog log;
         if (route.startsWith("load:"))
