@@ -118,11 +118,30 @@ bool JsonCursor::expect(char c)
     return fail();
 }
 
-bool JsonCursor::enter()
+bool JsonCursor::open(Type type, char close, bool *empty)
 {
-    if (++m_depth > MaxDepth)
+    if (peek() != type || ++m_depth > MaxDepth)
         return fail();
+    ++m_p;
+    skipSpace();
+    *empty = m_p < m_end && *m_p == close;
+    if (*empty) {
+        ++m_p;
+        --m_depth;
+    }
     return true;
+}
+
+bool JsonCursor::next(char close)
+{
+    skipSpace();
+    if (m_p < m_end && *m_p == ',') {
+        ++m_p;
+        return true;
+    }
+    if (expect(close))
+        --m_depth;
+    return false;
 }
 
 JsonCursor::Type JsonCursor::peek()
@@ -311,21 +330,6 @@ QByteArray JsonCursor::decode(const char *begin, const char *end)
         const char e = p[1];
         p += 2;
         switch (e) {
-        case 'b':
-            out.append('\b');
-            break;
-        case 'f':
-            out.append('\f');
-            break;
-        case 'n':
-            out.append('\n');
-            break;
-        case 'r':
-            out.append('\r');
-            break;
-        case 't':
-            out.append('\t');
-            break;
         case 'u': {
             unsigned code = hex4(p);
             p += 4;
@@ -342,9 +346,14 @@ QByteArray JsonCursor::decode(const char *begin, const char *end)
             appendUtf8(&out, code);
             break;
         }
-        default: // '"', '\\', '/' and any other escaped byte
-            out.append(e);
+        default: {
+            // \b \f \n \r \t; '"', '\\', '/' and any other escaped byte stand for themselves.
+            static const char letters[] = "bfnrt";
+            static const char controls[] = "\b\f\n\r\t";
+            const char *at = e ? std::strchr(letters, e) : nullptr;
+            out.append(at ? controls[at - letters] : e);
             break;
+        }
         }
     }
     return out;

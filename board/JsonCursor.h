@@ -66,7 +66,11 @@ private:
     bool expect(char c);
     bool stringSpan(const char **begin, const char **end, bool *escaped);
     bool numberSpan(const char **begin, const char **end);
-    bool enter();
+    // Steps into an object or array; `empty` when it closes at once.
+    bool open(Type type, char close, bool *empty);
+    // After a member or element: true when a comma brings another, false at the closing
+    // bracket (or on failure).
+    bool next(char close);
 
     const char *m_p;
     const char *m_end;
@@ -77,56 +81,32 @@ private:
 
 template <typename F> bool JsonCursor::forEachMember(F &&member)
 {
-    if (peek() != Type::Object || !enter())
-        return fail();
-    ++m_p;
-    skipSpace();
-    if (m_p < m_end && *m_p == '}') {
-        ++m_p;
-        --m_depth;
+    bool empty = false;
+    if (!open(Type::Object, '}', &empty))
+        return false;
+    if (empty)
         return true;
-    }
-    for (;;) {
+    do {
         Key key;
         skipSpace();
         if (!stringSpan(&key.begin, &key.end, &key.escaped) || !expect(':'))
             return fail();
         if (!member(key, *this) || m_failed)
             return fail();
-        skipSpace();
-        if (m_p < m_end && *m_p == ',') {
-            ++m_p;
-            continue;
-        }
-        if (!expect('}'))
-            return fail();
-        --m_depth;
-        return true;
-    }
+    } while (next('}'));
+    return !m_failed;
 }
 
 template <typename F> bool JsonCursor::forEachElement(F &&element)
 {
-    if (peek() != Type::Array || !enter())
-        return fail();
-    ++m_p;
-    skipSpace();
-    if (m_p < m_end && *m_p == ']') {
-        ++m_p;
-        --m_depth;
+    bool empty = false;
+    if (!open(Type::Array, ']', &empty))
+        return false;
+    if (empty)
         return true;
-    }
-    for (;;) {
+    do {
         if (!element(*this) || m_failed)
             return fail();
-        skipSpace();
-        if (m_p < m_end && *m_p == ',') {
-            ++m_p;
-            continue;
-        }
-        if (!expect(']'))
-            return fail();
-        --m_depth;
-        return true;
-    }
+    } while (next(']'));
+    return !m_failed;
 }

@@ -313,8 +313,10 @@ void TestStrokeMessages::acceptsWhatQtAccepts()
 void TestStrokeMessages::pageElements()
 {
     QVector<QByteArray> elements;
-    QVERIFY(BoardPage::readPageText(R"(["a", "b\"c\u00e9\ud83d\ude00", 1, null, {}])", &elements));
-    QCOMPARE(elements, (QVector<QByteArray>{"a", "b\"c\xc3\xa9\xf0\x9f\x98\x80", "", "", ""}));
+    QVERIFY(
+        BoardPage::readPageText(R"(["a\n\t\/\x", "b\"c\u00e9\ud83d\ude00\ud800", 1, null, {}])", &elements));
+    QCOMPARE(elements,
+             (QVector<QByteArray>{"a\n\t/x", "b\"c\xc3\xa9\xf0\x9f\x98\x80\xef\xbf\xbd", "", "", ""}));
     QVERIFY(!BoardPage::readPageText(R"(["a",])", &elements));
     QVERIFY(elements.isEmpty());
 }
