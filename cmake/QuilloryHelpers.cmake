@@ -1,13 +1,20 @@
-# quillory_library(<name> DIRS <dir>... DEPS <target>...)
-# One static library made of every source in the named folders (main.cpp excluded).
+# quillory_library(<name> DIRS <dir>... [FILES <file>...] [EXCLUDE <file>...] DEPS <target>...)
+# One static library made of every source in the named folders (main.cpp excluded), plus FILES and
+# less EXCLUDE (paths from the repository root), so that a folder's file can sit in a lower library.
 # A folder with no code yet gives an interface library, so dependants link already.
 function(quillory_library name)
-    cmake_parse_arguments(Q "" "" "DIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(Q "" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
     set(files)
     foreach(dir IN LISTS Q_DIRS)
         file(GLOB found CONFIGURE_DEPENDS
             ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
         list(APPEND files ${found})
+    endforeach()
+    foreach(file IN LISTS Q_FILES)
+        list(APPEND files ${CMAKE_SOURCE_DIR}/${file})
+    endforeach()
+    foreach(file IN LISTS Q_EXCLUDE)
+        list(REMOVE_ITEM files ${CMAKE_SOURCE_DIR}/${file})
     endforeach()
     list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
     set(compiled ${files})

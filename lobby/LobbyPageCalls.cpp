@@ -2,7 +2,27 @@
 
 #include "lobby/PageEventId.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+
+namespace {
+
+// JSON text can hold these only inside strings, where the escaped forms mean the same text.
+QString escapedForScript(QString json)
+{
+    json.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    json.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    json.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+    return json;
+}
+
+QString pageCall(const char *function, const QString &text)
+{
+    return QStringLiteral("clientEventMap.") + QLatin1String(function) + QLatin1Char('(') +
+           LobbyPageCalls::scriptString(text) + QLatin1Char(')');
+}
+
+} // namespace
 
 QString LobbyPageCalls::logout()
 {
@@ -47,10 +67,42 @@ QString LobbyPageCalls::classOver(int classId, int lessonPoints)
 
 QString LobbyPageCalls::scriptJson(const QJsonObject &object)
 {
-    QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    // These can only stand inside JSON strings, where the escaped forms mean the same text.
-    json.replace(QChar(0x2028), QStringLiteral("\\u2028"));
-    json.replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    json.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
-    return json;
+    return escapedForScript(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+QString LobbyPageCalls::scriptString(const QString &text)
+{
+    // ["..."] without its brackets: the text as one JSON string.
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return escapedForScript(array.mid(1, array.size() - 2));
+}
+
+QString LobbyPageCalls::getAnserResult(const QString &json)
+{
+    return pageCall("getAnserResult", json);
+}
+
+QString LobbyPageCalls::getLotteryInfo(const QString &json)
+{
+    return pageCall("getLotteryInfo", json);
+}
+
+QString LobbyPageCalls::getSeniorLotteryInfo(const QString &json)
+{
+    return pageCall("getSeniorLotteryInfo", json);
+}
+
+QString LobbyPageCalls::studentAutoPlay(const QString &json)
+{
+    return pageCall("studentAutoPlay", json);
+}
+
+QString LobbyPageCalls::getResponse(const QString &json)
+{
+    return pageCall("getResponse", json);
+}
+
+QString LobbyPageCalls::getSendCommond()
+{
+    return QStringLiteral("clientEventMap.getSendCommond()");
 }

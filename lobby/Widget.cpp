@@ -4,16 +4,20 @@
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
-#include "app/VersionText.h"
+#include "app/package/VersionText.h"
 #include "lobby/EyeShield.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/PageEventId.h"
 #include "lobby/PageEventReader.h"
 #include "lobby/SourceLoadingWidget.h"
+#include "lobby/VideoPlayer.h"
 #include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/CustomTitle.h"
 #include "lobby/dialogs/MessageWidget.h"
+#include "lobby/dialogs/RoundWidget.h"
+#include "lobby/pages/OutTestWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
+#include "media/DeviceDetectionWidget.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebRuntime.h"
 #include "platform/web/WebWindowInfo.h"
@@ -29,6 +33,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 #include <QUrlQuery>
@@ -70,6 +75,12 @@ Widget::Widget(int dpi, QWidget *parent) : QWidget(parent), m_iDpi(dpi)
 
 Widget::~Widget()
 {
+    // The play-back window has no parent: its player must stop before the program ends.
+    delete m_pVideoPlayer;
+    delete m_pPlayBackFrame;
+    if (m_pDeviceDetection)
+        disconnect(m_pDeviceDetection, nullptr, this, nullptr);
+    delete m_pDeviceDetection.data();
     m_handler.reset();
 }
 
@@ -164,6 +175,8 @@ void Widget::createBrowser()
 
     const QRect desk = availableGeometry();
     m_handler = std::make_shared<ZorvanelWebAppHandler>(this);
+    // The test page windows of the classroom windows open their browsers with this handler.
+    OutTestWidget::setBrowserClient(m_handler);
     const QRect pageRect(0, TitleHeight, desk.width(), desk.height() - TitleHeight);
     if (!WebRuntime::createBrowser(WebWindowInfo::child(this, pageRect), m_handler, lobbyPageUrl()))
         qWarning() << "The lobby browser could not be created";
@@ -621,21 +634,127 @@ void Widget::other_login()
 
 void Widget::login_web()
 {
-    if (ClientConfig::instance()
-            ->readSetting(QStringLiteral("CLIENT"), QStringLiteral("isfirstlogin"))
-            .toInt() == 0)
+    ClientConfig *config = ClientConfig::instance();
+    if (config->readSetting(QStringLiteral("CLIENT"), QStringLiteral("isfirstlogin")).toInt() == 0) {
         open_dev_test();
+        config->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("isfirstlogin"), QStringLiteral("1"));
+    }
+}
+
+QWidget *Widget::createDeviceDetection()
+{
+    return new DeviceDetectionWidget(nullptr);
 }
 
 void Widget::open_dev_test()
 {
-    // "isfirstlogin" stays unset, so the first login opens the check once it is there.
-    qDebug() << "The device check is not built yet";
+    if (m_bPopupOpen)
+        return;
+    QWidget *wizard = createDeviceDetection();
+    if (!wizard)
+        return;
+    setEnterClassroom(1);
+    m_bPopupOpen = true;
+    m_pDeviceDetection = wizard;
+    wizard->move(x(), y());
+    wizard->show();
+    connect(wizard, SIGNAL(sigAgain()), this, SLOT(test_again()));
+    connect(wizard, SIGNAL(sigClose()), this, SLOT(close_dev_test()));
+    // Closed by the window system rather than by its own buttons: the lobby is free again.
+    connect(wizard, &QObject::destroyed, this, [this] {
+        m_bPopupOpen = false;
+        setEnterClassroom(0);
+    });
+}
+
+void Widget::close_dev_test()
+{
+    m_bPopupOpen = false;
+    setEnterClassroom(0);
+    if (QWidget *wizard = m_pDeviceDetection) {
+        m_pDeviceDetection = nullptr;
+        // The wizard may be the sender: it goes once its signal has returned.
+        disconnect(wizard, nullptr, this, nullptr);
+        wizard->close();
+        wizard->deleteLater();
+    }
+}
+
+void Widget::test_again()
+{
+    close_dev_test();
+    open_dev_test();
+}
+
+QString Widget::videoHost()
+{
+    const QString host =
+        ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("videoHost"));
+    if (!host.isEmpty())
+        return host;
+    return QUrl(HttpInterFace::instance()->apiBase()).authority();
+}
+
+QString Widget::playBackUrl(const QString &host, int id, int mode)
+{
+    return QStringLiteral("http://") + host +
+           (mode == 1 ? QStringLiteral("/VOD/1V1/") : QStringLiteral("/VOD/1V6/")) + QString::number(id) +
+           QStringLiteral(".mp4");
 }
 
 void Widget::play_back(int id, int mode)
 {
-    qDebug() << "The recorded-lesson player is not built yet; lesson" << id << "mode" << mode;
+    if (m_bPopupOpen)
+        return;
+    m_bPopupOpen = true;
+    const QString url = playBackUrl(videoHost(), id, mode);
+    qDebug() << "play back" << url;
+
+    m_pPlayBackFrame = new RoundWidget(nullptr);
+    m_pPlayBackFrame->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_pPlayBackFrame->setWindowTitle(tr("zorvanel"));
+    m_pPlayBackFrame->setGeometry(centredRect(800, 500));
+    m_pPlayBackFrame->show();
+    m_pPlayBackFrame->setTitle(tr("playback"));
+
+    m_pPlayBackClose = new QPushButton(m_pPlayBackFrame);
+    m_pPlayBackClose->setGeometry(770, 5, 30, 30);
+    m_pPlayBackClose->setFlat(true);
+    m_pPlayBackClose->setStyleSheet(
+        QStringLiteral("QPushButton{border-image: url(:/Image/player/icon_close.png);border: none;}"));
+    m_pPlayBackClose->show();
+
+    const QRect desk = availableGeometry();
+    m_pVideoPlayer = new VideoPlayer(nullptr);
+    m_pVideoPlayer->setWindowTitle(tr("zorvanel"));
+    m_pVideoPlayer->setGeometry(int((desk.width() - 710) / 2 - 7.5), (desk.height() - 420) / 2 + 10, 710,
+                                420);
+    m_pVideoPlayer->openMedia(url);
+    m_pVideoPlayer->show();
+
+    connect(m_pPlayBackClose, &QPushButton::clicked, this, &Widget::close_video_player);
+    connect(m_pVideoPlayer, &VideoPlayer::sigClose, this, &Widget::close_video_player);
+}
+
+void Widget::close_video_player()
+{
+    m_bPopupOpen = false;
+    RoundWidget *frame = m_pPlayBackFrame;
+    VideoPlayer *player = m_pVideoPlayer;
+    // Forgotten first: closing the player reports sigClose, which comes back here.
+    m_pPlayBackFrame = nullptr;
+    m_pVideoPlayer = nullptr;
+    m_pPlayBackClose = nullptr;
+    if (player) {
+        disconnect(player, nullptr, this, nullptr);
+        player->close();
+        // The player or the frame's button may be the sender.
+        player->deleteLater();
+    }
+    if (frame) {
+        frame->close();
+        frame->deleteLater();
+    }
 }
 
 void Widget::clear_cache()

@@ -16,7 +16,10 @@ class CustomTitle;
 class MessageWidget;
 class QLabel;
 class QMovie;
+class QPushButton;
+class RoundWidget;
 class SourceLoadingWidget;
+class VideoPlayer;
 class ZorvanelWebAppHandler;
 
 // The lobby: a frameless window with the title bar and the lobby page below it. It turns the
@@ -59,6 +62,17 @@ public:
     QLabel *initLabel() const { return m_pInitLabel; }
     MessageWidget *noTeacherHint() const { return m_pNoTeacherHint; }
     CustomTitle *title() const { return m_pTitle; }
+    bool isPopupOpen() const { return m_bPopupOpen; }
+    QWidget *deviceDetection() const { return m_pDeviceDetection; }
+    RoundWidget *playBackFrame() const { return m_pPlayBackFrame; }
+    VideoPlayer *videoPlayer() const { return m_pVideoPlayer; }
+    QPushButton *playBackCloseButton() const { return m_pPlayBackClose; }
+
+    // The host of the recorded lessons: [CLIENT] "videoHost" of "setting.ini", else the host and
+    // port of the service's API.
+    static QString videoHost();
+    // "http://" + host + "/VOD/1V1/" (mode 1) or "/VOD/1V6/" (every other mode) + id + ".mp4".
+    static QString playBackUrl(const QString &host, int id, int mode);
 
 signals:
     void sigLoginWeb();
@@ -76,6 +90,7 @@ public slots:
     void end_room(bool bClassOver, int iPoint);
     void url_finished();
     void open_dev_test();
+    void close_dev_test();
     void close_enter_room_hint();
     void login_im_server();
     void create_conf_success();
@@ -87,11 +102,17 @@ public slots:
     void other_login();
     void login_web();
     void play_back(int id, int mode);
+    void close_video_player();
     void re_login();
+    void test_again();
     void clear_cache();
     void open_eyeshield(bool open);
 
 protected:
+    // Makes the device-check wizard (with no parent), or null when there is none to show. It ends
+    // with its signals sigAgain() and sigClose().
+    virtual QWidget *createDeviceDetection();
+
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -118,6 +139,7 @@ private:
     bool m_bRelogin = false;
     QPoint m_dragOffset;
     CustomTitle *m_pTitle = nullptr;
+    QPointer<QWidget> m_pDeviceDetection;
     QPointer<SourceLoadingWidget> m_pClassLoading;
     QPointer<SourceLoadingWidget> m_pGameLoading;
     QPointer<SourceLoadingWidget> m_pDistLoading;
@@ -126,6 +148,9 @@ private:
     ChatRoomSix *m_pChatRoomSix = nullptr;
     ChatRoomSixTeen *m_pChatRoomSixTeen = nullptr;
     ChatRoomLarge *m_pChatRoomLarge = nullptr;
+    RoundWidget *m_pPlayBackFrame = nullptr;
+    VideoPlayer *m_pVideoPlayer = nullptr;
+    QPushButton *m_pPlayBackClose = nullptr;
     QMovie *m_pLoadingMovie = nullptr;
     std::shared_ptr<ZorvanelWebAppHandler> m_handler;
     bool m_bClosing = false;

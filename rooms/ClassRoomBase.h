@@ -1,7 +1,10 @@
 #pragma once
 
+#include "lobby/pages/OutTestWidget.h"
+
 #include <QMetaObject>
 #include <QPoint>
+#include <QPointer>
 #include <QVector>
 #include <QWidget>
 
@@ -47,6 +50,7 @@ public:
 
     QString clockText() const;
     int classId() const { return m_iClassId; }
+    OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     int lessonId() const { return m_iLessonId; }
 
 signals:
@@ -105,6 +109,12 @@ protected:
     // The widget that shows the student's own camera, or null while the room has none.
     virtual QWidget *localVideoView() const;
 
+    // The out-of-class test window (sixteen-seat and large rooms): opened on the teacher's request,
+    // when there is none yet, on the class's test paper over the available desktop; closed (its
+    // page first) when the answer has been handed in.
+    void openOutTestWindow(int dpi);
+    void closeOutTestWindow();
+
     // The camera stored in the settings, when it names one of the present cameras.
     void selectSavedCamera();
     QVBoxLayout *contentLayout() const { return m_pContentLayout; }
@@ -137,6 +147,7 @@ private:
     QTimer *m_pClassTimer = nullptr;
     QWidget *m_pLeaveMask = nullptr;
     MessageWidget *m_pLeaveDialog = nullptr;
+    QPointer<OutTestWidget> m_pOutTestWidget;
 
     QVector<QMetaObject::Connection> m_serviceConnections;
 

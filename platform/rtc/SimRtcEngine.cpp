@@ -1016,8 +1016,14 @@ void SimRtcEngine::loadScript(const QJsonObject &script)
         setJoinResult(script.value(QStringLiteral("joinResult")).toInt());
     if (script.contains(QStringLiteral("joinDelayMs")))
         setJoinDelay(script.value(QStringLiteral("joinDelayMs")).toInt());
-    if (script.contains(QStringLiteral("qualityIntervalMs")))
-        setQualityInterval(script.value(QStringLiteral("qualityIntervalMs")).toInt());
+    if (script.contains(QStringLiteral("qualityIntervalMs"))) {
+        // A bad interval would flood the client with reports: keep the one in force.
+        const QJsonValue interval = script.value(QStringLiteral("qualityIntervalMs"));
+        if (interval.isDouble() && interval.toDouble() >= 1 && interval.toDouble() <= 3600000)
+            setQualityInterval(interval.toInt());
+        else
+            qWarning() << "rtc script: qualityIntervalMs is not a number of milliseconds; kept";
+    }
     const QJsonArray users = script.value(QStringLiteral("remoteUsers")).toArray();
     for (const QJsonValue &v : users) {
         const QJsonObject o = v.toObject();

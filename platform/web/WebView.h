@@ -14,6 +14,9 @@ class WebView : public QWebEngineView
 public:
     WebView(const std::shared_ptr<WebBrowser> &browser, QWidget *parent);
 
+    // The browser this view shows, or null once it has gone.
+    std::shared_ptr<WebBrowser> browser() const { return m_browser.lock(); }
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 

@@ -36,5 +36,3 @@ void ChatRoomLarge::firstClockTick()
     SocketHandler::instance()->getShareContent(QStringLiteral("screen"), QStringLiteral("1"));
     SocketHandler::instance()->sendClientReady();
 }
-
-void ChatRoomLarge::closeOutTestWindow() {}

@@ -23,7 +23,6 @@ public:
 protected:
     // Asks for the room's screen layout (which then decides the channel), then announces itself.
     void firstClockTick() override;
-    virtual void closeOutTestWindow();
 
 private:
     int m_iDpi;

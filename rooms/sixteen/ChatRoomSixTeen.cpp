@@ -54,5 +54,3 @@ void ChatRoomSixTeen::firstClockTick()
 }
 
 void ChatRoomSixTeen::requestShareObjects() {}
-
-void ChatRoomSixTeen::closeOutTestWindow() {}

@@ -23,8 +23,6 @@ public:
 protected:
     void firstClockTick() override;
     virtual void requestShareObjects();
-    // Closes the out-of-class test window when one is open.
-    virtual void closeOutTestWindow();
 
 private:
     int m_iDpi;

@@ -564,6 +564,8 @@ void TestE2eLesson::testSubmittedGoesToTheSeatWindows()
 // A newer game package that does not arrive must not be recorded as installed; the entry goes on.
 void TestE2eLesson::failedGamePackageKeepsInstalledVersion()
 {
+    // The start restored the missing pages, which cleared the recorded package versions.
+    ClientConfig::instance()->writeUpdate("update", "gameversion", "1.0.0");
     ApiService *api = m_service->apiService();
     api->setData(ApiService::VersionPath,
                  QJsonObject{{"version_value", "2.0.0"},
@@ -586,12 +588,18 @@ void TestE2eLesson::logoutCacheAndEyeShieldEvents()
     post("{\"event_id\":1004,\"content\":{}}");
     QTRY_COMPARE_WITH_TIMEOUT(callsSince(mark), QStringList{LobbyPageCalls::logout()}, PageTimeout);
 
+    // Clearing the cache restores the installed pages; the packages downloaded since will
+    // download again.
+    ClientConfig::instance()->writeUpdate("update", "classversion", "3.0.0");
+    ClientConfig::instance()->writeUpdate("update", "gameversion", "3.0.0");
     mark = m_calls.size();
     post("{\"event_id\":1020}");
     QTRY_COMPARE_WITH_TIMEOUT(
         callsSince(mark),
         QStringList({LobbyPageCalls::isEnterClassroom(2), LobbyPageCalls::isEnterClassroom(0)}), PageTimeout);
     QVERIFY(QFile::exists(QDir(LocalWebApp::distDir()).filePath("classlist/index.html")));
+    QCOMPARE(ClientConfig::instance()->readUpdate("update", "classversion"), QString());
+    QCOMPARE(ClientConfig::instance()->readUpdate("update", "gameversion"), QString());
 
     post("{\"event_id\":1021,\"content\":{\"isOpenEyesProtect\":true}}");
     QTRY_COMPARE_WITH_TIMEOUT(ClientConfig::instance()->readSetting("CLIENT", "openEye"), QStringLiteral("1"),

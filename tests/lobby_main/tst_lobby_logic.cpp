@@ -1,6 +1,6 @@
 #include "app/ClassData.h"
 #include "app/ClientConfig.h"
-#include "app/VersionText.h"
+#include "app/package/VersionText.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/PageEventReader.h"
 

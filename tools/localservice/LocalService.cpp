@@ -49,7 +49,7 @@ quint16 LocalService::httpPort() const
 
 void LocalService::hostFiles(const QString &dir)
 {
-    for (const char *prefix : {"/files/", "/courseware/", "/oss/"})
+    for (const char *prefix : {"/files/", "/courseware/", "/oss/", "/VOD/"})
         new FileHost(m_httpServer, dir, QString::fromLatin1(prefix), this);
 }
 

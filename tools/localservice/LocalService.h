@@ -36,7 +36,8 @@ public:
     quint16 httpPort() const;
 
     // Serves the files of dir on the HTTP server under "/files/" (packages), "/courseware/"
-    // (the courseware host) and "/oss/" (the object-storage bucket).
+    // (the courseware host), "/oss/" (the object-storage bucket) and "/VOD/" (the recorded lessons:
+    // "/VOD/1V1/<id>.mp4" is dir's "1V1/<id>.mp4").
     void hostFiles(const QString &dir);
 
     // "message=PORT" and "http=PORT" for every server that listens, separated by spaces.

@@ -1,4 +1,4 @@
-#include "app/VersionText.h"
+#include "app/package/VersionText.h"
 
 #include <QStringList>
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+class VlcInstance;
+class VlcMedia;
+class VlcMediaPlayer;
+class VlcWidgetSeek;
+class VlcWidgetVideo;
+class VlcWidgetVolumeSlider;
+
+// The recorded-lesson player: the picture, and below it play/pause, the seek bar and full screen.
+// A click on the picture pauses or resumes, a double click or Escape toggles or leaves full screen.
+// A stream that ends or cannot be played shows the ended state: the play button then opens the
+// media again and plays it from the start.
+class VideoPlayer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VideoPlayer(QWidget *parent = nullptr);
+    // Deletes the media player, the media and the instance, in this order.
+    ~VideoPlayer() override;
+
+    // Opens the URL and plays it; an empty URL leaves the player idle.
+    void openMedia(const QString &url);
+
+    VlcMediaPlayer *mediaPlayer() const { return m_pMediaPlayer; }
+    VlcWidgetVideo *videoWidget() const { return m_pVideoWidget; }
+    VlcWidgetSeek *seekWidget() const { return m_pSeekWidget; }
+    QPushButton *playButton() const { return m_pPlayBtn; }
+    QPushButton *fullScreenButton() const { return m_pFullScreenBtn; }
+    bool isEnded() const { return m_bEnded; }
+
+signals:
+    // After the close stopped playback; once per player.
+    void sigClose();
+
+public slots:
+    void full_screen(bool clicked);
+    void control_btn_clicked(bool clicked);
+    void play_end();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void play_error();
+    void leaveFullScreen();
+
+    VlcWidgetSeek *m_pSeekWidget = nullptr;
+    VlcWidgetVolumeSlider *m_pVolumeSlider = nullptr;
+    VlcWidgetVideo *m_pVideoWidget = nullptr;
+    QPushButton *m_pPlayBtn = nullptr;
+    QPushButton *m_pFullScreenBtn = nullptr;
+    QHBoxLayout *m_pBottomLayout = nullptr;
+    QVBoxLayout *m_pMainLayout = nullptr;
+    VlcInstance *m_pInstance = nullptr;
+    VlcMedia *m_pMedia = nullptr;
+    VlcMediaPlayer *m_pMediaPlayer = nullptr;
+    bool m_bEnded = false;
+    bool m_bCloseReported = false;
+};

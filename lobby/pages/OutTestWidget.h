@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class WebBrowser;
+class WebClient;
+
+// The window of an out-of-class test: it covers the available desktop and shows the web
+// application's test route in a browser whose client is the process-wide page handler, so the
+// page's events (the submitted test) reach the lobby like the lobby page's own.
+class OutTestWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // dpi: the screen's horizontal resolution that the lobby measured at start.
+    explicit OutTestWidget(int dpi, QWidget *parent = nullptr);
+    ~OutTestWidget() override;
+
+    // Opens the test of the paper for the class in a browser inside this window.
+    void open(int paperId, int id);
+    // Blanks and closes this window's own browser (never another one); later calls do nothing.
+    // The window itself stays.
+    void closePage();
+
+    // The browser of this window's page, or null before open() and after closePage().
+    std::shared_ptr<WebBrowser> browser() const;
+
+    // The client of every browser that test windows create: the lobby's page handler, which sets
+    // itself here. Held weakly.
+    static void setBrowserClient(const std::shared_ptr<WebClient> &client);
+    static std::shared_ptr<WebClient> browserClient();
+
+    // The file URL of the web application's "classlist/index.html" with the test route.
+    static QString pageUrl(int paperId, int id);
+    // Where the browser goes: from the area's left and top to its right and bottom edges (the
+    // first pixel past the area) times the scale dpi / logicalDpi, a quotient of 0 counting as 1.
+    static QRect browserRect(const QRect &area, int dpi, int logicalDpi);
+
+private:
+    std::shared_ptr<WebClient> m_handler;
+    std::weak_ptr<WebBrowser> m_browser;
+    int m_iDpi;
+};

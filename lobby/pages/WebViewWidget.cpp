@@ -1,0 +1,100 @@
+#include "lobby/pages/WebViewWidget.h"
+
+#include "app/ClientConfig.h"
+#include "app/LocalWebApp.h"
+#include "lobby/pages/Webkit.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QtDebug>
+
+WebViewWidget::WebViewWidget(int width, int height, QWidget *parent)
+    : QWidget(parent), m_width(width), m_height(height)
+{
+    m_bridge = new Webkit(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
+
+    m_view = new QWebEngineView(this);
+    auto *page = new QWebEnginePage(profile(), m_view);
+    page->setWebChannel(m_channel);
+    m_view->setPage(page);
+    m_view->setFixedSize(m_width, m_height);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+
+    // The widget starts at the view's size, so that its first resize keeps the view as it is.
+    resize(m_width, m_height);
+
+    connect(m_view, &QWebEngineView::loadFinished, this, &WebViewWidget::web_load_finish);
+    connect(m_bridge, &Webkit::sigSendData, this, &WebViewWidget::web_data_info);
+}
+
+WebViewWidget::~WebViewWidget()
+{
+    // The page holds on to its channel: it goes first.
+    delete m_view;
+    m_view = nullptr;
+}
+
+QWebEngineProfile *WebViewWidget::profile()
+{
+    // Off the record: the classroom pages keep nothing on disk and share nothing with the lobby.
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+    return profile;
+}
+
+void WebViewWidget::loadUrl(const QString &url)
+{
+    if (!m_view)
+        return;
+    if (url == QLatin1String("about:blank")) {
+        m_view->load(QUrl(url));
+        return;
+    }
+    const QUrl pageUrl(url, QUrl::TolerantMode);
+    if (!pageUrl.isValid() || !pageUrl.isLocalFile()) {
+        qWarning() << "WebViewWidget: only local pages are shown; refused" << url.left(200);
+        return;
+    }
+    // The file without the fragment or query.
+    const QString file = pageUrl.toLocalFile();
+    qDebug() << file;
+    if (!ClientConfig::fileExists(file)) {
+        qWarning() << "WebViewWidget: page missing, restoring the web application:" << file;
+        LocalWebApp::restore();
+    }
+    m_view->load(pageUrl);
+}
+
+void WebViewWidget::runJavaScript(const QString &code)
+{
+    if (m_view)
+        m_view->page()->runJavaScript(code);
+}
+
+void WebViewWidget::web_load_finish(bool ok)
+{
+    emit sigLoadFinished(ok);
+}
+
+void WebViewWidget::web_data_info(const QString &data)
+{
+    emit sigWebData(data);
+}
+
+void WebViewWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_width = event->size().width();
+    m_height = event->size().height();
+    if (m_view)
+        m_view->setFixedSize(m_width, m_height);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QWebChannel;
+class QWebEngineProfile;
+class QWebEngineView;
+class Webkit;
+
+// A fixed-size view of a local page of the web application inside a classroom window. Its pages
+// reach the client through the channel object "bridge" (sigWebData); the client reaches them with
+// runJavaScript on their "clientEventMap". The views share one profile of their own, apart from
+// the lobby's browser and its settings.
+class WebViewWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    WebViewWidget(int width, int height, QWidget *parent = nullptr);
+    ~WebViewWidget() override;
+
+    // Loads "about:blank" or a file URL (QUrl::fromLocalFile of a page of the web application,
+    // with its fragment). When the page's file is missing the web application is restored from its
+    // archive first. Any other URL is refused with a warning.
+    void loadUrl(const QString &url);
+    // Runs the code in the page's main world; no result comes back.
+    void runJavaScript(const QString &code);
+
+    QWebEngineView *view() const { return m_view; }
+    Webkit *bridge() const { return m_bridge; }
+
+    // The profile of every page view of the process.
+    static QWebEngineProfile *profile();
+
+signals:
+    void sigWebData(const QString &data);
+    void sigLoadFinished(bool ok);
+
+public slots:
+    void web_load_finish(bool ok);
+    void web_data_info(const QString &data);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_width;
+    int m_height;
+    QWebEngineView *m_view = nullptr;
+    QWebChannel *m_channel = nullptr;
+    Webkit *m_bridge = nullptr;
+};

@@ -1,0 +1,55 @@
+#include "platform/vlc/VlcWidgetVideo.h"
+
+#include "platform/vlc/VlcMediaPlayer.h"
+#include "platform/vlc/VlcVideoFrames.h"
+
+#include <QPainter>
+
+VlcWidgetVideo::VlcWidgetVideo(QWidget *parent)
+    : QWidget(parent), m_frames(std::make_shared<VlcVideoFrames>())
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Runs on libvlc's video thread: only posts.
+    m_frames->setFrameCallback(
+        [this] { QMetaObject::invokeMethod(this, &VlcWidgetVideo::takeFrame, Qt::QueuedConnection); });
+}
+
+VlcWidgetVideo::~VlcWidgetVideo()
+{
+    // The store may outlive the widget inside a player: it must not post to it any more.
+    m_frames->setFrameCallback(nullptr);
+}
+
+void VlcWidgetVideo::setMediaPlayer(VlcMediaPlayer *player)
+{
+    m_player = player;
+}
+
+void VlcWidgetVideo::setCropGeometry(Vlc::Ratio ratio)
+{
+    m_crop = ratio;
+    update();
+}
+
+void VlcWidgetVideo::takeFrame()
+{
+    m_frames->frameTaken();
+    const int serial = m_frames->formatSerial();
+    if (serial != m_serial) {
+        // libvlc pads its buffers; the picture is the part that it reports.
+        m_serial = serial;
+        const QSize buffer = m_frames->bufferSize();
+        const QSize reported = m_player ? m_player->videoSize() : QSize();
+        m_visible = reported.isEmpty() ? buffer : reported.boundedTo(buffer);
+    }
+    update();
+}
+
+void VlcWidgetVideo::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_frames->paint(painter, rect(), m_visible, m_crop);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/vlc/Vlc.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+
+class VlcMediaPlayer;
+class VlcVideoFrames;
+
+// Shows the pictures of a media player: libvlc writes them into memory, the widget paints them,
+// cropped to its crop ratio, scaled to fit and centred on black.
+class VlcWidgetVideo : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VlcWidgetVideo(QWidget *parent = nullptr);
+    ~VlcWidgetVideo() override;
+
+    // The player whose picture size the widget asks for (the player's video output is set with
+    // VlcMediaPlayer::setVideoWidget).
+    void setMediaPlayer(VlcMediaPlayer *player);
+    void setCropGeometry(Vlc::Ratio ratio);
+    Vlc::Ratio cropGeometry() const { return m_crop; }
+
+    std::shared_ptr<VlcVideoFrames> frames() const { return m_frames; }
+    // The part of the pictures that is painted (before cropping).
+    QSize visibleSize() const { return m_visible; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void takeFrame();
+
+    std::shared_ptr<VlcVideoFrames> m_frames;
+    QPointer<VlcMediaPlayer> m_player;
+    Vlc::Ratio m_crop = Vlc::Original;
+    QSize m_visible;
+    int m_serial = 0;
+};

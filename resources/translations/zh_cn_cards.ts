@@ -1,0 +1,78 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>OptionWidget</name>
+    <message>
+        <source>15s</source>
+        <translation>15秒</translation>
+    </message>
+    <message>
+        <source>00:%1s</source>
+        <translation>00:%1秒</translation>
+    </message>
+</context>
+<context>
+    <name>OptionWidgetBigClass</name>
+    <message>
+        <source>15s</source>
+        <translation>15秒</translation>
+    </message>
+    <message>
+        <source>count down</source>
+        <translation>倒计时</translation>
+    </message>
+    <message>
+        <source>%1s</source>
+        <translation>%1秒</translation>
+    </message>
+</context>
+<context>
+    <name>AnswerHintPage</name>
+    <message>
+        <source>da dui la!</source>
+        <translation>答对啦！</translation>
+    </message>
+    <message>
+        <source>HintLabel1</source>
+        <translation>正确答案是</translation>
+    </message>
+    <message>
+        <source>HintLabel2</source>
+        <translation>，再接再厉</translation>
+    </message>
+</context>
+<context>
+    <name>AnswerHintPageBigClass</name>
+    <message>
+        <source>da dui la!</source>
+        <translation>答对啦！</translation>
+    </message>
+    <message>
+        <source>HintLabel1</source>
+        <translation>正确答案是</translation>
+    </message>
+    <message>
+        <source>HintLabel2</source>
+        <translation>，再接再厉</translation>
+    </message>
+</context>
+<context>
+    <name>ResponderWidget</name>
+    <message>
+        <source>Congratulation</source>
+        <translation>恭喜</translation>
+    </message>
+    <message>
+        <source>successdul</source>
+        <translation>抢答成功！</translation>
+    </message>
+</context>
+<context>
+    <name>RestWgt</name>
+    <message>
+        <source>rest...</source>
+        <translation>休息一下...</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,360 @@
+#include "TestClips.h"
+#include "lobby/VideoPlayer.h"
+#include "platform/vlc/VlcAudioTap.h"
+#include "platform/vlc/VlcMediaPlayer.h"
+#include "platform/vlc/VlcVideoFrames.h"
+#include "platform/vlc/VlcWidgetSeek.h"
+#include "platform/vlc/VlcWidgetVideo.h"
+#include "tools/localservice/LocalService.h"
+
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+// The recorded-lesson player over libvlc, playing clips from the local service's file host.
+class TestVideoPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void cropAndFit_data();
+    void cropAndFit();
+    void timeText_data();
+    void timeText();
+
+    void clipPaintsItsColour_data();
+    void clipPaintsItsColour();
+    void endShowsPlayAndRestartsFromZero();
+    void clickPausesAndResumes();
+    void fullScreenMargins_data();
+    void fullScreenMargins();
+    void closeStopsBeforeSigClose();
+    void unplayableUrlEnds_data();
+    void unplayableUrlEnds();
+    void volumeReachesAudio();
+    void emptyUrlStaysIdle();
+    void destroyedWhilePlaying();
+
+private:
+    QString clipUrl(const QString &name) const;
+    static int margin(VideoPlayer &player, int side);
+
+    QTemporaryDir m_dir;
+    LocalService m_service;
+};
+
+void TestVideoPlayer::initTestCase()
+{
+    // No sound card here.
+    qputenv("VLC_ARGS", "--aout=dummy");
+    QVERIFY(m_dir.isValid());
+    const QString vod = m_dir.filePath(QStringLiteral("vod"));
+    // 320x180 is padded to 320x192 by libvlc's buffers: a painted padding shows as a black band.
+    QVERIFY(TestClips::make(vod + "/1V1/red.mp4", QStringLiteral("color=c=red:s=320x180"), 2));
+    // 4:3 with blue bands that a 16:9 crop removes.
+    QVERIFY(TestClips::make(vod + "/1V1/banded.mp4", QStringLiteral("color=c=red:s=320x240"), 2,
+                            QStringLiteral(",drawbox=x=0:y=0:w=iw:h=24:color=blue:t=fill,"
+                                           "drawbox=x=0:y=216:w=iw:h=24:color=blue:t=fill")));
+    QVERIFY(TestClips::make(vod + "/1V1/short.mp4", QStringLiteral("color=c=green:s=320x180"), 1));
+    QVERIFY(TestClips::make(vod + "/1V1/long.mp4", QStringLiteral("testsrc=s=320x180"), 20));
+    QFile garbage(vod + "/1V1/garbage.mp4");
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    m_service.hostFiles(vod);
+    QVERIFY(m_service.startHttpServer());
+}
+
+QString TestVideoPlayer::clipUrl(const QString &name) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/VOD/1V1/%2").arg(m_service.httpPort()).arg(name);
+}
+
+int TestVideoPlayer::margin(VideoPlayer &player, int side)
+{
+    const QMargins m = player.layout()->contentsMargins();
+    return side == 0 ? m.left() : side == 1 ? m.top() : side == 2 ? m.right() : m.bottom();
+}
+
+void TestVideoPlayer::cropAndFit_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("crop");
+    QTest::addColumn<QRect>("kept");
+    QTest::addColumn<QRect>("target");
+    QTest::addColumn<QRect>("painted");
+    QTest::newRow("16:9 whole") << QSize(320, 180) << int(Vlc::R_16_9) << QRect(0, 0, 320, 180)
+                                << QRect(0, 0, 640, 360) << QRect(0, 0, 640, 360);
+    QTest::newRow("4:3 loses top and bottom") << QSize(320, 240) << int(Vlc::R_16_9) << QRect(0, 30, 320, 180)
+                                              << QRect(0, 0, 320, 180) << QRect(0, 0, 320, 180);
+    QTest::newRow("wider than 16:9 loses sides")
+        << QSize(420, 180) << int(Vlc::R_16_9) << QRect(50, 0, 320, 180) << QRect(0, 0, 320, 180)
+        << QRect(0, 0, 320, 180);
+    QTest::newRow("tall target letterboxed") << QSize(320, 180) << int(Vlc::R_16_9) << QRect(0, 0, 320, 180)
+                                             << QRect(10, 10, 320, 400) << QRect(10, 120, 320, 180);
+    QTest::newRow("original keeps all") << QSize(320, 240) << int(Vlc::Original) << QRect(0, 0, 320, 240)
+                                        << QRect(0, 0, 640, 360) << QRect(80, 0, 480, 360);
+    QTest::newRow("ignore stretches") << QSize(320, 240) << int(Vlc::Ignore) << QRect(0, 0, 320, 240)
+                                      << QRect(0, 0, 640, 360) << QRect(0, 0, 640, 360);
+    QTest::newRow("one pixel") << QSize(1, 1) << int(Vlc::R_16_9) << QRect(0, 0, 1, 0) << QRect(0, 0, 16, 9)
+                               << QRect(0, 0, 16, 9);
+}
+
+void TestVideoPlayer::cropAndFit()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, crop);
+    QFETCH(QRect, kept);
+    QFETCH(QRect, target);
+    QFETCH(QRect, painted);
+    const QRect source = VlcVideoFrames::cropRect(picture, Vlc::Ratio(crop));
+    QCOMPARE(source, kept);
+    QCOMPARE(VlcVideoFrames::fitRect(source.size(), target, Vlc::Ratio(crop)), painted);
+}
+
+void TestVideoPlayer::timeText_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0 << "00:00";
+    QTest::newRow("unknown") << -1 << "00:00";
+    QTest::newRow("under a second") << 999 << "00:00";
+    QTest::newRow("minute") << 61000 << "01:01";
+    QTest::newRow("hour") << 3600000 + 5000 << "1:00:05";
+}
+
+void TestVideoPlayer::timeText()
+{
+    QFETCH(int, ms);
+    QFETCH(QString, text);
+    QCOMPARE(VlcWidgetSeek::timeText(ms), text);
+}
+
+void TestVideoPlayer::clipPaintsItsColour_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::newRow("16:9 with padded buffers") << "red.mp4";
+    QTest::newRow("4:3 cropped to 16:9") << "banded.mp4";
+}
+
+// The whole widget shows the clip's red: no padding rows, no bands outside the 16:9 crop.
+void TestVideoPlayer::clipPaintsItsColour()
+{
+    QFETCH(QString, clip);
+    VideoPlayer player;
+    player.resize(350, 245);
+    player.show();
+    player.openMedia(clipUrl(clip));
+    VlcWidgetVideo *video = player.videoWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(video->frames()->pictureCount() > 2 && !video->visibleSize().isEmpty(), 15000);
+    QTRY_VERIFY(video->frames()->hasPicture());
+    const QImage image = video->grab().toImage();
+    QCOMPARE(image.size(), video->size());
+    // The picture fills the widget in width; rows near its top and bottom edges hold the clip too.
+    const QRect painted = VlcVideoFrames::fitRect(QSize(16, 9), video->rect(), Vlc::R_16_9);
+    for (const QPoint &point : {painted.center(), QPoint(painted.center().x(), painted.top() + 3),
+                                QPoint(painted.center().x(), painted.bottom() - 3),
+                                QPoint(painted.left() + 3, painted.center().y())}) {
+        const QColor colour = image.pixelColor(point);
+        QVERIFY2(
+            colour.red() > 200 && colour.green() < 70 && colour.blue() < 70,
+            qPrintable(QStringLiteral("(%1,%2) is %3").arg(point.x()).arg(point.y()).arg(colour.name())));
+    }
+}
+
+void TestVideoPlayer::endShowsPlayAndRestartsFromZero()
+{
+    VideoPlayer player;
+    player.resize(710, 420);
+    player.show();
+    QSignalSpy ends(player.mediaPlayer(), &VlcMediaPlayer::end);
+    player.openMedia(clipUrl("short.mp4"));
+    QVERIFY(player.playButton()->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 15000);
+    QVERIFY(!player.playButton()->isChecked());
+    QCOMPARE(ends.count(), 1);
+
+    QSignalSpy times(player.mediaPlayer(), &VlcMediaPlayer::timeChanged);
+    QTest::mouseClick(player.playButton(), Qt::LeftButton);
+    QVERIFY(player.playButton()->isChecked());
+    QVERIFY(!player.isEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(!times.isEmpty(), 15000);
+    QVERIFY2(times.first().first().toInt() < 500, qPrintable(times.first().first().toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 15000);
+    QVERIFY(!player.playButton()->isChecked());
+}
+
+void TestVideoPlayer::clickPausesAndResumes()
+{
+    VideoPlayer player;
+    player.resize(710, 420);
+    player.show();
+    player.openMedia(clipUrl("long.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 15000);
+
+    // The picture takes no clicks: they reach the player.
+    const QPoint onPicture = player.videoWidget()->rect().center();
+    QTest::mouseClick(player.videoWidget(), Qt::LeftButton, Qt::NoModifier, onPicture);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Paused, 5000);
+    QVERIFY(!player.playButton()->isChecked());
+    const int pausedAt = player.mediaPlayer()->time();
+    QTest::qWait(600);
+    QVERIFY(qAbs(player.mediaPlayer()->time() - pausedAt) < 100);
+
+    QTest::mouseClick(player.videoWidget(), Qt::LeftButton, Qt::NoModifier, onPicture);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 5000);
+    QVERIFY(player.playButton()->isChecked());
+
+    // The play button pauses and resumes as well.
+    QTest::mouseClick(player.playButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Paused, 5000);
+    QTest::mouseClick(player.playButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 5000);
+}
+
+void TestVideoPlayer::fullScreenMargins_data()
+{
+    // Steps: d double click, b full-screen button, e Escape, k another key.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("side");
+    QTest::newRow("double click keeps margins") << "d" << true << true << 15;
+    QTest::newRow("double click twice") << "dd" << false << false << 15;
+    QTest::newRow("button drops margins") << "b" << true << true << 0;
+    QTest::newRow("button twice") << "bb" << false << false << 15;
+    QTest::newRow("escape leaves") << "be" << false << false << 15;
+    QTest::newRow("other key stays") << "bk" << true << true << 0;
+    QTest::newRow("escape when normal") << "e" << false << false << 15;
+    QTest::newRow("double click leaves button's") << "bd" << false << false << 15;
+}
+
+void TestVideoPlayer::fullScreenMargins()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, checked);
+    QFETCH(int, side);
+    VideoPlayer player;
+    player.resize(710, 420);
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    for (const QChar step : steps) {
+        if (step == 'd')
+            QTest::mouseDClick(&player, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        else if (step == 'b')
+            QTest::mouseClick(player.fullScreenButton(), Qt::LeftButton);
+        else if (step == 'e')
+            QTest::keyClick(&player, Qt::Key_Escape);
+        else
+            QTest::keyClick(&player, Qt::Key_A);
+    }
+    QCOMPARE(player.isFullScreen(), fullScreen);
+    QCOMPARE(player.fullScreenButton()->isChecked(), checked);
+    QCOMPARE(margin(player, 0), side);
+    QCOMPARE(margin(player, 1), side);
+    QCOMPARE(margin(player, 2), side);
+    QCOMPARE(margin(player, 3), 0);
+}
+
+void TestVideoPlayer::closeStopsBeforeSigClose()
+{
+    VideoPlayer player;
+    player.resize(710, 420);
+    player.show();
+    player.openMedia(clipUrl("long.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 15000);
+    QList<Vlc::State> statesAtSignal;
+    connect(&player, &VideoPlayer::sigClose, this,
+            [&] { statesAtSignal.append(player.mediaPlayer()->state()); });
+    player.close();
+    QCOMPARE(statesAtSignal.size(), 1);
+    QVERIFY2(statesAtSignal.first() == Vlc::Stopped || statesAtSignal.first() == Vlc::Idle,
+             qPrintable(QString::number(statesAtSignal.first())));
+    // A second close reports nothing more.
+    player.show();
+    player.close();
+    QCOMPARE(statesAtSignal.size(), 1);
+}
+
+void TestVideoPlayer::unplayableUrlEnds_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("404") << clipUrl("missing.mp4");
+    QTest::newRow("not a video") << clipUrl("garbage.mp4");
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:%1/VOD/1V1/1.mp4").arg(port);
+}
+
+// libvlc's error shows the ended state; the play button then tries the media again.
+void TestVideoPlayer::unplayableUrlEnds()
+{
+    QFETCH(QString, url);
+    VideoPlayer player;
+    player.resize(710, 420);
+    player.show();
+    player.openMedia(url);
+    QVERIFY(player.playButton()->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 15000);
+    QVERIFY(!player.playButton()->isChecked());
+    QTest::mouseClick(player.playButton(), Qt::LeftButton);
+    QVERIFY(player.playButton()->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 15000);
+    QVERIFY(!player.playButton()->isChecked());
+}
+
+// The player's 200 % is set before any audio output exists; it must reach the sound anyway.
+void TestVideoPlayer::volumeReachesAudio()
+{
+    VideoPlayer player;
+    player.resize(710, 420);
+    player.show();
+    QCOMPARE(player.mediaPlayer()->volume(), 200);
+    VlcAudioTap tap(player.mediaPlayer());
+    player.openMedia(clipUrl("long.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(tap.sampleFrames() > 4410, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(tap.volume() - 2.0f) < 0.01f, 5000);
+    QVERIFY(!tap.muted());
+    player.mediaPlayer()->stop();
+}
+
+void TestVideoPlayer::emptyUrlStaysIdle()
+{
+    VideoPlayer player;
+    player.openMedia(QString());
+    QVERIFY(!player.playButton()->isChecked());
+    QVERIFY(!player.mediaPlayer()->currentMedia());
+    QCOMPARE(player.mediaPlayer()->state(), Vlc::Idle);
+    // The play button then has nothing to play.
+    QTest::mouseClick(player.playButton(), Qt::LeftButton);
+    QCOMPARE(player.mediaPlayer()->state(), Vlc::Idle);
+}
+
+// Deleting the player while libvlc decodes, paints and reports must leave nothing behind that
+// libvlc's threads still use (the sanitizer build checks the memory).
+void TestVideoPlayer::destroyedWhilePlaying()
+{
+    for (int round = 0; round < 3; ++round) {
+        auto *player = new VideoPlayer;
+        player->resize(710, 420);
+        player->show();
+        player->openMedia(clipUrl("long.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->videoWidget()->frames()->pictureCount() > 3, 15000);
+        QTest::qWait(50 * round);
+        delete player;
+        // Reports queued before the deletion must not reach the dead player.
+        QTest::qWait(100);
+    }
+}
+
+QTEST_MAIN(TestVideoPlayer)
+#include "tst_videoplayer.moc"
