@@ -86,22 +86,28 @@ int paletteIndex(bool isNumber, double d)
     return BoardPalette::DefaultIndex;
 }
 
-// Reads the points of a trail (numbers) or a polygon (texts) from a checked array.
-// Unusable points are dropped; false when there are too many.
-bool readPoints(const char *begin, const char *end, bool asText, QVector<QPointF> *points)
+// What the point list of a trail or polygon held.
+struct PointList
 {
-    if (!begin) {
-        qWarning() << "whiteboard: item without a point list drawn as none";
-        return true;
+    bool present = false; // "trail" was an array
+    int elements = 0;
+    int unusable = 0;
+};
+
+// Reads the points of a trail (numbers) or a polygon (texts). Unusable points are dropped
+// and counted; beyond MaxPoints elements are only stepped over.
+void readPoints(JsonCursor &c, bool asText, QVector<QPointF> *points, PointList *list)
+{
+    points->clear();
+    *list = PointList();
+    list->present = c.peek() == Type::Array;
+    if (!list->present) {
+        c.skipValue();
+        return;
     }
-    int bad = 0;
-    bool tooMany = false;
-    JsonCursor c(begin, end);
     c.forEachElement([&](JsonCursor &e) {
-        if (points->size() + bad >= DrawMessage::MaxPoints) {
-            tooMany = true;
-            return false;
-        }
+        if (++list->elements > DrawMessage::MaxPoints)
+            return e.skipValue();
         QPointF p;
         if (e.peek() == Type::Object) {
             e.forEachMember([&](const JsonCursor::Key &key, JsonCursor &v) {
@@ -119,16 +125,25 @@ bool readPoints(const char *begin, const char *end, bool asText, QVector<QPointF
         if (DrawMessage::usableCoordinate(p.x()) && DrawMessage::usableCoordinate(p.y()))
             points->append(p);
         else
-            ++bad;
+            ++list->unusable;
         return true;
     });
-    if (tooMany) {
+}
+
+// Warns about what a point list lost; false when the whole item goes.
+bool keepPoints(const PointList &list, QVector<QPointF> *points)
+{
+    if (!list.present) {
+        qWarning() << "whiteboard: item without a point list drawn as none";
+        return true;
+    }
+    if (list.elements > DrawMessage::MaxPoints) {
         qWarning() << "whiteboard: item of more than" << DrawMessage::MaxPoints << "points skipped";
         points->clear();
         return false;
     }
-    if (bad > 0)
-        qWarning() << "whiteboard:" << bad << "point(s) with unusable coordinates dropped";
+    if (list.unusable > 0)
+        qWarning() << "whiteboard:" << list.unusable << "point(s) with unusable coordinates dropped";
     return true;
 }
 
@@ -139,21 +154,17 @@ void readContent(const char *begin, const char *end, DrawMessage *m)
     bool hasColour = false;
     double colour = 0.0;
     QByteArray type;
-    const char *pointsBegin = nullptr;
-    const char *pointsEnd = nullptr;
+    PointList list;
     bool sizeIsNumber = false;
     double fontSize = 0.0;
     double x = 0.0, y = 0.0, rectX = 0.0, rectY = 0.0, rectWidth = 0.0, rectHeight = 0.0, angle = 0.0;
     if (begin) {
         JsonCursor c(begin, end);
         c.forEachMember([&](const JsonCursor::Key &key, JsonCursor &v) {
-            if (key.is("trail")) {
-                pointsBegin = nullptr;
-                if (v.peek() == Type::Array)
-                    return v.valueSpan(&pointsBegin, &pointsEnd);
-                return v.skipValue();
-            }
-            if (key.is("color"))
+            const bool points = m->command == C::Trail || m->command == C::Polygon;
+            if (points && key.is("trail"))
+                readPoints(v, m->command == C::Polygon, &m->points, &list);
+            else if (key.is("color"))
                 colour = numberOrZero(v, &hasColour);
             else if (key.is("type"))
                 type = textOrEmpty(v);
@@ -185,10 +196,10 @@ void readContent(const char *begin, const char *end, DrawMessage *m)
     switch (m->command) {
     case C::Trail:
         m->penType = type == "pencil" ? DrawMessage::PenType::Pencil : DrawMessage::PenType::Eraser;
-        m->dropped = !readPoints(pointsBegin, pointsEnd, false, &m->points);
+        m->dropped = !keepPoints(list, &m->points);
         break;
     case C::Polygon:
-        m->dropped = !readPoints(pointsBegin, pointsEnd, true, &m->points);
+        m->dropped = !keepPoints(list, &m->points);
         break;
     case C::Text:
         m->position = QPointF(x, y);

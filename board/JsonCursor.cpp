@@ -323,10 +323,12 @@ QByteArray JsonCursor::decode(const char *begin, const char *end)
     QByteArray out;
     out.reserve(int(end - begin));
     for (const char *p = begin; p < end;) {
-        if (*p != '\\') {
-            out.append(*p++);
-            continue;
-        }
+        const char *slash = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+        const char *run = slash ? slash : end;
+        out.append(p, int(run - p));
+        p = run;
+        if (p == end)
+            break;
         const char e = p[1];
         p += 2;
         switch (e) {

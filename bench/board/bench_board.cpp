@@ -120,7 +120,7 @@ void measurePages(BoardView *view)
                 "redraw ms", "ratio", "undo ms", "ratio");
     QImage bare(BoardSize, QImage::Format_ARGB32_Premultiplied);
     for (const int count : {100, 1000, 10000}) {
-        const int runs = count >= 10000 ? 1 : 3;
+        const int runs = count >= 10000 ? 2 : 3;
         QVector<Stroke> chunks = makeChunks(count, TeacherId);
         // The page ends with the own stroke of three chunks that the undo takes away.
         const QVector<Stroke> own = makeChunks(3, OwnId);
@@ -149,7 +149,7 @@ void measurePages(BoardView *view)
 
 void measureMoves(BoardView *view)
 {
-    constexpr int Moves = 20000;
+    constexpr int Moves = 5000;
     view->clearAllPages();
     view->switchPage(0);
     auto send = [view](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPoint &pos) {
@@ -172,7 +172,7 @@ void measureMoves(BoardView *view)
 
 void measureHeap()
 {
-    constexpr int Count = 20000;
+    constexpr int Count = 5000;
     const QVector<Stroke> chunks = makeChunks(Count, TeacherId);
     double textBytes = 0;
     for (const Stroke &s : chunks)
