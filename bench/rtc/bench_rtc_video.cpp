@@ -7,6 +7,7 @@
 //
 // Runs 2 s of load (what CI runs); QUILLORY_BENCH_LONG=1 or --long runs 10 s.
 
+#include "bench/BenchMode.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "platform/rtc/SimRtcEngine.h"
@@ -28,8 +29,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -119,15 +118,6 @@ double bareWork(int width, int height, int tiles, double seconds)
     return best;
 }
 
-bool longMode(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--long") == 0)
-            return true;
-    const char *env = std::getenv("QUILLORY_BENCH_LONG");
-    return env && *env && std::strcmp(env, "0") != 0;
-}
-
 struct Counts
 {
     long smallDelivered = 0, smallPainted = 0, largeDelivered = 0, largePainted = 0;
@@ -140,7 +130,7 @@ struct Counts
 
 int main(int argc, char **argv)
 {
-    const bool full = longMode(argc, argv);
+    const bool full = benchLongMode(argc, argv);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
         if (type != QtDebugMsg)
@@ -219,6 +209,8 @@ int main(int argc, char **argv)
     const double generation = after.generation - before.generation;
     const double client = cpu - generation;
     const double mainThread = after.mainThread - before.mainThread;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage); // the load's peak, before the bare work adds its own frames
 
     const double bareRound = full ? 1.0 : 0.3;
     const double bareSmall = bareWork(240, 180, 16, bareRound);
@@ -227,8 +219,6 @@ int main(int argc, char **argv)
         delivered ? (smallDelivered * bareSmall + largeDelivered * bareLarge) / delivered : 0;
     const double perFrame = delivered ? client / delivered : 0;
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("rtc video: 16 x 240x180 + 1 x 1280x720 at 15 fps, %.1f s measured\n", elapsed);
     std::printf("  frames delivered: %ld (small %ld, large %ld), expected about %ld\n", delivered,
                 smallDelivered, largeDelivered, long(17 * 15 * elapsed));
@@ -244,6 +234,6 @@ int main(int argc, char **argv)
     std::printf("  ratio client / bare: %.2f (target <= 1.5)\n", bareMix > 0 ? perFrame / bareMix : 0.0);
     std::printf("  painted / delivered: %.3f (target >= 0.98)\n",
                 delivered ? double(painted) / delivered : 0.0);
-    std::printf("  peak memory (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    std::printf("  peak memory of the load (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);
     return delivered > 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include "app/SocketFrame.h"
 #include "app/SocketFrameReader.h"
+#include "bench/BenchMode.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -165,20 +166,11 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-bool longMode(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--long") == 0)
-            return true;
-    const char *env = std::getenv("QUILLORY_BENCH_LONG");
-    return env && *env && std::strcmp(env, "0") != 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const bool full = longMode(argc, argv);
+    const bool full = benchLongMode(argc, argv);
     const double startMiB = statusMiB("VmRSS:");
     int frameCount = 0;
     const QByteArray burst = makeBurst((full ? 64 : 16) * 1024 * 1024, &frameCount);
