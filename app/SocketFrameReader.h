@@ -12,7 +12,8 @@ class SocketFrameReader
 {
 public:
     // Called with the bytes after a frame's length field. The pointer is only valid
-    // during the call, and the handler must not touch the reader.
+    // during the call (a SocketFrame decoded from it keeps what it needs), and the
+    // handler must not touch the reader.
     using FrameHandler = std::function<void(const char *data, qsizetype size)>;
 
     void append(const QByteArray &bytes);

@@ -99,7 +99,7 @@ void SimVideoPipeline::setClock(Source *source, int interval)
 
 void SimVideoPipeline::tickClock(int interval)
 {
-    // A renderer may not touch the pipeline, so the list stays as it is during the round.
+    // A shared copy of the list: nothing a renderer sets off can change it under the loop.
     const QVector<Source *> sources = m_clockSources.value(interval);
     for (Source *source : sources)
         tick(source);
