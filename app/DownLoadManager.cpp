@@ -1,7 +1,7 @@
 #include "app/DownLoadManager.h"
 
 #include "app/LocalWebApp.h"
-#include "app/SafeUnzip.h"
+#include "app/package/SafeUnzip.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,8 @@
 #include "app/LocalWebApp.h"
 
-#include "app/SafeUnzip.h"
+#include "app/ClientConfig.h"
+#include "app/package/SafeUnzip.h"
+#include "app/package/StagedDir.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,12 +45,14 @@ void LocalWebApp::setSourceArchive(const QString &path)
 bool LocalWebApp::unpackIfMissing()
 {
     const QString target = distDir();
+    // A start after an unpack that was cut short finds the whole old tree or the whole new one.
+    StagedDir::clearLeftovers(target);
     if (QFileInfo::exists(target))
         return true;
     const QString archive = sourceArchive();
     qDebug() << "strSourcePath" << QFileInfo(archive).absolutePath();
     qDebug() << archive;
-    if (!SafeUnzip::extractDir(archive, target)) {
+    if (!SafeUnzip::replaceDir(archive, target)) {
         qWarning() << "The local web application could not be unpacked from" << archive;
         return false;
     }
@@ -57,15 +61,19 @@ bool LocalWebApp::unpackIfMissing()
 
 bool LocalWebApp::restore()
 {
-    const QString target = distDir();
-    if (QFileInfo::exists(target) && !QDir(target).removeRecursively())
-        qWarning() << "Could not remove all of" << target << "- unpacking over what is left";
     const QString archive = sourceArchive();
     qDebug() << "strSourcePath" << QFileInfo(archive).absolutePath();
     qDebug() << archive;
-    if (!SafeUnzip::extractDir(archive, target)) {
-        qWarning() << "The local web application could not be unpacked from" << archive;
+    QString error;
+    if (!SafeUnzip::replaceDir(archive, distDir(), &error)) {
+        qWarning().noquote() << "The local web application could not be restored from" << archive
+                             << "and stays as it was:" << error;
         return false;
     }
+    // The pages are now those of the installation, maybe older than packages downloaded since:
+    // with no version recorded, the next check downloads them again.
+    ClientConfig *config = ClientConfig::instance();
+    config->writeUpdate(QStringLiteral("update"), QStringLiteral("classversion"), QString());
+    config->writeUpdate(QStringLiteral("update"), QStringLiteral("gameversion"), QString());
     return true;
 }

@@ -12,9 +12,12 @@ public:
     static QString sourceArchive();                    // <application dir>/dist/dist.zip
     static void setSourceArchive(const QString &path); // tests point it elsewhere
 
-    // Unpacks the archive when the "dist" folder is missing. A failed unpack leaves no
-    // folder behind, so the next call tries again.
+    // Unpacks the archive when the "dist" folder is missing, after clearing what an interrupted
+    // unpack left. A failed unpack leaves no folder behind, so the next call tries again.
     static bool unpackIfMissing();
-    // Removes the "dist" folder and unpacks the archive again.
+    // Replaces the "dist" folder with the archive's content, synchronously (main thread). Until
+    // the new tree is whole the old one stays; a missing or broken archive keeps it. After a
+    // restore the package versions recorded in "update.ini" ("classversion", "gameversion")
+    // are cleared, so that newer packages download again.
     static bool restore();
 };

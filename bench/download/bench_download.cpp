@@ -1,8 +1,8 @@
 // Downloads a large package over loopback with DownLoadManager and with curl from the
 // same local file host, and prints the time ratio and the download's peak memory.
 #include "app/DownLoadManager.h"
-#include "tools/localservice/FileHost.h"
-#include "tools/localservice/HttpServer.h"
+#include "bench/FileHostThread.h"
+#include "bench/PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <quazip/quazip.h>
@@ -47,25 +46,6 @@ bool makePackage(const QString &path, qint64 sizeMb)
     return out.getZipError() == ZIP_OK && zip.getZipError() == ZIP_OK;
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Starts a new peak-memory measurement (Linux: "5" resets VmHWM to the current RSS).
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct Run
 {
     bool ok = false;
@@ -97,15 +77,14 @@ Run downloadWithManager(const QString &url, const QString &target)
         std::printf("  download failed: %s\n", qPrintable(dl.lastError()));
         loop.quit();
     });
-    resetPeak();
-    const qint64 baseKb = statusKb("VmHWM:");
+    const PeakMemory peak;
     clock.start();
     dl.downloadFile(url, QDir(target).filePath(QStringLiteral("test.zip")), target);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     run.totalS = clock.elapsed() / 1000.0;
     run.transferS = transferMs / 1000.0;
-    run.peakGrowthMb = (statusKb("VmHWM:") - baseKb) / 1024.0;
+    run.peakGrowthMb = peak.growthMb();
     return run;
 }
 
@@ -146,34 +125,20 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The file host runs on its own thread, as a separate server would.
-    QThread serverThread;
-    serverThread.start();
-    QObject context;
-    context.moveToThread(&serverThread);
-    HttpServer *server = nullptr;
     QString base;
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            server = new HttpServer;
-            server->listen();
-            auto *host = new FileHost(server, files, QStringLiteral("/files/"), server);
-            base = host->baseUrl();
-        },
-        Qt::BlockingQueuedConnection);
-
-    const double curlS =
-        downloadWithCurl(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/curl.out"));
-    const Run small =
-        downloadWithManager(base + QStringLiteral("small.zip"), tmp.path() + QStringLiteral("/small"));
-    const Run large =
-        downloadWithManager(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/large"));
-
-    QMetaObject::invokeMethod(
-        &context, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+    double curlS = -1;
+    Run small;
+    Run large;
+    {
+        const FileHostThread host(files);
+        base = host.baseUrl();
+        curlS =
+            downloadWithCurl(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/curl.out"));
+        small =
+            downloadWithManager(base + QStringLiteral("small.zip"), tmp.path() + QStringLiteral("/small"));
+        large =
+            downloadWithManager(base + QStringLiteral("large.zip"), tmp.path() + QStringLiteral("/large"));
+    }
 
     std::printf("bench_download: %lld MB package over loopback\n", largeMb);
     if (curlS < 0 || !small.ok || !large.ok)

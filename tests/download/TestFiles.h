@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -35,6 +36,28 @@ inline QStringList tree(const QString &dir)
     while (it.hasNext())
         out << QDir(dir).relativeFilePath(it.next());
     out.sort();
+    return out;
+}
+
+// Every entry below dir with what identifies it: a folder's rights, a file's rights and bytes,
+// a link's target. Two equal manifests are byte-identical trees.
+inline QMap<QString, QByteArray> manifest(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray id = QByteArray::number(int(info.permissions()), 8);
+        if (info.isSymLink())
+            id = "link " + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            id += " folder";
+        else
+            id += " file " + read(path);
+        out.insert(QDir(dir).relativeFilePath(path), id);
+    }
     return out;
 }
 

@@ -93,6 +93,21 @@ private slots:
                              << QByteArray() << qint64(-1) << qint64(0);
         QTest::newRow("500") << QByteArray("/files/sub/pkg.zip?fault=500") << QByteArray() << 500
                              << QByteArray() << qint64(-1) << qint64(0);
+        QTest::newRow("500 carrying the file")
+            << QByteArray("/files/sub/pkg.zip?fault=500-body") << QByteArray("bytes=10-") << 500
+            << QByteArray() << qint64(0) << qint64(-2);
+        QTest::newRow("wrong start, resuming")
+            << QByteArray("/files/sub/pkg.zip?fault=wrong-start") << QByteArray("bytes=10-") << 206
+            << QByteArray("bytes 0-%L/%N") << qint64(0) << qint64(-2);
+        QTest::newRow("wrong start, from 0")
+            << QByteArray("/files/sub/pkg.zip?fault=wrong-start") << QByteArray("bytes=0-") << 206
+            << QByteArray("bytes 1-%L/%N") << qint64(1) << qint64(m_data.size() - 1);
+        QTest::newRow("resumption answered rightly")
+            << QByteArray("/files/sub/pkg.zip?fault=drop&then=none") << QByteArray("bytes=10-") << 206
+            << QByteArray("bytes 10-%L/%N") << qint64(10) << qint64(m_data.size() - 10);
+        QTest::newRow("resumption given the whole file")
+            << QByteArray("/files/sub/pkg.zip?fault=drop&then=ignore-range") << QByteArray("bytes=10-") << 200
+            << QByteArray() << qint64(0) << qint64(-2);
     }
     void answers()
     {
@@ -120,12 +135,52 @@ private slots:
         QVERIFY(!response.contains("secret"));
     }
 
-    void redirectCountsDownItsHops()
+    void redirectsCountDownTheirHops_data()
     {
-        const QByteArray response = exchange("GET /files/sub/pkg.zip?fault=redirect&hops=3 HTTP/1.1\r\n"
-                                             "Connection: close\r\n\r\n");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("absolute") << QByteArray("fault=redirect&hops=3")
+                                  << QByteArray("/files/sub/pkg.zip?fault=redirect&hops=2")
+                                  << QByteArray("moved");
+        QTest::newRow("relative") << QByteArray("fault=relative-redirect&hops=2")
+                                  << QByteArray("pkg.zip?fault=relative-redirect&hops=1")
+                                  << QByteArray("moved");
+        QTest::newRow("last relative hop")
+            << QByteArray("fault=relative-redirect") << QByteArray("pkg.zip") << QByteArray("moved");
+        QTest::newRow("empty body") << QByteArray("fault=empty-redirect") << QByteArray("/files/sub/pkg.zip")
+                                    << QByteArray();
+    }
+    void redirectsCountDownTheirHops()
+    {
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, location);
+        QFETCH(QByteArray, body);
+        const QByteArray response =
+            exchange("GET /files/sub/pkg.zip?" + query + " HTTP/1.1\r\nConnection: close\r\n\r\n");
         QVERIFY(response.startsWith("HTTP/1.1 302 "));
-        QCOMPARE(header(response, "Location"), QByteArray("/files/sub/pkg.zip?fault=redirect&hops=2"));
+        QCOMPARE(header(response, "Location"), location);
+        QCOMPARE(header(response, "Content-Length"), QByteArray::number(body.size()));
+        QCOMPARE(TestFileHost::body(response), body);
+    }
+
+    // Half of the body, then silence on an open connection.
+    void stallKeepsTheConnectionOpen()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /files/sub/pkg.zip?fault=stall HTTP/1.1\r\n\r\n");
+        QByteArray all;
+        const auto halfArrived = [&] {
+            all += socket.readAll();
+            return body(all).size() >= m_data.size() / 2;
+        };
+        QTRY_VERIFY(halfArrived());
+        QTest::qWait(300);
+        all += socket.readAll();
+        QCOMPARE(body(all), m_data.left(m_data.size() / 2));
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
     }
 
     void faultyBodies_data()

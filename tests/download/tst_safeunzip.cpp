@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "ZipMaker.h"
-#include "app/SafeUnzip.h"
+#include "app/package/SafeUnzip.h"
+#include "app/package/StagedDir.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,6 +9,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A file system that cannot exchange two folders.
+int refuseExchange(const char *, const char *)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+} // namespace
+
+using TestFiles::manifest;
 using TestFiles::read;
 using TestFiles::tree;
 using TestFiles::write;
@@ -191,6 +208,135 @@ private slots:
         }
         QVERIFY(!SafeUnzip::extractDir(zip, m_target));
         QCOMPARE(tree(m_target), QStringList({"keep.txt"}));
+        QCOMPARE(tree(m_root).filter(QRegularExpression("^\\.")), QStringList());
+    }
+
+    // Twenty files in place, an archive of twenty replacements whose 17th entry fails: nothing of
+    // the first sixteen may show, whichever way the 17th fails.
+    void failedEntryLeavesTreeByteIdentical_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("checksum") << "checksum";
+        QTest::newRow("unsafe name") << "unsafe";
+        QTest::newRow("link entry") << "link";
+        QTest::newRow("file over a folder") << "folder";
+        QTest::newRow("path through a file") << "through-file";
+    }
+    void failedEntryLeavesTreeByteIdentical()
+    {
+        QFETCH(QString, damage);
+        QVector<ZipEntry> entries;
+        for (int i = 1; i <= 20; ++i) {
+            const QString name = QString("part%1/file%2.txt").arg(i % 3).arg(i);
+            write(m_target + "/" + name, "old " + QByteArray::number(i));
+            entries.append({name, QByteArray("new ").repeated(1000) + QByteArray::number(i), 0100755});
+        }
+        QFile::setPermissions(m_target + "/part0/file3.txt", QFile::ReadOwner);
+        QDir().mkpath(m_target + "/folder");
+        ZipEntry &seventeenth = entries[16];
+        if (damage == "unsafe")
+            seventeenth.name = "../outside/evil.txt";
+        else if (damage == "link")
+            seventeenth = {"part1/link", "/etc", 0120777};
+        else if (damage == "folder")
+            seventeenth.name = "folder";
+        else if (damage == "through-file")
+            seventeenth.name = "keep.txt/inner.txt";
+        const QString zip = m_root + "/pkg.zip";
+        QVERIFY(makeZip(zip, entries, 0));
+        if (damage == "checksum") {
+            QByteArray bytes = read(zip);
+            const int at = bytes.indexOf(seventeenth.data);
+            QVERIFY(at > 0);
+            bytes[at + 10] = 'X';
+            write(zip, bytes);
+        }
+        const auto before = manifest(m_target);
+
+        QString error;
+        QVERIFY(!SafeUnzip::extractDir(zip, m_target, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(manifest(m_target), before);
+        QCOMPARE(tree(m_root).filter(QRegularExpression("^[^/]*$")),
+                 QStringList({"outside", "pkg.zip", "target"}));
+    }
+
+    // The stage shares files with the old tree by hard links: writing an entry must not write
+    // through one into a file of the old tree (here reached through a link of our own).
+    void oldFilesAreNotWrittenThrough()
+    {
+        write(m_target + "/page.html", "old page");
+        const QString hardLink = m_outside + "/hard-link-to-old";
+        QCOMPARE(::link(QFile::encodeName(m_target + "/page.html").constData(),
+                        QFile::encodeName(hardLink).constData()),
+                 0);
+        const QString zip = m_root + "/pkg.zip";
+        QVERIFY(makeZip(zip, {{"page.html", "new page"}}));
+        QVERIFY(SafeUnzip::extractDir(zip, m_target));
+        QCOMPARE(read(m_target + "/page.html"), QByteArray("new page"));
+        QCOMPARE(read(hardLink), QByteArray("old page"));
+    }
+
+    void permissionBitsAreKeptButNeverSetUid_data()
+    {
+        QTest::addColumn<quint32>("entryMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("executable") << quint32(0100755) << 0755;
+        QTest::newRow("plain") << quint32(0100644) << 0644;
+        QTest::newRow("owner only") << quint32(0100700) << 0700;
+        QTest::newRow("set-user-id dropped") << quint32(0104755) << 0755;
+        QTest::newRow("set-group-id and sticky dropped") << quint32(0103775) << 0775;
+        QTest::newRow("owner may always read and write") << quint32(0100044) << 0644;
+    }
+    void permissionBitsAreKeptButNeverSetUid()
+    {
+        QFETCH(quint32, entryMode);
+        QFETCH(int, fileMode);
+        const QString zip = m_root + "/pkg.zip";
+        QVERIFY(makeZip(zip, {{"bin/Quillory", "#!/bin/sh\n", entryMode}}));
+        QVERIFY(SafeUnzip::extractDir(zip, m_target));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(m_target + "/bin/Quillory").constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), fileMode);
+    }
+
+    void replaceDirDropsOtherFiles()
+    {
+        write(m_target + "/old/stale.txt", "stale");
+        const QString zip = m_root + "/pkg.zip";
+        QVERIFY(makeZip(zip, {{"index.html", "new"}}));
+        QVERIFY(SafeUnzip::replaceDir(zip, m_target));
+        QCOMPARE(tree(m_target), QStringList({"index.html"}));
+        QCOMPARE(tree(m_root).filter(QRegularExpression("^\\.")), QStringList());
+    }
+
+    // Where the file system refuses to exchange two folders, the target is moved aside and the
+    // new tree moved in: the same result.
+    void withoutExchangeTwoRenamesDoTheSame()
+    {
+        StagedDir::setExchangeFunction(&refuseExchange);
+        const QString zip = m_root + "/pkg.zip";
+        QVERIFY(makeZip(zip, {{"index.html", "new"}}));
+        const bool merged = SafeUnzip::extractDir(zip, m_target);
+        StagedDir::setExchangeFunction(nullptr);
+        QVERIFY(merged);
+        QCOMPARE(tree(m_target), QStringList({"index.html", "keep.txt"}));
+        QCOMPARE(tree(m_root).filter(QRegularExpression("^\\.")), QStringList());
+    }
+
+    // Only the exchange was allowed and the file system refuses it: the old tree stays.
+    void exchangeOnlyRefusedKeepsTheOldTree()
+    {
+        StagedDir::setExchangeFunction(&refuseExchange);
+        const auto before = manifest(m_target);
+        {
+            StagedDir stage(m_target);
+            QVERIFY(stage.create(StagedDir::CopyOfTarget));
+            write(stage.path() + "/new.txt", "new");
+            QVERIFY(!stage.commit(StagedDir::ExchangeOnly));
+        }
+        StagedDir::setExchangeFunction(nullptr);
+        QCOMPARE(manifest(m_target), before);
         QCOMPARE(tree(m_root).filter(QRegularExpression("^\\.")), QStringList());
     }
 };

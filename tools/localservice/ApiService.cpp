@@ -230,6 +230,9 @@ void ApiService::answer(HttpResponder *responder)
     case Reply::MissingData:
         responder->send(HttpResponse::json(envelope(true, QStringLiteral("ok"), nullptr)));
         return;
+    case Reply::ServerError:
+        responder->send(HttpResponse::json(envelope(true, QStringLiteral("ok"), &payload), 500));
+        return;
     case Reply::NotJson:
         responder->send(HttpResponse(502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
                                      "text/html; charset=utf-8"));

@@ -19,6 +19,7 @@ class HttpResponder;
 //   Refused       success false, message "refused", no "data"
 //   WrongMessage  success true, a message other than "ok", the path's data
 //   MissingData   success true, message "ok", no "data"
+//   ServerError   status 500 carrying the Success body (a client must not read a failed reply)
 //   NotJson       an HTML error page (status 502)
 //   Slow          Success after slowDelay(path) ms
 //   Silent        no answer at all; the connection stays open
@@ -36,6 +37,7 @@ public:
         Refused,
         WrongMessage,
         MissingData,
+        ServerError,
         NotJson,
         Slow,
         Silent,

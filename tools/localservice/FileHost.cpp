@@ -23,6 +23,7 @@ struct Body
     QFile file;
     qint64 remaining = 0;
     qint64 dropAfter = -1; // cut the connection once this many body bytes are out
+    bool stall = false;    // at dropAfter, send nothing more but keep the connection
     qint64 sent = 0;
     bool done = false;
     QPointer<HttpResponder> responder;
@@ -34,7 +35,8 @@ void pump(const std::shared_ptr<Body> &body)
     while (!body->done && body->responder && body->responder->isConnected()) {
         if (body->dropAfter >= 0 && body->sent >= body->dropAfter) {
             body->done = true;
-            body->responder->drop();
+            if (!body->stall)
+                body->responder->drop();
             return;
         }
         if (body->remaining == 0) {
@@ -88,10 +90,33 @@ QString FileHost::localPath(const QString &requestPath) const
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+namespace {
+
+// The start of a "bytes=a-" or "bytes=a-b" range, or 0.
+qint64 rangeStart(const QByteArray &range)
+{
+    static const QRegularExpression re(QStringLiteral("^bytes=(\\d+)-(\\d*)$"));
+    const auto m = re.match(QString::fromLatin1(range.trimmed()));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+void sendRedirect(HttpResponder *responder, const QByteArray &location, const QByteArray &body)
+{
+    HttpResponse moved(302, body);
+    moved.setHeader("Location", location);
+    responder->send(moved);
+}
+
+} // namespace
+
 void FileHost::handle(HttpResponder *responder)
 {
     const HttpRequest &request = responder->request();
-    const QString fault = request.formValue(QStringLiteral("fault"));
+    // "then" is the fault of the requests that resume (a range from a later byte than the first).
+    const bool resuming = rangeStart(request.header("Range")) > 0;
+    const QString fault = resuming && request.hasFormValue(QStringLiteral("then"))
+                              ? request.formValue(QStringLiteral("then"))
+                              : request.formValue(QStringLiteral("fault"));
     const QString path = localPath(request.path);
 
     if (fault == QLatin1String("silent"))
@@ -104,16 +129,21 @@ void FileHost::handle(HttpResponder *responder)
         responder->send(HttpResponse(404, "not found"));
         return;
     }
-    if (fault == QLatin1String("redirect")) {
+    const bool relative = fault == QLatin1String("relative-redirect");
+    if (fault == QLatin1String("redirect") || relative) {
         const int hops = request.hasFormValue(QStringLiteral("hops"))
                              ? request.formValue(QStringLiteral("hops")).toInt()
                              : 1;
-        QByteArray location = QUrl(request.path).toString(QUrl::FullyEncoded).toUtf8();
+        // The same file, absolute ("/files/pkg.zip") or relative to this one ("pkg.zip").
+        const QString target = relative ? QFileInfo(request.path).fileName() : request.path;
+        QByteArray location = QUrl(target).toString(QUrl::FullyEncoded).toUtf8();
         if (hops > 1)
-            location += "?fault=redirect&hops=" + QByteArray::number(hops - 1);
-        HttpResponse moved(302, "moved");
-        moved.setHeader("Location", location);
-        responder->send(moved);
+            location += "?fault=" + fault.toLatin1() + "&hops=" + QByteArray::number(hops - 1);
+        sendRedirect(responder, location, "moved");
+        return;
+    }
+    if (fault == QLatin1String("empty-redirect")) {
+        sendRedirect(responder, QUrl(request.path).toString(QUrl::FullyEncoded).toUtf8(), QByteArray());
         return;
     }
 
@@ -135,7 +165,7 @@ void FileHost::handle(HttpResponder *responder)
     qint64 first = 0;
     qint64 last = size - 1;
     const QByteArray range = request.header("Range").trimmed();
-    if (!range.isEmpty() && fault != QLatin1String("ignore-range")) {
+    if (!range.isEmpty() && fault != QLatin1String("ignore-range") && fault != QLatin1String("500-body")) {
         static const QRegularExpression re(QStringLiteral("^bytes=(\\d+)-(\\d*)$"));
         const auto m = re.match(QString::fromLatin1(range));
         if (m.hasMatch()) {
@@ -149,6 +179,11 @@ void FileHost::handle(HttpResponder *responder)
                 return;
             }
             status = 206;
+            if (fault == QLatin1String("wrong-start")) {
+                // Not where it was asked: from the first byte, or from the second when the
+                // first was asked.
+                first = first > 0 ? 0 : qMin<qint64>(1, last);
+            }
         }
         // A range this host does not understand gets the whole file.
     }
@@ -162,6 +197,8 @@ void FileHost::handle(HttpResponder *responder)
     if (fault == QLatin1String("long"))
         announced += 1000;
     headers << qMakePair(QByteArray("Content-Length"), QByteArray::number(announced));
+    if (fault == QLatin1String("500-body"))
+        status = 500;
     if (status == 206)
         headers << qMakePair(QByteArray("Content-Range"),
                              QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(size).toLatin1());
@@ -173,8 +210,9 @@ void FileHost::handle(HttpResponder *responder)
     }
     body->file.seek(first);
     body->remaining = length;
-    if (fault == QLatin1String("drop"))
+    if (fault == QLatin1String("drop") || fault == QLatin1String("stall"))
         body->dropAfter = length / 2;
+    body->stall = fault == QLatin1String("stall");
     body->responder = responder;
     connect(responder, &HttpResponder::drained, responder, [body] { pump(body); });
     pump(body);

@@ -13,12 +13,21 @@ class HttpResponder;
 // The query item "fault" asks for a misbehaving answer, so clients can be tried
 // against each:
 //   redirect[&hops=N]  302 with Location to the same file (N hops, default 1)
+//   relative-redirect[&hops=N]  the same with a Location relative to the request ("pkg.zip")
+//   empty-redirect     302 with Location and an empty body
 //   bare-redirect      302 without Location, carrying the file as its body
 //   ignore-range       200 with the whole file whatever Range asked
+//   wrong-start        206 whose range starts elsewhere than asked (byte 0, or byte 1 when
+//                      byte 0 was asked), with a matching Content-Range
 //   drop               the connection closes after half of the body
+//   stall              half of the body, then nothing more on an open connection
 //   long               Content-Length 1000 bytes larger than the body
 //   silent             no answer at all
 //   404, 500           that status
+//   500-body           status 500 carrying the whole file as its body
+// With the query item "then", requests that resume (a range from a later byte than the first)
+// get the fault that "then" names ("none": a correct answer) and only the others get "fault":
+// "fault=drop&then=ignore-range" cuts the first answer and ignores the range of the next.
 class FileHost : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,490 @@
+#include "UpdaterFixture.h"
+#include "tools/localservice/ApiService.h"
+#include "tools/localservice/FileHost.h"
+#include "tools/localservice/HttpServer.h"
+#include "updater/ClientLauncher.h"
+#include "updater/DownLoadSoftWare.h"
+#include "updater/Widget.h"
+
+#include <QDesktopServices>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace UpdaterFixture;
+
+// Receives what the updater hands to the desktop's browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// The updater in this process, against the local service: the version check, the download
+// with every server fault, the install, the quit question and the progress bar.
+class TestUpdater : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    HttpServer m_server;
+    ApiService *m_api = nullptr;
+    FileHost *m_host = nullptr;
+    UrlRecorder m_browser;
+    QList<HttpRequest> m_fileRequests;
+    QString m_install;
+    QString m_record;
+    std::unique_ptr<Widget> m_widget;
+    std::unique_ptr<QSignalSpy> m_quits;
+
+    Release m_old = oldRelease();
+    Release m_new = newRelease();
+
+    QString packageUrl(const QString &query = QString()) const
+    {
+        return m_host->baseUrl() + QStringLiteral("pkg.zip") + (query.isEmpty() ? QString() : "?" + query);
+    }
+    void offer(const QString &version, const QString &fileUrl, int status = 1)
+    {
+        m_api->setData(ApiService::VersionPath,
+                       QJsonObject{{"status", status}, {"version_value", version}, {"file_url", fileUrl}});
+    }
+    // A fresh installation of the old release as the working folder and the package of the
+    // given release on the file host ("pkg.zip"), then the updater starts.
+    void startUpdater(const QString &address = QString(), const Release &package = newRelease())
+    {
+        m_widget.reset();
+        m_install = m_tmp.path() + "/install_" + QTest::currentTestFunction() + "_" +
+                    QString(QTest::currentDataTag()).replace(' ', '_');
+        m_record = m_install + ".starts";
+        QFile::remove(m_record);
+        writeInstallation(m_install, m_old, m_record, address.isNull() ? m_server.baseUrl() : address);
+        QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(package, m_record), 0));
+        QVERIFY(QDir::setCurrent(m_install));
+        m_fileRequests.clear();
+        m_widget.reset(new Widget);
+        m_quits.reset(new QSignalSpy(m_widget->launcher(), &ClientLauncher::sigQuitRequested));
+        DownLoadSoftWare *dl = m_widget->downloader();
+        dl->setRetryDelay(20);
+        dl->setStallTimeout(400);
+    }
+    // The run ended: the process quits once and started the given client (or none).
+    void expectEnded(const QString &client)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits->count(), 1, 20000);
+        if (client.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(starts(m_record), QStringList());
+        } else {
+            expectStartedOnce(m_record, client);
+        }
+        QCOMPARE(m_quits->count(), 1);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+    void expectOldInstallation(const Manifest &before)
+    {
+        QCOMPARE(installManifest(m_install), before);
+        QCOMPARE(iniVersion(m_install), m_old.version);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_api = new ApiService(&m_server, this);
+        m_host = new FileHost(&m_server, m_tmp.path() + "/files", "/files/", this);
+        connect(&m_server, &HttpServer::requestReceived, this, [this](const HttpRequest &r) {
+            if (r.path.startsWith("/files/"))
+                m_fileRequests << r;
+        });
+        QDesktopServices::setUrlHandler("https", &m_browser, "open");
+    }
+
+    void init()
+    {
+        m_api->reset();
+        m_browser.opened.clear();
+    }
+
+    void cleanup()
+    {
+        m_widget.reset();
+        QDir::setCurrent(m_tmp.path());
+    }
+
+    // --- the version check --------------------------------------------------------------
+
+    void versionReplies_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QByteArray>("body");  // raw 200 body; empty: the service's envelope
+        QTest::addColumn<int>("reply");        // ApiService::Reply for the envelope
+        QTest::addColumn<QJsonObject>("data"); // its "data"
+        QTest::addColumn<QString>("outcome");  // "download", "client", "page"
+        const QJsonObject newer{{"status", 1}, {"version_value", "2.0.0"}, {"file_url", "%PKG%"}};
+        auto with = [&](const char *version) {
+            QJsonObject d = newer;
+            d["version_value"] = version;
+            return d;
+        };
+        const int ok = int(ApiService::Reply::Success);
+        QTest::newRow("newer") << "1.0.0" << QByteArray() << ok << newer << "download";
+        QTest::newRow("older") << "3.0.0" << QByteArray() << ok << newer << "client";
+        QTest::newRow("equal") << "2.0.0" << QByteArray() << ok << newer << "client";
+        QTest::newRow("newest shorter, equal fields")
+            << "2.0.0.1" << QByteArray() << ok << with("2.0") << "client";
+        QTest::newRow("1.2.3 against 1.2") << "1.2.3" << QByteArray() << ok << with("1.2") << "client";
+        QTest::newRow("1.2 against 1.2.1") << "1.2" << QByteArray() << ok << with("1.2.1") << "download";
+        QTest::newRow("later field smaller") << "1.3.0" << QByteArray() << ok << with("1.2.9") << "client";
+        QTest::newRow("nothing installed") << "" << QByteArray() << ok << newer << "download";
+        QTest::newRow("non-numeric parts") << "2.x" << QByteArray() << ok << with("2.0") << "client";
+        QTest::newRow("status 0, newer") << "1.0.0" << QByteArray() << ok
+                                         << QJsonObject{{"status", 0}, {"version_value", "2.0.0"}} << "page";
+        QTest::newRow("status 0, not newer")
+            << "2.0.0" << QByteArray() << ok << QJsonObject{{"status", 0}, {"version_value", "2.0.0"}}
+            << "client";
+        QTest::newRow("no status, newer")
+            << "1.0.0" << QByteArray() << ok << QJsonObject{{"version_value", "2.0.0"}, {"file_url", "%PKG%"}}
+            << "download";
+        QTest::newRow("newer without a package")
+            << "1.0.0" << QByteArray() << ok << QJsonObject{{"status", 1}, {"version_value", "2.0.0"}}
+            << "client";
+        QTest::newRow("no version") << "1.0.0" << QByteArray() << ok << QJsonObject{{"status", 1}}
+                                    << "client";
+        QTest::newRow("version a number")
+            << "1.0.0" << QByteArray() << ok << QJsonObject{{"status", 1}, {"version_value", 2}} << "client";
+        QTest::newRow("message not ok")
+            << "1.0.0" << QByteArray() << int(ApiService::Reply::WrongMessage) << newer << "client";
+        QTest::newRow("no meta goes on to the data")
+            << "1.0.0" << QByteArray(R"({"data":{"status":1,"version_value":"2.0.0","file_url":"%PKG%"}})")
+            << ok << QJsonObject() << "download";
+        QTest::newRow("not JSON") << "1.0.0" << QByteArray("<html>maintenance</html>") << ok << newer
+                                  << "client";
+        QTest::newRow("JSON but no object") << "1.0.0" << QByteArray("[1,2]") << ok << newer << "client";
+        QTest::newRow("500 with an ok body")
+            << "1.0.0" << QByteArray() << int(ApiService::Reply::ServerError) << newer << "client";
+        QTest::newRow("502 page") << "1.0.0" << QByteArray() << int(ApiService::Reply::NotJson) << newer
+                                  << "client";
+        QTest::newRow("connection dropped")
+            << "1.0.0" << QByteArray() << int(ApiService::Reply::Dropped) << newer << "client";
+        QTest::newRow("silent service")
+            << "1.0.0" << QByteArray() << int(ApiService::Reply::Silent) << newer << "client";
+    }
+    void versionReplies()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QByteArray, body);
+        QFETCH(int, reply);
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, outcome);
+        if (data.value("file_url") == "%PKG%")
+            data["file_url"] = packageUrl("fault=stall&then=stall"); // stays downloading
+        body.replace("%PKG%", packageUrl("fault=stall&then=stall").toUtf8());
+        m_api->setData(ApiService::VersionPath, data);
+        m_api->setReply(ApiService::VersionPath, ApiService::Reply(reply));
+        if (!body.isEmpty())
+            m_api->setRawBody(ApiService::VersionPath, body);
+        m_old.version = installed;
+        startUpdater();
+        m_old = oldRelease();
+        m_widget->downloader()->setVersionTimeout(500);
+        m_widget->downloader()->setStallTimeout(60000);
+
+        if (outcome == "download") {
+            QTRY_COMPARE(m_fileRequests.size(), 1);
+            QVERIFY(m_widget->isVisible());
+            QCOMPARE(m_widget->downloader()->state(), DownLoadSoftWare::Downloading);
+            QCOMPARE(m_quits->count(), 0);
+            QCOMPARE(starts(m_record), QStringList());
+            m_widget->downloader()->stopDownload();
+            return;
+        }
+        expectEnded(outcome == "client" ? installed : QString());
+        QCOMPARE(m_fileRequests.size(), 0);
+        QCOMPARE(m_browser.opened,
+                 outcome == "page" ? QList<QUrl>{QUrl("https://127.0.0.1/download/")} : QList<QUrl>());
+        QVERIFY(!m_widget->isVisible());
+    }
+
+    // The installed version goes out as one encoded value, whatever it holds.
+    void queryCarriesTheInstalledVersion_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("plain") << "1.2";
+        QTest::newRow("delimiters") << "1.0&clientType=9#x y+z";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("1.0-测试");
+    }
+    void queryCarriesTheInstalledVersion()
+    {
+        QFETCH(QString, installed);
+        offer("0.1", packageUrl());
+        m_old.version = installed;
+        startUpdater();
+        m_old = oldRelease();
+        QTRY_COMPARE(m_api->requests(ApiService::VersionPath).size(), 1);
+        const HttpRequest request = m_api->lastRequest(ApiService::VersionPath);
+        const QList<HttpRequest::FormItem> expected{
+            {"clientType", "1"}, {"userType", "1"}, {"clientVersion", installed}};
+        QCOMPARE(request.formItems(), expected);
+        expectEnded(installed);
+    }
+
+    void noAddressStartsTheClient()
+    {
+        offer("2.0.0", packageUrl());
+        startUpdater("");
+        expectEnded(m_old.version);
+    }
+
+    // --- download and install, one row per server fault -------------------------------------
+
+    void serverFaults_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("200") << "" << true;
+        QTest::newRow("drop, then resumed") << "fault=drop&then=none" << true;
+        QTest::newRow("drop, then 200 ignoring the range") << "fault=drop&then=ignore-range" << true;
+        QTest::newRow("drop, then 206 from the wrong byte") << "fault=drop&then=wrong-start" << false;
+        QTest::newRow("206 from the wrong byte") << "fault=wrong-start" << false;
+        QTest::newRow("stall, then resumed") << "fault=stall&then=none" << true;
+        QTest::newRow("302") << "fault=redirect" << true;
+        QTest::newRow("302 with an empty body") << "fault=empty-redirect" << true;
+        QTest::newRow("302 chain, relative") << "fault=relative-redirect&hops=3" << true;
+        QTest::newRow("5 redirects") << "fault=redirect&hops=5" << true;
+        QTest::newRow("6 redirects") << "fault=redirect&hops=6" << false;
+        QTest::newRow("302 without Location") << "fault=bare-redirect" << false;
+        QTest::newRow("404") << "fault=404" << false;
+        QTest::newRow("500") << "fault=500" << false;
+        QTest::newRow("500 carrying the package") << "fault=500-body" << false;
+        QTest::newRow("Content-Length too large") << "fault=long" << false;
+        QTest::newRow("every answer cut") << "fault=drop" << false;
+        QTest::newRow("every answer stalls") << "fault=stall" << false;
+        QTest::newRow("silent") << "fault=silent" << false;
+    }
+    void serverFaults()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, installed);
+        offer(m_new.version, packageUrl(query));
+        startUpdater();
+        const Manifest before = installManifest(m_install);
+        const Manifest after = expectedAfter(m_install, m_new, m_record, m_tmp.path());
+
+        expectEnded(installed ? m_new.version : m_old.version);
+        if (installed) {
+            QCOMPARE(installManifest(m_install), after);
+            QCOMPARE(iniVersion(m_install), m_new.version);
+        } else {
+            expectOldInstallation(before);
+        }
+        // A resumption asks for the rest, from the bytes already on disk.
+        for (const HttpRequest &r : qAsConst(m_fileRequests))
+            QVERIFY2(r.header("Range").startsWith("bytes="), r.header("Range").constData());
+        if (query.endsWith("then=none"))
+            QVERIFY(m_fileRequests.last().header("Range") != "bytes=0-");
+    }
+
+    // The downloader alone on the same faults: what it reports complete is the package, byte
+    // for byte (a zip reader would accept a package with junk before it); a failure leaves no
+    // file. A package left by an earlier run is there at each start.
+    void packageDownload_data() { serverFaults_data(); }
+    void packageDownload()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, installed);
+        const QString dir = m_tmp.path() + "/download_" + QString(QTest::currentDataTag()).replace(' ', '_');
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QDir::setCurrent(dir));
+        QVERIFY(
+            makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(newRelease(40, 300000), "/dev/null"), 0));
+        const QByteArray source = TestFiles::read(m_tmp.path() + "/files/pkg.zip");
+        TestFiles::write(dir + "/edu_update.zip", QByteArray(7000, 's'));
+
+        DownLoadSoftWare dl;
+        dl.setRetryDelay(20);
+        dl.setStallTimeout(400);
+        QByteArray got;
+        QSignalSpy finished(&dl, &DownLoadSoftWare::vDownloadFinished);
+        QSignalSpy failed(&dl, &DownLoadSoftWare::vGetDownloadError);
+        connect(&dl, &DownLoadSoftWare::vDownloadFinished, this,
+                [&](const QString &path) { got = TestFiles::read(path); });
+        dl.downloadPackage(packageUrl(query));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count() + failed.count(), 1, 20000);
+        QTest::qWait(100);
+        QCOMPARE(finished.count() + failed.count(), 1);
+        if (installed) {
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(got.size(), source.size());
+            QVERIFY(got == source);
+        } else {
+            QCOMPARE(failed.count(), 1);
+            QVERIFY(!QFile::exists(dir + "/edu_update.zip"));
+        }
+        QCOMPARE(dl.state(), DownLoadSoftWare::Idle);
+    }
+
+    // Ten resumptions per run; the eleventh drop ends the update with the installed client.
+    void elevenDropsStartTheOldClient()
+    {
+        offer(m_new.version, packageUrl("fault=drop"));
+        startUpdater();
+        const Manifest before = installManifest(m_install);
+        expectEnded(m_old.version);
+        expectOldInstallation(before);
+        QCOMPARE(m_fileRequests.size(), 1 + DownLoadSoftWare::MaxResumptions);
+        QCOMPARE(m_widget->downloader()->retriesLeft(), 0);
+    }
+
+    // A package that an earlier run left is not appended to: the new one starts empty.
+    void stalePackageIsNotAppendedTo()
+    {
+        offer(m_new.version, packageUrl());
+        startUpdater();
+        // Written while the version query is out, before the download opens the file.
+        TestFiles::write(m_install + "/edu_update.zip", QByteArray(5000, 's'));
+        expectEnded(m_new.version);
+        QCOMPARE(iniVersion(m_install), m_new.version);
+    }
+
+    void packageThatFailsToInstallKeepsTheOldClient_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("entry outside the installation") << "unsafe";
+        QTest::newRow("client not executable") << "not-executable";
+        QTest::newRow("not a zip") << "garbage";
+    }
+    void packageThatFailsToInstallKeepsTheOldClient()
+    {
+        QFETCH(QString, damage);
+        QVector<ZipEntry> entries = packageEntries(m_new, m_tmp.path() + "/unused");
+        if (damage == "unsafe")
+            entries.insert(5, {"../escaped.txt", "evil", 0100644});
+        if (damage == "not-executable")
+            entries.last().unixMode = 0100644;
+        const QString zip = m_tmp.path() + "/files/bad.zip";
+        QVERIFY(makeZip(zip, entries));
+        if (damage == "garbage")
+            TestFiles::write(zip, QByteArray(20000, 'g'));
+        offer(m_new.version, m_host->baseUrl() + "bad.zip");
+        startUpdater();
+        const Manifest before = installManifest(m_install);
+        expectEnded(m_old.version);
+        expectOldInstallation(before);
+        QVERIFY(!QFile::exists(m_tmp.path() + "/escaped.txt"));
+    }
+
+    // --- the quit question ------------------------------------------------------------------
+
+    void quitQuestion_data()
+    {
+        QTest::addColumn<bool>("sure");
+        QTest::addColumn<bool>("completeMeanwhile"); // the download ends while the question is open
+        QTest::newRow("cancel") << false << false;
+        QTest::newRow("sure") << true << false;
+        QTest::newRow("complete meanwhile, then cancel") << false << true;
+        QTest::newRow("complete meanwhile, then sure") << true << true;
+    }
+    void quitQuestion()
+    {
+        QFETCH(bool, sure);
+        QFETCH(bool, completeMeanwhile);
+        // The first answer stalls half-way; "then=none" lets the resumption complete it.
+        offer(m_new.version,
+              packageUrl(completeMeanwhile ? "fault=stall&then=none" : "fault=stall&then=stall"));
+        startUpdater();
+        const Manifest before = installManifest(m_install);
+        m_widget->downloader()->setStallTimeout(completeMeanwhile ? 300 : 60000);
+        QTRY_VERIFY(m_widget->isVisible());
+        QTRY_COMPARE(m_fileRequests.size(), 1);
+
+        m_widget->vAppQuit();
+        QVERIFY(m_widget->quitBox()->isVisible());
+        if (completeMeanwhile) {
+            QTRY_COMPARE(m_fileRequests.size(), 2);
+            QTRY_COMPARE(m_widget->downloader()->state(), DownLoadSoftWare::Idle);
+            QTest::qWait(100);
+            QCOMPARE(iniVersion(m_install), m_old.version); // nothing installed while it asks
+            QCOMPARE(starts(m_record), QStringList());
+        }
+        (sure ? m_widget->sureButton() : m_widget->cancelButton())->click();
+        QVERIFY(!m_widget->quitBox()->isVisible());
+
+        if (sure) {
+            QCOMPARE(m_widget->downloader()->state(), DownLoadSoftWare::Idle);
+            expectEnded(m_old.version);
+            expectOldInstallation(before);
+        } else if (completeMeanwhile) {
+            expectEnded(m_new.version);
+            QCOMPARE(iniVersion(m_install), m_new.version);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(m_widget->downloader()->state(), DownLoadSoftWare::Downloading);
+            QCOMPARE(m_quits->count(), 0);
+            QCOMPARE(starts(m_record), QStringList());
+            m_widget->downloader()->stopDownload();
+        }
+    }
+
+    // --- progress -------------------------------------------------------------------------
+
+    void progressBar_data()
+    {
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("up to 8 leaves it at 0") << QList<int>{1, 5, 8} << 0;
+        QTest::newRow("above 8 shows") << QList<int>{5, 9} << 9;
+        QTest::newRow("100") << QList<int>{40, 100} << 100;
+        QTest::newRow("above 100 ignored") << QList<int>{40, 150} << 40;
+    }
+    void progressBar()
+    {
+        QFETCH(QList<int>, values);
+        QFETCH(int, shown);
+        offer("0.1", packageUrl());
+        startUpdater();
+        for (int v : qAsConst(values))
+            m_widget->vDownLoadProgress(v);
+        QCOMPARE(m_widget->progressBar()->value(), shown);
+        expectEnded(m_old.version);
+    }
+
+    // The downloader's progress is of the whole package: after a resumption it goes on from
+    // where it was and never passes 100.
+    void progressIsOfTheWholePackage()
+    {
+        offer(m_new.version, packageUrl("fault=drop&then=none"));
+        startUpdater(QString(), newRelease(40, 400000));
+        QList<int> seen;
+        connect(m_widget->downloader(), &DownLoadSoftWare::vDownLoadProgress, this,
+                [&](int v) { seen << v; });
+        int resumedAt = -1; // how many values were seen when the resumption was asked for
+        QMetaObject::Connection watch =
+            connect(&m_server, &HttpServer::requestReceived, this, [&](const HttpRequest &r) {
+                if (r.path.startsWith("/files/") && r.header("Range") != "bytes=0-" && resumedAt < 0)
+                    resumedAt = seen.size();
+            });
+        expectEnded(m_new.version);
+        disconnect(watch);
+        QVERIFY2(resumedAt > 0 && resumedAt < seen.size(), qPrintable(QString::number(resumedAt)));
+        QVERIFY2(seen.at(resumedAt - 1) >= 40, qPrintable(QString::number(seen.at(resumedAt - 1))));
+        QVERIFY(seen.at(resumedAt) >= seen.at(resumedAt - 1));
+        QCOMPARE(seen.last(), 100);
+        QVERIFY(*std::max_element(seen.begin(), seen.end()) <= 100);
+        QCOMPARE(m_widget->progressBar()->value(), 100);
+    }
+};
+
+QTEST_MAIN(TestUpdater)
+#include "tst_updater.moc"

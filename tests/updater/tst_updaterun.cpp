@@ -1,0 +1,155 @@
+#include "UpdaterFixture.h"
+#include "tools/localservice/ApiService.h"
+#include "tools/localservice/FileHost.h"
+#include "tools/localservice/HttpServer.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace UpdaterFixture;
+
+// The real "Update" program against the local service in this process.
+class TestUpdaterRun : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    HttpServer m_server;
+    ApiService *m_api = nullptr;
+    FileHost *m_host = nullptr;
+    QString m_install;
+    QString m_record;
+    Release m_old = oldRelease(300);
+    Release m_new = newRelease(300, 4 * 1024 * 1024);
+
+    void prepare()
+    {
+        m_install = m_tmp.path() + "/" + QTest::currentTestFunction() + "_" +
+                    QString(QTest::currentDataTag()).replace(' ', '_') + "/install";
+        m_record = m_install + ".starts";
+        writeInstallation(m_install, m_old, m_record, m_server.baseUrl());
+        QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(m_new, m_record), 0));
+    }
+    void startUpdate(QProcess &process)
+    {
+        process.setWorkingDirectory(m_install);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(UPDATE_PROGRAM), QStringList());
+        QVERIFY(process.waitForStarted(5000));
+    }
+    // Serves the program until it exits by itself.
+    void runToEnd(int timeoutMs = 30000)
+    {
+        QProcess process;
+        startUpdate(process);
+        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, timeoutMs);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+    QByteArray log() const { return TestFiles::read(m_install + "/updateLog.txt"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_api = new ApiService(&m_server, this);
+        m_host = new FileHost(&m_server, m_tmp.path() + "/files", "/files/", this);
+    }
+
+    void init() { m_api->reset(); }
+
+    // Every answer of the version service ends the program with the installed client started
+    // once.
+    void versionRepliesEndTheProgram_data()
+    {
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("no update") << int(ApiService::Reply::Success) << QByteArray() << "1.0.0";
+        QTest::newRow("message not ok") << int(ApiService::Reply::WrongMessage) << QByteArray() << "2.0.0";
+        QTest::newRow("not JSON") << int(ApiService::Reply::Success) << QByteArray("<html/>") << "2.0.0";
+        QTest::newRow("500 with an ok body")
+            << int(ApiService::Reply::ServerError) << QByteArray() << "2.0.0";
+        QTest::newRow("connection dropped") << int(ApiService::Reply::Dropped) << QByteArray() << "2.0.0";
+        QTest::newRow("silent for 10 s") << int(ApiService::Reply::Silent) << QByteArray() << "2.0.0";
+    }
+    void versionRepliesEndTheProgram()
+    {
+        QFETCH(int, reply);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, version);
+        prepare();
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        m_api->setReply(ApiService::VersionPath, ApiService::Reply(reply));
+        if (!body.isEmpty())
+            m_api->setRawBody(ApiService::VersionPath, body);
+        runToEnd();
+        expectStartedOnce(m_record, m_old.version);
+        QCOMPARE(iniVersion(m_install), m_old.version);
+    }
+
+    // The program is stopped as its log reports each step, then killed: the installation is the
+    // old one or the new one, each with its own version. A second run completes the update.
+    void killedAtEachStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("downloading") << "download strUrl:";
+        QTest::newRow("staging") << "Install step: staging";
+        QTest::newRow("unpacking") << "Install step: unpacking";
+        QTest::newRow("verifying") << "Install step: verifying";
+        QTest::newRow("recording the version") << "Install step: recording the version";
+        QTest::newRow("exchanging") << "Install step: exchanging";
+        QTest::newRow("installed") << "Install step: installed";
+        QTest::newRow("client started") << "Client started";
+        QTest::newRow("removing the old installation") << "Install step: removing the old installation";
+        QTest::newRow("done") << "Install step: done";
+    }
+    void killedAtEachStep()
+    {
+        QFETCH(QString, step);
+        prepare();
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const Manifest oldTree = installManifest(m_install);
+        const Manifest newTree = expectedAfter(m_install, m_new, m_record, m_tmp.path());
+
+        QProcess process;
+        startUpdate(process);
+        const qint64 pid = process.processId();
+        QElapsedTimer clock;
+        clock.start();
+        bool seen = false;
+        while (!seen && process.state() == QProcess::Running && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(); // the service answers meanwhile
+            seen = log().contains(step.toUtf8());
+        }
+        QVERIFY2(seen, qPrintable("the log never reported " + step));
+        ::kill(pid_t(pid), SIGSTOP);
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(process.waitForFinished(5000));
+
+        const QString version = iniVersion(m_install);
+        QVERIFY2(version == m_old.version || version == m_new.version, qPrintable(version));
+        QCOMPARE(installManifest(m_install), version == m_old.version ? oldTree : newTree);
+
+        runToEnd();
+        QCOMPARE(iniVersion(m_install), m_new.version);
+        QCOMPARE(installManifest(m_install), newTree);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+        QTRY_VERIFY(!starts(m_record).isEmpty() && starts(m_record).last() == m_new.version);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdaterRun)
+#include "tst_updaterun.moc"

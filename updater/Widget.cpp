@@ -1,0 +1,341 @@
+#include "updater/Widget.h"
+
+#include "app/package/VersionText.h"
+#include "updater/ClientLauncher.h"
+#include "updater/CustomBtn.h"
+#include "updater/DownLoadSoftWare.h"
+#include "updater/FileIo.h"
+#include "updater/PackageInstaller.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtDebug>
+
+// Q_INIT_RESOURCE must be used outside any namespace; the pictures live in a static library.
+static void initUpdaterResources()
+{
+    Q_INIT_RESOURCE(updater);
+}
+
+namespace {
+
+QFont captionFont(int pixels, const char *family)
+{
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+Widget::Widget(QWidget *parent) : QWidget(parent), m_installDir(QDir::currentPath())
+{
+    initUpdaterResources();
+    setFixedSize(600, 300);
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_updateStatus = -1;
+    m_launcher = new ClientLauncher(m_installDir, this);
+    // A run that was killed half-way leaves the old or the new installation whole; what it
+    // built beside it goes now.
+    PackageInstaller::clearLeftovers(m_installDir);
+    const QString stalePackage = QDir(m_installDir).filePath(DownLoadSoftWare::PackageName);
+    if (QFile::exists(stalePackage)) {
+        qDebug() << "Removing the package of an interrupted run";
+        QFile::remove(stalePackage);
+    }
+    initUi();
+    connectSignals();
+    setObjectName(QStringLiteral("Widget"));
+    resize(400, 300);
+    setWindowTitle(tr("Widget"));
+}
+
+Widget::~Widget() = default;
+
+void Widget::initUi()
+{
+    m_title = new QLabel(this);
+    m_title->setGeometry(103, 90, 391, 62);
+    m_title->setPixmap(QPixmap(QStringLiteral(":/image/titleImage.png")));
+    m_title->show();
+
+    m_closeBtn = new CustomBtn(QStringLiteral(":/image/close_normal.png"),
+                               QStringLiteral(":/image/close_hovered.png"), this);
+    m_closeBtn->setGeometry(542, 2, 38, 37);
+
+    m_caption = new QLabel(this);
+    m_caption->setGeometry(250, 211, 100, 30);
+    m_caption->setAlignment(Qt::AlignHCenter);
+    m_caption->setFont(captionFont(16, "微软雅和"));
+    QPalette palette = m_caption->palette();
+    palette.setColor(QPalette::WindowText, QColor(QStringLiteral("#FFFFFF")));
+    m_caption->setPalette(palette);
+    m_caption->setText(tr("Updating"));
+
+    m_progress = new QProgressBar(this);
+    m_progress->setGeometry(35, 244, 530, 32);
+    m_progress->setValue(0);
+    m_progress->setFont(captionFont(16, "微软雅和"));
+    m_progress->setStyleSheet(QStringLiteral(
+        "QProgressBar {background-color: #ffffff;border-radius: 15px;text-align: center;color: #ea5413;}"
+        "QProgressBar::chunk {border-radius: 16px;background-color: #1ee7ff;}"));
+    m_progressShadow = new QGraphicsDropShadowEffect(this);
+    m_progressShadow->setOffset(-1, 1);
+    m_progressShadow->setColor(QColor(QStringLiteral("#6B6B6B")));
+    m_progressShadow->setBlurRadius(15);
+    m_progress->setGraphicsEffect(m_progressShadow);
+
+    m_sureBtn = new QPushButton(tr("sure"));
+    m_cancelBtn = new QPushButton(tr("cancel"));
+    m_quitBox = new QMessageBox(this);
+    m_quitBox->setFont(captionFont(15, "微软雅黑"));
+    m_quitBox->setWindowTitle(tr("info"));
+    m_quitBox->setText(tr("       quit update"));
+    m_quitBox->setIcon(QMessageBox::Warning);
+    m_quitBox->addButton(m_sureBtn, QMessageBox::YesRole);
+    m_quitBox->addButton(m_cancelBtn, QMessageBox::NoRole);
+    m_quitBox->setWindowModality(Qt::ApplicationModal);
+    m_quitBox->hide();
+
+    m_fileIo = new FileIo(this);
+    m_address = m_fileIo->readIniFile(QStringLiteral("update"), QStringLiteral("address"));
+    m_installedVersion = m_fileIo->readIniFile(QStringLiteral("update"), QStringLiteral("version"));
+
+    m_downloader = new DownLoadSoftWare(this);
+    QUrl query(m_address + QStringLiteral("/client/get/last/client/v2"));
+    QUrlQuery items;
+    items.addQueryItem(QStringLiteral("clientType"), QStringLiteral("1"));
+    items.addQueryItem(QStringLiteral("userType"), QStringLiteral("1"));
+    // Whatever the file holds goes out encoded: "&" or "#" in it cannot change the query.
+    items.addQueryItem(QStringLiteral("clientVersion"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(m_installedVersion)));
+    query.setQuery(items);
+    m_downloader->getSoftWareVersion(query.toString(QUrl::FullyEncoded));
+}
+
+void Widget::connectSignals()
+{
+    connect(m_closeBtn, &CustomBtn::sigClicked, this, &Widget::vAppQuit);
+    connect(m_downloader, &DownLoadSoftWare::vGetVersionFinish, this, &Widget::vGetVersionFinished);
+    connect(m_downloader, &DownLoadSoftWare::vDownLoadProgress, this, &Widget::vDownLoadProgress);
+    connect(m_downloader, &DownLoadSoftWare::vDownloadFinished, this, &Widget::vDownLoadFinished);
+    connect(m_downloader, &DownLoadSoftWare::vGetDownloadError, this, &Widget::vDownLoadError);
+    connect(m_quitBox, &QMessageBox::buttonClicked, this, &Widget::vBtnClicked);
+}
+
+// --- version check -------------------------------------------------------------------------
+
+void Widget::vGetVersionFinished(const QByteArray &strVersion)
+{
+    if (checkVersionReply(m_installedVersion, strVersion) && m_downloader)
+        m_downloader->downloadPackage(m_packageUrl);
+}
+
+bool Widget::checkVersionReply(const QString &installedVersion, const QByteArray &reply)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning() << "解析Json失败" << parseError.error;
+        m_launcher->startClientAndQuit();
+        return false;
+    }
+    const QJsonObject root = document.object();
+    const QJsonValue message = root.value(QStringLiteral("meta")).toObject().value(QStringLiteral("message"));
+    if (message.isString() && message.toString() != QLatin1String("ok")) {
+        qDebug() << "The version service says" << message.toString() << "- no update";
+        m_launcher->startClientAndQuit();
+        return false;
+    }
+    const QJsonObject data = root.value(QStringLiteral("data")).toObject();
+    if (data.contains(QStringLiteral("status")))
+        m_updateStatus = data.value(QStringLiteral("status")).toInt(0);
+    qDebug() << data;
+    const QJsonValue newest = data.value(QStringLiteral("version_value"));
+    if (newest.isString() && VersionText::isNewer(newest.toString(), installedVersion)) {
+        m_newestVersion = newest.toString();
+        const QJsonValue fileUrl = data.value(QStringLiteral("file_url"));
+        if (fileUrl.isString())
+            m_packageUrl = fileUrl.toString();
+        if (m_updateStatus == 0) {
+            openDownloadPage();
+            close();
+            m_launcher->quitWithoutClient();
+            return false;
+        }
+        if (m_packageUrl.isEmpty()) {
+            qWarning() << "Version" << m_newestVersion << "is due but the reply names no package";
+            m_launcher->startClientAndQuit();
+            return false;
+        }
+        qDebug() << "Updating from" << installedVersion << "to" << m_newestVersion;
+        show();
+        return true;
+    }
+    if (newest.isString())
+        m_newestVersion = newest.toString();
+    m_launcher->startClientAndQuit();
+    return false;
+}
+
+void Widget::openDownloadPage()
+{
+    const QString host = QUrl(m_address).host();
+    if (host.isEmpty()) {
+        qWarning() << "The version service address" << m_address << "names no host for the download page";
+        return;
+    }
+    const QUrl page(QStringLiteral("https://") + host + QStringLiteral("/download/"));
+    qDebug() << "Opening the download page" << page.toString();
+    if (!QDesktopServices::openUrl(page))
+        qWarning() << "The download page could not be opened";
+}
+
+// --- download and install ------------------------------------------------------------------
+
+void Widget::vDownLoadProgress(int iValue)
+{
+    if (m_progress && iValue > 8)
+        m_progress->setValue(iValue);
+}
+
+void Widget::vDownLoadFinished(const QString &strFile)
+{
+    if (m_quitChosen || m_installing)
+        return;
+    if (m_quitBox && m_quitBox->isVisible()) {
+        qDebug() << "The package is complete; it is installed unless the update is quit";
+        m_pendingPackage = strFile;
+        return;
+    }
+    installAndRestart(strFile);
+}
+
+void Widget::installAndRestart(const QString &package)
+{
+    m_installing = true;
+    if (m_quitBox)
+        m_quitBox->hide();
+    PackageInstaller installer(m_installDir);
+    QString error;
+    if (!installer.install(package, m_newestVersion, &error))
+        qWarning().noquote() << "The update was not installed; the installed client starts:" << error;
+    // After the exchange the package is no longer in the installation; otherwise it goes now.
+    if (QFile::exists(package) && !QFile::remove(package))
+        qWarning() << "Could not remove" << package;
+    m_launcher->startClientAndQuit();
+    installer.removeOldInstallation();
+}
+
+void Widget::vDownLoadError(int iEvent)
+{
+    if (m_quitChosen)
+        return;
+    qWarning() << "The update ends without installing (event" << iEvent << ")";
+    m_launcher->startClientAndQuit();
+}
+
+// --- quitting ------------------------------------------------------------------------------
+
+void Widget::vAppQuit()
+{
+    if (m_updateStatus == 0 || !m_quitBox || m_installing || m_quitChosen)
+        return;
+    m_quitBox->show();
+}
+
+void Widget::vBtnClicked(QAbstractButton *button)
+{
+    if (m_installing || m_quitChosen)
+        return;
+    if (button == m_sureBtn) {
+        m_quitChosen = true;
+        if (m_downloader)
+            m_downloader->stopDownload();
+        if (!m_pendingPackage.isEmpty())
+            QFile::remove(m_pendingPackage);
+        m_pendingPackage.clear();
+        qDebug() << "The update was quit; the installed client starts";
+        m_launcher->startClientAndQuit();
+    } else if (button == m_cancelBtn) {
+        m_quitBox->hide();
+        if (!m_pendingPackage.isEmpty()) {
+            const QString package = m_pendingPackage;
+            m_pendingPackage.clear();
+            installAndRestart(package);
+        }
+    }
+}
+
+void Widget::closeEvent(QCloseEvent *event)
+{
+    // Closing the window by other means asks like the close button (the download page road
+    // closes it on its way out).
+    if (isVisible() && m_updateStatus != 0 && !m_installing && !m_quitChosen) {
+        event->ignore();
+        vAppQuit();
+        return;
+    }
+    event->accept();
+}
+
+// --- painting and dragging -----------------------------------------------------------------
+
+void Widget::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const int alphas[] = {90, 78, 66, 54, 42};
+    for (int pass = 0; pass < 5; ++pass) {
+        const int k = 5 - pass;
+        const int grow = 2 * pass;
+        path.addRoundedRect(QRectF(k, k, width() - 10 + grow, height() - 10 + grow), 5, 5);
+        painter.setPen(QColor(0, 0, 0, alphas[pass]));
+        painter.drawPath(path);
+    }
+    painter.setBrush(QColor(QStringLiteral("#ea5413")));
+    painter.setPen(Qt::transparent);
+    painter.drawRoundedRect(QRectF(2, 2, width() - 4, height() - 4), 5, 5);
+}
+
+void Widget::mousePressEvent(QMouseEvent *event)
+{
+    m_dragging = true;
+    m_dragOffset = event->globalPos() - pos();
+}
+
+void Widget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || event->buttons() == Qt::NoButton)
+        return;
+    const QPoint target = event->globalPos() - m_dragOffset;
+    if (target.manhattanLength() > QApplication::startDragDistance()) {
+        move(target);
+        m_dragOffset = event->globalPos() - pos();
+    }
+}
+
+void Widget::mouseReleaseEvent(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+    m_dragging = false;
+}
