@@ -293,6 +293,12 @@ void VideoWidget::setPkTeam(const QString &colour)
     m_pkBadge->show();
 }
 
+void VideoWidget::clearPkTeam()
+{
+    m_pkTeam.clear();
+    m_pkBadge->hide();
+}
+
 void VideoWidget::showPkBadgePicture()
 {
     const bool red = m_pkTeam == QLatin1String("red");

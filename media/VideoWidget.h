@@ -67,6 +67,8 @@ public:
 
     QString pkTeam() const { return m_pkTeam; }
     void setPkTeam(const QString &colour);
+    // No team: the badge goes, as on a new tile (a room puts its tiles back between classes).
+    void clearPkTeam();
 
     int awardKind() const { return m_awardKind; }
     // Shows the award label and plays frames 0 to 9 of the kind; a call while one runs

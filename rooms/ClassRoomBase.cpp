@@ -8,6 +8,8 @@
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
+#include "board/BoardPalette.h"
+#include "board/BoardView.h"
 #include "lobby/dialogs/ImageResources.h"
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/OutTestWidget.h"
@@ -18,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -37,6 +40,18 @@ namespace {
 
 constexpr int HintMs = 2000;
 constexpr int CountdownNoticeMs = 2000;
+// The pop-up offers the palette's first six colours; the seventh (white) is the eraser's.
+constexpr int PenColourCount = 6;
+
+QString penIcon(int index)
+{
+    return QStringLiteral(":/Image/classroom/btn_brush%1.png").arg(index + 1);
+}
+
+QString defaultPenColour()
+{
+    return BoardPalette::names().at(BoardPalette::DefaultIndex);
+}
 
 QFont roomFont(int pixelSize)
 {
@@ -274,6 +289,9 @@ bool ClassRoomBase::initBoardState(int lessonId)
 {
     m_iLessonId = lessonId;
     m_iClassId = HttpInterFace::instance()->class_id;
+    if (m_pBoardArea)
+        m_pBoardArea->showBoardPage();
+    resetPen();
     return true;
 }
 
@@ -434,6 +452,8 @@ void ClassRoomBase::teacher_end_class()
     recordExitAttendance();
     closeLeaveDialog();
     hideResponder();
+    if (m_pBoardArea)
+        m_pBoardArea->clearPlainBoard();
     resetForTeacherEnd();
     emit sigEndClass(true, ownStarCount());
 }
@@ -466,6 +486,9 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_pHintLabel->clear();
     clearAwardRow();
     m_pMediaPlayer->stop();
+    resetPen();
+    if (m_pBoardArea)
+        m_pBoardArea->reset();
 
     if (m_pOptionWidget)
         m_pOptionWidget->stopCountDown();
@@ -491,11 +514,156 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_iLotteryType = 0;
     m_bLotteryClosing = false;
     m_strRightAnswer.clear();
-    m_listAnswers.clear();
     m_iRankingTheme = 0;
 
     resetRoom(confirmedLeave);
 }
+
+void ClassRoomBase::createBoardArea(const QSize &stackSize, const QSize &boardInset)
+{
+    m_pBoardArea = std::make_unique<BoardArea>(this, stackSize, boardInset);
+    connect(m_pBoardArea->board(), &BoardView::sigPressed, this, &ClassRoomBase::pen_pressed);
+}
+
+void ClassRoomBase::switchBoardPage(bool courseware)
+{
+    if (m_pBoardArea)
+        m_pBoardArea->switchBoardPage(courseware);
+}
+
+void ClassRoomBase::createPenTools(QWidget *panel, const QRect &pen, const QRect &undo, int iconSide,
+                                   int popupDx)
+{
+    m_pPenPanel = panel;
+    m_iPenPopupDx = popupDx;
+    const auto makeTool = [panel, iconSide](const char *name, const QRect &geometry, const QString &icon) {
+        auto *button = new QPushButton(panel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->setFlat(true);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(QIcon(icon));
+        button->setIconSize(QSize(iconSide, iconSide));
+        return button;
+    };
+    m_pPenBtn = makeTool("ChatRoomOne_PenBtn", pen, penIcon(BoardPalette::DefaultIndex));
+    m_pUndoBtn =
+        makeTool("ChatRoomOne_RevocationBtn", undo, QStringLiteral(":/Image/classroom/btn_eraser.png"));
+    m_strPenColor = defaultPenColour();
+    connect(m_pPenBtn, &QPushButton::clicked, this, &ClassRoomBase::selected_pen);
+    connect(m_pUndoBtn, &QPushButton::clicked, this, &ClassRoomBase::undo_line);
+}
+
+void ClassRoomBase::selected_pen(bool bClicked)
+{
+    closePenColorPopup();
+    if (!bClicked || !m_pPenBtn || !m_pPenPanel)
+        return;
+    auto *popup = new QWidget(this);
+    popup->setObjectName(QStringLiteral("ChatRoomSixTeen_PenBkg"));
+    // The pop-up owns its shadow: an effect goes with the widget it is set on.
+    auto *shadow = new QGraphicsDropShadowEffect(popup);
+    shadow->setBlurRadius(30);
+    shadow->setColor(QColor(0, 0, 0, 130));
+    shadow->setOffset(0, 0);
+    popup->setGraphicsEffect(shadow);
+    auto *layout = new QHBoxLayout(popup);
+    layout->setContentsMargins(10, 0, 10, 5);
+    for (int i = 0; i < PenColourCount; ++i) {
+        auto *button = new QPushButton(popup);
+        button->setObjectName(QStringLiteral("ChatRoomOne_Pen_%1").arg(i));
+        button->setFixedSize(20, 20);
+        button->setFlat(true);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, i] { select_pen_color(i); });
+    }
+    const QPoint panel = m_pPenPanel->mapTo(this, QPoint(0, 0));
+    popup->setGeometry(panel.x() + m_iPenPopupDx, panel.y() + m_pPenBtn->y() - 42, 178, 42);
+    popup->show();
+    popup->raise();
+    m_pPenColorPopup = popup;
+}
+
+void ClassRoomBase::select_pen_color(int index)
+{
+    if (index < 0 || index >= PenColourCount)
+        return;
+    const QString colour = BoardPalette::names().at(index);
+    if (m_pBoardArea)
+        m_pBoardArea->setPen(colour, index);
+    m_strPenColor = colour;
+    if (m_pPenBtn) {
+        m_pPenBtn->setIcon(QIcon(penIcon(index)));
+        m_pPenBtn->setChecked(false);
+    }
+    closePenColorPopup();
+}
+
+void ClassRoomBase::pen_pressed()
+{
+    if (!m_pPenColorPopup || !m_pPenColorPopup->isVisible())
+        return;
+    closePenColorPopup();
+    if (m_pPenBtn)
+        m_pPenBtn->setChecked(false);
+}
+
+void ClassRoomBase::closePenColorPopup()
+{
+    // Built anew at every opening, so each closed one goes.
+    discard(m_pPenColorPopup);
+}
+
+void ClassRoomBase::undo_line()
+{
+    const QString ownId = QString::number(HttpInterFace::instance()->user_id);
+    if (m_pBoardArea) {
+        if (BoardView *board = m_pBoardArea->currentBoard())
+            board->undoLastStroke(ownId);
+    }
+    // Sent also when no board took the undo: the others' copies of the stroke go all the same.
+    QJsonObject message;
+    message.insert(QStringLiteral("domain"), QStringLiteral("draw"));
+    message.insert(QStringLiteral("command"), QStringLiteral("undo"));
+    message.insert(QStringLiteral("domain_id"), 4);
+    message.insert(QStringLiteral("user_id"), HttpInterFace::instance()->user_id);
+    message.insert(QStringLiteral("content"), QString());
+    SocketHandler::instance()->sendRoomMessage(
+        QString(), QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), QString());
+}
+
+void ClassRoomBase::setPenEnabled(bool enabled)
+{
+    setOwnPenBadgeVisible(enabled);
+    if (m_pBoardArea)
+        m_pBoardArea->setDrawEnabled(enabled);
+    if (m_pPenBtn)
+        m_pPenBtn->setEnabled(enabled);
+    if (m_pUndoBtn)
+        m_pUndoBtn->setEnabled(enabled);
+}
+
+void ClassRoomBase::resetPen()
+{
+    closePenColorPopup();
+    m_strPenColor = defaultPenColour();
+    if (m_pBoardArea) {
+        m_pBoardArea->setPen(m_strPenColor, BoardPalette::DefaultIndex);
+        m_pBoardArea->setDrawEnabled(false);
+    }
+    if (m_pPenBtn) {
+        m_pPenBtn->setChecked(false);
+        m_pPenBtn->setEnabled(false);
+        m_pPenBtn->setIcon(QIcon(penIcon(BoardPalette::DefaultIndex)));
+    }
+    if (m_pUndoBtn) {
+        m_pUndoBtn->setChecked(false);
+        m_pUndoBtn->setEnabled(false);
+    }
+}
+
+void ClassRoomBase::setOwnPenBadgeVisible(bool) {}
 
 void ClassRoomBase::putPageAway(WebViewWidget *page)
 {

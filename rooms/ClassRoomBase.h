@@ -1,13 +1,16 @@
 #pragma once
 
 #include "activities/AnswerHintPage.h"
+#include "activities/GeneralListWidget.h"
+#include "activities/HelpWidget.h"
 #include "activities/OptionWidget.h"
+#include "activities/QuestionHelpWidget.h"
 #include "activities/ResponderWidget.h"
 #include "activities/RestWgt.h"
 #include "activities/TinyTimerWidget.h"
 #include "lobby/pages/OutTestWidget.h"
 #include "lobby/pages/WebViewWidget.h"
-#include "rooms/AnswerRecord.h"
+#include "rooms/BoardArea.h"
 #include "rooms/ContentArea.h"
 
 #include <QList>
@@ -17,6 +20,8 @@
 #include <QSize>
 #include <QVector>
 #include <QWidget>
+
+#include <memory>
 
 class MessageWidget;
 class QHBoxLayout;
@@ -96,6 +101,14 @@ public slots:
     void close_question_hint();
     // An award animation ended: the award sound stops.
     void animation_finished();
+    // The pen button opens (checked) or closes the colour pop-up.
+    void selected_pen(bool bClicked);
+    // Colour i of the pop-up (0 black .. 5 purple) for both boards.
+    void select_pen_color(int index);
+    // A press on the plain board closes the colour pop-up.
+    void pen_pressed();
+    // Undoes the student's last stroke on the board shown and tells the room.
+    void undo_line();
 
 protected:
     explicit ClassRoomBase(QWidget *parent);
@@ -188,6 +201,24 @@ protected:
     // Closes the teacher's countdown card, if one is open.
     void closeCountdown();
 
+    // The board area, built once by the room (which lays out its stack).
+    void createBoardArea(const QSize &stackSize, const QSize &boardInset);
+    BoardArea *boardArea() const { return m_pBoardArea.get(); }
+    // true: the courseware page with its board over it; false: that board put away.
+    void switchBoardPage(bool courseware);
+
+    // The pen and undo buttons on the room's own panel; the colour pop-up opens popupDx from the
+    // panel's left edge, just above the pen button.
+    void createPenTools(QWidget *panel, const QRect &pen, const QRect &undo, int iconSide, int popupDx);
+    QPushButton *penButton() const { return m_pPenBtn; }
+    QPushButton *undoButton() const { return m_pUndoBtn; }
+    QWidget *penColorPopup() const { return m_pPenColorPopup; }
+    QString penColor() const { return m_strPenColor; }
+    // The drawing right: both boards, the two buttons and the own tile's pen badge.
+    void setPenEnabled(bool enabled);
+    // The own tile's pen badge; the room that has one shows or hides it.
+    virtual void setOwnPenBadgeVisible(bool visible);
+
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -203,12 +234,12 @@ protected:
     // The answer result pop-up and the dim layer under it live and die together.
     QPointer<AnswerHintPage> m_pAnswerHintPage;
     QPointer<QWidget> m_pAnswerMask;
-    QPointer<QWidget> m_pRankingList;
+    QPointer<GeneralListWidget> m_pRankingList;
     QPointer<QWidget> m_pRankingMask;
     QPointer<RestWgt> m_pRestWgt;
     // The help panel of the video or audio button, and the help picture it opens.
-    QPointer<QWidget> m_pQuestionHelpWidget;
-    QPointer<QWidget> m_pHelpWidget;
+    QPointer<QuestionHelpWidget> m_pQuestionHelpWidget;
+    QPointer<HelpWidget> m_pHelpWidget;
 
     // The courseware shown, the lottery and the answer card's results.
     QString m_strDocId;
@@ -219,7 +250,6 @@ protected:
     int m_iLotteryType = 0;
     bool m_bLotteryClosing = false;
     QString m_strRightAnswer;
-    QList<AnswerRecord> m_listAnswers;
     int m_iRankingTheme = 0;
 
 private:
@@ -233,6 +263,9 @@ private:
     // The dimmed overlay with one prompt of the given button set (replacing an earlier one).
     MessageWidget *openLeavePrompt(int type, const QString &content);
     void showClockFor(bool started);
+    // The default pen on both boards and the button, drawing off, the colour pop-up closed.
+    void resetPen();
+    void closePenColorPopup();
     // Hides a page, takes it off the board it was laid on and empties it.
     static void putPageAway(WebViewWidget *page);
 
@@ -260,6 +293,13 @@ private:
     QPointer<WebViewWidget> m_pLotteryPage;
     QPointer<WebViewWidget> m_pAnswerPage;
     QPointer<OutTestWidget> m_pOutTestWidget;
+    std::unique_ptr<BoardArea> m_pBoardArea;
+    QWidget *m_pPenPanel = nullptr;
+    QPushButton *m_pPenBtn = nullptr;
+    QPushButton *m_pUndoBtn = nullptr;
+    QPointer<QWidget> m_pPenColorPopup;
+    QString m_strPenColor;
+    int m_iPenPopupDx = 0;
 
     QVector<QMetaObject::Connection> m_serviceConnections;
 

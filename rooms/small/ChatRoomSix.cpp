@@ -1,15 +1,259 @@
 #include "rooms/small/ChatRoomSix.h"
 
+#include "activities/HelpWidget.h"
+#include "activities/QuestionHelpWidget.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
+#include "board/BoardView.h"
 #include "media/AgoraRtcEngineInterface.h"
+#include "media/ImageVideo.h"
+#include "media/VideoWidget.h"
+#include "rooms/RoomIds.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QtDebug>
+
+namespace {
+
+constexpr const char *PkPartRedStyle = "QWidget#ChatRoomSix_RedBkg{background:rgba(255,76,1,1);"
+                                       "border-top-left-radius:8px;border-bottom-left-radius:8px;}";
+constexpr const char *PkPartBlueStyle = "QWidget#ChatRoomSix_BlueBkg{background:rgba(1,168,255,1);"
+                                        "border-top-right-radius:8px;border-bottom-right-radius:8px;}";
+
+QWidget *styledWidget(const char *name, const char *style, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    widget->setStyleSheet(QString::fromLatin1(style));
+    return widget;
+}
+
+QLabel *scoreLabel(QWidget *bar, const QRect &geometry)
+{
+    auto *label = new QLabel(QStringLiteral("0"), bar);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(12);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("QLabel{background:rgba(0,0,0,0);color: #ffffff;}"));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLabel *iconLabel(const QString &picture, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(40, 40);
+    label->setPixmap(QPixmap(picture));
+    return label;
+}
+
+} // namespace
 
 ChatRoomSix::ChatRoomSix(QWidget *parent) : ClassRoomBase(parent)
 {
     setObjectName(QStringLiteral("ChatRoomSix"));
-    layOutShell();
+    m_metrics = SmallRoomMetrics::compute(deskWidth(), deskHeight());
+    const ContentArea &area = m_metrics.area;
+    qDebug() << "small-class window: desk" << deskWidth() << deskHeight() << "content" << area.width
+             << area.height << "top" << area.top;
+    setContentArea(area);
+    initUi();
+    connectWidgetSignals();
+    raise();
+}
+
+ChatRoomSix::~ChatRoomSix()
+{
+    // Built without parent, or laid on a board of this window for a while.
+    delete m_pPkOverlay;
+    delete m_pDiceMovie;
+}
+
+void ChatRoomSix::initUi()
+{
+    const SmallRoomMetrics &m = m_metrics;
+    qDebug() << "iBoardWidth:" << m.boardWidth << m.boardHeight << m.videoWidth << m.videoHeight
+             << m.rightWidth << m.teacherHeight << m.area.width << m.area.height;
+
+    auto *clockRow = new QHBoxLayout;
+    clockRow->setSpacing(0);
+    clockRow->setContentsMargins(0, 0, 0, 0);
+    clockRow->addWidget(clockLabel());
+    clockRow->addStretch();
+    clockRow->addWidget(noticeBar());
+    clockRow->addStretch();
+    clockRow->addSpacing(m.clockRowTrailing);
+
+    createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 20));
+
+    auto *leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(0);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->addSpacing(m.leftSpacing);
+    leftColumn->addLayout(clockRow);
+    leftColumn->addSpacing(m.leftSpacing);
+    leftColumn->addWidget(boardArea()->stack());
+
+    auto *bodyRow = new QHBoxLayout;
+    bodyRow->setSpacing(0);
+    bodyRow->setContentsMargins(m.bodyMargin, 0, m.bodyMargin, 0);
+    bodyRow->addLayout(leftColumn);
+    bodyRow->addSpacing(15);
+    bodyRow->addLayout(buildRightColumn());
+    bodyRow->addStretch();
+
+    auto *windowLayout = new QVBoxLayout(this);
+    windowLayout->setSpacing(0);
+    windowLayout->setContentsMargins(0, 0, 0, m.bottomMargin);
+    windowLayout->addWidget(titleBar());
+    windowLayout->addSpacing(m.area.top);
+    windowLayout->addLayout(bodyRow);
+    windowLayout->addStretch();
+
+    m_pVideoControlBtn = new QPushButton(this);
+    m_pVideoControlBtn->setObjectName(QStringLiteral("ChatRoomSizTeen_ControlOtherAudio"));
+    m_pVideoControlBtn->setFlat(true);
+    m_pVideoControlBtn->setFocusPolicy(Qt::NoFocus);
+    m_pVideoControlBtn->setCheckable(true);
+    m_pVideoControlBtn->setGeometry(m.videoControlButton);
+
+    // Laid over the page shown when a team contest starts.
+    m_pPkOverlay = new QLabel;
+    m_pPkOverlay->setObjectName(QStringLiteral("ChatRoomSix_PkOverlay"));
+    m_pPkOverlay->setFixedSize(m.boardWidth, m.boardHeight);
+    m_pPkOverlay->setStyleSheet(
+        QStringLiteral("QLabel{background:rgba(0,0,0,0);border-radius:0px;border:none;}"));
+    m_pPkOverlay->hide();
+
+    createResponder(m.responderSize(), false);
+    createTiles();
+
+    m_pHabaoLabel = new QLabel(this);
+    m_pHabaoLabel->setObjectName(QStringLiteral("ChatRoomSix_HabaoLabel"));
+    m_pHabaoLabel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/img_habao.png")));
+    m_pHabaoLabel->hide();
+
+    createPages(m.pageSize());
+
+    // The controls over the layout.
+    m_pVideoControlBtn->raise();
+    hintLabel()->raise();
+    penButton()->setEnabled(true);
+    undoButton()->setEnabled(true);
+}
+
+QLayout *ChatRoomSix::buildRightColumn()
+{
+    const SmallRoomMetrics &m = m_metrics;
+    // Placed by the layout: it is the window's child from there on.
+    m_pTeacherVideo = new VideoWidget(0, m.rightWidth, m.teacherHeight);
+    m_pTeacherVideo->setObjectName(QStringLiteral("ChatRoomSix_TeacherVideo"));
+    m_pTeacherVideo->setFixedSize(m.rightWidth, m.teacherHeight);
+
+    m_pPenBox = new QLabel(this);
+    m_pPenBox->setObjectName(QStringLiteral("ChatRoomSix_PenBox"));
+    m_pPenBox->setFixedSize(m.rightWidth, m.rightWidth);
+    m_pPenBox->setStyleSheet(QStringLiteral("QLabel{background:rgba(252,240,225,1);border-radius:14px;}"));
+    createPenTools(m_pPenBox, m.penButton, m.undoButton, m.penIconSide, -44);
+
+    m_pOwnVideo = new VideoWidget(1, m.rightWidth, m.teacherHeight, m_pPenBox);
+    m_pOwnVideo->setObjectName(QStringLiteral("ChatRoomSix_OwnVideo"));
+    m_pOwnVideo->hide();
+    m_pOwnVideo->setPkTeam(QStringLiteral("red"));
+    m_pOwnVideo->setNormalSize(m.boardWidth, m.boardHeight);
+    m_pOwnVideo->setGeometry(m.ownHome);
+    m_pOwnVideo->setHomeGeometry(m.ownHome);
+    // Under the pen and undo buttons.
+    m_pOwnVideo->lower();
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setContentsMargins(0, m.rightTop, 0, 0);
+    column->addWidget(m_pTeacherVideo);
+    column->addSpacing(m.rightSpacing);
+    column->addWidget(m_pPenBox);
+    column->addSpacing(m.rightSpacing);
+    column->addWidget(buildPkPanel());
+    return column;
+}
+
+QWidget *ChatRoomSix::buildPkPanel()
+{
+    const SmallRoomMetrics &m = m_metrics;
+    m_pPkBar = styledWidget("ChatRoomSix_PKBkg",
+                            "QWidget#ChatRoomSix_PKBkg{background:rgba(255,255,255,1);"
+                            "border-radius:10px;}",
+                            this);
+    m_pPkBar->setFixedSize(m.pkBarWidth, 20);
+    m_pRedPart = styledWidget("ChatRoomSix_RedBkg", PkPartRedStyle, m_pPkBar);
+    m_pBluePart = styledWidget("ChatRoomSix_BlueBkg", PkPartBlueStyle, m_pPkBar);
+    auto *barLayout = new QHBoxLayout(m_pPkBar);
+    barLayout->setSpacing(0);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->addWidget(m_pRedPart);
+    barLayout->addWidget(m_pBluePart);
+    m_pRedScoreLabel = scoreLabel(m_pPkBar, QRect(8, 1, 20, 16));
+    m_pRedScoreLabel->setObjectName(QStringLiteral("ChatRoomSix_RedScore"));
+    m_pBlueScoreLabel = scoreLabel(m_pPkBar, QRect(m.pkBarWidth - 30, 1, 20, 16));
+    m_pBlueScoreLabel->setObjectName(QStringLiteral("ChatRoomSix_BlueScore"));
+
+    m_pPkPanel = new QLabel(this);
+    m_pPkPanel->setObjectName(QStringLiteral("ChatRoomSix_PkPanel"));
+    m_pPkPanel->setStyleSheet(QStringLiteral("QLabel{background:rgba(252,240,225,1);border-radius:10px;}"));
+    if (!m.pkPictureSize.isEmpty()) {
+        m_pPkPanel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/img_pk.png"))
+                                  .scaled(m.pkPictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    m_pPkPanel->setAlignment(Qt::AlignCenter);
+    m_pPkPanel->setFixedWidth(m.rightWidth);
+    m_pRedIcon = iconLabel(QStringLiteral(":/Image/classroom/btn-red.png"), m_pPkPanel);
+    m_pBlueIcon = iconLabel(QStringLiteral(":/Image/classroom/btn-blue.png"), m_pPkPanel);
+
+    auto *row = new QHBoxLayout(m_pPkPanel);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(7);
+    row->addWidget(m_pRedIcon);
+    row->addSpacing(3);
+    row->addWidget(m_pPkBar);
+    row->addSpacing(3);
+    row->addWidget(m_pBlueIcon);
+    row->addSpacing(7);
+    return m_pPkPanel;
+}
+
+void ChatRoomSix::createTiles()
+{
+    const SmallRoomMetrics &m = m_metrics;
+    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i) {
+        const QRect home = m.studentHome[size_t(i)];
+        auto *tile = new VideoWidget(2, m.videoWidth, m.videoHeight, this);
+        tile->setObjectName(QStringLiteral("ChatRoomSix_StudentVideo%1").arg(i));
+        tile->setGeometry(home);
+        tile->hide();
+        tile->setNormalSize(m.boardWidth, m.boardHeight);
+        tile->setSeatIndex(i);
+        tile->setOccupied(false);
+        tile->setHomeGeometry(home);
+        tile->setVideoVisible(false);
+        tile->setVoiceBadgeVisible(true);
+        tile->setPenBadgeVisible(false);
+        m_pStudentVideos[size_t(i)] = tile;
+        m_mapSeatTaken.insert(i, false);
+    }
+    m_strSeatPlaceholder = m_pStudentVideos[0]->name();
+}
+
+void ChatRoomSix::connectWidgetSignals()
+{
+    connect(m_pVideoControlBtn, &QPushButton::clicked, this, &ChatRoomSix::close_other_video);
+    connect(m_pOwnVideo, &VideoWidget::sigAnimationFinished, this, &ChatRoomSix::movie_finished);
 }
 
 void ChatRoomSix::joinChannel()
@@ -17,19 +261,37 @@ void ChatRoomSix::joinChannel()
     const HttpInterFace *data = HttpInterFace::instance();
     const QString token = data->agora_token;
     const QString channel = data->channel;
-    const uint uid = uint(data->swid);
+    const uid_t uid = RoomIds::ownUid();
+    m_pTeacherVideo->setCaption(data->teacher.user_name);
     qDebug() << "strToken:" << token << ":strRoomId " << channel << ":iUid " << uid;
 
+    // The student's number in the class: the last roster entry with the student's id.
+    int seatNumber = 0;
+    for (int i = 0; i < data->enterRoomUsers.size(); ++i) {
+        if (RoomIds::matches(uid, data->enterRoomUsers.at(i).id))
+            seatNumber = i + 1;
+    }
+    m_pOwnVideo->setName(QStringLiteral("%1 %2").arg(seatNumber).arg(data->name));
+    m_pOwnVideo->setDisplayMode(1);
+    m_pOwnVideo->show();
+    m_pOwnVideo->setUid(uid);
+    m_pOwnVideo->setPenBadgeVisible(false);
+    m_pOwnVideo->setOccupied(true);
+    m_pOwnVideo->setVoiceBadgeVisible(true);
+    m_pOwnVideo->setPkTeam(QStringLiteral("red"));
+
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    if (QWidget *view = localVideoView())
-        rtc->setLocalCanvas(uid, view);
+    rtc->setLocalCanvas(uid, m_pOwnVideo->imageVideo());
     rtc->setVideoProfile(0);
     rtc->setAudioProfile();
     rtc->disableDualStream();
     rtc->setChannelProfile(1);
     rtc->setClientRole(1);
     rtc->setRemoteDefaultVideoStreamType(0);
-    rtc->joinChannel(token, channel, uid);
+    // A failed join is only logged: the class goes on without media.
+    const int result = rtc->joinChannel(token, channel, uid);
+    if (result != 0)
+        qWarning() << "small-class window: joining the RTC channel gave" << result;
     rtc->enableLocalVideo(true);
     selectSavedCamera();
 }
@@ -46,4 +308,279 @@ void ChatRoomSix::requestShareObjects()
     socket->getShareContent(QStringLiteral("classroominfo"), QStringLiteral("1"));
     socket->getShareContent(QStringLiteral("starcount"), QStringLiteral("1"));
     socket->getShareContent(QStringLiteral("Group"), QStringLiteral("1"));
+}
+
+// --- what the teacher switches ----------------------------------------------------------------
+
+void ChatRoomSix::setLocalAudioMuted(bool open)
+{
+    m_pOwnVideo->setVoiceBadgeVisible(open);
+    AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
+}
+
+void ChatRoomSix::setLocalVideoMuted(bool open)
+{
+    m_pOwnVideo->setVideoVisible(open);
+    for (VideoWidget *tile : m_pStudentVideos)
+        tile->setVideoVisible(open);
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->enableLocalVideo(open);
+    rtc->muteLocalVideo(!open);
+}
+
+void ChatRoomSix::setSeatVideo(uint uid, bool open)
+{
+    for (VideoWidget *tile : m_pStudentVideos) {
+        if (RoomIds::matches(tile->uid(), uid))
+            tile->setVideoVisible(open);
+    }
+}
+
+void ChatRoomSix::setOwnPenBadgeVisible(bool visible)
+{
+    m_pOwnVideo->setPenBadgeVisible(visible);
+}
+
+void ChatRoomSix::first_Local_video_frame(int, int, int)
+{
+    m_pOwnVideo->setVideoVisible(true);
+    m_pOwnVideo->setVideoBlanked(false);
+}
+
+void ChatRoomSix::first_remote_video_frame_drawn(uint uid, int, int, int)
+{
+    if (RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
+        m_pTeacherVideo->setVideoVisible(true);
+    for (VideoWidget *tile : m_pStudentVideos) {
+        if (RoomIds::matches(tile->uid(), uid)) {
+            tile->setVideoBlanked(false);
+            tile->setVideoVisible(true);
+        }
+    }
+}
+
+// --- help panel -------------------------------------------------------------------------------
+
+void ChatRoomSix::close_other_video(bool bChecked)
+{
+    if (!bChecked) {
+        if (m_pQuestionHelpWidget) {
+            m_pQuestionHelpWidget->close();
+            m_pQuestionHelpWidget->deleteLater();
+        }
+        m_pQuestionHelpWidget = nullptr;
+        return;
+    }
+    // The list comes over a blocking request, in which the class may end: then no panel.
+    HttpInterFace::instance()->bGetQuestionList();
+    if (!isClassActive() || !m_pVideoControlBtn->isChecked()) {
+        m_pVideoControlBtn->setChecked(false);
+        return;
+    }
+    if (m_pQuestionHelpWidget)
+        m_pQuestionHelpWidget->deleteLater();
+    m_pQuestionHelpWidget = new QuestionHelpWidget(this);
+    m_pQuestionHelpWidget->setClassId(classId());
+    m_pQuestionHelpWidget->move(m_pVideoControlBtn->x() - 135,
+                                int(m_pVideoControlBtn->y() + 40 * contentArea().scaleY));
+    if (m_bOthersVideoClosed)
+        m_pQuestionHelpWidget->setSwitchButton(tr("Open Video"), true);
+    else
+        m_pQuestionHelpWidget->setSwitchButton(tr("Close Video"), false);
+    m_pQuestionHelpWidget->show();
+    m_pQuestionHelpWidget->raise();
+    connect(m_pQuestionHelpWidget, &QuestionHelpWidget::sigReturn, this, &ChatRoomSix::close_help_widget);
+}
+
+void ChatRoomSix::close_help_widget(int iControl)
+{
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    const auto forEachMemberTile = [this](const auto &act) {
+        for (const RoomUser &member : qAsConst(HttpInterFace::instance()->users)) {
+            for (VideoWidget *tile : m_pStudentVideos) {
+                if (RoomIds::matches(tile->uid(), member.id))
+                    act(tile, RoomIds::toUid(member.id));
+            }
+        }
+    };
+    QString hint;
+    switch (iControl) {
+    case 1:
+        forEachMemberTile([rtc](VideoWidget *tile, uid_t id) {
+            tile->setVideoVisible(false);
+            rtc->muteRemoteVideo(id, true);
+        });
+        m_bOthersVideoClosed = true;
+        if (m_pQuestionHelpWidget)
+            m_pQuestionHelpWidget->setSwitchButton(tr("Open Video"), true);
+        hint = tr("Video alread Close");
+        break;
+    case 2:
+        forEachMemberTile([rtc](VideoWidget *tile, uid_t id) {
+            rtc->muteRemoteVideo(id, false);
+            tile->setVideoVisible(true);
+        });
+        m_bOthersVideoClosed = false;
+        if (m_pQuestionHelpWidget)
+            m_pQuestionHelpWidget->setSwitchButton(tr("Close Video"), false);
+        hint = tr("Video alread Open");
+        break;
+    case 3:
+        close_help_content();
+        m_pHelpWidget = new HelpWidget(this);
+        m_pHelpWidget->move(0, 30);
+        m_pHelpWidget->loadPicture();
+        if (m_pHelpWidget) {
+            m_pHelpWidget->show();
+            m_pHelpWidget->raise();
+            connect(m_pHelpWidget, &HelpWidget::sigClosed, this, &ChatRoomSix::close_help_content);
+        }
+        break;
+    default:
+        hint = tr("question alread");
+        break;
+    }
+    if (iControl != 3)
+        showHint(hint);
+    // The panel emitted this: it goes from the event loop.
+    if (m_pQuestionHelpWidget) {
+        m_pQuestionHelpWidget->close();
+        m_pQuestionHelpWidget->deleteLater();
+    }
+    m_pQuestionHelpWidget = nullptr;
+    m_pVideoControlBtn->setChecked(false);
+}
+
+void ChatRoomSix::close_help_content()
+{
+    if (m_pHelpWidget) {
+        m_pHelpWidget->close();
+        m_pHelpWidget->deleteLater();
+    }
+    m_pHelpWidget = nullptr;
+}
+
+void ChatRoomSix::close_starcount_widget()
+{
+    if (!m_pRankingList || !m_pRankingMask)
+        return;
+    m_pRankingList->close();
+    m_pRankingMask->close();
+    m_pRankingMask->deleteLater();
+    m_pRankingList = nullptr;
+    m_pRankingMask = nullptr;
+}
+
+void ChatRoomSix::movie_finished()
+{
+    animation_finished();
+}
+
+// --- the end of a class -----------------------------------------------------------------------
+
+int ChatRoomSix::ownStarCount() const
+{
+    return m_pOwnVideo->starCount();
+}
+
+QWidget *ChatRoomSix::localVideoView() const
+{
+    return m_pOwnVideo->imageVideo();
+}
+
+void ChatRoomSix::resetForTeacherEnd()
+{
+    m_pTeacherVideo->setVideoVisible(false);
+}
+
+void ChatRoomSix::resetRoom(bool)
+{
+    resetTiles();
+    resetPkBar();
+    m_pTeacherVideo->setVideoVisible(false);
+    m_pVideoControlBtn->setChecked(false);
+    // A new channel starts with everybody's video on.
+    m_bOthersVideoClosed = false;
+    m_pHabaoLabel->hide();
+
+    if (m_pDiceMovie)
+        m_pDiceMovie->stop();
+    delete m_pDiceMovie;
+    if (m_pDiceWidget) {
+        m_pDiceWidget->hide();
+        m_pDiceWidget->deleteLater();
+    }
+    m_pDiceWidget = nullptr;
+    m_pDiceGifLabel = nullptr;
+    m_pDiceResultLabel = nullptr;
+
+    // The teacher may have muted the student; the next class starts as the engine does.
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->muteLocalAudio(false);
+    rtc->muteLocalVideo(false);
+}
+
+void ChatRoomSix::resetTiles()
+{
+    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i) {
+        VideoWidget *tile = m_pStudentVideos[size_t(i)];
+        const QRect home = m_metrics.studentHome[size_t(i)];
+        tile->hide();
+        if (tile->parentWidget() != this)
+            tile->setParent(this);
+        if (tile->displayMode() != 2)
+            tile->setDisplayMode(2);
+        tile->setGeometry(home);
+        tile->setHomeGeometry(home);
+        tile->setUid(RoomIds::None);
+        tile->setOccupied(false);
+        tile->setAudioOpen(false);
+        tile->setVideoVisible(false);
+        tile->setVideoBlanked(false);
+        tile->setVoiceBadgeVisible(true);
+        tile->setPenBadgeVisible(false);
+        tile->setSignalBadgeVisible(true);
+        tile->setStarCount(0);
+        tile->clearPkTeam();
+        tile->setName(m_strSeatPlaceholder);
+        m_mapSeatTaken.insert(i, false);
+    }
+
+    VideoWidget *own = m_pOwnVideo;
+    own->hide();
+    if (own->parentWidget() != m_pPenBox)
+        own->setParent(m_pPenBox);
+    if (own->displayMode() != 1)
+        own->setDisplayMode(1);
+    own->setMinimumSize(0, 0);
+    own->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    own->setGeometry(m_metrics.ownHome);
+    own->lower();
+    own->setUid(RoomIds::None);
+    own->setOccupied(false);
+    own->setAudioOpen(false);
+    own->setVideoVisible(false);
+    own->setVideoBlanked(false);
+    own->setVoiceBadgeVisible(false);
+    own->setPenBadgeVisible(false);
+    own->setStarCount(0);
+    own->setPkTeam(QStringLiteral("red"));
+    own->setName(m_strSeatPlaceholder);
+}
+
+void ChatRoomSix::resetPkBar()
+{
+    for (QWidget *part : {m_pRedPart, m_pBluePart}) {
+        part->setMinimumWidth(0);
+        part->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    m_pRedPart->setStyleSheet(QString::fromLatin1(PkPartRedStyle));
+    m_pBluePart->setStyleSheet(QString::fromLatin1(PkPartBlueStyle));
+    m_pRedScoreLabel->setText(QStringLiteral("0"));
+    m_pBlueScoreLabel->setText(QStringLiteral("0"));
+    if (m_pPkOverlay) {
+        m_pPkOverlay->hide();
+        m_pPkOverlay->setParent(nullptr);
+        m_pPkOverlay->clear();
+    }
 }

@@ -1,20 +1,114 @@
 #pragma once
 
+#include "activities/DiceWidget.h"
 #include "rooms/ClassRoomBase.h"
+#include "rooms/small/SmallRoomMetrics.h"
 
-// The classroom window of one-to-one and one-to-six lessons (class modes 1 and 2).
+#include <QMap>
+#include <QMovie>
+#include <QPointer>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class VideoWidget;
+
+// The classroom window of one-to-one and one-to-six lessons (class modes 1 and 2): the board area
+// on the left, the teacher's tile, the student's own tile with the pen tools and the team score
+// panel on the right, and five tiles of the other students down the right edge.
 class ChatRoomSix : public ClassRoomBase
 {
     Q_OBJECT
 
 public:
     explicit ChatRoomSix(QWidget *parent = nullptr);
+    ~ChatRoomSix() override;
 
-    // Joins the class's RTC channel as the student, with the camera chosen in the settings.
+    // Shows the student's own tile and joins the class's RTC channel as the student, with the
+    // camera chosen in the settings.
     void joinChannel();
+
+    const SmallRoomMetrics &metrics() const { return m_metrics; }
+
+    // What the teacher switches for the whole class or one student.
+    // The own microphone and its badge.
+    void setLocalAudioMuted(bool open);
+    // The own camera, and the video of the own and the students' tiles.
+    void setLocalVideoMuted(bool open);
+    // The video of the tiles of one student.
+    void setSeatVideo(uint uid, bool open);
+
+    // The student switched the other students' videos off with the help panel.
+    bool othersVideoClosed() const { return m_bOthersVideoClosed; }
+
+public slots:
+    // The video-control button opens (checked) or closes the help panel.
+    void close_other_video(bool bChecked);
+    // The help panel's choice: 1 the others' videos off, 2 on, 3 the help picture, 0 a report.
+    void close_help_widget(int iControl);
+    void close_help_content();
+    void close_starcount_widget();
+    void movie_finished();
 
 protected:
     void firstClockTick() override;
     // Asks the message server for the room's shared objects.
     virtual void requestShareObjects();
+
+    void first_Local_video_frame(int width, int height, int elapsed) override;
+    void first_remote_video_frame_drawn(uint uid, int width, int height, int elapsed) override;
+
+    void resetRoom(bool confirmedLeave) override;
+    void resetForTeacherEnd() override;
+    int ownStarCount() const override;
+    QWidget *localVideoView() const override;
+    void setOwnPenBadgeVisible(bool visible) override;
+
+    // The tiles, for the dispatcher and the room state.
+    VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
+    VideoWidget *ownVideo() const { return m_pOwnVideo; }
+    VideoWidget *studentVideo(int seat) const { return m_pStudentVideos.at(size_t(seat)); }
+
+private:
+    void initUi();
+    QLayout *buildRightColumn();
+    QWidget *buildPkPanel();
+    void createTiles();
+    void connectWidgetSignals();
+    // Puts every student tile back at its seat, free; the own tile back in the pen box.
+    void resetTiles();
+    void resetPkBar();
+
+    SmallRoomMetrics m_metrics;
+
+    VideoWidget *m_pTeacherVideo = nullptr;
+    QLabel *m_pPenBox = nullptr;
+    VideoWidget *m_pOwnVideo = nullptr;
+    std::array<VideoWidget *, SmallRoomMetrics::SeatCount> m_pStudentVideos{};
+    // Seat position to taken.
+    QMap<int, bool> m_mapSeatTaken;
+    // The name a free tile shows.
+    QString m_strSeatPlaceholder;
+    QPushButton *m_pVideoControlBtn = nullptr;
+
+    // The team score panel under the pen box, and the picture laid over the board at a contest.
+    QLabel *m_pPkPanel = nullptr;
+    QWidget *m_pPkBar = nullptr;
+    QWidget *m_pRedPart = nullptr;
+    QWidget *m_pBluePart = nullptr;
+    QLabel *m_pRedScoreLabel = nullptr;
+    QLabel *m_pBlueScoreLabel = nullptr;
+    QLabel *m_pRedIcon = nullptr;
+    QLabel *m_pBlueIcon = nullptr;
+    QPointer<QLabel> m_pPkOverlay;
+
+    QLabel *m_pHabaoLabel = nullptr;
+
+    // The dice overlay of the teacher's dice game.
+    QPointer<DiceWidget> m_pDiceWidget;
+    QPointer<QLabel> m_pDiceGifLabel;
+    QPointer<QLabel> m_pDiceResultLabel;
+    QPointer<QMovie> m_pDiceMovie;
+
+    bool m_bOthersVideoClosed = false;
 };
