@@ -115,6 +115,7 @@ void BoardArea::reset()
     resetBoard(m_board);
     resetBoard(m_overlay);
     showBoardPage();
+    m_overlay->move(0, 0);
     m_courseware->setUrl(QUrl());
 }
 

@@ -69,16 +69,6 @@ protected:
     VideoWidget *ownVideo() const { return m_pOwnVideo; }
     VideoWidget *studentVideo(int seat) const { return m_pStudentVideos.at(size_t(seat)); }
 
-private:
-    void initUi();
-    QLayout *buildRightColumn();
-    QWidget *buildPkPanel();
-    void createTiles();
-    void connectWidgetSignals();
-    // Puts every student tile back at its seat, free; the own tile back in the pen box.
-    void resetTiles();
-    void resetPkBar();
-
     SmallRoomMetrics m_metrics;
 
     VideoWidget *m_pTeacherVideo = nullptr;
@@ -111,4 +101,14 @@ private:
     QPointer<QMovie> m_pDiceMovie;
 
     bool m_bOthersVideoClosed = false;
+
+private:
+    void initUi();
+    QLayout *buildRightColumn();
+    QWidget *buildPkPanel();
+    void createTiles();
+    void connectWidgetSignals();
+    // Puts every student tile back at its seat, free; the own tile back in the pen box.
+    void resetTiles();
+    void resetPkBar();
 };

@@ -52,6 +52,7 @@ void ApiRecorder::onReadyRead(QTcpSocket *socket)
     const QList<QByteArray> parts = requestLine.split(' ');
     m_requests << QString::fromUtf8(parts.value(0) + ' ' + parts.value(1));
     buffer.clear();
+    emit requestSeen(m_requests.last());
 
     const QByteArray body = R"({"meta":{"success":true,"message":"ok"},"data":{}})";
     socket->write(

@@ -24,6 +24,10 @@ public:
     QStringList requestsTo(const QString &path) const;
     void clear() { m_requests.clear(); }
 
+signals:
+    // A request arrived ("METHOD /path?query"); it is answered after the receivers return.
+    void requestSeen(const QString &request);
+
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
