@@ -1,5 +1,7 @@
 #include "app/SocketFrame.h"
 
+#include "app/SocketFrameReader.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -27,6 +29,11 @@ void putText(char *&out, const QByteArray &utf8)
         std::memcpy(out, utf8.constData(), size_t(utf8.size()));
         out += utf8.size();
     }
+}
+
+QString decodeText(const char *bytes, qint32 size)
+{
+    return size > 0 ? QString::fromUtf8(bytes, int(lengthBeforeZero(bytes, size))) : QString();
 }
 
 QByteArray wireText(const QString &text)
@@ -66,20 +73,47 @@ public:
         return v;
     }
 
-    QString text()
+    // Steps over one text (an int32 count and its bytes); *bytes and *size tell where it lies.
+    void text(const char **bytes, qint32 *size)
     {
         const qint32 count = int32();
+        *bytes = m_pos;
+        *size = 0;
         if (count <= 0)
-            return QString(); // negative counts (Qt's null marker among them) carry no bytes
+            return; // negative counts (Qt's null marker among them) carry no bytes
         if (count > left()) {
             // The count claims more than the frame holds: the rest of the frame is unusable.
             m_pos = m_end;
-            return QString();
+            return;
         }
-        const char *bytes = m_pos;
+        *size = count;
         m_pos += count;
-        return QString::fromUtf8(bytes, int(lengthBeforeZero(bytes, count)));
     }
+
+    // A header text: the room and the sender repeat from frame to frame, so the text of the
+    // same bytes as last time in this slot is shared instead of decoded and allocated again.
+    QString headerText(int slot)
+    {
+        struct Last
+        {
+            QByteArray bytes;
+            QString text;
+        };
+        thread_local Last last[3];
+        const char *bytes = nullptr;
+        qint32 size = 0;
+        text(&bytes, &size);
+        if (size > 64)
+            return decodeText(bytes, size);
+        Last &l = last[slot];
+        if (size != l.bytes.size() || std::memcmp(bytes, l.bytes.constData(), size_t(size)) != 0) {
+            l.bytes = QByteArray(bytes, size);
+            l.text = decodeText(bytes, size);
+        }
+        return l.text;
+    }
+
+    const char *position() const { return m_pos; }
 
 private:
     const char *m_pos;
@@ -88,14 +122,51 @@ private:
 
 } // namespace
 
+bool SocketFrame::entryAt(int i, qint32 *key, const char **text, qint32 *size) const
+{
+    if (i < 0 || i >= entries.m_count)
+        return false;
+    // Entries were checked when the frame was decoded; walking them again is a few steps.
+    Cursor in(m_bytes.constData() + entries.m_begin, entries.m_end - entries.m_begin);
+    for (int k = 0; k <= i; ++k) {
+        *key = in.int32();
+        in.text(text, size);
+    }
+    return true;
+}
+
 QString SocketFrame::entryText(int i) const
 {
-    return i >= 0 && i < entries.size() ? entries.at(i).text : QString();
+    qint32 key = 0;
+    const char *text = nullptr;
+    qint32 size = 0;
+    return entryAt(i, &key, &text, &size) ? decodeText(text, size) : QString();
 }
 
 qint32 SocketFrame::entryKey(int i) const
 {
-    return i >= 0 && i < entries.size() ? entries.at(i).key : 0;
+    qint32 key = 0;
+    const char *text = nullptr;
+    qint32 size = 0;
+    return entryAt(i, &key, &text, &size) ? key : 0;
+}
+
+void SocketFrame::addEntry(qint32 key, const QString &text)
+{
+    const QByteArray utf8 = wireText(text);
+    if (entries.m_begin != 0 || entries.m_end != m_bytes.size()) {
+        // A decoded frame sharing a reader's bytes: continue from a copy of its own entries.
+        m_bytes = m_bytes.mid(entries.m_begin, entries.m_end - entries.m_begin);
+        entries.m_begin = 0;
+        entries.m_end = m_bytes.size();
+    }
+    QByteArray wire(8, Qt::Uninitialized);
+    char *out = wire.data();
+    putInt32(out, key);
+    putInt32(out, qint32(utf8.size()));
+    m_bytes += wire + utf8;
+    entries.m_end = m_bytes.size();
+    ++entries.m_count;
 }
 
 QByteArray SocketFrame::encode(qint16 type, const QString &roomId, const QString &userId,
@@ -135,8 +206,8 @@ QByteArray SocketFrame::encode(qint16 type, const QString &roomId, const QString
 QByteArray SocketFrame::encode() const
 {
     QMap<qint32, QString> body;
-    for (const Entry &e : entries)
-        body.insert(e.key, e.text);
+    for (int i = 0; i < entries.size(); ++i)
+        body.insert(entryKey(i), entryText(i));
     return encode(type, roomId, userId, extra, body, random, value);
 }
 
@@ -146,17 +217,31 @@ SocketFrame SocketFrame::decode(const char *data, qsizetype size, int maxEntries
     Cursor in(data, size);
     f.type = in.int16();
     f.random = in.int32();
-    f.roomId = in.text();
-    f.userId = in.text();
-    f.extra = in.text();
+    f.roomId = in.headerText(0);
+    f.userId = in.headerText(1);
+    f.extra = in.headerText(2);
     f.value = in.int32();
     f.declaredCount = in.int32();
     // The declared count is not trusted: entries are read while bytes are left.
-    while (in.left() > 0 && (maxEntries < 0 || f.entries.size() < maxEntries)) {
-        Entry e;
-        e.key = in.int32();
-        e.text = in.text();
-        f.entries.append(e);
+    const char *body = in.position();
+    while (in.left() > 0 && (maxEntries < 0 || f.entries.m_count < maxEntries)) {
+        in.int32();
+        const char *text = nullptr;
+        qint32 size = 0;
+        in.text(&text, &size);
+        ++f.entries.m_count;
+    }
+    // The entries' bytes are kept as they came; they are decoded when read. Bytes that a
+    // reader is handing out are shared with it, others are copied once.
+    if (f.entries.m_count > 0) {
+        const qsizetype length = in.position() - body;
+        if (const QByteArray *held = SocketFrameReader::bufferHolding(body, length)) {
+            f.m_bytes = *held;
+            f.entries.m_begin = qint32(body - held->constData());
+        } else {
+            f.m_bytes = QByteArray(body, int(length));
+        }
+        f.entries.m_end = f.entries.m_begin + qint32(length);
     }
     return f;
 }

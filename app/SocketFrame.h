@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
-#include <QVector>
 
 // Every frame type of the classroom message protocol, in one place. Only append.
 //   X(enumerator, wire value, body entries the client reads from it)
@@ -40,13 +39,26 @@ enum class ShareKind
 // One frame of the classroom message protocol: a big-endian int32 length, then
 // type, random value, three header texts, a value, an entry count and the body
 // entries (key, text). Plain bytes in, plain bytes out: no socket here.
+//
+// A decoded frame keeps its entries as the wire bytes that came in and decodes an
+// entry when it is asked for. A frame cut by SocketFrameReader shares the reader's
+// bytes; any other is copied once. So a batch of frames waiting to be handled
+// costs little more than the bytes themselves.
 class SocketFrame
 {
 public:
-    struct Entry
+    // The body entries kept: how many, and where their wire bytes lie in the frame's bytes.
+    class Entries
     {
-        qint32 key = 0;
-        QString text;
+    public:
+        int size() const { return m_count; }
+        bool isEmpty() const { return m_count == 0; }
+
+    private:
+        friend class SocketFrame;
+        qint32 m_begin = 0;
+        qint32 m_end = 0;
+        qint32 m_count = 0;
     };
 
     // Bytes after the length field of the smallest frame (three empty texts, no entries).
@@ -63,11 +75,14 @@ public:
     QString extra;    // header text 3
     qint32 value = 0; // result code of 501
     qint32 declaredCount = 0;
-    QVector<Entry> entries; // wire order
+    Entries entries; // wire order
 
     // The text and key of the entry at position i in wire order; empty / 0 when absent.
+    // Read from the kept bytes on every call.
     QString entryText(int i) const;
     qint32 entryKey(int i) const;
+    // Appends an entry to a frame being built.
+    void addEntry(qint32 key, const QString &text);
 
     // The whole frame, length field included. Body entries go out in ascending key order.
     static QByteArray encode(qint16 type, const QString &roomId, const QString &userId, const QString &extra,
@@ -84,4 +99,12 @@ public:
     static const char *typeName(qint16 type);
 
     static QString shareKindText(ShareKind kind);
+
+private:
+    // The key and text bytes of entry i; false when absent.
+    bool entryAt(int i, qint32 *key, const char **text, qint32 *size) const;
+
+    QByteArray m_bytes; // holds the entries' wire bytes
 };
+
+Q_DECLARE_TYPEINFO(SocketFrame, Q_MOVABLE_TYPE);

@@ -6,12 +6,14 @@
 
 // Cuts a TCP byte stream into frames. Each length field is checked as soon as its
 // four bytes are in, before any of the body is buffered; complete frames are cut
-// by offset and the buffer is compacted once per batch.
+// by offset and the buffer is compacted once per batch. A batch handed over whole
+// is not copied, and frames decoded from it share its bytes.
 class SocketFrameReader
 {
 public:
     // Called with the bytes after a frame's length field. The pointer is only valid
-    // during the call, and the handler must not touch the reader.
+    // during the call (a SocketFrame decoded from it keeps what it needs), and the
+    // handler must not touch the reader.
     using FrameHandler = std::function<void(const char *data, qsizetype size)>;
 
     void append(const QByteArray &bytes);
@@ -25,6 +27,10 @@ public:
     void clear();
     qsizetype bufferedBytes() const { return m_buffer.size(); }
     qint32 badLength() const { return m_badLength; }
+
+    // While a reader on this thread hands frames to its handler: the bytes they lie in, when
+    // they hold data .. data + size. SocketFrame::decode shares them instead of copying.
+    static const QByteArray *bufferHolding(const char *data, qsizetype size);
 
 private:
     QByteArray m_buffer;

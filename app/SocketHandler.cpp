@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVector>
@@ -87,8 +88,12 @@ void SocketHandler::connectToServer(const QString &address, const QString &port)
     m_address = address;
     m_port = port;
     m_closedOnPurpose = false;
+    // A result of the last class (another login there) says nothing about this one.
+    m_lastResultCode = -1;
+    m_hasStood = false;
     m_socket->abort();
     m_reconnectSoon->stop();
+    m_reconnectTimer->stop();
     startConnecting();
 }
 
@@ -105,7 +110,12 @@ void SocketHandler::closeConnection()
     m_heartbeatTimer->stop();
     m_reconnectTimer->stop();
     m_reconnectSoon->stop();
-    m_socket->disconnectFromHost();
+    m_connecting = false;
+    // A socket that is still connecting would otherwise finish connecting first and report it.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->disconnectFromHost();
+    else
+        m_socket->abort();
 }
 
 void SocketHandler::reconnect()
@@ -123,6 +133,7 @@ void SocketHandler::startConnecting()
     // Bytes of an earlier connection must not be taken for the start of this one.
     ++m_generation;
     m_reader.clear();
+    m_connecting = true;
     QHostAddress host;
     if (!host.setAddress(m_address))
         qWarning() << "message server address is not a numeric address:" << m_address;
@@ -134,6 +145,8 @@ void SocketHandler::startConnecting()
 void SocketHandler::connected_success()
 {
     qDebug() << "connected_success";
+    m_connecting = false;
+    m_hasStood = true;
     m_connected = true;
     m_closedOnPurpose = false;
     m_reconnectTimer->stop();
@@ -143,6 +156,16 @@ void SocketHandler::connected_success()
 
 void SocketHandler::read_message()
 {
+    // A listener that waits in a local event loop (an HTTP call) lets the socket take in more
+    // bytes without a new readyRead: those are read after this batch, in order, from the queue.
+    if (m_reading)
+        return;
+    m_reading = true;
+    const auto readRest = qScopeGuard([this] {
+        m_reading = false;
+        readRemainingLater();
+    });
+
     m_reader.append(m_socket->readAll());
 
     // Decode the whole batch first: listeners of the signals below may close or
@@ -171,6 +194,20 @@ void SocketHandler::read_message()
     }
 }
 
+void SocketHandler::readRemainingLater()
+{
+    if (m_readQueued || m_socket->bytesAvailable() <= 0)
+        return;
+    m_readQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_readQueued = false;
+            read_message();
+        },
+        Qt::QueuedConnection);
+}
+
 // A server that sends garbage is treated like one that went away: drop and reconnect.
 void SocketHandler::dropBrokenConnection()
 {
@@ -197,6 +234,15 @@ void SocketHandler::disconnected_socket()
 void SocketHandler::display_Error(QAbstractSocket::SocketError error)
 {
     qDebug() << "display error:" << error << m_socket->errorString();
+    if (m_connecting && !m_closedOnPurpose) {
+        // The attempt failed before a connection stood (refused, unreachable, timed out): the
+        // reconnect timer tries again, as after a loss.
+        m_connecting = false;
+        m_connected = false;
+        if (!m_reconnectTimer->isActive())
+            m_reconnectTimer->start();
+        return;
+    }
     const bool lost =
         error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::NetworkError;
     // After closeConnection or frame 205 the server's closing is expected, not a loss.
@@ -218,7 +264,9 @@ void SocketHandler::new_connect()
         return;
     }
     if (!m_connected) {
-        emit sigRelogin();
+        // Before the first connection of this class stood there is no login to renew.
+        if (m_hasStood)
+            emit sigRelogin();
         reconnect();
     }
 }
@@ -254,6 +302,7 @@ void SocketHandler::handleFrame(const SocketFrame &frame)
         m_lastResultCode = frame.value;
         if (frame.value == MultispotLoginCode)
             emit sigMultispotLogin();
+        emit sigResultCode(frame.value);
         break;
     default:
         break;

@@ -74,6 +74,9 @@ signals:
     void sigUpdateShareContent(const QString &strUid, const QString &strKey, const QString &strType,
                                const QString &strMes);
     void sigRelogin();
+    // Every frame 501 with its result code; before the server accepted the login it means the
+    // login was not taken.
+    void sigResultCode(int code);
 
 private slots:
     void connected_success();
@@ -90,6 +93,7 @@ private:
     void handleMemberEvent(const SocketFrame &frame);
     void startConnecting();
     void dropBrokenConnection();
+    void readRemainingLater();
 
     QTcpSocket *m_socket;
     QTimer *m_heartbeatTimer;
@@ -108,4 +112,11 @@ private:
     quint64 m_generation = 0;
     // Reconnects from the event loop rather than from inside the socket's own signal.
     QTimer *m_reconnectSoon;
+    // A connection attempt is under way and has not stood yet.
+    bool m_connecting = false;
+    // A connection has stood since connectToServer: only then are later attempts re-logins.
+    bool m_hasStood = false;
+    // Frames are being handled; bytes that arrive meanwhile wait for the next, queued read.
+    bool m_reading = false;
+    bool m_readQueued = false;
 };

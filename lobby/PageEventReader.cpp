@@ -120,12 +120,12 @@ void PageEventReader::storeEnterRoom(const QJsonObject &content, ClassData &data
     data.users.clear();
     const QJsonArray users = room.value(QLatin1String("users")).toArray();
     for (const QJsonValue &user : users) {
-        const RoomUser member = RoomUser::fromJson(user.toObject());
+        const RoomUser member = readRoomUser(user.toObject());
         data.users.append(member);
         data.enterRoomUsers.append(member);
     }
-    data.teacher = RoomUser::fromJson(objectAt(room, "teacher"));
-    data.parent_class_teacher = RoomUser::fromJson(objectAt(room, "parent_class_teacher"));
+    data.teacher = readRoomUser(objectAt(room, "teacher"));
+    data.parent_class_teacher = readRoomUser(objectAt(room, "parent_class_teacher"));
     data.parent_class_teacher.type = 0;
 
     const QJsonObject server = objectAt(resource, "serverInfo");
@@ -136,5 +136,28 @@ void PageEventReader::storeEnterRoom(const QJsonObject &content, ClassData &data
 
     const QJsonArray wares = resource.value(QLatin1String("lessonWares")).toArray();
     for (const QJsonValue &ware : wares)
-        data.lessonWares.append(LessonWare::fromJson(ware.toObject()));
+        data.lessonWares.append(readLessonWare(ware.toObject()));
+}
+
+RoomUser PageEventReader::readRoomUser(const QJsonObject &object)
+{
+    RoomUser user;
+    user.id = toInt(object.value(QLatin1String("id")));
+    user.user_id = toInt(object.value(QLatin1String("user_id")));
+    user.type = toInt(object.value(QLatin1String("type")));
+    user.user_name = toText(object.value(QLatin1String("user_name")));
+    return user;
+}
+
+LessonWare PageEventReader::readLessonWare(const QJsonObject &object)
+{
+    LessonWare ware;
+    ware.id = toInt(object.value(QLatin1String("id")));
+    ware.file_ext = toText(object.value(QLatin1String("file_ext")));
+    ware.file_new_name = toText(object.value(QLatin1String("file_new_name")));
+    ware.file_old_name = toText(object.value(QLatin1String("file_old_name")));
+    ware.upload_status = toInt(object.value(QLatin1String("upload_status")));
+    ware.file_visit_path_oss = toText(object.value(QLatin1String("file_visit_path_oss")));
+    ware.file_visit_path = toText(object.value(QLatin1String("file_visit_path")));
+    return ware;
 }

@@ -5,6 +5,8 @@
 #include <QVariantList>
 
 struct ClassData;
+struct LessonWare;
+struct RoomUser;
 class ClientConfig;
 
 // Reads the lobby page's events: the message itself, and what the login and enter-room events
@@ -32,6 +34,10 @@ public:
     static void reloadLogin(ClassData &data, const ClientConfig *config);
     // Enter room (1002): the class, its members, channels, server and courseware.
     static void storeEnterRoom(const QJsonObject &content, ClassData &data);
+    // A member, teacher or courseware record of the enter-room event, read with the same strict
+    // conversions: "42" as text, 3.7 or true read as 0.
+    static RoomUser readRoomUser(const QJsonObject &object);
+    static LessonWare readLessonWare(const QJsonObject &object);
 
     // The conversions every page value goes through.
     static int toInt(const QJsonValue &value);

@@ -161,8 +161,9 @@ void SourceLoadingWidget::startCurrentCourseware()
     m_lastReceived = 0;
     m_bytesSinceUpdate = 0;
     if (folder.isEmpty()) {
-        qWarning() << "Courseware file name" << ware.file_new_name << "names no usable folder";
-        download_error();
+        // Retrying would refuse the same name again: the class goes on without this file.
+        qWarning() << "Courseware file name" << ware.file_new_name << "names no usable folder; skipped";
+        QMetaObject::invokeMethod(this, &SourceLoadingWidget::nextCourseware, Qt::QueuedConnection);
         return;
     }
     QDir().mkpath(folder);
@@ -211,6 +212,11 @@ void SourceLoadingWidget::download_doc_finish(int iCode)
         download_error();
         return;
     }
+    nextCourseware();
+}
+
+void SourceLoadingWidget::nextCourseware()
+{
     QVector<LessonWare> &wares = HttpInterFace::instance()->lessonWares;
     if (m_jobKind == 0 && wares.size() >= 2) {
         wares.removeFirst();
@@ -230,7 +236,6 @@ void SourceLoadingWidget::download_doc_finish(int iCode)
 void SourceLoadingWidget::download_error()
 {
     if (m_jobKind == 0) {
-        m_titleLabel->setText(tr("Download failed"));
         m_reDownloadBtn->show();
         return;
     }

@@ -15,7 +15,8 @@ class QPushButton;
 // sigFinished ends the job. After it, succeeded() tells the caller whether the package
 // arrived and unpacked: only then may it record the package's version. A failed
 // package job ends at once (the installed pages stay in use); a failed courseware file
-// shows "ReDownload", which retries from the first unfinished file.
+// shows "ReDownload", which retries from the first unfinished file. A courseware file whose
+// name names no folder of its own is skipped with a log line.
 class SourceLoadingWidget : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ protected:
 
 private:
     void startCurrentCourseware();
+    // The current courseware file is done (or skipped): the next one, or the end of the job.
+    void nextCourseware();
     void showCounter();
     void finishJob(bool ok);
 

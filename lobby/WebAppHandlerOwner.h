@@ -18,6 +18,7 @@ public:
     // A page call: arguments are [frame id, "invokeMethod", the page's arguments...].
     virtual void onInvokeMethodNotify(int browserId, int frameId, const QString &method,
                                       const QVariantList &arguments) = 0;
+    // A load end of the lobby browser (the first browser of the handler), main frame or not.
     virtual void onLoadEnd(int httpStatusCode) = 0;
     // The result is ignored: the handler keeps console messages out of the layer's log anyway.
     virtual bool onConsoleMessage(const std::shared_ptr<WebBrowser> &browser, const QString &message,

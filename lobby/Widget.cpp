@@ -35,6 +35,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtDebug>
@@ -44,6 +45,7 @@
 namespace {
 
 const int TitleHeight = 30;
+const int DefaultEntryTimeoutMs = 60000;
 const QString UpdateGroup = QStringLiteral("update");
 
 QRect availableGeometry()
@@ -69,6 +71,11 @@ Widget::Widget(int dpi, QWidget *parent) : QWidget(parent), m_iDpi(dpi)
     m_pTitle = new CustomTitle(this);
     m_pTitle->setGeometry(0, 0, availableGeometry().width(), TitleHeight);
     m_pTitle->setTitle(tr("dizirediz") + tr(" V") + installedVersion("version"));
+
+    m_pEntryTimer = new QTimer(this);
+    m_pEntryTimer->setSingleShot(true);
+    m_pEntryTimer->setInterval(DefaultEntryTimeoutMs);
+    connect(m_pEntryTimer, &QTimer::timeout, this, &Widget::entry_timed_out);
 
     checkDistVersion();
 }
@@ -144,6 +151,7 @@ void Widget::init()
     connect(socket, &SocketHandler::sigRelogin, this, &Widget::re_login);
     connect(socket, &SocketHandler::sigLoginSuccess, this, &Widget::login_im_server);
     connect(socket, &SocketHandler::sigCreatConf, this, &Widget::create_conf_success);
+    connect(socket, &SocketHandler::sigResultCode, this, &Widget::login_refused);
 
     HttpInterFace *api = HttpInterFace::instance();
     PageEventReader::reloadLogin(*api, ClientConfig::instance());
@@ -321,6 +329,11 @@ void Widget::runPageScript(const QString &script)
         handler->ExecuteJavaScript(script.toUtf8().toStdString());
 }
 
+void Widget::setEntryTimeout(int ms)
+{
+    m_pEntryTimer->setInterval(ms);
+}
+
 void Widget::setEnterClassroom(int value)
 {
     runPageScript(LobbyPageCalls::isEnterClassroom(value));
@@ -457,6 +470,7 @@ void Widget::download_finish()
 
 void Widget::removeInitLabel()
 {
+    m_pEntryTimer->stop();
     if (m_pInitLabel) {
         delete m_pInitLabel;
         m_pInitLabel = nullptr;
@@ -484,6 +498,9 @@ void Widget::connectToClass()
         m_pLoadingMovie->start();
     }
 
+    // Counted from here rather than from the click: a long download is not a silent server.
+    m_pEntryTimer->start();
+
     HttpInterFace *api = HttpInterFace::instance();
     SocketHandler *socket = SocketHandler::instance();
     socket->connectToServer(api->server_ip, api->cport);
@@ -503,17 +520,42 @@ void Widget::login_im_server()
         m_pChatRoomLarge->hideReloginLabel();
 }
 
+bool Widget::isEntryWaiting() const
+{
+    return !m_bInClass && m_pInitLabel;
+}
+
+void Widget::undoEntry(const char *reason)
+{
+    qWarning().noquote() << QLatin1String(reason) + QLatin1String("; entry undone");
+    removeInitLabel();
+    SocketHandler *socket = SocketHandler::instance();
+    socket->sendLeaveRoom();
+    socket->closeConnection();
+    setEnterClassroom(0);
+}
+
 void Widget::re_login()
 {
     m_bRelogin = true;
     // Lost before the server accepted the login: no window will open for this entry, so undo it
     // instead of leaving the waiting label up and the page busy.
-    if (!m_bInClass && m_pInitLabel) {
-        qWarning() << "The message server connection dropped before the class was entered; entry undone";
-        removeInitLabel();
-        SocketHandler::instance()->closeConnection();
-        setEnterClassroom(0);
-    }
+    if (isEntryWaiting())
+        undoEntry("The message server connection dropped before the class was entered");
+}
+
+void Widget::entry_timed_out()
+{
+    if (isEntryWaiting())
+        undoEntry("The message server did not accept the login in time");
+}
+
+void Widget::login_refused(int code)
+{
+    if (!isEntryWaiting())
+        return;
+    qWarning() << "The message server answered the login with result" << code;
+    undoEntry("The message server did not accept the login");
 }
 
 void Widget::create_conf_success()
@@ -527,15 +569,13 @@ void Widget::create_conf_success()
     }
     if (m_bRelogin)
         return;
+    m_pEntryTimer->stop(); // accepted: the blocking calls below do not count against the entry
 
     HttpInterFace *api = HttpInterFace::instance();
     const int mode = api->mode;
     if (mode != 1 && mode != 2 && mode != 6 && mode != 7) {
-        qWarning() << "Class mode" << mode << "has no classroom window; entry undone";
-        removeInitLabel();
-        SocketHandler::instance()->sendLeaveRoom();
-        SocketHandler::instance()->closeConnection();
-        setEnterClassroom(0);
+        qWarning() << "Class mode" << mode << "has no classroom window";
+        undoEntry("No classroom window for the class mode");
         return;
     }
 
@@ -790,9 +830,21 @@ void Widget::shutDownBrowser()
     WebRuntime::shutdown();
 }
 
+void Widget::leaveBeforeQuit()
+{
+    if (m_bInClass && m_pOpenRoom) {
+        qDebug() << "Quitting during a class: leaving it first";
+        // The room's own leave: exit attendance, then end_room (leave frame, channel, page).
+        m_pOpenRoom->sure_btn_clicked();
+    } else if (isEntryWaiting()) {
+        undoEntry("Quitting while the entry waits for the message server");
+    }
+}
+
 void Widget::close_clicked()
 {
     m_bClosing = true;
+    leaveBeforeQuit();
     shutDownBrowser();
     close();
     QCoreApplication::quit();
@@ -800,6 +852,8 @@ void Widget::close_clicked()
 
 void Widget::closeEvent(QCloseEvent *event)
 {
+    if (!m_bClosing)
+        leaveBeforeQuit();
     m_bInClass = false;
     EyeShield::apply(this, false);
     if (!m_bClosing) {

@@ -17,6 +17,7 @@ class MessageWidget;
 class QLabel;
 class QMovie;
 class QPushButton;
+class QTimer;
 class RoundWidget;
 class SourceLoadingWidget;
 class VideoPlayer;
@@ -51,6 +52,8 @@ public:
     void setEnterClassroom(int value);
     void runPageScript(const QString &script);
     void setScriptRunner(ScriptRunner runner);
+    // How long an entry waits for the server to accept the login before it is undone (60 s).
+    void setEntryTimeout(int ms);
 
     // The page address: the unpacked lobby page, told where the client's API is.
     static QString lobbyPageUrl();
@@ -108,6 +111,10 @@ public slots:
     void clear_cache();
     void open_eyeshield(bool open);
 
+private slots:
+    void entry_timed_out();
+    void login_refused(int code);
+
 protected:
     // Makes the device-check wizard (with no parent), or null when there is none to show. It ends
     // with its signals sigAgain() and sigClose().
@@ -126,6 +133,12 @@ private:
     SourceLoadingWidget *newLoadingDialog();
     QRect centredRect(int width, int height) const;
     void removeInitLabel();
+    // Gives up an entry that is waiting for the server: the label goes, the server is left on
+    // purpose and the page is told the client is free.
+    void undoEntry(const char *reason);
+    bool isEntryWaiting() const;
+    // The quit paths leave an open class (or a waiting entry) the way the student would.
+    void leaveBeforeQuit();
     // Leaves the RTC channel and the message server and tells the page the client is free.
     void leaveClassServices();
     // Disconnects and closes the classroom window of the class that was opened.
@@ -152,6 +165,7 @@ private:
     VideoPlayer *m_pVideoPlayer = nullptr;
     QPushButton *m_pPlayBackClose = nullptr;
     QMovie *m_pLoadingMovie = nullptr;
+    QTimer *m_pEntryTimer = nullptr;
     std::shared_ptr<ZorvanelWebAppHandler> m_handler;
     bool m_bClosing = false;
     int m_iDpi = 0;

@@ -168,8 +168,12 @@ void ZorvanelWebAppHandler::onBeforeClose(const std::shared_ptr<WebBrowser> &bro
 void ZorvanelWebAppHandler::onLoadEnd(const std::shared_ptr<WebBrowser> &browser,
                                       const std::shared_ptr<WebFrame> &frame, int httpStatusCode)
 {
-    Q_UNUSED(browser);
     Q_UNUSED(frame);
+    // The owner answers the lobby page's loads (busy state, version, logout); a load in the
+    // test page, developer tools or a popup must not reset the lobby page.
+    const auto lobby = lobbyBrowser();
+    if (!lobby || !lobby->isSame(browser))
+        return;
     if (m_owner)
         m_owner->onLoadEnd(httpStatusCode);
 }

@@ -1,24 +1,29 @@
-// Cutting and decoding a 64 MiB burst of mixed message frames, whole and in 1,500-byte and
-// 1-byte pieces, against a plain memcpy of the same bytes.
+// Cutting and decoding a burst of mixed message frames the way the connection does (cut a
+// batch, decode each frame's entries the client reads, then hand over each frame's texts),
+// whole and in 1,500-byte and 1-byte pieces, against the bare decode of the same burst in
+// the same run: a memcpy of the burst plus decoding every text field of every frame in a
+// plain loop. Also checks that 1-byte pieces stay linear and measures peak memory.
+//
+// A 16 MiB burst (what CI runs); QUILLORY_BENCH_LONG=1 or --long takes 64 MiB.
+
 #include "app/SocketFrame.h"
 #include "app/SocketFrameReader.h"
+#include "bench/BenchMode.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QtEndian>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
 namespace {
 
-constexpr qsizetype BurstBytes = 64 * 1024 * 1024;
-
-QByteArray makeBurst(int *frameCount)
+QByteArray makeBurst(qsizetype bytes, int *frameCount)
 {
     QRandomGenerator rng(42);
     const QString stroke = QStringLiteral(
@@ -29,9 +34,9 @@ QByteArray makeBurst(int *frameCount)
     page += QStringLiteral("\"\"]");
 
     QByteArray burst;
-    burst.reserve(int(BurstBytes + 64 * 1024));
+    burst.reserve(int(bytes + 64 * 1024));
     int count = 0;
-    while (burst.size() < BurstBytes) {
+    while (burst.size() < bytes) {
         const quint32 pick = rng.bounded(100);
         QByteArray f;
         if (pick < 40) {
@@ -65,12 +70,13 @@ QByteArray makeBurst(int *frameCount)
     return burst;
 }
 
-// What the connection does with each batch: cut, decode the entries it reads, then act.
+// What the connection does with each batch: cut, decode the entries it reads, then hand
+// the sender and those texts on.
 struct ClientSide
 {
     SocketFrameReader reader;
     qint64 frames = 0;
-    qint64 textBytes = 0;
+    qint64 textChars = 0;
 
     void feed(const char *data, qsizetype size)
     {
@@ -94,10 +100,41 @@ struct ClientSide
             std::abort();
         for (const SocketFrame &f : qAsConst(batch)) {
             ++frames;
-            textBytes += f.entryText(0).size() + f.userId.size();
+            textChars += f.userId.size();
+            for (int i = 0; i < f.entries.size(); ++i)
+                textChars += f.entryText(i).size();
         }
     }
 };
+
+// The bare work: a memcpy of the burst, then every text of every frame decoded in a plain loop.
+qint64 bareDecode(const QByteArray &burst, QByteArray &copy)
+{
+    std::memcpy(copy.data(), burst.constData(), size_t(burst.size()));
+    const char *p = copy.constData();
+    const char *end = p + copy.size();
+    qint64 chars = 0;
+    const auto text = [&](const char *&at) {
+        const qint32 n = qFromBigEndian<qint32>(at);
+        at += 4;
+        const void *zero = std::memchr(at, 0, size_t(n));
+        chars += QString::fromUtf8(at, zero ? int(static_cast<const char *>(zero) - at) : n).size();
+        at += n;
+    };
+    while (p < end) {
+        const char *next = p + 4 + qFromBigEndian<qint32>(p);
+        const char *at = p + 4 + 2 + 4;
+        for (int i = 0; i < 3; ++i)
+            text(at);
+        at += 8;
+        while (at < next) {
+            at += 4;
+            text(at);
+        }
+        p = next;
+    }
+    return chars;
+}
 
 double bestOf(int runs, const std::function<void()> &work)
 {
@@ -111,56 +148,104 @@ double bestOf(int runs, const std::function<void()> &work)
     return best;
 }
 
-long peakRssMiB()
+// Resident and peak resident memory in MiB; the peak can be started afresh.
+double statusMiB(const char *field)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const bool full = benchLongMode(argc, argv);
+    const double startMiB = statusMiB("VmRSS:");
     int frameCount = 0;
-    const QByteArray burst = makeBurst(&frameCount);
+    const QByteArray burst = makeBurst((full ? 64 : 16) * 1024 * 1024, &frameCount);
     const double mib = double(burst.size()) / (1024.0 * 1024.0);
     std::printf("burst: %.1f MiB, %d frames\n", mib, frameCount);
 
-    QByteArray copy(burst.size(), Qt::Uninitialized);
-    const double memcpyTime = bestOf(5, [&] {
-        std::memcpy(copy.data(), burst.constData(), size_t(burst.size()));
-        // Keep the copy observable so the compiler cannot drop it.
-        if (copy.at(copy.size() / 2) != burst.at(burst.size() / 2))
-            std::abort();
-    });
-
-    auto run = [&](qsizetype piece) {
+    const auto run = [&](const QByteArray &bytes, int frames, qsizetype piece) {
         ClientSide client;
         if (piece <= 0) {
-            client.feed(burst);
+            client.feed(bytes);
         } else {
-            for (qsizetype at = 0; at < burst.size(); at += piece)
-                client.feed(burst.constData() + at, std::min(piece, burst.size() - at));
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                client.feed(bytes.constData() + at, std::min(piece, bytes.size() - at));
         }
-        if (client.frames != frameCount || client.reader.bufferedBytes() != 0) {
-            std::printf("wrong result: %lld of %d frames\n", static_cast<long long>(client.frames),
-                        frameCount);
+        if (client.frames != frames || client.reader.bufferedBytes() != 0) {
+            std::printf("wrong result: %lld of %d frames\n", static_cast<long long>(client.frames), frames);
             std::abort();
         }
     };
-    const double wholeTime = bestOf(3, [&] { run(0); });
-    const double mtuTime = bestOf(3, [&] { run(1500); });
-    const double byteTime = bestOf(1, [&] { run(1); });
 
-    auto line = [&](const char *name, double seconds) {
-        std::printf("%-22s %9.1f ms %9.1f MiB/s  ratio to memcpy %8.1f\n", name, seconds * 1e3, mib / seconds,
-                    seconds / memcpyTime);
+    // The first batch of a fresh process, which also gives the peak memory of one batch: the
+    // burst itself, the frames waiting to be handled and their texts.
+    double peakMiB = -1;
+    const bool peakKnown = resetPeak();
+    const double first = bestOf(1, [&] { run(burst, frameCount, 0); });
+    if (peakKnown)
+        peakMiB = statusMiB("VmHWM:") - startMiB;
+
+    // Best of several runs each: the machine may be busy with other work.
+    double bare = 0;
+    {
+        QByteArray copy(burst.size(), Qt::Uninitialized);
+        bare = bestOf(7, [&] {
+            if (bareDecode(burst, copy) <= 0)
+                std::abort();
+        });
+    }
+    double whole = 1e300, mtu = 1e300;
+    for (int round = 0; round < 7; ++round) {
+        whole = std::min(whole, bestOf(1, [&] { run(burst, frameCount, 0); }));
+        mtu = std::min(mtu, bestOf(1, [&] { run(burst, frameCount, 1500); }));
+    }
+
+    // 1-byte pieces of a tenth of the burst and of the whole: the time must grow with the bytes.
+    int tenthFrames = 0;
+    qsizetype tenthBytes = 0;
+    for (const char *p = burst.constData(); tenthBytes < burst.size() / 10; ++tenthFrames) {
+        const qsizetype size = 4 + qFromBigEndian<qint32>(p + tenthBytes);
+        tenthBytes += size;
+    }
+    const QByteArray tenth = burst.left(int(tenthBytes));
+    double byteTenth = 1e300, byteWhole = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        byteTenth = std::min(byteTenth, bestOf(3, [&] { run(tenth, tenthFrames, 1); }));
+        byteWhole = std::min(byteWhole, bestOf(1, [&] { run(burst, frameCount, 1); }));
+    }
+
+    const auto line = [&](const char *name, double seconds, const char *target) {
+        std::printf("%-26s %8.1f ms %8.1f MiB/s  ratio to bare decode %5.2f%s\n", name, seconds * 1e3,
+                    mib / seconds, seconds / bare, target);
     };
-    line("memcpy", memcpyTime);
-    line("parse, one batch", wholeTime);
-    line("parse, 1500-byte pieces", mtuTime);
-    line("parse, 1-byte pieces", byteTime);
-    std::printf("peak memory: %ld MiB\n", peakRssMiB());
+    line("bare decode", bare, "");
+    line("parse, one batch", whole, " (target <= 1.5)");
+    line("parse, 1500-byte pieces", mtu, " (target <= 1.5)");
+    line("parse, 1-byte pieces", byteWhole, "");
+    line("first batch of the process", first, " (fresh memory: page faults)");
+    std::printf("1-byte pieces: %.1f ms for %.1f MiB, %.1f ms for %.1f MiB: %.2f x the time for %.2f x the "
+                "bytes (target <= 11 for 10)\n",
+                byteTenth * 1e3, tenthBytes / 1048576.0, byteWhole * 1e3, mib, byteWhole / byteTenth,
+                double(burst.size()) / tenthBytes);
+    if (peakMiB >= 0)
+        std::printf(
+            "peak memory parsing one batch: %.1f MiB with the burst, %.2f x the burst (target <= 2)\n",
+            peakMiB, peakMiB / mib);
+    else
+        std::printf("peak memory: not measurable here (/proc/self/clear_refs refused)\n");
     return 0;
 }

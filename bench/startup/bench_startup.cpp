@@ -153,6 +153,11 @@ int main(int argc, char *argv[])
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     env.insert("TMPDIR", home.path());
+    const QString runtime = home.filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                       QFile::WriteUser | QFile::ExeUser);
+    env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("QUILLORY_API_BASE", QStringLiteral("http://127.0.0.1:%1").arg(service.httpPort()));
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!env.contains("QTWEBENGINE_CHROMIUM_FLAGS"))

@@ -30,6 +30,12 @@ void decodeFrame(const char *data, qsizetype size)
     check(client.entries.size() <= SocketFrame::entriesReadByClient(type));
     check(all.entries.size() <= size / 4);
 
+    // Decoded where the reader holds it, the frame shares the reader's bytes and reads the same.
+    const SocketFrame shared = SocketFrame::decode(data, size);
+    check(shared.entries.size() == all.entries.size() && shared.userId == all.userId);
+    for (int i = 0; i < all.entries.size(); ++i)
+        check(shared.entryKey(i) == all.entryKey(i) && shared.entryText(i) == all.entryText(i));
+
     // What we decoded encodes into a frame that reads back the same.
     const QByteArray again = all.encode();
     check(qFromBigEndian<qint32>(again.constData()) == again.size() - 4);

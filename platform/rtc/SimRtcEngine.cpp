@@ -759,6 +759,11 @@ quint64 SimRtcEngine::deliveredFrames() const
     return m_pipeline->deliveredFrames();
 }
 
+quint64 SimRtcEngine::videoGenerationNanos() const
+{
+    return m_pipeline->generationNanos();
+}
+
 // --- Periodic reports ----------------------------------------------------------
 
 void SimRtcEngine::refreshTimers()

@@ -112,6 +112,8 @@ public:
     uid_t localUid() const;
     QVariantMap parameters() const; // the last value of every parameter key written
     quint64 deliveredFrames() const;
+    // Time spent making the simulated pictures, so that a measurement can leave it out.
+    quint64 videoGenerationNanos() const;
     QThread *callbackThread() const { return m_callbackThread; }
     QThread *videoThread() const { return m_videoThread; }
     // The deterministic level of uid at volume report number tick (0..255).

@@ -6,8 +6,23 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace agora {
 namespace rtc {
+
+namespace {
+
+// The monotonic clock is read without a system call; the thread's CPU clock is not, and
+// would cost about as much as a small picture.
+quint64 nowNanos()
+{
+    return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count());
+}
+
+} // namespace
 
 struct SimVideoPipeline::Source
 {
@@ -15,7 +30,7 @@ struct SimVideoPipeline::Source
     media::IExternalVideoRender *renderer = nullptr;
     view_t rendererView = nullptr;
     std::unique_ptr<SimRenderCallback> callback;
-    QTimer *timer = nullptr;
+    int clock = 0; // the interval of the clock driving it; 0 while stopped
     media::VideoFrameI420 frame;
     int frameIndex = 0;
     int reportedSession = -1;
@@ -41,29 +56,53 @@ void SimVideoPipeline::apply(const QVector<SimVideoSourcePlan> &plans)
     for (const SimVideoSourcePlan &plan : plans) {
         const Key key(plan.kind, plan.kind == SimVideoSourcePlan::Remote ? uint(plan.uid) : 0u);
         Source *source = m_sources.take(key);
-        if (!source) {
+        if (!source)
             source = new Source;
-            source->timer = new QTimer(this);
-            source->timer->setTimerType(Qt::PreciseTimer);
-            connect(source->timer, &QTimer::timeout, this, [this, source] { tick(source); });
-        }
         source->plan = plan;
         ensureRenderer(source);
         const int interval = 1000 / qBound(1, plan.fps, 120);
-        if (plan.active && source->renderer) {
-            if (!source->timer->isActive() || source->timer->interval() != interval)
-                source->timer->start(interval);
-        } else {
-            source->timer->stop();
-        }
+        setClock(source, plan.active && source->renderer ? interval : 0);
         kept.insert(key, source);
     }
     for (Source *source : qAsConst(m_sources)) {
+        setClock(source, 0);
         releaseRenderer(source);
-        delete source->timer;
         delete source;
     }
     m_sources = kept;
+}
+
+void SimVideoPipeline::setClock(Source *source, int interval)
+{
+    if (source->clock == interval)
+        return;
+    if (source->clock) {
+        QVector<Source *> &list = m_clockSources[source->clock];
+        list.removeOne(source);
+        if (list.isEmpty()) {
+            m_clockSources.remove(source->clock);
+            delete m_clocks.take(source->clock);
+        }
+    }
+    source->clock = interval;
+    if (!interval)
+        return;
+    m_clockSources[interval].append(source);
+    if (!m_clocks.contains(interval)) {
+        auto *timer = new QTimer(this);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, this, [this, interval] { tickClock(interval); });
+        timer->start(interval);
+        m_clocks.insert(interval, timer);
+    }
+}
+
+void SimVideoPipeline::tickClock(int interval)
+{
+    // A shared copy of the list: nothing a renderer sets off can change it under the loop.
+    const QVector<Source *> sources = m_clockSources.value(interval);
+    for (Source *source : sources)
+        tick(source);
 }
 
 void SimVideoPipeline::clear()
@@ -110,10 +149,15 @@ void SimVideoPipeline::tick(Source *source)
     // A view that told us it is gone gets no more pictures.
     if (source->callback && source->callback->viewDestroyed())
         return;
+    // Making the picture is the remote camera's and network's work, not the client's: timed apart.
+    const quint64 started = nowNanos();
     if (source->frame.width() != source->plan.width || source->frame.height() != source->plan.height)
         source->frame.resize(source->plan.width, source->plan.height);
+    // Every renderer shares the frame read-only; the next picture goes into planes nobody reads.
+    source->frame.renew();
     source->frame.setTimestamp(unsigned(source->frameIndex) * 1000u / unsigned(qMax(1, source->plan.fps)));
     SimTestPattern::fill(source->frame, source->plan.uid, source->frameIndex++);
+    m_generationNanos.fetch_add(nowNanos() - started);
     source->renderer->deliverFrame(source->frame, source->plan.rotation, false);
     m_delivered.fetch_add(1);
     if (source->reportedSession != source->plan.session) {

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QVector>
 
+class QTimer;
+
 #include <atomic>
 #include <memory>
 
@@ -16,9 +18,11 @@ namespace rtc {
 
 class SimRenderCallback;
 
-// The engine's video thread: one timer per running source fills a test-pattern
-// frame and hands it to the renderer that the render factory made for the
-// source's view. Lives on the video thread; the engine calls it queued.
+// The engine's video thread: sources that run at the same rate share one clock,
+// whose every tick fills each of them a test-pattern frame and hands it to the
+// renderer that the render factory made for the source's view, one after the
+// other (so the receiving side is woken once per tick, not once per source).
+// Lives on the video thread; the engine calls it queued.
 class SimVideoPipeline : public QObject
 {
     Q_OBJECT
@@ -34,6 +38,8 @@ public:
     void clear();
 
     quint64 deliveredFrames() const { return m_delivered.load(); }
+    // Time the video thread spent making pictures (not handing them over).
+    quint64 generationNanos() const { return m_generationNanos.load(); }
 
 signals:
     // The first frame of a source's session went to its renderer.
@@ -44,12 +50,19 @@ private:
     using Key = QPair<int, uint>;
 
     void tick(Source *source);
+    void tickClock(int interval);
+    // Moves source onto the clock of interval, or off every clock for 0.
+    void setClock(Source *source, int interval);
     void releaseRenderer(Source *source);
     void ensureRenderer(Source *source);
 
     media::IExternalVideoRenderFactory *m_factory = nullptr;
     QHash<Key, Source *> m_sources;
+    // Per frame interval (ms): its timer and the sources it drives, in the order they joined it.
+    QHash<int, QTimer *> m_clocks;
+    QHash<int, QVector<Source *>> m_clockSources;
     std::atomic<quint64> m_delivered{0};
+    std::atomic<quint64> m_generationNanos{0};
 };
 
 } // namespace rtc

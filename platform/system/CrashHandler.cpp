@@ -25,15 +25,16 @@ constexpr int Signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 char s_dumpDir[PathSize];
 char s_logPath[PathSize];
+long long s_logLimit = 0;             // bytes; a larger log file is replaced, 0 never
 char s_dayNames[7][64];               // Monday first, in the system's language, as UTF-8
 long s_utcOffset = 0;                 // seconds east of UTC at install time
 std::atomic<long> s_handlerThread{0}; // thread id of the crash being written, 0 before
 alignas(16) char s_altStack[AltStackSize];
 
 // A fixed buffer filled with async-signal-safe appends.
-struct Text
+template <int Capacity> struct TextBuffer
 {
-    char data[1024];
+    char data[Capacity];
     int size = 0;
 
     void add(const char *s)
@@ -86,7 +87,11 @@ void writeAll(int fd, const char *data, size_t size)
     }
 }
 
-void writeText(int fd, const Text &text)
+using Text = TextBuffer<1024>;
+// Room for a whole dump directory and the file name after it.
+using PathText = TextBuffer<PathSize + 64>;
+
+template <int Capacity> void writeText(int fd, const TextBuffer<Capacity> &text)
 {
     writeAll(fd, text.data, size_t(text.size));
 }
@@ -125,9 +130,18 @@ LocalTime localTime(time_t now)
     return lt;
 }
 
-// One line as the log handler writes it, debug level, no source position.
-void writeLogLine(int fd, const char *label, unsigned long long value, bool hasValue, const LocalTime &lt)
+// One line as the log handler writes it, debug level, no source position, with the log
+// handler's size rule: a file already past the limit is replaced by one that starts here.
+void appendLogLine(const char *label, unsigned long long value, bool hasValue, const LocalTime &lt)
 {
+    struct stat info
+    {
+    };
+    if (s_logLimit > 0 && ::stat(s_logPath, &info) == 0 && info.st_size > s_logLimit)
+        ::unlink(s_logPath);
+    const int fd = ::open(s_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
     Text line;
     line.add("Debug: File:()Line:(0) ");
     line.add(label);
@@ -148,6 +162,7 @@ void writeLogLine(int fd, const char *label, unsigned long long value, bool hasV
     line.add(s_dayNames[lt.weekday - 1]);
     line.add(")\r\n");
     writeText(fd, line);
+    ::close(fd);
 }
 
 void copyFile(const char *path, int out)
@@ -212,7 +227,7 @@ void onCrash(int signo, siginfo_t *info, void *)
     const LocalTime lt = localTime(::time(nullptr));
     ::mkdir(s_dumpDir, 0755);
 
-    Text path;
+    PathText path;
     path.add(s_dumpDir);
     path.add("/");
     path.addDecimal(lt.year, 4);
@@ -230,25 +245,19 @@ void onCrash(int signo, siginfo_t *info, void *)
     path.data[path.size] = '\0';
 
     // Straight to the file, without the log mutex: the crashing thread may hold it.
-    const int log = ::open(s_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     const bool hasAddress = signo != SIGABRT;
-    if (log >= 0) {
-        writeLogLine(log, "errCode: ", static_cast<unsigned long long>(signo), true, lt);
-        writeLogLine(log, "errAddr: ", info ? reinterpret_cast<unsigned long long>(info->si_addr) : 0, true,
-                     lt);
-        writeLogLine(log, "errFlag: ", static_cast<unsigned long long>(info ? info->si_code : 0), true, lt);
-        writeLogLine(log, "errPara: ", hasAddress ? 1 : 0, true, lt);
-    }
+    appendLogLine("errCode: ", static_cast<unsigned long long>(signo), true, lt);
+    appendLogLine("errAddr: ", info ? reinterpret_cast<unsigned long long>(info->si_addr) : 0, true, lt);
+    appendLogLine("errFlag: ", static_cast<unsigned long long>(info ? info->si_code : 0), true, lt);
+    appendLogLine("errPara: ", hasAddress ? 1 : 0, true, lt);
 
     const int dump = ::open(path.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (dump >= 0) {
         writeDump(dump, signo, info);
         ::close(dump);
-    } else if (log >= 0) {
-        writeLogLine(log, "hDumpFile == null", 0, false, lt);
+    } else {
+        appendLogLine("hDumpFile == null", 0, false, lt);
     }
-    if (log >= 0)
-        ::close(log);
 
     // The default action ends the process with the signal, so a parent sees the crash.
     ::signal(signo, SIG_DFL);
@@ -277,8 +286,9 @@ QString CrashHandler::dumpFileName(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")) + QStringLiteral(".dmp");
 }
 
-bool CrashHandler::install(const QString &workingDirectory, const QString &logFile)
+bool CrashHandler::install(const QString &workingDirectory, const QString &logFile, qint64 logLimit)
 {
+    s_logLimit = logLimit;
     if (!copyPath(s_dumpDir, dumpDirectory(workingDirectory)) ||
         !copyPath(s_logPath, QDir(workingDirectory).absoluteFilePath(logFile))) {
         qWarning() << "crash handler: path too long under" << workingDirectory;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/LogHandler.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QString>
@@ -14,8 +16,11 @@ class CrashHandler
 public:
     // Every path and text the handler needs is prepared now, since nothing may be built
     // once a signal arrives. Returns false when the handler could not be installed.
+    // logLimit: a log file larger than this is replaced before a crash line goes in, as the log
+    // handler does; 0 never replaces it.
     static bool install(const QString &workingDirectory = QDir::currentPath(),
-                        const QString &logFile = QStringLiteral("applog.txt"));
+                        const QString &logFile = QStringLiteral("applog.txt"),
+                        qint64 logLimit = LogHandler::DefaultMaxSize);
 
     // "<working directory>/../dmp", cleaned.
     static QString dumpDirectory(const QString &workingDirectory);

@@ -15,7 +15,28 @@ namespace {
 // Name and modification time: a second crash in the same second rewrites the same name.
 QString dumpIdentity(const QFileInfo &info)
 {
-    return info.fileName() + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch());
+    return info.fileName() + QLatin1Char('\t') + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+// The marker holds one identity per line. An older marker held a single identity over two lines
+// (name, then time); it still counts.
+QStringList readIdentities(const QString &path)
+{
+    QFile marker(path);
+    if (!marker.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines =
+        QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList identities;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QLatin1Char('\t'))) {
+            identities.append(lines.at(i));
+        } else if (i + 1 < lines.size()) {
+            identities.append(lines.at(i) + QLatin1Char('\t') + lines.at(i + 1));
+            ++i;
+        }
+    }
+    return identities;
 }
 
 } // namespace
@@ -44,34 +65,53 @@ QString CrashReportCheck::markerPath() const
     return QDir(m_dumpDirectory).filePath(QStringLiteral("lastOffered"));
 }
 
-QString CrashReportCheck::newDump() const
+QFileInfoList CrashReportCheck::dumpsNewestFirst() const
 {
     // Names are the crash times, so the last by name is the newest.
-    const QFileInfoList dumps =
-        QDir(m_dumpDirectory)
-            .entryInfoList({QStringLiteral("*.dmp")}, QDir::Files, QDir::Name | QDir::Reversed);
-    if (dumps.isEmpty())
-        return QString();
-    const QFileInfo newest = dumps.first();
+    return QDir(m_dumpDirectory)
+        .entryInfoList({QStringLiteral("*.dmp")}, QDir::Files, QDir::Name | QDir::Reversed);
+}
 
-    QFile marker(markerPath());
-    if (marker.open(QIODevice::ReadOnly) && QString::fromUtf8(marker.readAll()) == dumpIdentity(newest))
-        return QString();
-    return newest.fileName();
+QString CrashReportCheck::newDump() const
+{
+    const QStringList offered = readIdentities(markerPath());
+    const QFileInfoList dumps = dumpsNewestFirst();
+    for (const QFileInfo &dump : dumps) {
+        if (!offered.contains(dumpIdentity(dump)))
+            return dump.fileName();
+    }
+    return QString();
+}
+
+void CrashReportCheck::markOffered(const QString &dump) const
+{
+    // Dumps that are gone need no mark; the rest keep theirs.
+    const QStringList offered = readIdentities(markerPath());
+    QStringList kept;
+    for (const QFileInfo &info : dumpsNewestFirst()) {
+        const QString identity = dumpIdentity(info);
+        if (info.fileName() == dump || offered.contains(identity))
+            kept.append(identity);
+    }
+    QSaveFile marker(markerPath());
+    if (!marker.open(QIODevice::WriteOnly)) {
+        qWarning() << "crash report: cannot write" << markerPath();
+        return;
+    }
+    marker.write(kept.join(QLatin1Char('\n')).toUtf8() + '\n');
+    if (!marker.commit())
+        qWarning() << "crash report: cannot write" << markerPath();
 }
 
 bool CrashReportCheck::run(int userId)
 {
+    // One question per start: the newest dump not offered yet; an older one waits for the next.
     const QString dump = newDump();
     if (dump.isEmpty())
         return false;
 
     // Offered once, whatever the answer.
-    QSaveFile marker(markerPath());
-    if (marker.open(QIODevice::WriteOnly)) {
-        marker.write(dumpIdentity(QFileInfo(QDir(m_dumpDirectory).filePath(dump))).toUtf8());
-        marker.commit();
-    }
+    markOffered(dump);
 
     qDebug() << "crash report: found dump" << dump;
     if (!m_question || !m_question())

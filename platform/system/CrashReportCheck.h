@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QDir>
+#include <QFileInfoList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// At start: when the last run left a dump that was not offered yet, asks whether to report
-// it and on yes starts the report program "./Brannoc" detached with the log file, the dump
-// and the user id. Each dump is offered once.
+// At start: when a run left a dump that was not offered yet, asks whether to report it and on
+// yes starts the report program "./Brannoc" detached with the log file, the dump and the user
+// id. Each dump is offered once, newest first, one question per start at most.
 class CrashReportCheck
 {
 public:
@@ -33,6 +34,8 @@ public:
 
 private:
     QString markerPath() const;
+    QFileInfoList dumpsNewestFirst() const;
+    void markOffered(const QString &dump) const;
 
     QString m_workingDirectory;
     QString m_dumpDirectory;

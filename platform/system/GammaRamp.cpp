@@ -24,6 +24,7 @@ using RRQueryExtensionFn = Bool (*)(Display *, int *, int *);
 using RRGetResourcesFn = XRRScreenResources *(*)(Display *, Window);
 using RRFreeResourcesFn = void (*)(XRRScreenResources *);
 using RRGammaSizeFn = int (*)(Display *, RRCrtc);
+using RRGetGammaFn = XRRCrtcGamma *(*)(Display *, RRCrtc);
 using RRAllocGammaFn = XRRCrtcGamma *(*)(int);
 using RRSetGammaFn = void (*)(Display *, RRCrtc, XRRCrtcGamma *);
 using RRFreeGammaFn = void (*)(XRRCrtcGamma *);
@@ -31,6 +32,7 @@ using RRFreeGammaFn = void (*)(XRRCrtcGamma *);
 using VmQueryExtensionFn = Bool (*)(Display *, int *, int *);
 using VmGammaSizeFn = Bool (*)(Display *, int, int *);
 using VmSetGammaFn = Bool (*)(Display *, int, int, unsigned short *, unsigned short *, unsigned short *);
+using VmGetGammaFn = Bool (*)(Display *, int, int, unsigned short *, unsigned short *, unsigned short *);
 
 // Errors from our own requests (an output that went away, a driver without gamma) must not take
 // the program down through Xlib's default handler; they only make the call report false.
@@ -56,6 +58,16 @@ void *openLibrary(const char *soname, const char *fallback)
 
 } // namespace
 
+// One output with its own gamma ramp: a RandR CRTC, or (crtc 0) the screen's VidMode ramp.
+struct GammaOutput
+{
+    int index;
+    int size;
+    Display *display;
+    RRCrtc crtc;
+    int screen;
+};
+
 struct GammaRamp::Entries
 {
     void *x11 = nullptr;
@@ -73,6 +85,7 @@ struct GammaRamp::Entries
     RRGetResourcesFn rrGetResources = nullptr;
     RRFreeResourcesFn rrFreeResources = nullptr;
     RRGammaSizeFn rrGammaSize = nullptr;
+    RRGetGammaFn rrGetGamma = nullptr;
     RRAllocGammaFn rrAllocGamma = nullptr;
     RRSetGammaFn rrSetGamma = nullptr;
     RRFreeGammaFn rrFreeGamma = nullptr;
@@ -80,6 +93,7 @@ struct GammaRamp::Entries
     VmQueryExtensionFn vmQuery = nullptr;
     VmGammaSizeFn vmGammaSize = nullptr;
     VmSetGammaFn vmSetGamma = nullptr;
+    VmGetGammaFn vmGetGamma = nullptr;
 
     bool hasX11() const
     {
@@ -87,10 +101,10 @@ struct GammaRamp::Entries
     }
     bool hasRandr() const
     {
-        return rrQuery && rrGetResources && rrFreeResources && rrGammaSize && rrAllocGamma && rrSetGamma &&
-               rrFreeGamma;
+        return rrQuery && rrGetResources && rrFreeResources && rrGammaSize && rrGetGamma && rrAllocGamma &&
+               rrSetGamma && rrFreeGamma;
     }
-    bool hasVidMode() const { return vmQuery && vmGammaSize && vmSetGamma; }
+    bool hasVidMode() const { return vmQuery && vmGammaSize && vmSetGamma && vmGetGamma; }
 };
 
 GammaRamp::GammaRamp() : m_entries(new Entries) {}
@@ -119,6 +133,7 @@ bool GammaRamp::load()
         e.rrGetResources = resolve<RRGetResourcesFn>(e.xrandr, "XRRGetScreenResourcesCurrent");
         e.rrFreeResources = resolve<RRFreeResourcesFn>(e.xrandr, "XRRFreeScreenResources");
         e.rrGammaSize = resolve<RRGammaSizeFn>(e.xrandr, "XRRGetCrtcGammaSize");
+        e.rrGetGamma = resolve<RRGetGammaFn>(e.xrandr, "XRRGetCrtcGamma");
         e.rrAllocGamma = resolve<RRAllocGammaFn>(e.xrandr, "XRRAllocGamma");
         e.rrSetGamma = resolve<RRSetGammaFn>(e.xrandr, "XRRSetCrtcGamma");
         e.rrFreeGamma = resolve<RRFreeGammaFn>(e.xrandr, "XRRFreeGamma");
@@ -127,6 +142,7 @@ bool GammaRamp::load()
         e.vmQuery = resolve<VmQueryExtensionFn>(e.xf86vm, "XF86VidModeQueryExtension");
         e.vmGammaSize = resolve<VmGammaSizeFn>(e.xf86vm, "XF86VidModeGetGammaRampSize");
         e.vmSetGamma = resolve<VmSetGammaFn>(e.xf86vm, "XF86VidModeSetGammaRamp");
+        e.vmGetGamma = resolve<VmGetGammaFn>(e.xf86vm, "XF86VidModeGetGammaRamp");
     }
 
     if (e.hasX11() && (e.hasRandr() || e.hasVidMode()))
@@ -154,16 +170,77 @@ bool GammaRamp::setEyeShieldRamp(quintptr window)
 {
     if (!window)
         return false;
-    return setRamp(eyeShieldRamp());
+    return setRamps({eyeShieldRamp()});
 }
 
 bool GammaRamp::restoreRamp(quintptr window)
 {
     Q_UNUSED(window); // 0 or not, the ramp goes to the default screen of our display.
-    return setRamp(linearRamp());
+    return setRamps({linearRamp()});
 }
 
-bool GammaRamp::setRamp(const GammaRampTable &ramp)
+bool GammaRamp::readRamps(QVector<GammaRampTable> *ramps)
+{
+    QVector<GammaRampTable> read;
+    const Entries &e = *m_entries;
+    const bool ok = forEachOutput([&](GammaOutput &output) {
+        GammaRampTable table;
+        table.red.resize(output.size);
+        table.green.resize(output.size);
+        table.blue.resize(output.size);
+        if (output.crtc) {
+            XRRCrtcGamma *gamma = e.rrGetGamma(output.display, output.crtc);
+            if (!gamma || gamma->size != output.size) {
+                if (gamma)
+                    e.rrFreeGamma(gamma);
+                return false;
+            }
+            std::copy(gamma->red, gamma->red + output.size, table.red.begin());
+            std::copy(gamma->green, gamma->green + output.size, table.green.begin());
+            std::copy(gamma->blue, gamma->blue + output.size, table.blue.begin());
+            e.rrFreeGamma(gamma);
+        } else if (!e.vmGetGamma(output.display, output.screen, output.size, table.red.data(),
+                                 table.green.data(), table.blue.data())) {
+            return false;
+        }
+        read.append(table);
+        return true;
+    });
+    if (!ok)
+        return false;
+    if (ramps)
+        *ramps = read;
+    return true;
+}
+
+bool GammaRamp::setRamps(const QVector<GammaRampTable> &ramps)
+{
+    if (ramps.isEmpty())
+        return false;
+    const Entries &e = *m_entries;
+    return forEachOutput([&](GammaOutput &output) {
+        const GammaRampTable &ramp = ramps.at(std::min(output.index, ramps.size() - 1));
+        QVector<quint16> red = resample(ramp.red, output.size);
+        QVector<quint16> green = resample(ramp.green, output.size);
+        QVector<quint16> blue = resample(ramp.blue, output.size);
+        if (red.size() != output.size || green.size() != output.size || blue.size() != output.size)
+            return false;
+        if (!output.crtc)
+            return bool(e.vmSetGamma(output.display, output.screen, output.size, red.data(), green.data(),
+                                     blue.data()));
+        XRRCrtcGamma *gamma = e.rrAllocGamma(output.size);
+        if (!gamma)
+            return false;
+        std::copy(red.cbegin(), red.cend(), gamma->red);
+        std::copy(green.cbegin(), green.cend(), gamma->green);
+        std::copy(blue.cbegin(), blue.cend(), gamma->blue);
+        e.rrSetGamma(output.display, output.crtc, gamma);
+        e.rrFreeGamma(gamma);
+        return true;
+    });
+}
+
+bool GammaRamp::forEachOutput(const std::function<bool(GammaOutput &output)> &visit)
 {
     if (!isLoaded() && !load())
         return false;
@@ -175,53 +252,43 @@ bool GammaRamp::setRamp(const GammaRampTable &ramp)
     g_xError = false;
     const ErrorHandlerFn previous = e.setErrorHandler(recordXError);
     const int screen = e.defaultScreen(display);
-    int crtcsSet = 0;
+    int visited = 0;
+    bool ok = true;
     int eventBase = 0;
     int errorBase = 0;
 
     if (e.hasRandr() && e.rrQuery(display, &eventBase, &errorBase)) {
         if (XRRScreenResources *resources = e.rrGetResources(display, e.rootWindow(display, screen))) {
-            for (int i = 0; i < resources->ncrtc; ++i) {
+            for (int i = 0; i < resources->ncrtc && ok; ++i) {
                 const RRCrtc crtc = resources->crtcs[i];
                 const int size = e.rrGammaSize(display, crtc);
                 if (size <= 1)
                     continue;
-                XRRCrtcGamma *gamma = e.rrAllocGamma(size);
-                if (!gamma)
-                    continue;
-                const QVector<quint16> red = resample(ramp.red, size);
-                const QVector<quint16> green = resample(ramp.green, size);
-                const QVector<quint16> blue = resample(ramp.blue, size);
-                std::copy(red.cbegin(), red.cend(), gamma->red);
-                std::copy(green.cbegin(), green.cend(), gamma->green);
-                std::copy(blue.cbegin(), blue.cend(), gamma->blue);
-                e.rrSetGamma(display, crtc, gamma);
-                e.rrFreeGamma(gamma);
-                ++crtcsSet;
+                GammaOutput output{visited, size, display, crtc, screen};
+                ok = visit(output);
+                ++visited;
             }
             e.rrFreeResources(resources);
         }
     }
 
-    bool ok = crtcsSet > 0;
-    if (!ok && e.hasVidMode() && e.vmQuery(display, &eventBase, &errorBase)) {
+    if (visited == 0 && e.hasVidMode() && e.vmQuery(display, &eventBase, &errorBase)) {
         int size = 0;
         if (e.vmGammaSize(display, screen, &size) && size > 1) {
-            QVector<quint16> red = resample(ramp.red, size);
-            QVector<quint16> green = resample(ramp.green, size);
-            QVector<quint16> blue = resample(ramp.blue, size);
-            ok = e.vmSetGamma(display, screen, size, red.data(), green.data(), blue.data());
+            GammaOutput output{0, size, display, 0, screen};
+            ok = visit(output);
+            ++visited;
         }
     }
 
     e.sync(display, False);
     e.setErrorHandler(previous);
     if (g_xError) {
-        qWarning() << "GammaRamp: the display refused the gamma ramp";
+        qWarning() << "GammaRamp: the display refused a gamma request";
         ok = false;
     }
     e.closeDisplay(display);
-    return ok;
+    return ok && visited > 0;
 }
 
 GammaRampTable GammaRamp::eyeShieldRamp()

@@ -3,6 +3,10 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
+
+struct GammaOutput;
+
 // One gamma ramp: the display's lookup table per colour channel, 16-bit entries.
 struct GammaRampTable
 {
@@ -14,7 +18,8 @@ struct GammaRampTable
 // Loads a gamma ramp into the X display. The X libraries are looked up at run time (libX11 with
 // libXrandr for per-CRTC gamma, or libXxf86vm as the older route), so the client runs where they
 // are missing; the setters then return false and nothing changes on the screen.
-// "Off" always means the plain linear ramp, never the ramp that was in force before the tint.
+// readRamps and setRamps let a caller keep the ramps in force (the user's calibration, a night
+// light) and put them back; restoreRamp itself always loads the plain linear ramp.
 class GammaRamp
 {
 public:
@@ -36,6 +41,12 @@ public:
     // window 0 uses the default screen.
     bool restoreRamp(quintptr window = 0);
 
+    // The ramps in force, one per output of the default screen at the output's own size.
+    // False (and nothing in ramps) when they cannot be read.
+    bool readRamps(QVector<GammaRampTable> *ramps);
+    // Loads ramps[i] into output i, fitted to its size; outputs beyond the list get the last one.
+    bool setRamps(const QVector<GammaRampTable> &ramps);
+
     // The warm ramp: red and green i * 258 capped at 65535, blue i * 148.
     static GammaRampTable eyeShieldRamp();
     // The plain ramp: i * 256 on every channel.
@@ -44,8 +55,10 @@ public:
     static QVector<quint16> resample(const QVector<quint16> &channel, int size);
 
 private:
-    bool setRamp(const GammaRampTable &ramp);
-
     struct Entries;
+    // Opens the display and hands every output with gamma (the RandR CRTCs, else the screen's
+    // VidMode ramp) to visit; true when one was visited, visit said yes and X reported no error.
+    bool forEachOutput(const std::function<bool(GammaOutput &output)> &visit);
+
     Entries *m_entries;
 };

@@ -56,6 +56,19 @@ bool windowsOnly(const QString &name)
     return name == QLatin1String("enable-direct-write");
 }
 
+// Switches that would loosen every page of the process, the classroom's downloaded games and
+// courseware included. They are given to the layer's own browsers instead: file access and
+// cross-origin requests through the layer's profile, media through each page's permission
+// handler. The layer's render side is one for all its browsers already, so the engine keeps its
+// own renderer processes.
+bool pageScoped(const QString &name)
+{
+    return name == QLatin1String("disable-web-security") ||
+           name == QLatin1String("allow-file-access-from-files") ||
+           name == QLatin1String("use-fake-ui-for-media-stream") ||
+           name == QLatin1String("renderer-process-limit");
+}
+
 } // namespace
 
 // Q_INIT_RESOURCE must be used outside any namespace.
@@ -96,7 +109,7 @@ bool WebRuntime::initialize(const QStringList &arguments, const WebSettings &set
     s.flags.clear();
     for (const auto &entry : commandLine.switches()) {
         const QString &name = entry.first;
-        if (windowsOnly(name))
+        if (windowsOnly(name) || pageScoped(name))
             continue;
         s.flags.append(entry.second.isEmpty() ? QLatin1String("--") + name
                                               : QLatin1String("--") + name + QLatin1Char('=') + entry.second);

@@ -59,7 +59,8 @@ public:
     // page's own scripts. It is a function expression that receives the page context object.
     static void registerExtension(const QString &source);
 
-    // What initialize made of the switches and settings.
+    // What initialize made of the switches and settings. The engine flags hold only switches that
+    // every page of the process may have; the rest apply to the layer's own browsers.
     static QStringList chromiumFlags();
     static WebSettings settings();
     static bool autoGrantMedia();

@@ -284,7 +284,8 @@ private slots:
         QSignalSpy finished(&w, &SourceLoadingWidget::sigFinished);
         w.startCoursewareDownload();
         QTRY_VERIFY_WITH_TIMEOUT(reDownload(&w)->isVisible(), 15000);
-        QCOMPARE(title(&w)->text(), QString("Download failed"));
+        // No text besides the button.
+        QCOMPARE(title(&w)->text(), QString("Class loading"));
         QCOMPARE(finished.count(), 0);
         QCOMPARE(wareNames(), QStringList({"b.zip", "c.zip"}));
 
@@ -297,14 +298,39 @@ private slots:
         QVERIFY(QFile::exists(LocalWebApp::configDir() + "/PPT/b/b.html"));
     }
 
-    void unsafeCoursewareNameIsAnError()
+    // A refused name would be refused again on every retry: it is skipped, the job goes on.
+    void unsafeCoursewareNameIsSkipped_data()
     {
-        setWares({"../../escape.zip"});
+        QTest::addColumn<QStringList>("wares");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("only file") << QStringList{"../../escape.zip"} << QStringList{} << "1/1";
+        QTest::newRow("first of two")
+            << QStringList{"../x.zip", "c.zip"} << QStringList{"/courseware/c.zip 2/2"} << "2/2";
+        QTest::newRow("middle of three")
+            << QStringList{"a.zip", "/etc/passwd", "c.zip"}
+            << QStringList{"/courseware/a.zip 1/3", "/courseware/c.zip 3/3"} << "3/3";
+        QTest::newRow("last of two") << QStringList{"a.zip", "C:evil.zip"}
+                                     << QStringList{"/courseware/a.zip 1/2"} << "2/2";
+    }
+
+    void unsafeCoursewareNameIsSkipped()
+    {
+        QFETCH(QStringList, wares);
+        QFETCH(QStringList, requests);
+        QFETCH(QString, shown);
+        setWares(wares);
         SourceLoadingWidget w;
         makeDialog(&w);
+        QSignalSpy finished(&w, &SourceLoadingWidget::sigFinished);
         w.startCoursewareDownload();
-        QTRY_VERIFY(reDownload(&w)->isVisible());
-        QVERIFY(m_requests.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_requests, requests);
+        QCOMPARE(counter(&w)->text(), shown);
+        QVERIFY(!reDownload(&w)->isVisible());
+        QCOMPARE(title(&w)->text(), QString("Class loading"));
     }
 
     void packageJob_data()

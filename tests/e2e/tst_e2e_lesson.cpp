@@ -7,7 +7,10 @@
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
 #include "lobby/ZorvanelWebAppHandler.h"
+#include "lobby/dialogs/CustomTitle.h"
 #include "lobby/dialogs/MessageWidget.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
 #include "rooms/large/ChatRoomLarge.h"
@@ -24,7 +27,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -59,6 +64,14 @@ private slots:
     void failedGamePackageKeepsInstalledVersion();
     void logoutCacheAndEyeShieldEvents();
     void secondStartIsRefused();
+    void framesDuringAcceptanceAreHandledAfterIt();
+    void entryEndsWhenTheServerDoesNotAccept_data();
+    void entryEndsWhenTheServerDoesNotAccept();
+    void entrySucceedsWhenTheServerComesUpLate();
+    void otherBrowsersLoadsLeaveTheLobbyPageAlone_data();
+    void otherBrowsersLoadsLeaveTheLobbyPageAlone();
+    // Closes the lobby: the last road of all.
+    void quittingDuringClassLeavesItFirst();
 
 private:
     QVariant evalInPage(const QString &script);
@@ -81,7 +94,21 @@ private:
     QJsonArray m_classes;
     bool m_silentSessions = false;
     bool m_dropAfterLogin = false;
+    bool m_refuseLogin = false;
+    quint16 m_closedPort = 0; // nothing listens here
+    quint16 m_latePort = 0;   // a server comes up here late
 };
+
+namespace {
+
+// A port on 127.0.0.1 that was free a moment ago.
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace
 
 static const int PageTimeout = 30000;
 
@@ -110,9 +137,14 @@ QJsonObject TestE2eLesson::classObject(int classId, int mode, int teacherId, qui
 void TestE2eLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    // Private temp, config and working folders: the single-instance lock, the unpacked pages,
+    // Private temp, runtime, config and working folders: the single-instance lock, the unpacked pages,
     // "setting.ini" and "update.ini" are this test's own.
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
+    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
+    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                      QFile::WriteUser | QFile::ExeUser));
+    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     QDir(LocalWebApp::distDir()).removeRecursively();
     LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
@@ -130,10 +162,14 @@ void TestE2eLesson::initTestCase()
     QVERIFY(m_service->startMessageServer(0));
     QVERIFY(m_service->startHttpServer(0));
     const quint16 port = m_service->messagePort();
-    m_classes = QJsonArray{classObject(101, 1, 900, port), classObject(102, 2, 900, port),
-                           classObject(106, 6, 900, port), classObject(107, 7, 900, port),
-                           classObject(111, 1, 900, port), classObject(120, 1, 0, port),
-                           classObject(133, 3, 900, port)};
+    m_closedPort = freePort();
+    m_latePort = freePort();
+    QVERIFY(m_closedPort && m_latePort && m_closedPort != m_latePort);
+    m_classes = QJsonArray{classObject(101, 1, 900, port),      classObject(102, 2, 900, port),
+                           classObject(106, 6, 900, port),      classObject(107, 7, 900, port),
+                           classObject(111, 1, 900, port),      classObject(120, 1, 0, port),
+                           classObject(133, 3, 900, port),      classObject(141, 1, 900, m_closedPort),
+                           classObject(142, 1, 900, m_latePort)};
     ApiService *api = m_service->apiService();
     api->setData(
         ApiService::LoginPath,
@@ -148,6 +184,9 @@ void TestE2eLesson::initTestCase()
     connect(server, &MessageServer::frameReceived, this, [this, server](int id, const SocketFrame &frame) {
         if (m_dropAfterLogin && frame.type == qint16(SocketMsgType::Login))
             server->closeSession(id);
+        if (m_refuseLogin && frame.type == qint16(SocketMsgType::Login))
+            server->sendRaw(id, SocketFrame::encode(qint16(SocketMsgType::Result), frame.roomId, QString(),
+                                                    QString(), {}, 0, SocketHandler::MultispotLoginCode));
     });
 
     HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
@@ -190,6 +229,8 @@ void TestE2eLesson::init()
 {
     m_silentSessions = false;
     m_dropAfterLogin = false;
+    m_refuseLogin = false;
+    m_widget->setEntryTimeout(60000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), 10000);
 }
 
@@ -198,6 +239,12 @@ void TestE2eLesson::cleanup()
 {
     m_silentSessions = false;
     m_dropAfterLogin = false;
+    m_refuseLogin = false;
+    // An entry still waiting for the server gives up at once.
+    if (m_widget->initLabel()) {
+        m_widget->setEntryTimeout(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_widget->initLabel(), 10000);
+    }
     for (ClassRoomBase *room : {roomOfMode(1), roomOfMode(6), roomOfMode(7)}) {
         if (room && room->isVisible())
             room->sure_btn_clicked();
@@ -615,6 +662,7 @@ void TestE2eLesson::secondStartIsRefused()
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", m_tmp.path());
+    env.insert("XDG_RUNTIME_DIR", m_tmp.filePath("runtime"));
     env.insert("HOME", m_tmp.path());
     env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
     env.insert("XDG_DATA_HOME", m_tmp.filePath("data"));
@@ -657,6 +705,201 @@ void TestE2eLesson::secondStartIsRefused()
     QCOMPARE(second.exitCode(), 0);
     // The first instance is undisturbed.
     QVERIFY(m_widget->isVisible());
+}
+
+// On 201 the lobby makes blocking API calls; a room message that arrives meanwhile is handled as
+// soon as they are done, without waiting for more bytes from the server.
+void TestE2eLesson::framesDuringAcceptanceAreHandledAfterIt()
+{
+    ApiService *api = m_service->apiService();
+    api->setReply(ApiService::EnterAttendancePath, ApiService::Reply::Slow);
+    api->setSlowDelay(ApiService::EnterAttendancePath, 1500);
+    const QString message = QStringLiteral("{\"domain\":\"test\",\"command\":\"while accepting\"}");
+    QMetaObject::Connection sendDuringWait =
+        connect(api, &ApiService::requestRecorded, this, [this, message](const HttpRequest &request) {
+            if (request.path != ApiService::EnterAttendancePath)
+                return;
+            QTimer::singleShot(200, this, [this, message] {
+                m_service->messageServer()->sendFrame(latestSession(), SocketMsgType::RoomMessage,
+                                                      {{1, message}});
+            });
+        });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 acceptanceDone = -1;
+    qint64 messageHandled = -1;
+    // Connected after the lobby's own slot, so this runs when the lobby's handling has returned.
+    QMetaObject::Connection afterAcceptance = connect(SocketHandler::instance(), &SocketHandler::sigCreatConf,
+                                                      this, [&] { acceptanceDone = clock.elapsed(); });
+    QMetaObject::Connection handled = connect(SocketHandler::instance(), &SocketHandler::sigReceiveMessage,
+                                              this, [&](const QString &, const QString &text) {
+                                                  if (text == message)
+                                                      messageHandled = clock.elapsed();
+                                              });
+
+    ClassRoomBase *room = enterAndWaitForWindow(101, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(messageHandled >= 0, 5000);
+    disconnect(sendDuringWait);
+    disconnect(afterAcceptance);
+    disconnect(handled);
+    api->setReply(ApiService::EnterAttendancePath, ApiService::Reply::Success);
+    QVERIFY(room);
+    QVERIFY(acceptanceDone >= 0);
+    QVERIFY(messageHandled >= acceptanceDone);
+    QVERIFY2(messageHandled - acceptanceDone < 500,
+             qPrintable(QString::number(messageHandled - acceptanceDone)));
+    room->sure_btn_clicked();
+}
+
+void TestE2eLesson::entryEndsWhenTheServerDoesNotAccept_data()
+{
+    QTest::addColumn<int>("classId");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("connectionStood");
+    QTest::newRow("closed port") << 141 << "closed" << 3000 << false;
+    QTest::newRow("silent server") << 101 << "silent" << 3000 << true;
+    QTest::newRow("other login before acceptance") << 101 << "refusing" << 60000 << true;
+}
+
+void TestE2eLesson::entryEndsWhenTheServerDoesNotAccept()
+{
+    QFETCH(int, classId);
+    QFETCH(QString, server);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, connectionStood);
+    m_silentSessions = server != QLatin1String("closed");
+    m_refuseLogin = server == QLatin1String("refusing");
+    m_widget->setEntryTimeout(timeoutMs);
+    const int logins = loginFrames();
+    const int leaves = framesOfType(SocketMsgType::LeaveRoom);
+    const int attendance = m_service->apiService()->requests(ApiService::EnterAttendancePath).size();
+    const int mark = m_calls.size();
+    QElapsedTimer clock;
+    clock.start();
+    enterClass(classId);
+    QTRY_VERIFY_WITH_TIMEOUT(callsSince(mark).contains(LobbyPageCalls::isEnterClassroom(1)), PageTimeout);
+    if (timeoutMs < 60000) {
+        // Waiting: the label is up and the page shows the client busy until the time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(m_widget->initLabel(), PageTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.body.dataset.busy").toString(), QStringLiteral("1"),
+                                  PageTimeout);
+    }
+
+    // The entry has reached the server (a package check may come first).
+    if (connectionStood)
+        QTRY_VERIFY_WITH_TIMEOUT(loginFrames() > logins, PageTimeout);
+
+    // Undone by the road a drop before acceptance takes.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->initLabel(), timeoutMs + 10000);
+    QVERIFY2(clock.elapsed() < qMin(timeoutMs, 30000) + 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(callsSince(mark).last(), LobbyPageCalls::isEnterClassroom(0));
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.body.dataset.busy").toString(), QStringLiteral("0"),
+                              PageTimeout);
+    QVERIFY(!m_widget->isInClass());
+    QCOMPARE(m_service->apiService()->requests(ApiService::EnterAttendancePath).size(), attendance);
+    if (connectionStood) {
+        QCOMPARE(loginFrames(), logins + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service->messageServer()->sessionIds().isEmpty(), PageTimeout);
+    }
+    // A planned close: no retries follow.
+    QVERIFY(!SocketHandler::instance()->isReconnectActive());
+    QTest::qWait(2500);
+    QCOMPARE(loginFrames(), logins + (connectionStood ? 1 : 0));
+    QVERIFY(!m_widget->initLabel());
+}
+
+// The message server is down when the student clicks and comes up twelve seconds later: the
+// connection keeps trying and the class opens.
+void TestE2eLesson::entrySucceedsWhenTheServerComesUpLate()
+{
+    MessageServer late;
+    QTimer::singleShot(12000, &late, [&late, this] { late.listen(QHostAddress::LocalHost, m_latePort); });
+    const int mark = m_calls.size();
+    enterClass(142);
+    QTRY_VERIFY_WITH_TIMEOUT(m_widget->initLabel(), PageTimeout);
+    QTest::qWait(11000);
+    QVERIFY(m_widget->initLabel());
+    QVERIFY(!callsSince(mark).contains(LobbyPageCalls::isEnterClassroom(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible(), 30000);
+    QVERIFY(late.isListening());
+    QVERIFY(m_widget->isInClass());
+    QCOMPARE(late.receivedOfType(SocketMsgType::Login).size(), 1);
+    QCOMPARE(callsSince(mark).last(), LobbyPageCalls::isEnterClassroom(0));
+    m_widget->chatRoomSix()->sure_btn_clicked();
+    QTRY_COMPARE_WITH_TIMEOUT(late.receivedOfType(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
+}
+
+void TestE2eLesson::otherBrowsersLoadsLeaveTheLobbyPageAlone_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::newRow("developer tools") << "devtools";
+    QTest::newRow("page popup") << "popup";
+}
+
+// A load that ends in another browser of the lobby's handler must not reset the lobby page while
+// an entry is under way.
+void TestE2eLesson::otherBrowsersLoadsLeaveTheLobbyPageAlone()
+{
+    QFETCH(QString, other);
+    m_silentSessions = true; // the entry waits for the server's acceptance
+    enterClass(101);
+    QTRY_VERIFY_WITH_TIMEOUT(m_widget->initLabel(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.body.dataset.busy").toString(), QStringLiteral("1"),
+                              PageTimeout);
+
+    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
+    const int browsers = handler->browsers().size();
+    const int mark = m_calls.size();
+    if (other == QLatin1String("devtools")) {
+        handler->showDevTools(handler->lobbyBrowser());
+    } else {
+        const QString popup = m_tmp.filePath("popup.html");
+        QFile file(popup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE html><html><body>popup</body></html>");
+        file.close();
+        QVERIFY(evalInPage(QString("window.open('%1') !== null").arg(QUrl::fromLocalFile(popup).toString()))
+                    .toBool());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(handler->browsers().size(), browsers + 1, PageTimeout);
+    const std::shared_ptr<WebBrowser> opened = handler->browsers().last();
+    QVERIFY(!opened->isSame(handler->lobbyBrowser()));
+    QSignalSpy loaded(opened->page(), &QWebEnginePage::loadFinished);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || opened->page()->url().isValid(), PageTimeout);
+    QTest::qWait(1500); // the load end has reached the handler by now
+
+    QVERIFY2(callsSince(mark).isEmpty(), qPrintable(callsSince(mark).join('\n')));
+    QCOMPARE(evalInPage("document.body.dataset.busy").toString(), QStringLiteral("1"));
+    QVERIFY(m_widget->initLabel());
+
+    opened->closeBrowser(true);
+    QTRY_COMPARE_WITH_TIMEOUT(handler->browsers().size(), browsers, PageTimeout);
+}
+
+// Quitting from the title bar while a class is open leaves the class first, as the student's own
+// leave does: exit attendance, the leave frame, the RTC channel.
+void TestE2eLesson::quittingDuringClassLeavesItFirst()
+{
+    ClassRoomBase *room = enterAndWaitForWindow(101, 1);
+    QVERIFY(room);
+    const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
+    const int leaves = framesOfType(SocketMsgType::LeaveRoom);
+    auto *rtc = agora::rtc::SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+    QVERIFY(rtc);
+    const int channelLeaves = rtc->callLog().count(QStringLiteral("leaveChannel()"));
+
+    QTest::mouseClick(m_widget->title()->findChild<QPushButton *>(QStringLiteral("CloseBtn")),
+                      Qt::LeftButton);
+
+    QCOMPARE(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(), exits + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
+    QCOMPARE(rtc->callLog().count(QStringLiteral("leaveChannel()")), channelLeaves + 1);
+    QVERIFY(!m_widget->isInClass());
+    QVERIFY(!room->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->messageServer()->sessionIds().isEmpty(), PageTimeout);
+    QVERIFY(!m_widget->isVisible());
 }
 
 QTEST_MAIN(TestE2eLesson)

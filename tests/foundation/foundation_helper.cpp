@@ -1,6 +1,7 @@
 // Child process for the foundation tests.
 //   foundation_helper crash <segv|abort|fpe|ill|bus>  installs the handlers in the working
 //                                                     directory and crashes
+//   foundation_helper crash-quiet <kind>             the same without logging first
 //   foundation_helper crash-while-logging             crashes while another thread holds
 //                                                     the log mutex (its log file is a FIFO
 //                                                     nobody reads)
@@ -22,12 +23,13 @@
 
 namespace {
 
-int crash(const QString &kind)
+int crash(const QString &kind, bool logFirst)
 {
     LogHandler::install();
     if (!CrashHandler::install())
         return 2;
-    qDebug() << "about to crash:" << kind;
+    if (logFirst)
+        qDebug() << "about to crash:" << kind;
     if (kind == QLatin1String("segv")) {
         volatile int *null = nullptr;
         *null = 1;
@@ -86,7 +88,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("crash"))
-        return crash(args.at(2));
+        return crash(args.at(2), true);
+    if (args.size() == 3 && args.at(1) == QLatin1String("crash-quiet"))
+        return crash(args.at(2), false);
     if (args.size() == 2 && args.at(1) == QLatin1String("crash-while-logging"))
         return crashWhileLogging();
     if (args.size() == 3 && args.at(1) == QLatin1String("hold"))

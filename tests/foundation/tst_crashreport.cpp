@@ -1,10 +1,15 @@
 #include "platform/system/CrashHandler.h"
 #include "platform/system/CrashReportCheck.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
@@ -25,9 +30,17 @@ private slots:
     void nextStartOffersTheReportOnce();
     void answeringNoStartsNothing();
     void reportProgramStartsDetached();
+    void crashLinesKeepTheLogLimit_data();
+    void crashLinesKeepTheLogLimit();
+    void dumpUnderLongWorkingPath();
+    void everyDumpOfferedOnceNewestFirst();
+    void olderMarkerStillCounts();
+    void questionIsTranslated();
 
 private:
-    void crashChild(const QString &kind);
+    void crashChild(const QString &kind, const QString &mode = QStringLiteral("crash"),
+                    const QString &workDir = QString());
+    void makeDump(const QString &name, const QDateTime &modified);
     QString work() const { return m_dir->filePath(QStringLiteral("work")); }
     QString dumps() const { return m_dir->filePath(QStringLiteral("dmp")); }
 
@@ -46,11 +59,11 @@ void TestCrashReport::cleanup()
     m_dir.reset();
 }
 
-void TestCrashReport::crashChild(const QString &kind)
+void TestCrashReport::crashChild(const QString &kind, const QString &mode, const QString &workDir)
 {
     QProcess child;
-    child.setWorkingDirectory(work());
-    QStringList arguments = {QStringLiteral("crash"), kind};
+    child.setWorkingDirectory(workDir.isEmpty() ? work() : workDir);
+    QStringList arguments = {mode, kind};
     if (kind == QLatin1String("crash-while-logging"))
         arguments = QStringList{kind};
     child.start(QStringLiteral(FOUNDATION_HELPER), arguments);
@@ -229,6 +242,145 @@ void TestCrashReport::reportProgramStartsDetached()
     QFile args(argsPath);
     QVERIFY(args.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("./applog.txt\n../dmp/%1\n1234\n").arg(dump));
+}
+
+void TestCrashReport::makeDump(const QString &name, const QDateTime &modified)
+{
+    QDir().mkpath(dumps());
+    QFile dump(QDir(dumps()).filePath(name));
+    QVERIFY(dump.open(QIODevice::WriteOnly));
+    dump.write("dump");
+    QVERIFY(dump.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+void TestCrashReport::crashLinesKeepTheLogLimit_data()
+{
+    // The log handler's rule, line by line: a file larger than the limit is replaced by one
+    // that starts with the line being written.
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("kept");
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("small file grows") << qint64(100) << qint64(100) << QByteArray("errCode: b(") << 4;
+    QTest::newRow("at the limit takes one line, then is replaced")
+        << qint64(5242880) << qint64(0) << QByteArray("errAddr: ") << 3;
+    QTest::newRow("over the limit is replaced at once")
+        << qint64(5242881) << qint64(0) << QByteArray("errCode: b(") << 4;
+}
+
+void TestCrashReport::crashLinesKeepTheLogLimit()
+{
+    QFETCH(qint64, before);
+    QFETCH(qint64, kept);
+    QFETCH(QByteArray, firstLine);
+    QFETCH(int, lines);
+    const QString path = QDir(work()).filePath(QStringLiteral("applog.txt"));
+    {
+        QFile log(path);
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QVERIFY(log.resize(before));
+    }
+    crashChild(QStringLiteral("segv"), QStringLiteral("crash-quiet"));
+
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(text.left(int(kept)) == QByteArray(int(kept), '\0'));
+    const QByteArray crashLines = text.mid(int(kept));
+    QVERIFY2(crashLines.startsWith("Debug: File:()Line:(0) " + firstLine), crashLines.left(80).constData());
+    QCOMPARE(crashLines.count("\r\n"), lines);
+    QVERIFY(text.size() < 5242880);
+}
+
+void TestCrashReport::dumpUnderLongWorkingPath()
+{
+    // Over 1,024 characters, well inside the file system's path limit.
+    QString deep = work();
+    while (deep.size() < 1400)
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(deep));
+    crashChild(QStringLiteral("segv"), QStringLiteral("crash-quiet"), deep);
+
+    const QString dumpDir = QDir::cleanPath(deep + QStringLiteral("/../dmp"));
+    QCOMPARE(QDir(dumpDir).entryList({QStringLiteral("*.dmp")}, QDir::Files).size(), 1);
+    QFile log(QDir(deep).filePath(QStringLiteral("applog.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(!log.readAll().contains("hDumpFile == null"));
+}
+
+void TestCrashReport::everyDumpOfferedOnceNewestFirst()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    makeDump(QStringLiteral("2026_01_01_10_00_00.dmp"), now.addSecs(-300));
+    makeDump(QStringLiteral("2026_01_02_10_00_00.dmp"), now.addSecs(-200));
+    makeDump(QStringLiteral("2026_01_03_10_00_00.dmp"), now.addSecs(-100));
+
+    // One question per start, newest first, each dump once.
+    QStringList offered;
+    for (int start = 0; start < 4; ++start) {
+        CrashReportCheck check(work());
+        int asked = 0;
+        check.setQuestion([&asked] { return ++asked, true; });
+        check.setStarter([&offered](const QString &, const QStringList &arguments) {
+            offered.append(arguments.at(1));
+            return true;
+        });
+        check.run(1);
+        QVERIFY(asked <= 1);
+    }
+    QCOMPARE(offered, QStringList({"../dmp/2026_01_03_10_00_00.dmp", "../dmp/2026_01_02_10_00_00.dmp",
+                                   "../dmp/2026_01_01_10_00_00.dmp"}));
+
+    // A later dump is offered; a dump rewritten under a name already offered counts as new.
+    makeDump(QStringLiteral("2026_01_04_10_00_00.dmp"), now);
+    makeDump(QStringLiteral("2026_01_01_10_00_00.dmp"), now.addSecs(-50));
+    CrashReportCheck check(work());
+    QCOMPARE(check.newDump(), QStringLiteral("2026_01_04_10_00_00.dmp"));
+    check.setQuestion([] { return false; });
+    QVERIFY(!check.run(1));
+    QCOMPARE(check.newDump(), QStringLiteral("2026_01_01_10_00_00.dmp"));
+}
+
+void TestCrashReport::olderMarkerStillCounts()
+{
+    const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
+    makeDump(QStringLiteral("2026_02_01_10_00_00.dmp"), time);
+    makeDump(QStringLiteral("2026_02_02_10_00_00.dmp"), time.addSecs(10));
+    // The marker of an earlier version: the one dump it offered, name and time on two lines.
+    QFile marker(QDir(dumps()).filePath(QStringLiteral("lastOffered")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    const QFileInfo newest(QDir(dumps()).filePath(QStringLiteral("2026_02_02_10_00_00.dmp")));
+    marker.write(newest.fileName().toUtf8() + '\n' +
+                 QByteArray::number(newest.lastModified().toMSecsSinceEpoch()));
+    marker.close();
+
+    CrashReportCheck check(work());
+    QCOMPARE(check.newDump(), QStringLiteral("2026_02_01_10_00_00.dmp"));
+}
+
+void TestCrashReport::questionIsTranslated()
+{
+#ifndef QUILLORY_QM
+    QSKIP("the client's translation is not built here");
+#else
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(QUILLORY_QM)));
+    QCoreApplication::installTranslator(&translator);
+    QString title;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!CrashReportCheck::askWithMessageBox());
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(text, QStringLiteral("是否上报错误？"));
+    QVERIFY(!title.isEmpty() && title != QLatin1String("Exe Csrash"));
+#endif
 }
 
 QTEST_MAIN(TestCrashReport)

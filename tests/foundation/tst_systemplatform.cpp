@@ -5,8 +5,11 @@
 
 #include <QProcess>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestSystemPlatform : public QObject
 {
@@ -21,6 +24,10 @@ private slots:
     void keepAwakeWithoutSessionBus();
     void secondInstanceInSameProcess();
     void secondInstanceBesideRunningProcess();
+    void lockLivesInTheUsersRuntimeFolder_data();
+    void lockLivesInTheUsersRuntimeFolder();
+    void lockErrorDoesNotStopTheStart_data();
+    void lockErrorDoesNotStopTheStart();
 
 private:
     static QString uniqueKey()
@@ -129,6 +136,94 @@ void TestSystemPlatform::secondInstanceBesideRunningProcess()
     QVERIFY(later.sendMessage(QStringLiteral("raise")));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
     QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("raise"));
+}
+
+namespace {
+
+// Sets (or, for an empty value, removes) an environment variable until the scope ends.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+void TestSystemPlatform::lockLivesInTheUsersRuntimeFolder_data()
+{
+    QTest::addColumn<bool>("runtimeDirSet");
+    QTest::newRow("XDG_RUNTIME_DIR") << true;
+    QTest::newRow("no XDG_RUNTIME_DIR: the user's folder under the temporary folder") << false;
+}
+
+void TestSystemPlatform::lockLivesInTheUsersRuntimeFolder()
+{
+    QFETCH(bool, runtimeDirSet);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString runtime = tmp.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkdir(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+    ScopedEnv tmpDir("TMPDIR", tmp.path().toLocal8Bit());
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtimeDirSet ? runtime.toLocal8Bit() : QByteArray());
+
+    const QString key = uniqueKey();
+    SingleInstance first(key);
+    QVERIFY(!first.isRunning());
+    const QFileInfo lock(first.lockFilePath());
+    QVERIFY(lock.exists());
+    // Never the shared temporary folder itself, where another user could take the name first.
+    QVERIFY(lock.absolutePath() != QDir(tmp.path()).absolutePath());
+    if (runtimeDirSet) {
+        QCOMPARE(lock.absolutePath(), QDir(runtime).absolutePath());
+    } else {
+        const QFileInfo folder(lock.absolutePath());
+        QCOMPARE(folder.absolutePath(), QDir(tmp.path()).absolutePath());
+        QCOMPARE(folder.ownerId(), uint(::getuid()));
+        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                         QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+                 QFile::Permissions());
+    }
+    QCOMPARE(QFileInfo(first.serverName()).absolutePath(), lock.absolutePath());
+    SingleInstance second(key);
+    QVERIFY(second.isRunning());
+    QVERIFY(second.sendMessage(QStringLiteral("ping")));
+}
+
+void TestSystemPlatform::lockErrorDoesNotStopTheStart_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("lock folder gone") << "/nonexistent/quillory-lock-folder";
+    QTest::newRow("lock path names no folder") << "/dev/null";
+}
+
+void TestSystemPlatform::lockErrorDoesNotStopTheStart()
+{
+    QFETCH(QString, folder);
+    // Not "held by a running client": logged, and the client starts.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("single instance: cannot take .*")));
+    SingleInstance instance(uniqueKey(), nullptr, folder);
+    QVERIFY(!instance.isRunning());
 }
 
 QTEST_MAIN(TestSystemPlatform)

@@ -36,6 +36,8 @@ private slots:
     void enterRoomFillsClassData();
     void enterRoomReplacesLists();
     void enterRoomEmptyContent();
+    void enterRoomRecordIntegersStrict_data();
+    void enterRoomRecordIntegersStrict();
     void startTime_data();
     void startTime();
 
@@ -292,6 +294,53 @@ void TestLobbyLogic::enterRoomEmptyContent()
     QCOMPARE(data.lessonWares.size(), 0);
     QCOMPARE(data.server_ip, QString());
     QCOMPARE(data.cport, QStringLiteral("0"));
+}
+
+// The member, teacher and courseware records read their integers as strictly as the rest of the
+// event: only whole JSON numbers count.
+void TestLobbyLogic::enterRoomRecordIntegersStrict_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("whole number") << QJsonValue(42) << 42;
+    QTest::newRow("negative whole number") << QJsonValue(-3) << -3;
+    QTest::newRow("number as text") << QJsonValue("42") << 0;
+    QTest::newRow("fraction") << QJsonValue(3.7) << 0;
+    QTest::newRow("true") << QJsonValue(true) << 0;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0;
+    QTest::newRow("beyond int") << QJsonValue(4294967296.0) << 0;
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 1}}) << 0;
+}
+
+void TestLobbyLogic::enterRoomRecordIntegersStrict()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(int, expected);
+    const QJsonObject member{{"id", value}, {"type", value}, {"user_id", value}, {"user_name", "m"}};
+    const QJsonObject ware{{"id", value}, {"upload_status", value}, {"file_new_name", "w.zip"}};
+    QJsonObject room{{"teacher", member}, {"parent_class_teacher", member}, {"users", QJsonArray{member}}};
+    QJsonObject content = enterRoomContent(1, 0, 0);
+    QJsonObject resource = content.value("resource").toObject();
+    resource.insert("classRoomInfo", room);
+    resource.insert("lessonWares", QJsonArray{ware});
+    content.insert("resource", resource);
+
+    ClassData data;
+    PageEventReader::storeEnterRoom(content, data);
+    QCOMPARE(data.users.size(), 1);
+    for (const RoomUser &user : {data.users.at(0), data.enterRoomUsers.at(0), data.teacher}) {
+        QCOMPARE(user.id, expected);
+        QCOMPARE(user.user_id, expected);
+        QCOMPARE(user.type, expected);
+        QCOMPARE(user.user_name, QStringLiteral("m"));
+    }
+    QCOMPARE(data.parent_class_teacher.id, expected);
+    QCOMPARE(data.parent_class_teacher.user_id, expected);
+    QCOMPARE(data.parent_class_teacher.type, 0);
+    QCOMPARE(data.lessonWares.size(), 1);
+    QCOMPARE(data.lessonWares.at(0).id, expected);
+    QCOMPARE(data.lessonWares.at(0).upload_status, expected);
+    QCOMPARE(data.lessonWares.at(0).file_new_name, QStringLiteral("w.zip"));
 }
 
 void TestLobbyLogic::startTime_data()

@@ -5,6 +5,69 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <memory>
+
+namespace {
+
+// A private X server, so that no real screen is tinted by the test; DISPLAY points at it while
+// the object lives. It must not reset when a ramp's own connection closes, or the next
+// connection may arrive mid-reset.
+class PrivateXServer
+{
+public:
+    PrivateXServer() : m_previous(qgetenv("DISPLAY"))
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_server.waitForStarted(10000) ||
+            !QTest::qWaitFor([this] { return m_server.canReadLine(); }, 30000))
+            return;
+        qputenv("DISPLAY", ":" + m_server.readLine().trimmed());
+        m_running = true;
+    }
+    ~PrivateXServer()
+    {
+        qputenv("DISPLAY", m_previous);
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+    bool isRunning() const { return m_running; }
+
+private:
+    QProcess m_server;
+    QByteArray m_previous;
+    bool m_running = false;
+};
+
+// The user's own calibration: a ramp no step of the program would make.
+GammaRampTable userRamp()
+{
+    GammaRampTable ramp;
+    for (int i = 0; i < GammaRamp::kRampSize; ++i) {
+        ramp.red.append(quint16(1000 + i * 200));
+        ramp.green.append(quint16(500 + i * 230));
+        ramp.blue.append(quint16(i * 180));
+    }
+    return ramp;
+}
+
+bool sameRamps(const QVector<GammaRampTable> &a, const QVector<GammaRampTable> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 class TestGammaRamp : public QObject
 {
     Q_OBJECT
@@ -19,6 +82,8 @@ private slots:
     void loadTwiceThenUnload();
     void eyeShieldWithoutDisplay();
     void rampsOnOwnXServer();
+    void eyeShieldPutsTheUsersRampBack_data();
+    void eyeShieldPutsTheUsersRampBack();
 };
 
 void TestGammaRamp::ramps_data()
@@ -128,39 +193,75 @@ void TestGammaRamp::eyeShieldWithoutDisplay()
 
 void TestGammaRamp::rampsOnOwnXServer()
 {
-    // A private X server, so that no real screen is tinted by the test. It must not reset when
-    // the ramp's own connection closes, or the next connection may arrive mid-reset.
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("Xvfb is not installed");
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    QVERIFY(server.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 30000);
-    const QByteArray display = ":" + server.readLine().trimmed();
-    const QByteArray previous = qgetenv("DISPLAY");
-    qputenv("DISPLAY", display);
-
+    PrivateXServer server;
+    if (!server.isRunning())
+        QSKIP("Xvfb is not available");
     GammaRamp ramp;
     const bool loaded = ramp.load();
     bool tinted = false;
     bool restored = false;
+    QVector<GammaRampTable> read;
     if (loaded) {
         tinted = ramp.setEyeShieldRamp(1);
         restored = ramp.restoreRamp(0);
+        ramp.readRamps(&read);
     }
     ramp.unload();
-
-    qputenv("DISPLAY", previous);
-    server.terminate();
-    server.waitForFinished(10000);
 
     if (!loaded)
         QSKIP("the X libraries are not installed");
     QVERIFY(tinted);
     QVERIFY(restored);
+    QVERIFY(!read.isEmpty());
+    const int size = read.first().red.size();
+    QCOMPARE(read.first().blue, GammaRamp::resample(GammaRamp::linearRamp().blue, size));
+}
+
+void TestGammaRamp::eyeShieldPutsTheUsersRampBack_data()
+{
+    // Each step: "on" or "off"; the screen must end with the user's ramp, written or untouched.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("lastWrites");
+    QTest::newRow("never tinted: off writes nothing") << QStringList{"off"} << false;
+    QTest::newRow("on, off") << QStringList{"on", "off"} << true;
+    QTest::newRow("on twice keeps the ramp from before the first") << QStringList{"on", "on", "off"} << true;
+    QTest::newRow("on, off, off") << QStringList{"on", "off", "off"} << false;
+    QTest::newRow("on, off, on, off") << QStringList{"on", "off", "on", "off"} << true;
+}
+
+void TestGammaRamp::eyeShieldPutsTheUsersRampBack()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, lastWrites);
+    PrivateXServer server;
+    if (!server.isRunning())
+        QSKIP("Xvfb is not available");
+    GammaRamp ramp;
+    if (!ramp.load())
+        QSKIP("the X libraries are not installed");
+    QVERIFY(ramp.setRamps({userRamp()}));
+    QVector<GammaRampTable> before;
+    QVERIFY(ramp.readRamps(&before));
+
+    EyeShield shield;
+    bool written = false;
+    for (const QString &step : qAsConst(steps)) {
+        const bool on = step == QLatin1String("on");
+        written = shield.setOpen(1, on);
+        QVector<GammaRampTable> now;
+        QVERIFY(ramp.readRamps(&now));
+        if (on) {
+            QVERIFY(written);
+            QVERIFY(shield.hasChangedRamp());
+            QCOMPARE(now.first().blue,
+                     GammaRamp::resample(GammaRamp::eyeShieldRamp().blue, now.first().blue.size()));
+        } else {
+            QVERIFY(!shield.hasChangedRamp());
+            QVERIFY(sameRamps(now, before));
+        }
+    }
+    QCOMPARE(written, lastWrites);
+    ramp.unload();
 }
 
 QTEST_MAIN(TestGammaRamp)

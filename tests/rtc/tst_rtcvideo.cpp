@@ -9,9 +9,13 @@
 #include "QueuedRecorder.h"
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <libyuv/convert_argb.h>
 
 #include <atomic>
 #include <cstring>
@@ -58,6 +62,109 @@ bool isRed(QRgb c)
 bool isBlue(QRgb c)
 {
     return qBlue(c) > 200 && qRed(c) < 70 && qGreen(c) < 70;
+}
+
+// A frame with the engine's moving bands and user digits, plus a colour ramp across
+// its right half so that scaled pictures show smooth areas and sharp edges alike.
+VideoFrameI420 patternFrame(int w, int h, int index)
+{
+    VideoFrameI420 frame(w, h);
+    agora::rtc::SimTestPattern::fill(frame, 4321, index);
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    unsigned char *u = frame.mutableBuffer(IVideoFrame::U_PLANE);
+    unsigned char *v = frame.mutableBuffer(IVideoFrame::V_PLANE);
+    for (int row = 0; row < ch; ++row)
+        for (int col = cw / 2; col < cw; ++col) {
+            u[row * cw + col] = static_cast<unsigned char>(40 + 170 * col / cw);
+            v[row * cw + col] = static_cast<unsigned char>(200 - 150 * row / ch);
+        }
+    return frame;
+}
+
+// The picture as the display modes describe it, step by step: convert, turn, scale,
+// crop, turn into a pixmap, scale again, mask the corners, draw; the white cover on top.
+QImage stepByStepPaint(const VideoFrameI420 &frame, int rotation, int mode, QSize widget, bool blanked,
+                       QColor background)
+{
+    QImage out(widget, QImage::Format_ARGB32_Premultiplied);
+    out.fill(background);
+    QPainter painter(&out);
+    const int ww = widget.width(), wh = widget.height(), fw = frame.width(), fh = frame.height();
+    QImage argb(fw, fh, QImage::Format_ARGB32);
+    libyuv::I420ToARGB(frame.buffer(IVideoFrame::Y_PLANE), frame.stride(IVideoFrame::Y_PLANE),
+                       frame.buffer(IVideoFrame::U_PLANE), frame.stride(IVideoFrame::U_PLANE),
+                       frame.buffer(IVideoFrame::V_PLANE), frame.stride(IVideoFrame::V_PLANE), argb.bits(),
+                       argb.bytesPerLine(), fw, fh);
+    QImage picture = argb;
+    if (rotation == 180)
+        picture = picture.transformed(QTransform().rotate(180), Qt::SmoothTransformation);
+    const QImage image =
+        mode == 3 ? picture.scaled(fw, fh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  : picture.scaled(ww, wh, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPixmap pixmap =
+        QPixmap::fromImage(mode == 3 ? image.copy(0, 0, fw, fh) : image.copy(0, 0, ww, wh));
+    if (mode == 3) {
+        const float ratio = float(ww) / float(wh);
+        if (ratio > 16.0 / 9.0) {
+            const int tw = int(wh * 16.0 / 9.0);
+            painter.drawPixmap(
+                (ww - tw) / 2, 0,
+                pixmap.scaled(tw, wh, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        } else if (ratio < 16.0 / 9.0) {
+            const int th = int(ww * 0.5625);
+            painter.drawPixmap(0, (wh - th) / 2,
+                               pixmap.scaled(ww, th, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        } else {
+            painter.drawPixmap(0, 0, pixmap.scaled(ww, wh, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
+    } else {
+        const Qt::AspectRatioMode aspect = mode <= 2 ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatioByExpanding;
+        painter.drawPixmap(
+            0, 0, ImageVideo::roundedPixmap(pixmap.scaled(ww, wh, aspect, Qt::SmoothTransformation), 10));
+    }
+    if (blanked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRect(0, 0, ww, wh), 10, 10, Qt::AbsoluteSize);
+    }
+    return out;
+}
+
+struct PixelDifference
+{
+    double mean = 0; // mean of the largest channel difference per pixel
+    double far = 0;  // share of pixels differing by more than 48 in some channel
+    int largest = 0;
+    QPoint where;
+    int shape = 0; // pixels left to the background in one picture only
+};
+
+PixelDifference compare(const QImage &a, const QImage &b, QRgb background)
+{
+    PixelDifference d;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0, far = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int diff =
+                qMax(qAbs(qRed(p[col]) - qRed(q[col])),
+                     qMax(qAbs(qGreen(p[col]) - qGreen(q[col])), qAbs(qBlue(p[col]) - qBlue(q[col]))));
+            sum += diff;
+            far += diff > 48;
+            d.shape += (p[col] == background) != (q[col] == background);
+            if (diff > d.largest) {
+                d.largest = diff;
+                d.where = QPoint(col, row);
+            }
+        }
+    }
+    const qint64 pixels = qint64(x.width()) * x.height();
+    d.mean = double(sum) / pixels;
+    d.far = double(far) / pixels;
+    return d;
 }
 
 ExternalVideoRenderContext contextFor(QWidget *view, SimRenderCallback *callback = nullptr)
@@ -206,6 +313,141 @@ private slots:
         QVERIFY(isRed(surface.grab().toImage().pixel(50, 40)));
     }
 
+    // Every display mode looks as the step-by-step picture does, drawn the cheap way.
+    void displayModesMatchTheStepByStepPicture_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("blanked");
+
+        QTest::newRow("mode 0, frame of the tile's size")
+            << 0 << QSize(240, 180) << QSize(240, 180) << 0 << false;
+        QTest::newRow("mode 0, camera check") << 0 << QSize(640, 480) << QSize(320, 240) << 0 << false;
+        QTest::newRow("mode 1, wide frame in a 4:3 tile")
+            << 1 << QSize(320, 180) << QSize(200, 150) << 0 << false;
+        QTest::newRow("mode 1, tall frame in a wide tile")
+            << 1 << QSize(180, 240) << QSize(240, 120) << 0 << false;
+        QTest::newRow("mode 1, wide frame cut without scaling")
+            << 1 << QSize(320, 180) << QSize(240, 180) << 0 << false;
+        QTest::newRow("mode 1, frame smaller than the tile")
+            << 1 << QSize(160, 120) << QSize(300, 226) << 0 << false;
+        QTest::newRow("mode 2, large frame in a small tile")
+            << 2 << QSize(1280, 720) << QSize(320, 240) << 0 << false;
+        QTest::newRow("mode 5 behaves as mode 0") << 5 << QSize(320, 240) << QSize(210, 150) << 0 << false;
+        QTest::newRow("mode 0 turned") << 0 << QSize(240, 180) << QSize(240, 180) << 180 << false;
+        QTest::newRow("mode 1 turned and cropped") << 1 << QSize(320, 180) << QSize(200, 150) << 180 << false;
+        QTest::newRow("mode 1, 90 degrees shown unturned")
+            << 1 << QSize(240, 180) << QSize(200, 150) << 90 << false;
+        QTest::newRow("mode 1 blanked") << 1 << QSize(240, 180) << QSize(240, 180) << 0 << true;
+        QTest::newRow("mode 3, wider than 16:9") << 3 << QSize(640, 360) << QSize(400, 200) << 0 << false;
+        QTest::newRow("mode 3, narrower than 16:9") << 3 << QSize(640, 360) << QSize(300, 300) << 0 << false;
+        QTest::newRow("mode 3, exactly 16:9") << 3 << QSize(640, 360) << QSize(320, 180) << 0 << false;
+        QTest::newRow("mode 3, 4:3 frame wider") << 3 << QSize(320, 240) << QSize(400, 200) << 0 << false;
+        QTest::newRow("mode 3, 4:3 frame narrower") << 3 << QSize(320, 240) << QSize(300, 300) << 0 << false;
+        QTest::newRow("mode 3, the stage") << 3 << QSize(1280, 720) << QSize(1280, 720) << 0 << false;
+        QTest::newRow("mode 3, unscaled at an odd column")
+            << 3 << QSize(320, 180) << QSize(331, 180) << 0 << false;
+        QTest::newRow("mode 3, unscaled at an odd row")
+            << 3 << QSize(320, 180) << QSize(320, 303) << 0 << false;
+        QTest::newRow("mode 3 turned") << 3 << QSize(640, 360) << QSize(400, 200) << 180 << false;
+        QTest::newRow("mode 3 blanked") << 3 << QSize(640, 360) << QSize(300, 300) << 0 << true;
+    }
+
+    void displayModesMatchTheStepByStepPicture()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, frame);
+        QFETCH(QSize, widget);
+        QFETCH(int, rotation);
+        QFETCH(bool, blanked);
+
+        const VideoFrameI420 picture = patternFrame(frame.width(), frame.height(), 3);
+        const QColor background(255, 0, 255);
+        ImageVideo surface(mode);
+        surface.resize(widget);
+        surface.setBlanked(blanked);
+        // Two frames, so that the second is drawn from the picture kept from the first.
+        surface.storeFrame(patternFrame(frame.width(), frame.height(), 0), rotation, false);
+        QImage shot(widget, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(background);
+        surface.render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+        surface.storeFrame(picture, rotation, false);
+        shot.fill(background);
+        surface.render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+
+        const QImage expected = stepByStepPaint(picture, rotation, mode, widget, blanked, background);
+        const PixelDifference d = compare(shot, expected, background.rgb());
+        const QString report = QStringLiteral("mean %1, beyond 48: %2, largest %3 at (%4, %5), shape %6")
+                                   .arg(d.mean, 0, 'f', 2)
+                                   .arg(d.far, 0, 'f', 4)
+                                   .arg(d.largest)
+                                   .arg(d.where.x())
+                                   .arg(d.where.y())
+                                   .arg(d.shape);
+        // The same place, crop, corners and letterbox; the scaling may differ by a little.
+        QVERIFY2(d.shape == 0, qPrintable(report));
+        QVERIFY2(d.mean < 2.5, qPrintable(report));
+        QVERIFY2(d.far < 0.01, qPrintable(report));
+    }
+
+    // Repainting part of the surface (a badge above it changed, say) gives exactly the
+    // pixels of a whole repaint there and touches nothing outside.
+    void partialRepaintMatchesTheWhole_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<QRegion>("region");
+
+        const QSize tile(240, 180);
+        const QRegion oddRect(37, 23, 101, 77);
+        const QRegion corners = QRegion(0, 0, 15, 13) + QRegion(227, 169, 13, 11);
+        QTest::newRow("mode 1, odd rectangle") << 1 << tile << tile << 0 << oddRect;
+        QTest::newRow("mode 1, two corners") << 1 << tile << tile << 0 << corners;
+        QTest::newRow("mode 1, one pixel") << 1 << tile << tile << 0 << QRegion(119, 91, 1, 1);
+        QTest::newRow("mode 1 scaled, two corners") << 1 << QSize(320, 240) << tile << 0 << corners;
+        QTest::newRow("mode 1 turned, odd rectangle") << 1 << tile << tile << 180 << oddRect;
+        QTest::newRow("mode 3, odd rectangle, odd offset")
+            << 3 << QSize(320, 180) << QSize(331, 180) << 0 << oddRect;
+        QTest::newRow("mode 3, across the letterbox")
+            << 3 << QSize(320, 180) << QSize(331, 180) << 0 << QRegion(1, 1, 9, 171);
+        QTest::newRow("mode 3 scaled, across the letterbox")
+            << 3 << QSize(640, 360) << QSize(331, 180) << 0 << QRegion(1, 1, 9, 171);
+    }
+
+    void partialRepaintMatchesTheWhole()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, frame);
+        QFETCH(QSize, widget);
+        QFETCH(int, rotation);
+        QFETCH(QRegion, region);
+
+        const QColor background(255, 0, 255);
+        ImageVideo surface(mode);
+        surface.resize(widget);
+        surface.storeFrame(patternFrame(frame.width(), frame.height(), 5), rotation, false);
+        QImage whole(widget, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(background);
+        surface.render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage part(widget, QImage::Format_ARGB32_Premultiplied);
+        part.fill(background);
+        surface.render(&part, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+        for (int y = 0; y < widget.height(); ++y)
+            for (int x = 0; x < widget.width(); ++x) {
+                const QRgb expected = region.contains(QPoint(x, y)) ? whole.pixel(x, y) : background.rgb();
+                if (part.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(part.pixel(x, y), 8, 16)
+                                         .arg(expected, 8, 16)));
+            }
+    }
+
     void roundedPixmap()
     {
         QVERIFY(ImageVideo::roundedPixmap(QPixmap(), 10).isNull());
@@ -215,6 +457,44 @@ private slots:
         QCOMPARE(rounded.size(), QSize(40, 30));
         QCOMPARE(qAlpha(rounded.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(rounded.pixel(20, 15)), 255);
+    }
+
+    // A renderer's copy shares the engine's planes; a writer never changes a copy under its
+    // reader, and a steady source takes back the planes its readers let go.
+    void framesShareTheirPlanesUntilWritten()
+    {
+        VideoFrameI420 source = solidFrame(32, 24, Qt::red);
+        IVideoFrame *held = nullptr;
+        QCOMPARE(source.copyFrame(&held), 0);
+        QCOMPARE(held->buffer(IVideoFrame::Y_PLANE), source.buffer(IVideoFrame::Y_PLANE));
+        const QByteArray red(reinterpret_cast<const char *>(held->buffer(IVideoFrame::Y_PLANE)), 32 * 24);
+
+        // Writing detaches the writer; renewing hands the writer other planes.
+        std::memset(source.mutableBuffer(IVideoFrame::Y_PLANE), 1, 32 * 24);
+        QVERIFY(held->buffer(IVideoFrame::Y_PLANE) != source.buffer(IVideoFrame::Y_PLANE));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(held->buffer(IVideoFrame::Y_PLANE)), 32 * 24),
+                 red);
+        QCOMPARE(source.copyFrame(&held), 0); // refills the held frame: shares again
+        source.renew();
+        QVERIFY(held->buffer(IVideoFrame::Y_PLANE) != source.buffer(IVideoFrame::Y_PLANE));
+        QCOMPARE(held->buffer(IVideoFrame::U_PLANE) - held->buffer(IVideoFrame::Y_PLANE), 32 * 24);
+
+        // A source whose reader keeps only the newest frame cycles through a few planes.
+        QSet<const unsigned char *> planes;
+        for (int i = 0; i < 50; ++i) {
+            source.renew();
+            std::memset(source.mutableBuffer(IVideoFrame::Y_PLANE), i, 32 * 24);
+            planes.insert(source.buffer(IVideoFrame::Y_PLANE));
+            QCOMPARE(source.copyFrame(&held), 0);
+            QCOMPARE(int(held->buffer(IVideoFrame::Y_PLANE)[5]), i);
+        }
+        QVERIFY2(planes.size() <= 3, qPrintable(QString::number(planes.size())));
+
+        // Another kind of frame cannot be refilled; a new size starts black.
+        held->release();
+        source.resize(8, 6);
+        QCOMPARE(int(source.buffer(IVideoFrame::Y_PLANE)[0]), 0);
+        QCOMPARE(source.buffer(IVideoFrame::V_PLANE) - source.buffer(IVideoFrame::U_PLANE), 4 * 3);
     }
 
     void testPatternShowsMotionAndTheUser()

@@ -187,6 +187,7 @@ void TestLocalService::scenarioSteps()
           {"on": {"type": 302, "contains": "answer"}, "delay": 10,
            "send": {"type": 404, "event": 12, "data": "T900"}},
           {"share": {"key": "classroominfo", "content": {"page": 2}}},
+          {"share": {"key": "board", "kind": "n", "content": {"domain": "draw"}, "from": "T900"}},
           {"send": {"type": 501, "value": 10098}}
         ]})"));
     QSignalSpy finished(service.messageServer(), &MessageServer::scenarioFinished);
@@ -201,8 +202,9 @@ void TestLocalService::scenarioSteps()
     ann.handler.sendRoomMessage(QString(), R"({"domain":"answer"})", QString());
     QTRY_COMPARE_WITH_TIMEOUT(ann.left.count(), 1, Wait);
     QCOMPARE(ann.left.at(0).at(0).toString(), QStringLiteral("T900"));
-    QTRY_COMPARE_WITH_TIMEOUT(ann.update.count(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(ann.update.count(), 2, Wait);
     QCOMPARE(ann.update.at(0), (QVariantList{"900", "classroominfo", "1", R"({"page":2})"}));
+    QCOMPARE(ann.update.at(1), (QVariantList{"T900", "board", "n", R"({"domain":"draw"})"}));
     QTRY_COMPARE_WITH_TIMEOUT(multispot.count(), 1, Wait);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, Wait);
     QCOMPARE(service.messageServer()->store().value("classroominfo"), QStringLiteral(R"({"page":2})"));

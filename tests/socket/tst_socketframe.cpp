@@ -4,6 +4,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QByteArray hex(const char *text)
@@ -97,6 +99,11 @@ private slots:
     void badLength_data();
     void badLength();
     void badLengthBeforeBody();
+
+    void anyPieceSizeDecodesTheSame_data();
+    void anyPieceSizeDecodesTheSame();
+    void framesOutliveTheReadersBytes();
+    void builtFrameEncodesLikeItsBody();
 };
 
 void TestSocketFrame::heartbeatBytes()
@@ -378,6 +385,145 @@ void TestSocketFrame::badLengthBeforeBody()
     reader.append(hex("ff ff"));
     QVERIFY(!reader.drain(got.handler()));
     QCOMPARE(reader.bufferedBytes(), 0);
+}
+
+// A stream of varied frames: texts of every length class, unicode, an entry past what
+// the client reads, a frame with no entries and hostile ones that read as empty.
+QByteArray mixedStream(QVector<QByteArray> *frames)
+{
+    frames->clear();
+    frames->append(frameA());
+    frames->append(frameB());
+    frames->append(frameC());
+    frames->append(SocketFrame::encode(406, "房间", "8", QString(),
+                                       {{1, "board"}, {2, QString(3000, 'x')}, {3, "n"}}, 9));
+    frames->append(SocketFrame::encode(402, "room", "9", "userb", {{1, "键 ✓"}, {2, "not read"}}, 4));
+    frames->append(rawFrame(405, entry(1, "k") + be32(2), 0, 3));
+    frames->append(rawFrame(404, entry(11, R"({"id":"1","name":"A"})") + entry(12, "left"), 0, 2, "12345"));
+    QByteArray stream;
+    for (const QByteArray &f : qAsConst(*frames))
+        stream += f;
+    return stream;
+}
+
+QString describe(const SocketFrame &f)
+{
+    QStringList parts{QString::number(f.type),  QString::number(f.random),       f.roomId, f.userId, f.extra,
+                      QString::number(f.value), QString::number(f.declaredCount)};
+    for (int i = 0; i < f.entries.size(); ++i)
+        parts << QString::number(f.entryKey(i)) + QLatin1Char('=') + f.entryText(i);
+    return parts.join(QLatin1Char('|'));
+}
+
+void TestSocketFrame::anyPieceSizeDecodesTheSame_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<int>("maxEntries");
+    for (int piece : {1, 2, 3, 5, 64, 1500, 0})
+        for (int entries : {SocketFrame::AllEntries, 1}) {
+            const QString name =
+                piece ? QStringLiteral("%1-byte pieces").arg(piece) : QStringLiteral("one batch");
+            QTest::newRow(qPrintable(name + (entries == 1 ? QStringLiteral(", first entry") : QString())))
+                << piece << entries;
+        }
+}
+
+// Frames cut from the stream in any piece size read exactly as each frame decoded on its own.
+void TestSocketFrame::anyPieceSizeDecodesTheSame()
+{
+    QFETCH(int, piece);
+    QFETCH(int, maxEntries);
+    QVector<QByteArray> frames;
+    const QByteArray stream = mixedStream(&frames);
+    QStringList expected;
+    for (const QByteArray &f : qAsConst(frames))
+        expected << describe(decodeBody(f, maxEntries));
+
+    SocketFrameReader reader;
+    QVector<SocketFrame> got;
+    const auto handler = [&](const char *data, qsizetype size) {
+        got.append(SocketFrame::decode(data, size, maxEntries));
+    };
+    if (piece == 0) {
+        reader.append(stream);
+        QVERIFY(reader.drain(handler));
+    } else {
+        for (int at = 0; at < stream.size(); at += piece) {
+            reader.append(stream.constData() + at, qMin(piece, stream.size() - at));
+            QVERIFY(reader.drain(handler));
+        }
+    }
+    QStringList seen;
+    for (const SocketFrame &f : qAsConst(got))
+        seen << describe(f);
+    QCOMPARE(seen, expected);
+    QCOMPARE(reader.bufferedBytes(), 0);
+}
+
+// Frames share the bytes the reader cut them from; whatever the reader does next (take
+// more bytes, move a partial frame, clear, go away) they keep reading the same texts.
+void TestSocketFrame::framesOutliveTheReadersBytes()
+{
+    QVector<QByteArray> frames;
+    const QByteArray stream = mixedStream(&frames);
+    QStringList expected;
+    for (const QByteArray &f : qAsConst(frames))
+        expected << describe(decodeBody(f));
+
+    QVector<SocketFrame> got;
+    const auto handler = [&](const char *data, qsizetype size) {
+        got.append(SocketFrame::decode(data, size));
+    };
+    {
+        auto reader = std::make_unique<SocketFrameReader>();
+        // All but the last frame, and half of it: the partial frame moves to a new buffer.
+        const int cut = stream.size() - frames.last().size() / 2;
+        QByteArray first = stream.left(cut);
+        reader->append(first);
+        first = QByteArray(); // the reader's copy of the socket's batch is now the only one
+        QVERIFY(reader->drain(handler));
+        QCOMPARE(got.size(), frames.size() - 1);
+        reader->append(stream.mid(cut));
+        QVERIFY(reader->drain(handler));
+        reader->append(frameA().left(7));
+        QVERIFY(reader->drain(handler));
+        reader->clear();
+    }
+    QStringList seen;
+    for (const SocketFrame &f : qAsConst(got))
+        seen << describe(f);
+    QCOMPARE(seen, expected);
+    // A frame decoded from its own bytes reads the same after they are gone.
+    QByteArray own = frameB();
+    const SocketFrame alone = decodeBody(own);
+    own.fill('\0');
+    QCOMPARE(alone.entryText(2), QStringLiteral("[]"));
+}
+
+void TestSocketFrame::builtFrameEncodesLikeItsBody()
+{
+    SocketFrame built;
+    built.type = 405;
+    built.roomId = QStringLiteral("r");
+    built.userId = QStringLiteral("7");
+    built.addEntry(1, QStringLiteral("board"));
+    built.addEntry(2, QStringLiteral("n"));
+    built.addEntry(3, QStringLiteral("内容"));
+    QCOMPARE(built.entries.size(), 3);
+    QCOMPARE(built.entryText(2), QStringLiteral("内容"));
+    QCOMPARE(built.encode(),
+             SocketFrame::encode(405, "r", "7", QString(), {{1, "board"}, {2, "n"}, {3, "内容"}}, 0));
+
+    // Entries added to a frame that shares a reader's bytes go to a copy of its own.
+    SocketFrameReader reader;
+    reader.append(frameA() + frameB());
+    QVector<SocketFrame> got;
+    QVERIFY(
+        reader.drain([&](const char *data, qsizetype size) { got.append(SocketFrame::decode(data, size)); }));
+    got[0].addEntry(2, QStringLiteral("more"));
+    QCOMPARE(got[0].entryText(0), QStringLiteral("{\"domain\":\"a\"}"));
+    QCOMPARE(got[0].entryText(1), QStringLiteral("more"));
+    QCOMPARE(got[1].entryText(0), QStringLiteral("board"));
 }
 
 QTEST_GUILESS_MAIN(TestSocketFrame)

@@ -115,6 +115,10 @@ private slots:
     void roomDeletedThenServerClose();
     void multispotLoginEndsReconnection();
     void bufferEmptiedOnNewConnection();
+    void framesThatArriveWhileAListenerWaits_data();
+    void framesThatArriveWhileAListenerWaits();
+    void firstConnectThatFailsIsRetried();
+    void resultCodeClearedForTheNextClass();
 };
 
 void TestSocketHandler::defaults()
@@ -450,6 +454,107 @@ void TestSocketHandler::bufferEmptiedOnNewConnection()
     rig.send(sentinel());
     QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.sawSentinel(), Wait);
     QCOMPARE(rig.recorder.beforeSentinel(), QStringList{});
+}
+
+// A listener of 201 that waits in a local event loop (the lobby's HTTP calls) must not leave the
+// frames that arrived meanwhile in the socket until the server happens to send more.
+void TestSocketHandler::framesThatArriveWhileAListenerWaits_data()
+{
+    QTest::addColumn<int>("framesWhileWaiting");
+    QTest::newRow("one room message") << 1;
+    QTest::newRow("three frames") << 3;
+}
+
+void TestSocketHandler::framesThatArriveWhileAListenerWaits()
+{
+    QFETCH(int, framesWhileWaiting);
+    Rig rig;
+    QVERIFY(rig.start());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 listenerReturned = -1;
+    qint64 lastHandled = -1;
+    int handled = 0;
+    connect(&rig.handler, &SocketHandler::sigReceiveMessage, this, [&] {
+        ++handled;
+        lastHandled = clock.elapsed();
+    });
+    connect(&rig.handler, &SocketHandler::sigCreatConf, this, [&] {
+        QTimer::singleShot(100, this, [&] {
+            for (int i = 0; i < framesWhileWaiting; ++i)
+                rig.send(frame(SocketMsgType::RoomMessage, {{1, QString("m%1").arg(i)}}));
+        });
+        QEventLoop wait;
+        QTimer::singleShot(600, &wait, &QEventLoop::quit);
+        wait.exec();
+        listenerReturned = clock.elapsed();
+    });
+    rig.send(frame(SocketMsgType::RoomCreated, {}));
+
+    // Nothing more comes from the server: the frames are read from what has arrived.
+    QTRY_COMPARE_WITH_TIMEOUT(handled, framesWhileWaiting, 3000);
+    QVERIFY(listenerReturned >= 0);
+    QVERIFY(lastHandled >= listenerReturned);
+    QVERIFY2(lastHandled - listenerReturned < 250,
+             qPrintable(QString::number(lastHandled - listenerReturned)));
+    QStringList order;
+    for (const QString &line : qAsConst(rig.recorder.lines))
+        order << line.section('|', 0, 0) + (line.contains("|m") ? line.section('|', 2) : QString());
+    QCOMPARE(order.first(), QStringLiteral("sigCreatConf"));
+    QCOMPARE(order.last(), QStringLiteral("sigReceiveMessagem%1").arg(framesWhileWaiting - 1));
+}
+
+// A first connect that is refused starts the same retries as a lost connection; no re-login is
+// reported before any connection has stood.
+void TestSocketHandler::firstConnectThatFailsIsRetried()
+{
+    MessageServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.port();
+    probe.close();
+
+    SocketHandler handler;
+    QSignalSpy login(&handler, &SocketHandler::sigLoginSuccess);
+    QSignalSpy relogin(&handler, &SocketHandler::sigRelogin);
+    handler.setIntervals(60000, 100);
+    handler.setIdentity("room-9", "7");
+    handler.connectToServer("127.0.0.1", QString::number(port));
+    QTRY_VERIFY_WITH_TIMEOUT(handler.isReconnectActive(), Wait);
+    QTest::qWait(350); // a few refused retries
+    QCOMPARE(login.count(), 0);
+    QCOMPARE(relogin.count(), 0);
+
+    MessageServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTRY_COMPARE_WITH_TIMEOUT(login.count(), 1, Wait);
+    QVERIFY(!handler.isReconnectActive());
+    QTRY_COMPARE_WITH_TIMEOUT(server.sessionIds().size(), 1, Wait);
+}
+
+// Another login in class A must not stop the reconnection of class B.
+void TestSocketHandler::resultCodeClearedForTheNextClass()
+{
+    Rig rig;
+    QVERIFY(rig.start(60000, 100));
+    QSignalSpy results(&rig.handler, &SocketHandler::sigResultCode);
+    rig.send(frame(SocketMsgType::Result, {}, "55", 10098));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.handler.lastResultCode(), 10098, Wait);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.first().first().toInt(), 10098);
+    rig.handler.closeConnection(); // class A ends
+
+    rig.handler.connectToServer("127.0.0.1", QString::number(rig.port)); // class B
+    QCOMPARE(rig.handler.lastResultCode(), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.login.count(), 2, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.session() != -1 && rig.server.sessionIds().size() == 1, Wait);
+
+    // Class B's connection drops while the server is briefly away, then comes back.
+    rig.server.stopListening();
+    rig.server.closeSession(rig.session());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.relogin.count() >= 2, Wait);
+    QVERIFY(rig.server.listen(QHostAddress::LocalHost, rig.port));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.login.count(), 3, Wait);
+    QVERIFY(rig.handler.isConnectedFlag());
 }
 
 QTEST_GUILESS_MAIN(TestSocketHandler)

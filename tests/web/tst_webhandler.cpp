@@ -292,14 +292,14 @@ void TstWebHandler::browserProcessStart()
     QVERIFY(WebRuntime::isInitialized());
 
     QCOMPARE(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), QByteArray("8088"));
-    // The Windows-only switch is dropped; the others become engine flags.
+    // The Windows-only switch is dropped; those that would loosen every page of the process stay
+    // with the layer's own browsers; the others become engine flags.
     QCOMPARE(WebRuntime::chromiumFlags(),
              (QStringList{"--disable-spell-checking", "--disable-extensions",
-                          "--enable-aggressive-domstorage-flushing", "--disable-pdf-extension",
-                          "--allow-file-access-from-files", "--disable-web-security",
-                          "--use-fake-ui-for-media-stream", "--renderer-process-limit=1"}));
+                          "--enable-aggressive-domstorage-flushing", "--disable-pdf-extension"}));
     for (const QString &flag : WebRuntime::chromiumFlags())
         QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains(flag.toUtf8()));
+    QVERIFY(!qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("disable-web-security"));
     QVERIFY(WebRuntime::autoGrantMedia());
     const WebSettings settings = WebRuntime::settings();
     QCOMPARE(settings.cachePath,

@@ -4,11 +4,13 @@
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/MessageServer.h"
+#include "tools/localservice/ObjectStoreHost.h"
 #include "tools/localservice/Scenario.h"
 
 LocalService::LocalService(QObject *parent)
     : QObject(parent), m_messageServer(new MessageServer(this)), m_httpServer(new HttpServer(this)),
-      m_apiService(new ApiService(m_httpServer, this))
+      m_apiService(new ApiService(m_httpServer, this)),
+      m_objectStore(new ObjectStoreHost(m_httpServer, QStringLiteral("/oss/"), this))
 {
 }
 

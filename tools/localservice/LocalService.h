@@ -9,6 +9,7 @@ class ApiService;
 class FileHost;
 class HttpServer;
 class MessageServer;
+class ObjectStoreHost;
 
 // The local classroom service: owns the servers that stand in for the real service
 // (the message server and the scripted teacher today) so that the program and the
@@ -40,6 +41,9 @@ public:
     // "/VOD/1V1/<id>.mp4" is dir's "1V1/<id>.mp4").
     void hostFiles(const QString &dir);
 
+    // The object-storage bucket: signed uploads, "PUT /oss/<bucket>/<key>", on the HTTP server.
+    ObjectStoreHost *objectStore() const { return m_objectStore; }
+
     // "message=PORT" and "http=PORT" for every server that listens, separated by spaces.
     QString portsLine() const;
 
@@ -49,4 +53,5 @@ private:
     MessageServer *m_messageServer;
     HttpServer *m_httpServer;
     ApiService *m_apiService;
+    ObjectStoreHost *m_objectStore;
 };

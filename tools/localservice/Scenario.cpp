@@ -23,7 +23,7 @@ bool parseMatch(const QJsonValue &value, Scenario::Match *match)
 
 void addEntry(SocketFrame *frame, qint32 key, const QString &text)
 {
-    frame->entries.append(SocketFrame::Entry{key, text});
+    frame->addEntry(key, text);
 }
 
 } // namespace
@@ -34,8 +34,8 @@ bool Scenario::Match::matches(const SocketFrame &frame) const
         return false;
     if (contains.isEmpty())
         return true;
-    for (const SocketFrame::Entry &e : frame.entries) {
-        if (e.text.contains(contains))
+    for (int i = 0; i < frame.entries.size(); ++i) {
+        if (frame.entryText(i).contains(contains))
             return true;
     }
     return false;

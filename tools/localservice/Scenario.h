@@ -17,6 +17,7 @@
 //     {"on": 101, "delay": 200, "send": {"type": 402, "message": {"domain": "class", ...}}},
 //     {"expect": {"type": 302, "contains": "answer"}, "timeout": 30000},
 //     {"delay": 1000, "share": {"key": "classroominfo", "kind": "1", "content": {...}}},
+//     {"share": {"key": "board", "kind": "n", "content": {...}, "from": "T900"}},
 //     {"delay": 5000, "close": true},
 //     {"silent": 20000}                        // answer nothing for 20 s (true: for good)
 //   ]
@@ -24,9 +25,12 @@
 //
 // Steps run in order for every client connection. "on" waits for a matching frame from the
 // client, "delay" waits a number of milliseconds; then the step's action runs. A frame is
-// {"type", "from" (header sender, default the teacher), "extra", "value", and its body}:
+// {"type", "from" (header sender, default the teacher's bare id; the real server names the
+// teacher "T" followed by the id, as the whiteboard's owners of teacher items do), "extra",
+// "value", and its body}:
 // "message" (402), "event" with "data" (404), "key" / "kind" / "content" (405, 406), or
-// "entries": {"1": ..., "2": ...}. JSON values in a body are sent as compact JSON text.
+// "entries": {"1": ..., "2": ...}. A "share" step takes "from" too. JSON values in a body are
+// sent as compact JSON text.
 class Scenario
 {
 public:

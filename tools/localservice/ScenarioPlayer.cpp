@@ -91,9 +91,11 @@ void ScenarioPlayer::runAction()
                                  ? Scenario::valueText(step.share.value(QLatin1String("kind")))
                                  : QStringLiteral("1");
         const QString content = Scenario::valueText(step.share.value(QLatin1String("content")));
+        // The sender, as for "send": the teacher's bare id unless "from" names another.
+        const QString from = Scenario::valueText(step.share.value(QLatin1String("from")));
         m_server->store().update(key, kind, content);
         m_server->sendFrame(m_session, SocketMsgType::ShareContentUpdated,
-                            {{1, key}, {2, content}, {3, kind}});
+                            {{1, key}, {2, content}, {3, kind}}, 0, from);
     }
     if (step.silentMs >= 0) {
         m_server->setSilent(m_session, true);

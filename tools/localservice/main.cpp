@@ -1,8 +1,11 @@
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
+#include "tools/localservice/ObjectStoreHost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSettings>
 #include <QTextStream>
 
 #include <cstdio>
@@ -28,6 +31,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption files(QStringLiteral("files"),
                                    QStringLiteral("Folder of packages and courseware to serve over HTTP."),
                                    QStringLiteral("dir"));
+    const QCommandLineOption storageSettings(
+        QStringLiteral("storage-settings"),
+        QStringLiteral("Client settings file (setting.ini) to write the object storage's address and this "
+                       "run's made-up access keys into."),
+        QStringLiteral("file"));
+    parser.addOption(storageSettings);
     parser.addOption(messagePort);
     parser.addOption(httpPort);
     parser.addOption(files);
@@ -62,6 +71,31 @@ int main(int argc, char *argv[])
     if (!service.startHttpServer(quint16(apiPort))) {
         std::fprintf(stderr, "localservice: cannot listen on HTTP port %u\n", apiPort);
         return 1;
+    }
+    if (parser.isSet(storageSettings)) {
+        // Keys for this run only, known to the bucket and to the client's settings.
+        auto randomText = [](int length) {
+            const QByteArray letters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += QLatin1Char(letters.at(QRandomGenerator::system()->bounded(letters.size())));
+            return text;
+        };
+        const QString keyId = randomText(16);
+        const QString secret = randomText(30);
+        service.objectStore()->setCredentials(keyId, secret);
+        QSettings settings(parser.value(storageSettings), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("CLIENT"));
+        settings.setValue(QStringLiteral("OssEndpoint"), service.objectStore()->endpoint());
+        settings.setValue(QStringLiteral("OssAccessKeyId"), keyId);
+        settings.setValue(QStringLiteral("OssAccessKeySecret"), secret);
+        settings.endGroup();
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            std::fprintf(stderr, "localservice: cannot write %s\n",
+                         qPrintable(parser.value(storageSettings)));
+            return 1;
+        }
     }
     QObject::connect(
         service.messageServer(), &MessageServer::scenarioProblem, [](int session, const QString &problem) {

@@ -1,0 +1,108 @@
+#include "board/BoardPainter.h"
+
+#include "board/BoardPalette.h"
+
+#include <QFont>
+#include <QImage>
+
+BoardPainter::BoardPainter(QImage *canvas, double pencilWidth, double eraserWidth)
+    : m_painter(canvas), m_width(canvas->width()), m_height(canvas->height()), m_pencilWidth(pencilWidth),
+      m_eraserWidth(eraserWidth)
+{
+}
+
+QString BoardPainter::fontFamily()
+{
+    return QString::fromUtf8("微软雅黑");
+}
+
+void BoardPainter::setStrokePen(const QColor &colour, double width, bool clear)
+{
+    m_painter.resetTransform();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setCompositionMode(clear ? QPainter::CompositionMode_Clear
+                                       : QPainter::CompositionMode_SourceOver);
+    m_painter.setPen(QPen(QBrush(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+void BoardPainter::drawItem(const DrawMessage &item)
+{
+    if (!item.isItem())
+        return;
+    const QColor colour = BoardPalette::colour(item.colour);
+    switch (item.command) {
+    case DrawMessage::Command::Trail:
+        drawTrailItem(item.points, colour, item.penType);
+        break;
+    case DrawMessage::Command::Polygon:
+        drawPolygonItem(item.points, m_pencilWidth, colour);
+        break;
+    case DrawMessage::Command::Text:
+        drawTextItem(item.text, item.position, item.fontSize, colour);
+        break;
+    case DrawMessage::Command::Ellipse:
+        drawEllipseItem(item.rect, m_pencilWidth, colour, item.angle);
+        break;
+    default:
+        break;
+    }
+}
+
+void BoardPainter::drawTrailItem(const QVector<QPointF> &points, const QColor &colour,
+                                 DrawMessage::PenType penType)
+{
+    if (points.isEmpty())
+        return;
+    const bool eraser = penType == DrawMessage::PenType::Eraser;
+    setStrokePen(colour, eraser ? m_eraserWidth : m_pencilWidth, eraser);
+    m_painter.scale(m_width, m_height);
+    // A line of no length: the round cap alone, a dot.
+    if (points.size() == 1)
+        m_painter.drawPoint(points.first());
+    else
+        m_painter.drawPolyline(points.constData(), points.size());
+}
+
+void BoardPainter::drawPolygonItem(const QVector<QPointF> &points, double width, const QColor &colour)
+{
+    if (points.isEmpty())
+        return;
+    setStrokePen(colour, width, false);
+    m_painter.scale(m_width, m_height);
+    m_painter.drawPolyline(points.constData(), points.size());
+}
+
+void BoardPainter::drawEllipseItem(const QRectF &rect, double width, const QColor &colour, double angle)
+{
+    setStrokePen(colour, width, false);
+    m_painter.translate(rect.center().x() * m_width, rect.center().y() * m_height);
+    m_painter.rotate(angle);
+    m_painter.scale(m_width, m_height);
+    m_painter.drawEllipse(QRectF(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()));
+}
+
+void BoardPainter::drawTextItem(const QString &text, const QPointF &position, int fontSize,
+                                const QColor &colour)
+{
+    m_painter.resetTransform();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QFont font(fontFamily());
+    font.setPixelSize(fontSize);
+    font.setWeight(QFont::Bold);
+    m_painter.setFont(font);
+    m_painter.setPen(colour);
+    m_painter.drawText(QPoint(int(position.x() * m_width), int(position.y() * m_height + 25)), text);
+}
+
+void BoardPainter::drawSegment(const QPointF &from, const QPointF &to, const QColor &colour,
+                               DrawMessage::PenType penType)
+{
+    const bool eraser = penType == DrawMessage::PenType::Eraser;
+    setStrokePen(colour, eraser ? m_eraserWidth : m_pencilWidth, eraser);
+    m_painter.scale(m_width, m_height);
+    if (from == to)
+        m_painter.drawPoint(from);
+    else
+        m_painter.drawLine(from, to);
+}

@@ -1,0 +1,400 @@
+#include "board/BoardView.h"
+
+#include "app/HttpInterFace.h"
+#include "app/SocketHandler.h"
+#include "board/BoardPageKey.h"
+#include "board/BoardPainter.h"
+#include "board/BoardPalette.h"
+#include "lobby/dialogs/ImageResources.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <optional>
+
+namespace {
+const QString ListKind = QStringLiteral("n");
+} // namespace
+
+BoardView::BoardView(QWidget *parent)
+    : QWidget(parent), m_clearColour(255, 255, 255, 0),
+      m_penColour(BoardPalette::names().at(BoardPalette::DefaultIndex)),
+      m_penColourIndex(BoardPalette::DefaultIndex), m_palette(BoardPalette::names())
+{
+    ImageResources::init();
+    const QPixmap pen(QStringLiteral(":/Image/sixteen/zb_mouse_pen.png"));
+    if (pen.isNull())
+        qWarning() << "whiteboard: the pen cursor picture is missing";
+    // Hot spot at the picture's centre.
+    m_penCursor = pen.isNull() ? QCursor(Qt::CrossCursor) : QCursor(pen);
+    m_penQColour = QColor(m_penColour);
+    setMouseTracking(true);
+    m_pages.insert(0, BoardPage());
+    updateCursor();
+}
+
+BoardView::~BoardView() = default;
+
+void BoardView::setDrawEnabled(bool enabled)
+{
+    m_drawEnabled = enabled;
+    // A stroke cut short by losing the pen ends here; its release is no longer ours.
+    if (!enabled)
+        m_strokeInProgress = false;
+    updateCursor();
+}
+
+void BoardView::setBoardIndex(int index)
+{
+    m_boardIndex = index;
+}
+
+void BoardView::setPen(const QString &colour, int colourIndex)
+{
+    m_penColour = colour;
+    m_penQColour = QColor(colour);
+    m_penColourIndex = colourIndex;
+}
+
+void BoardView::setBoardMode(const QString &mode)
+{
+    m_boardMode = mode;
+}
+
+BoardPageKey BoardView::shownKey() const
+{
+    return BoardPageKey::of(m_boardMode, m_currentPage);
+}
+
+QString BoardView::currentPageKey() const
+{
+    return shownKey().key;
+}
+
+qint64 BoardView::ownUserId() const
+{
+    return HttpInterFace::instance()->user_id;
+}
+
+void BoardView::resetCanvas()
+{
+    QMutexLocker locker(&m_canvasLock);
+    if (m_canvas.size() != size())
+        m_canvas = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_canvas.fill(m_clearColour);
+}
+
+void BoardView::redrawShownPage()
+{
+    resetCanvas();
+    const auto it = m_pages.constFind(shownKey().page);
+    if (it != m_pages.constEnd() && !it->isEmpty() && !m_canvas.isNull()) {
+        QMutexLocker locker(&m_canvasLock);
+        BoardPainter painter(&m_canvas, m_pencilWidth, m_eraserWidth);
+        for (const Msg &item : it->items())
+            painter.drawItem(item.message());
+    }
+    update();
+}
+
+void BoardView::switchPage(int page)
+{
+    resetCanvas();
+    update();
+    m_currentPage = page;
+    const BoardPageKey shown = shownKey();
+    const auto it = m_pages.constFind(shown.page);
+    if (shown.courseware) {
+        // Page 0 held empty counts as not fetched: the page numbers of courseware start at 1.
+        if (it != m_pages.constEnd() && (shown.page != 0 || !it->isEmpty())) {
+            redrawShownPage();
+        } else {
+            m_pages.insert(shown.page, BoardPage());
+            SocketHandler::instance()->getShareContent(shown.key, ListKind);
+        }
+    } else if (it != m_pages.constEnd()) {
+        redrawShownPage();
+    } else {
+        SocketHandler::instance()->getShareContent(shown.key, ListKind);
+    }
+}
+
+void BoardView::clearCurrentPage()
+{
+    resetCanvas();
+    m_pages[shownKey().page].clear();
+    update();
+}
+
+void BoardView::clearAllPages()
+{
+    resetCanvas();
+    m_pages.clear();
+    update();
+}
+
+void BoardView::resetPages(const QString &text)
+{
+    m_resetText = text;
+    if (text.isEmpty()) {
+        resetCanvas();
+        m_pages.clear();
+    } else if (m_pages.value(shownKey().page).isEmpty()) {
+        resetCanvas();
+    }
+    update();
+}
+
+void BoardView::undoLastStroke(const QString &uid)
+{
+    const auto it = m_pages.find(shownKey().page);
+    if (it != m_pages.end())
+        it->removeLastItemOf(uid);
+    redrawShownPage();
+}
+
+void BoardView::removeItemAt(const QString &uid, const QPointF &point)
+{
+    Q_UNUSED(uid)
+    const auto it = m_pages.find(shownKey().page);
+    if (it != m_pages.end())
+        it->checkCollide(point);
+    else
+        qDebug() << "checkCollide() No";
+    redrawShownPage();
+}
+
+void BoardView::loadPage(const QString &key, const QString &data)
+{
+    QVector<QByteArray> elements;
+    if (!BoardPage::readPageText(data.toUtf8(), &elements)) {
+        qWarning().noquote() << "whiteboard: page" << key << "is not a JSON array; ignored";
+        return;
+    }
+    // "board" and "largeboard" are both held as page 0, and the courseware kinds share numbers:
+    // a page of the other kind (a late answer from before a layout switch) would mix in.
+    const BoardPageKey shownPage = shownKey();
+    if (key.section(QLatin1Char(':'), 0, 0) != shownPage.key.section(QLatin1Char(':'), 0, 0)) {
+        qWarning().noquote() << "whiteboard: page" << key
+                             << QStringLiteral("is not of the board shown (%1); ignored").arg(shownPage.key);
+        return;
+    }
+    int page = 0;
+    if (!BoardPageKey::pageOfKey(key, &page)) {
+        qWarning().noquote() << "whiteboard: page key" << key << "names no page; its items are not kept";
+        return;
+    }
+    const int teacher = HttpInterFace::instance()->teacher.user_id;
+    const bool shown = page == shownPage.page;
+    BoardPage &target = m_pages[page];
+    QHash<QByteArray, int> held = target.messageCounts();
+    int unreadable = 0;
+
+    QMutexLocker locker(&m_canvasLock);
+    std::optional<BoardPainter> painter;
+    if (shown && !m_canvas.isNull())
+        painter.emplace(&m_canvas, m_pencilWidth, m_eraserWidth);
+    QString owner;
+    qint64 ownerId = -1;
+    for (const QByteArray &text : qAsConst(elements)) {
+        const DrawMessage read = DrawMessage::parse(text);
+        if (!read.json) {
+            ++unreadable;
+            continue;
+        }
+        if (!read.isItem())
+            continue;
+        // Fetched again (the same page asked for twice, or own and live items that the
+        // server kept): match, do not double.
+        const auto match = held.find(text);
+        if (match != held.end() && match.value() > 0) {
+            --match.value();
+            continue;
+        }
+        // One owner text for a run of items of the same sender.
+        if (read.userId != ownerId || owner.isNull()) {
+            ownerId = read.userId;
+            owner = read.userId == teacher && teacher != 0
+                        ? QStringLiteral("T") + QString::number(read.userId)
+                        : QString::number(read.userId);
+        }
+        if (painter)
+            painter->drawItem(read);
+        target.append(Msg::fromMessage(owner, text, read));
+    }
+    painter.reset();
+    locker.unlock();
+    if (unreadable > 0)
+        qWarning().noquote() << "whiteboard: page" << key << ":" << unreadable
+                             << "element(s) not JSON objects skipped";
+    update();
+}
+
+void BoardView::applyDrawMessage(const QString &uid, const QString &data)
+{
+    const QByteArray text = data.toUtf8();
+    const DrawMessage read = DrawMessage::parse(text);
+    if (!read.json) {
+        qWarning().noquote() << "whiteboard: error: a draw update from" << uid << "is not a JSON object";
+        update();
+        return;
+    }
+    if (read.isItem()) {
+        {
+            QMutexLocker locker(&m_canvasLock);
+            if (!m_canvas.isNull())
+                BoardPainter(&m_canvas, m_pencilWidth, m_eraserWidth).drawItem(read);
+        }
+        m_pages[shownKey().page].append(Msg::fromMessage(uid, text, read));
+    } else if (read.draw && read.command == DrawMessage::Command::Undo) {
+        undoLastStroke(uid);
+    } else if (read.draw && read.command == DrawMessage::Command::Clear) {
+        clearCurrentPage();
+    }
+    update();
+}
+
+void BoardView::applyDrawCommand(const QString &uid, const QString &data)
+{
+    const DrawMessage read = DrawMessage::parse(data.toUtf8());
+    if (!read.json)
+        qWarning().noquote() << "whiteboard: error: a room message from" << uid << "is not a JSON object";
+    else if (read.draw && read.command == DrawMessage::Command::Undo)
+        undoLastStroke(uid);
+    else if (read.draw && read.command == DrawMessage::Command::Clear)
+        clearCurrentPage();
+    update();
+}
+
+void BoardView::recv_rts_data(const QString &strUid, const QString &strData)
+{
+    applyDrawMessage(strUid, strData);
+    update();
+}
+
+void BoardView::queueStrokePoint(const QPointF &point, int phase)
+{
+    QVector<QPointF> chunk;
+    if (m_chunker.add(point, phase, &chunk))
+        sendStroke(chunk, phase);
+}
+
+void BoardView::sendStroke(const QVector<QPointF> &points, int phase)
+{
+    const QByteArray text = DrawMessage::trailChunk(points, phase, m_penType, m_penColourIndex, m_pencilWidth,
+                                                    m_eraserWidth, ownUserId());
+    const BoardPageKey shown = shownKey();
+    const QString data = QString::fromUtf8(text);
+    SocketHandler::instance()->updateShareContent(shown.key, ShareKind::List, data);
+    const QString owner = QString::number(ownUserId());
+    m_pages[shown.page].append(Msg::fromMessage(owner, text, DrawMessage::parse(text)));
+    qDebug().noquote() << "strUid" << owner << "strData" << data;
+}
+
+void BoardView::drawItem(const QString &message)
+{
+    const DrawMessage read = DrawMessage::parse(message.toUtf8());
+    QMutexLocker locker(&m_canvasLock);
+    if (!m_canvas.isNull())
+        BoardPainter(&m_canvas, m_pencilWidth, m_eraserWidth).drawItem(read);
+}
+
+QPointF BoardView::boardPoint(const QPoint &pixel) const
+{
+    return QPointF(pixel.x() / m_width, pixel.y() / m_height);
+}
+
+void BoardView::mousePressEvent(QMouseEvent *event)
+{
+    // Before the first resize the board has no size to take fractions of.
+    if (event->button() == Qt::LeftButton && m_drawEnabled && m_width > 0 && m_height > 0) {
+        m_currentTrail.clear();
+        const QPointF p = boardPoint(event->pos());
+        m_currentPoint = p;
+        m_previousPoint = p;
+        m_currentTrail.append(p);
+        queueStrokePoint(p, StrokeChunker::First);
+        m_strokeInProgress = true;
+        emit sigPressed();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void BoardView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::NoButton || !m_drawEnabled || !m_strokeInProgress)
+        return;
+    m_previousPoint = m_currentPoint;
+    m_currentPoint = boardPoint(event->pos());
+    m_currentTrail.append(m_currentPoint);
+    drawSegment();
+    queueStrokePoint(m_currentPoint, StrokeChunker::Middle);
+}
+
+void BoardView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_strokeInProgress)
+        return;
+    m_strokeInProgress = false;
+    if (!m_drawEnabled)
+        return;
+    m_currentPoint = boardPoint(event->pos());
+    queueStrokePoint(m_currentPoint, StrokeChunker::Last);
+}
+
+void BoardView::drawSegment()
+{
+    {
+        QMutexLocker locker(&m_canvasLock);
+        if (m_canvas.isNull())
+            return;
+        BoardPainter(&m_canvas, m_pencilWidth, m_eraserWidth)
+            .drawSegment(m_previousPoint, m_currentPoint, m_penQColour, m_penType);
+    }
+    // Only the segment's own square needs painting again.
+    const double pen =
+        (m_penType == DrawMessage::PenType::Eraser ? m_eraserWidth : m_pencilWidth) * qMax(m_width, m_height);
+    const QRectF segment = QRectF(QPointF(m_previousPoint.x() * m_width, m_previousPoint.y() * m_height),
+                                  QPointF(m_currentPoint.x() * m_width, m_currentPoint.y() * m_height))
+                               .normalized()
+                               .adjusted(-pen - 2, -pen - 2, pen + 2, pen + 2);
+    update(segment.toAlignedRect());
+}
+
+void BoardView::updateCursor()
+{
+    // The view's own cursor rather than the application's override: nothing is left behind
+    // when the pointer leaves, the view is hidden or the window closes.
+    setCursor(m_drawEnabled ? m_penCursor : QCursor(Qt::ArrowCursor));
+}
+
+void BoardView::enterEvent(QEvent *event)
+{
+    updateCursor();
+    QWidget::enterEvent(event);
+}
+
+void BoardView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+}
+
+void BoardView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    QMutexLocker locker(&m_canvasLock);
+    if (!m_canvas.isNull())
+        painter.drawImage(event->rect(), m_canvas, event->rect());
+}
+
+void BoardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_width = width();
+    m_height = height();
+    // The canvas is rebuilt at the new size with the shown page on it, not left blank.
+    redrawShownPage();
+}

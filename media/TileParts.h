@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Small pieces the video and seat tiles build their children from.
+class TileParts
+{
+public:
+    // The tiles' font, "微软雅黑", at a pixel size.
+    static QFont font(int pixelSize);
+    // A label under parent with a style sheet and a geometry (none when the rectangle is null).
+    static QLabel *label(QWidget *parent, const QString &styleSheet, const QRect &geometry = QRect());
+};
