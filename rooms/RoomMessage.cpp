@@ -54,9 +54,29 @@ bool isWholeIn(double value, double low, double high)
     return std::isfinite(value) && value == std::trunc(value) && value >= low && value <= high;
 }
 
-// A whole number of the key from low to high. A key that is missing or of another type reads as
+// A whole JSON number of the key from low to high; 0 when the key is missing, and 0 after a log
+// line for any other value.
+qint64 wholeNumberOf(const QJsonObject &object, const QString &key, qint64 low, qint64 high)
+{
+    const QJsonValue value = valueOfType(object, key, QJsonValue::Double, "a number", "0");
+    if (value.isUndefined())
+        return 0;
+    const double number = value.toDouble();
+    if (!isWholeIn(number, double(low), double(high))) {
+        qWarning().noquote() << QStringLiteral(
+                                    "room message: \"%1\" = %2 is no whole number from %3 to %4; read as 0")
+                                    .arg(RoomMessage::logged(key))
+                                    .arg(number)
+                                    .arg(low)
+                                    .arg(high);
+        return 0;
+    }
+    return qint64(number);
+}
+
+// An index (a kind, a face) of the key from low to high. A key that is missing or of another type reads as
 // 0, as every integer key does; a number outside the range gives nothing (logged).
-std::optional<int> wholeNumberIn(const QJsonObject &object, const QString &key, int low, int high)
+std::optional<int> indexIn(const QJsonObject &object, const QString &key, int low, int high)
 {
     const QJsonValue value = object.value(key);
     if (!value.isDouble())
@@ -130,33 +150,13 @@ std::optional<RoomMessage> RoomMessage::parse(const QByteArray &utf8)
 
 int RoomMessage::intOf(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue value = valueOfType(object, key, QJsonValue::Double, "a number", "0");
-    if (value.isUndefined())
-        return 0;
-    const double number = value.toDouble();
-    if (!isWholeIn(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
-        qWarning().noquote() << QStringLiteral(
-                                    "room message: \"%1\" = %2 is no whole number within int; read as 0")
-                                    .arg(logged(key))
-                                    .arg(number);
-        return 0;
-    }
-    return int(number);
+    return int(wholeNumberOf(object, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 qint64 RoomMessage::idOf(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue value = valueOfType(object, key, QJsonValue::Double, "a number", "0");
-    if (value.isUndefined())
-        return 0;
-    const double number = value.toDouble();
-    if (!isWholeIn(number, std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max())) {
-        qWarning().noquote() << QStringLiteral("room message: id \"%1\" = %2 is out of range; read as 0")
-                                    .arg(logged(key))
-                                    .arg(number);
-        return 0;
-    }
-    return qint64(number);
+    return wholeNumberOf(object, key, std::numeric_limits<qint32>::min(),
+                         std::numeric_limits<quint32>::max());
 }
 
 double RoomMessage::numberOf(const QJsonObject &object, const QString &key)
@@ -217,12 +217,12 @@ std::optional<QPoint> RoomMessage::boardPoint(int boardWidth, int boardHeight) c
 
 std::optional<int> RoomMessage::awardKind() const
 {
-    return wholeNumberIn(content, QStringLiteral("award_index"), 0, 6);
+    return indexIn(content, QStringLiteral("award_index"), 0, 6);
 }
 
 std::optional<int> RoomMessage::diceFace() const
 {
-    return wholeNumberIn(content, QStringLiteral("iCurrentCount"), 0, 5);
+    return indexIn(content, QStringLiteral("iCurrentCount"), 0, 5);
 }
 
 std::optional<QPointF> RoomMessage::drawRemovePoint() const

@@ -1,6 +1,7 @@
 #include "tst_stub_pages.h"
 
 #include "app/CoursewareFolder.h"
+#include "app/DownLoadManager.h"
 #include "app/LocalWebApp.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/pages/WebViewWidget.h"
@@ -129,11 +130,11 @@ void TestStubPages::callsArriveIntact()
 // The player reports its load once; the client then brings it to the teacher's slide.
 void TestStubPages::playerReportsLoadedAndJumps()
 {
-    // The player as the download copies it beside a document's pages.
+    // The player's folder as the download copies it beside a document's pages.
     const QString folder = CoursewareFolder::path(QStringLiteral("doc 7#a"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QFile::copy(QDir(LocalWebApp::distDir()).filePath("pptplayer/playIndex.html"),
-                        QDir(folder).filePath("playIndex.html")));
+    QVERIFY(
+        DownLoadManager::copyDirectory(QDir(LocalWebApp::distDir()).filePath("pptplayer"), folder, false));
 
     WebViewWidget view(640, 360);
     view.show();
