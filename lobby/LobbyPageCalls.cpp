@@ -106,3 +106,8 @@ QString LobbyPageCalls::getSendCommond()
 {
     return QStringLiteral("clientEventMap.getSendCommond()");
 }
+
+QString LobbyPageCalls::jumpSlide(int pageNum, int stepNum)
+{
+    return QStringLiteral("clientEventMap.jumpSlide(%1,%2)").arg(pageNum).arg(stepNum);
+}

@@ -28,6 +28,8 @@ public:
     static QString studentAutoPlay(const QString &json);
     static QString getResponse(const QString &json);
     static QString getSendCommond();
+    // The courseware player: show that page at that step.
+    static QString jumpSlide(int pageNum, int stepNum);
 
     // A script string literal of the text, escaped like scriptJson.
     static QString scriptString(const QString &text);

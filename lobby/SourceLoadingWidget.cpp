@@ -1,5 +1,6 @@
 #include "lobby/SourceLoadingWidget.h"
 
+#include "app/CoursewareFolder.h"
 #include "app/DownLoadManager.h"
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
@@ -150,11 +151,7 @@ void SourceLoadingWidget::startCoursewareDownload()
 QString SourceLoadingWidget::coursewareFolder(const QString &fileNewName)
 {
     // The name comes from the network: it must name one folder directly under "PPT".
-    const QString name = fileNewName.section(QLatin1Char('.'), 0, 0);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
-        return QString();
-    return QDir(LocalWebApp::configDir()).filePath(QStringLiteral("PPT/") + name);
+    return CoursewareFolder::path(fileNewName.section(QLatin1Char('.'), 0, 0));
 }
 
 void SourceLoadingWidget::startCurrentCourseware()

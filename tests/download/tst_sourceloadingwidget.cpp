@@ -179,6 +179,8 @@ private slots:
                                << "";
         QTest::newRow("empty") << ""
                                << "";
+        QTest::newRow("longer than a folder name") << QString(256, 'a') + ".zip"
+                                                   << "";
     }
     void coursewareFolder()
     {

@@ -1,0 +1,106 @@
+#include "rooms/TeamContest.h"
+
+#include "rooms/MemberListReader.h"
+#include "rooms/SkippedEntries.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+std::optional<QPair<QString, QString>> twoParts(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    return qMakePair(parts.at(0), parts.at(1));
+}
+
+int share(const QString &part, const QString &ratio)
+{
+    bool ok = false;
+    const qint64 value = part.toLongLong(&ok);
+    if (!ok)
+        return 0;
+    if (value < 0 || value > 20)
+        qWarning() << "ratio: share out of 0 to 20, clamped:" << MemberListReader::logged(ratio);
+    return int(qBound<qint64>(0, value, 20));
+}
+
+} // namespace
+
+QVector<TeamContest::Member> TeamContest::readGroups(const QString &text)
+{
+    QVector<Member> members;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning() << "Group: no object:" << MemberListReader::logged(text);
+        return members;
+    }
+    SkippedEntries skipped("Group");
+    const QJsonObject object = document.object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const std::optional<uid_t> id = MemberListReader::rtcIdOf(it.key());
+        if (!id) {
+            skipped.add(it.key());
+            continue;
+        }
+        members.append({*id, it.value().toString() == QLatin1String("red")});
+    }
+    return members;
+}
+
+TeamContest::Places TeamContest::contestPlaces(const QVector<Member> &groups, uid_t ownId, bool ownTileExists,
+                                               const QVector<uid_t> &tileIds)
+{
+    Places places;
+    bool taken[2 * PlacesPerTeam] = {};
+    for (const Member &member : groups) {
+        if (member.id != ownId)
+            continue;
+        const int place = member.red ? 0 : 1;
+        if (!member.red || ownTileExists) {
+            taken[place] = true;
+            places.own = place;
+        }
+    }
+    for (const Member &member : groups) {
+        for (int tile = 0; tile < tileIds.size(); ++tile) {
+            if (tileIds.at(tile) != member.id)
+                continue;
+            int place = member.red ? 0 : 1;
+            while (place < 2 * PlacesPerTeam && taken[place])
+                place += 2;
+            if (place >= 2 * PlacesPerTeam) {
+                qWarning() << "Group: the" << (member.red ? "red" : "blue") << "team is full, tile" << tile
+                           << "of student" << member.id << "stays in place";
+                places.unplaced.append(tile);
+                continue;
+            }
+            taken[place] = true;
+            places.tiles.append(qMakePair(tile, place));
+        }
+    }
+    return places;
+}
+
+std::optional<QPair<int, int>> TeamContest::ratioShares(const QString &ratio)
+{
+    const std::optional<QPair<QString, QString>> parts = twoParts(ratio);
+    if (!parts)
+        return std::nullopt;
+    return qMakePair(share(parts->first, ratio), share(parts->second, ratio));
+}
+
+int TeamContest::ratioPartWidth(int share, int barWidth)
+{
+    const float twentieth = float(barWidth / 20.0);
+    return int(twentieth * float(qBound(0, share, 20)));
+}
+
+std::optional<QPair<QString, QString>> TeamContest::scoreTexts(const QString &score)
+{
+    return twoParts(score);
+}

@@ -1,0 +1,261 @@
+#include "tst_stub_pages.h"
+
+#include "app/CoursewareFolder.h"
+#include "app/DownLoadManager.h"
+#include "app/LocalWebApp.h"
+#include "lobby/LobbyPageCalls.h"
+#include "lobby/pages/WebViewWidget.h"
+#include "rooms/RoomPageData.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using PageCall = QString (*)(const QString &);
+
+// Runs the code in the view's page and waits for its value.
+QVariant evaluate(WebViewWidget &view, const QString &code)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    view.view()->page()->runJavaScript(code, [result](const QVariant &value) { *result = value; });
+    QTest::qWaitFor([&result] { return result->has_value(); }, 10000);
+    return result->value_or(QVariant());
+}
+
+// What the page recorded of the client's calls.
+QJsonArray recordedCalls(WebViewWidget &view)
+{
+    return QJsonDocument::fromJson(evaluate(view, "JSON.stringify(window.__calls)").toString().toUtf8())
+        .array();
+}
+
+QJsonObject call(const QString &name, const QJsonArray &args)
+{
+    return QJsonObject{{"name", name}, {"args", args}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PageCall)
+
+void TestStubPages::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // A configuration folder whose path needs escaping in a URL.
+    const QString config = m_dir.filePath(QStringLiteral("con fig#1%20"));
+    QVERIFY(QDir().mkpath(config));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
+    QVERIFY(LocalWebApp::restore());
+    for (const QString &page :
+         {RoomPageData::GamePage, RoomPageData::LotteryPage, QStringLiteral("pptplayer/playIndex.html")})
+        QVERIFY2(QFile::exists(QDir(LocalWebApp::distDir()).filePath(page)), qPrintable(page));
+}
+
+bool TestStubPages::loadUrl(WebViewWidget &view, const QString &url)
+{
+    QSignalSpy finished(&view, &WebViewWidget::sigLoadFinished);
+    view.loadUrl(url);
+    if (!finished.wait(20000) || !finished.first().first().toBool())
+        return false;
+    // The page's channel comes up after the load.
+    return QTest::qWaitFor([&view] { return evaluate(view, "typeof window.__calls").toString() == "object"; },
+                           10000);
+}
+
+bool TestStubPages::load(WebViewWidget &view, const QString &page)
+{
+    return loadUrl(view, RoomPageData::pageUrl(page));
+}
+
+void TestStubPages::callsArriveIntact_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<PageCall>("call");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    const QString lottery = RoomPageData::LotteryPage;
+    const QString answers = RoomPageData::AnswerStatisticsPage;
+    const QString game = RoomPageData::GamePage;
+    QString big;
+    while (big.size() < 100 * 1024)
+        big += QStringLiteral("{\"k\":\"värde \\\" ' \\\\ </script>\"},");
+    QTest::newRow("quotes") << game << PageCall(&LobbyPageCalls::getResponse) << "getResponse"
+                            << R"({"a":"it's \"x\"`${y}`')+alert(1)+('"})";
+    QTest::newRow("backslashes") << answers << PageCall(&LobbyPageCalls::getAnserResult) << "getAnserResult"
+                                 << R"({"list":[],"rightAnswer":"C:\\dist\\\\x\\"})";
+    QTest::newRow("separators") << lottery << PageCall(&LobbyPageCalls::getLotteryInfo) << "getLotteryInfo"
+                                << QStringLiteral("{\"users\":[{\"name\":\"a") + QChar(0x2028) + "b" +
+                                       QChar(0x2029) + "c\"}]}";
+    QTest::newRow("script end") << lottery << PageCall(&LobbyPageCalls::studentAutoPlay) << "studentAutoPlay"
+                                << "{\"x\":\"</script><script>bridge.Send('x')</script>\"}";
+    QTest::newRow("not JSON") << game << PageCall(&LobbyPageCalls::getResponse) << "getResponse"
+                              << "line1\r\nline2 %1 %2 '\"";
+    QTest::newRow("outside the BMP") << "lottery/index.html#/seniorLottery"
+                                     << PageCall(&LobbyPageCalls::getSeniorLotteryInfo)
+                                     << "getSeniorLotteryInfo" << QString::fromUtf8("{\"gift\":\"🎁 礼物\"}");
+    QTest::newRow("100 KB") << answers << PageCall(&LobbyPageCalls::getAnserResult) << "getAnserResult"
+                            << big;
+    QTest::newRow("empty") << game << PageCall(&LobbyPageCalls::getResponse) << "getResponse"
+                           << "";
+}
+
+// What a room hands a page is what the page's function receives, once, whatever the text holds.
+void TestStubPages::callsArriveIntact()
+{
+    QFETCH(QString, page);
+    QFETCH(PageCall, call);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    WebViewWidget view(640, 360);
+    view.show();
+    QVERIFY(load(view, page));
+    QSignalSpy sent(&view, &WebViewWidget::sigWebData);
+    view.runJavaScript(call(text));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), 1, 10000);
+    QCOMPARE(recordedCalls(view).first().toObject(), ::call(name, QJsonArray{text}));
+    // Nothing of it goes back to the client.
+    QVERIFY(sent.isEmpty());
+}
+
+// The player reports its load once; the client then brings it to the teacher's slide.
+void TestStubPages::playerReportsLoadedAndJumps()
+{
+    // The player's folder as the download copies it beside a document's pages.
+    const QString folder = CoursewareFolder::path(QStringLiteral("doc 7#a"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(
+        DownLoadManager::copyDirectory(QDir(LocalWebApp::distDir()).filePath("pptplayer"), folder, false));
+
+    WebViewWidget view(640, 360);
+    view.show();
+    QSignalSpy sent(&view, &WebViewWidget::sigWebData);
+    QVERIFY(loadUrl(view, CoursewareFolder::playerUrl(QStringLiteral("doc 7#a")).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+    QVERIFY(RoomPageData::isLoadedReport(sent.first().first().toString()));
+
+    view.runJavaScript(LobbyPageCalls::jumpSlide(3, 2));
+    view.runJavaScript(LobbyPageCalls::jumpSlide(-1, 2147483647));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), 2, 10000);
+    QCOMPARE(recordedCalls(view), QJsonArray({call("jumpSlide", QJsonArray{3, 2}),
+                                              call("jumpSlide", QJsonArray{-1, 2147483647})}));
+    QCOMPARE(evaluate(view, "document.getElementById('page').textContent").toString(),
+             QString::fromUtf8("第 -1 页"));
+    QCOMPARE(sent.size(), 1);
+}
+
+void TestStubPages::gameBoxSendsOnlyAskedResults_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("result"); // compact JSON of what the box sends; empty: nothing
+    QTest::newRow("asked") << R"({"stubResult":{"score":5}})"
+                           << R"({"score":5})";
+    QTest::newRow("asked, with odd texts")
+        << R"({"round":2,"stubResult":{"n":"a'\"</script>\u2028"}})"
+        << QStringLiteral("{\"n\":\"a'\\\"</script>") + QChar(0x2028) + "\"}";
+    QTest::newRow("game data only") << R"({"round":1,"questions":[1,2]})"
+                                    << "";
+    QTest::newRow("result a number") << R"({"stubResult":5})"
+                                     << "";
+    QTest::newRow("result an array") << R"({"stubResult":[1]})"
+                                     << "";
+    QTest::newRow("result null") << R"({"stubResult":null})"
+                                 << "";
+    QTest::newRow("not JSON") << "stubResult"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+// The game box's every text goes to the server as the student's result, so it sends only what
+// the data asks for.
+void TestStubPages::gameBoxSendsOnlyAskedResults()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, result);
+    WebViewWidget view(640, 360);
+    view.show();
+    QVERIFY(load(view, RoomPageData::GamePage));
+    QSignalSpy sent(&view, &WebViewWidget::sigWebData);
+    view.runJavaScript(LobbyPageCalls::getResponse(data));
+    // A second, asked result marks the end: whatever the first sent arrives before it.
+    view.runJavaScript(LobbyPageCalls::getResponse(R"({"stubResult":{"end":1}})"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty() && sent.last().first().toString() == R"({"end":1})", 10000);
+    QStringList texts;
+    for (const QList<QVariant> &signal : sent)
+        texts << signal.first().toString();
+    texts.removeLast();
+    QCOMPARE(texts, result.isEmpty() ? QStringList() : QStringList{result});
+    if (!result.isEmpty()) {
+        const std::optional<QString> message =
+            RoomPageData::gameResultMessage(texts.first(), 1001, QStringLiteral("Ann"));
+        QVERIFY(message);
+        const QJsonObject gameData =
+            QJsonDocument::fromJson(message->toUtf8()).object()["content"].toObject()["game_data"].toObject();
+        QCOMPARE(gameData["userId"].toInt(), 1001);
+        QCOMPARE(gameData.size(), QJsonDocument::fromJson(result.toUtf8()).object().size() + 2);
+    }
+}
+
+void TestStubPages::answerStatisticsClose_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("answer statistics") << RoomPageData::AnswerStatisticsPage;
+    QTest::newRow("with a query") << RoomPageData::AnswerStatisticsPage + "?type=wbdr";
+}
+
+// The statistics' close button asks the client to close the page; the lottery shows none.
+void TestStubPages::answerStatisticsClose()
+{
+    QFETCH(QString, page);
+    WebViewWidget view(640, 360);
+    view.show();
+    QVERIFY(load(view, page));
+    QSignalSpy sent(&view, &WebViewWidget::sigWebData);
+    QCOMPARE(evaluate(view, "document.getElementById('close').offsetParent !== null").toBool(), true);
+    evaluate(view, "document.getElementById('close').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+    QVERIFY(RoomPageData::closesAnswerPage(sent.first().first().toString()));
+
+    // Back on the lottery route the button is gone.
+    evaluate(view, "location.hash = ''");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(view, "document.getElementById('close').offsetParent === null").toBool(), 10000);
+}
+
+// Names and answers from the network are shown as text: markup in them makes no element.
+void TestStubPages::textsShowAsText()
+{
+    const QString name = QStringLiteral("<img src=x onerror=\"window.__hit=1\">Ann");
+    RoomUser user;
+    user.user_id = 1001;
+    user.user_name = name;
+    WebViewWidget view(640, 360);
+    view.show();
+    QVERIFY(load(view, RoomPageData::LotteryPage));
+    view.runJavaScript(LobbyPageCalls::getLotteryInfo(QString::fromUtf8(
+        QJsonDocument(RoomPageData::lotteryInfo({user}, 1)).toJson(QJsonDocument::Compact))));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.querySelector('#users li') ? "
+                                             "document.querySelector('#users li').textContent : ''")
+                                  .toString(),
+                              name, 10000);
+    QCOMPARE(evaluate(view, "document.querySelectorAll('img').length").toInt(), 0);
+    QCOMPARE(evaluate(view, "typeof window.__hit").toString(), QStringLiteral("undefined"));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestStubPages test;
+    return QTest::qExec(&test, argc, argv);
+}
