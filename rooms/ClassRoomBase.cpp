@@ -514,6 +514,7 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_iLotteryType = 0;
     m_bLotteryClosing = false;
     m_strRightAnswer.clear();
+    m_listAnswers.clear();
     m_iRankingTheme = 0;
 
     resetRoom(confirmedLeave);

@@ -10,6 +10,7 @@
 #include "activities/TinyTimerWidget.h"
 #include "lobby/pages/OutTestWidget.h"
 #include "lobby/pages/WebViewWidget.h"
+#include "rooms/AnswerRecord.h"
 #include "rooms/BoardArea.h"
 #include "rooms/ContentArea.h"
 
@@ -250,6 +251,7 @@ protected:
     int m_iLotteryType = 0;
     bool m_bLotteryClosing = false;
     QString m_strRightAnswer;
+    QList<AnswerRecord> m_listAnswers;
     int m_iRankingTheme = 0;
 
 private:

@@ -200,6 +200,7 @@ public:
                      .arg(m_bLotteryClosing)
                      .arg(m_strRightAnswer)
                      .arg(m_iRankingTheme);
+        lines << QStringLiteral("state: %1 answers").arg(m_listAnswers.size());
         lines << QStringLiteral("state: pen %1, others' video off %2, responder timer %3, seats %4")
                      .arg(penColor())
                      .arg(m_bOthersVideoClosed)
@@ -269,6 +270,7 @@ public:
         m_iLotteryType = 2;
         m_bLotteryClosing = true;
         m_strRightAnswer = QStringLiteral("B");
+        m_listAnswers.append(AnswerRecord{3, QStringLiteral("Q"), 1, QStringLiteral("A"), 2});
         m_iRankingTheme = 2;
 
         for (int seat = 0; seat < 3; ++seat) {
