@@ -171,10 +171,13 @@ public:
     using ChatRoomSix::boardArea;
     using ChatRoomSix::createPenTools;
     using ChatRoomSix::hintLabel;
+    using ChatRoomSix::m_pTinyTimerWidget;
     using ChatRoomSix::ownVideo;
     using ChatRoomSix::penColor;
     using ChatRoomSix::responder;
+    using ChatRoomSix::responderTimerId;
     using ChatRoomSix::setPenEnabled;
+    using ChatRoomSix::startResponderTimer;
     using ChatRoomSix::studentVideo;
     using ChatRoomSix::switchBoardPage;
     using ChatRoomSix::teacherVideo;
@@ -341,6 +344,8 @@ private slots:
     void helpPanelAfterTheClassEnded();
     void firstFrames();
     void teacherSwitches();
+    void countdownEnd();
+    void raceTimeOut();
 
 private:
     // What the lobby does when a class opens.
@@ -804,6 +809,44 @@ void TestSmallRoom::teacherSwitches()
     QCOMPARE(room.boardArea()->currentBoard(), room.boardArea()->overlayBoard());
     room.switchBoardPage(false);
     QVERIFY(room.boardArea()->overlayBoard()->isHidden());
+    room.close();
+}
+
+// The countdown's card goes at its end; a notice shows for two seconds, one at a time.
+void TestSmallRoom::countdownEnd()
+{
+    ProbeRoom room;
+    enter(&room);
+    QPointer<TinyTimerWidget> card = new TinyTimerWidget(&room);
+    room.m_pTinyTimerWidget = card;
+    connect(card, &TinyTimerWidget::sigTimerOut, &room, &ChatRoomSix::tiny_timer_out);
+    card->setTime(0);
+    QTRY_VERIFY(room.findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")));
+    QTRY_VERIFY(!card);
+    room.tiny_timer_out();
+    settle();
+    QCOMPARE(room.findChildren<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")).size(), 1);
+    auto *notice = room.findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel"));
+    QCOMPARE(notice->text(), QStringLiteral("Countdown is finished"));
+    QCOMPARE(notice->geometry(), QRect((room.width() - 192) / 2, (room.height() - 72) / 2, 192, 72));
+    QTRY_VERIFY_WITH_TIMEOUT(!room.findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")), 4000);
+    room.close();
+}
+
+// The race's result or end shows until its timer fires; then the overlay hides with all its parts.
+void TestSmallRoom::raceTimeOut()
+{
+    ProbeRoom room;
+    enter(&room);
+    ResponderWidget *race = room.responder();
+    race->setParent(room.boardArea()->currentBoard());
+    race->show();
+    race->setActionVisible(true);
+    room.startResponderTimer(30);
+    room.startResponderTimer(30); // a second start replaces the first
+    QTRY_VERIFY(race->isHidden());
+    QCOMPARE(room.responderTimerId(), 0);
+    QVERIFY(!race->buzzer()->isVisibleTo(race));
     room.close();
 }
 
