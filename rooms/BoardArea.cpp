@@ -116,7 +116,11 @@ void BoardArea::reset()
     resetBoard(m_overlay);
     showBoardPage();
     m_overlay->move(0, 0);
-    m_courseware->setUrl(QUrl());
+    // Only a page that was loaded goes: a view that never loaded one starts no browser for it.
+    const QUrl shown = m_courseware->url();
+    const QUrl blank(QStringLiteral("about:blank"));
+    if (!shown.isEmpty() && shown != blank)
+        m_courseware->setUrl(blank);
 }
 
 void BoardArea::clearPlainBoard()
