@@ -809,7 +809,14 @@ void TestSmallRoom::teacherSwitches()
     QCOMPARE(room.boardArea()->currentBoard(), room.boardArea()->overlayBoard());
     room.switchBoardPage(false);
     QVERIFY(room.boardArea()->overlayBoard()->isHidden());
+
+    // The teacher muted the student's microphone and camera: the next class starts without.
+    room.setLocalAudioMuted(false);
+    room.setLocalVideoMuted(false);
+    QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(true));
     room.close();
+    QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(false));
+    QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.video.mute_me")), QVariant(false));
 }
 
 // The countdown's card goes at its end; a notice shows for two seconds, one at a time.
