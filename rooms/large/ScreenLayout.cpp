@@ -50,6 +50,7 @@ ScreenLayout::Decision ScreenLayout::decide(const QString &screen, const State &
         d.raiseTitleBar = true;
         d.leaveChannel = true;
         d.join = Join::Group;
+        d.ownPicture = OwnPicture::OwnTile;
         d.teacherLikeBadge = Visibility::Hide;
         d.hideTeacherVideo = true;
         d.requests = QStringList{QStringLiteral("classroominfo"), QStringLiteral("out_test")};
@@ -76,17 +77,20 @@ ScreenLayout::Decision ScreenLayout::decide(const QString &screen, const State &
         d.state.layout = VideoLayout;
         d.state.page = LargeVideoPage;
         d.join = Join::VideoMode;
+        d.ownPicture = OwnPicture::VideoInset;
         d.outTestButton = Visibility::Hide;
     } else if (tm == 0 && sm == 1) {
         d.state.layout = LargeClassLayout;
         d.state.page = ClassroomPage;
         d.join = Join::LargeClass;
+        d.ownPicture = OwnPicture::OwnTile;
         d.teacherLikeBadge = Visibility::Show;
         d.requests = QStringList{QStringLiteral("largeclassroominfo")};
     } else if (tm == 1 && sm == 1) {
         d.state.layout = GroupLayout;
         d.state.page = ClassroomPage;
         d.join = Join::Group;
+        d.ownPicture = OwnPicture::OwnTile;
         d.captionTeacher = true;
         d.teacherLikeBadge = Visibility::Hide;
         d.hideTeacherVideo = true;
@@ -131,6 +135,10 @@ QStringList ScreenLayout::Decision::steps() const
         if (leaveChannel)
             out << QStringLiteral("exitChannel");
         out << joinName(join);
+        if (ownPicture == OwnPicture::OwnTile)
+            out << QStringLiteral("own camera on own tile");
+        else if (ownPicture == OwnPicture::VideoInset)
+            out << QStringLiteral("own camera on video inset");
     }
     if (clearBoards)
         out << QStringLiteral("clear boards");

@@ -44,6 +44,13 @@ public:
         VideoMode, // the parent class's channel, teacher on the large video (joinVideoModeChannel)
         LargeClass // the parent class's channel, teacher on the teacher tile (joinLargeClassChannel)
     };
+    // Where the join binds the student's own camera.
+    enum class OwnPicture
+    {
+        Keep,      // where it was
+        OwnTile,   // the own video tile in the side column
+        VideoInset // the small picture on the teacher's large video
+    };
     enum class Visibility
     {
         Keep,
@@ -75,6 +82,9 @@ public:
         bool raiseTitleBar = false;
         bool leaveChannel = false; // leave the channel before the join
         Join join = Join::None;
+        // The large-class join binds the own tile too: after the video layout the camera would
+        // otherwise stay on the hidden inset.
+        OwnPicture ownPicture = OwnPicture::Keep;
         bool clearBoards = false; // the overlay board, then the plain board, after the join
         Visibility outTestButton = Visibility::Keep;
         Visibility teacherLikeBadge = Visibility::Keep;

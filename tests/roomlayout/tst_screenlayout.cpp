@@ -21,18 +21,23 @@ QVector<int> values(const ScreenLayout::State &s)
 }
 
 const QStringList videoSteps{
-    "modes 0 0",   "hide overlay board",   "reset seats",  "layout 0 page 1",     "raise title bar",
-    "exitChannel", "joinVideoModeChannel", "clear boards", "hide out-test button"};
-const QStringList largeSteps{"modes 1 0",       "show overlay board", "layout 1 page 0",
-                             "raise title bar", "exitChannel",        "joinLargeClassChannel",
-                             "clear boards",    "show like badge",    "ask largeclassroominfo"};
-const QStringList groupSteps{"modes 1 1",       "show overlay board", "layout 2 page 0",   "raise title bar",
-                             "exitChannel",     "joinChannel",        "clear boards",      "hide like badge",
-                             "caption teacher", "hide teacher video", "ask classroominfo", "ask out_test"};
+    "modes 0 0",       "hide overlay board",  "reset seats",          "layout 0 page 1",
+    "raise title bar", "exitChannel",         "joinVideoModeChannel", "own camera on video inset",
+    "clear boards",    "hide out-test button"};
+// After the video layout the camera comes back to the own tile.
+const QStringList largeSteps{
+    "modes 1 0",       "show overlay board",    "layout 1 page 0",        "raise title bar",
+    "exitChannel",     "joinLargeClassChannel", "own camera on own tile", "clear boards",
+    "show like badge", "ask largeclassroominfo"};
+const QStringList groupSteps{
+    "modes 1 1",          "show overlay board",     "layout 2 page 0", "raise title bar", "exitChannel",
+    "joinChannel",        "own camera on own tile", "clear boards",    "hide like badge", "caption teacher",
+    "hide teacher video", "ask classroominfo",      "ask out_test"};
 // No layout chosen yet: the group layout with the group pair stored, seats and boards as they are.
 const QStringList emptySteps{
-    "modes 1 1",   "show overlay board", "layout 2 page 0",    "raise title bar",   "exitChannel",
-    "joinChannel", "hide like badge",    "hide teacher video", "ask classroominfo", "ask out_test"};
+    "modes 1 1",   "show overlay board",     "layout 2 page 0", "raise title bar",    "exitChannel",
+    "joinChannel", "own camera on own tile", "hide like badge", "hide teacher video", "ask classroominfo",
+    "ask out_test"};
 
 } // namespace
 
