@@ -226,7 +226,9 @@ int SimRtcEngine::joinChannel(const char *token, const char *channelId, const ch
         m_uid = uid ? uid : 100000u + uid_t(qHash(m_channel) % 100000u);
         m_joinClock.start();
         m_networkIndex = 0;
-        scripted = m_users.keys();
+        for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+            if (it->isIn(m_channel))
+                scripted.append(it.key());
     }
     const int delay = [this] {
         QMutexLocker lock(&m_mutex);
@@ -270,7 +272,8 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation)
     USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT;
     {
         QMutexLocker lock(&m_mutex);
-        if (generation != m_generation || !m_inChannel || !m_users.contains(uid) || m_users[uid].present)
+        if (generation != m_generation || !m_inChannel || !m_users.contains(uid) || m_users[uid].present ||
+            !m_users[uid].isIn(m_channel))
             return;
         RemoteUser &user = m_users[uid];
         user.present = true;
@@ -913,7 +916,7 @@ void SimRtcEngine::setInterfaceAvailable(InterfaceId iid, bool available)
 }
 
 void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs,
-                                 USER_OFFLINE_REASON_TYPE reason)
+                                 USER_OFFLINE_REASON_TYPE reason, const QStringList &channels)
 {
     int generation = -1;
     {
@@ -922,7 +925,8 @@ void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs,
         user.joinAfterMs = qMax(0, joinAfterMs);
         user.leaveAfterMs = leaveAfterMs;
         user.reason = reason;
-        if (m_inChannel && !user.present)
+        user.channels = channels;
+        if (m_inChannel && !user.present && user.isIn(m_channel))
             generation = m_generation;
     }
     if (generation >= 0)
@@ -1038,8 +1042,18 @@ void SimRtcEngine::loadScript(const QJsonObject &script)
             continue;
         }
         const uid_t uid = uid_t(uidValue);
+        QStringList channels;
+        for (const QJsonValue &name : o.value(QStringLiteral("channels")).toArray())
+            if (name.isString() && !name.toString().isEmpty())
+                channels.append(name.toString());
+        const QJsonValue channel = o.value(QStringLiteral("channel"));
+        if (channel.isString() && !channel.toString().isEmpty())
+            channels.append(channel.toString());
+        if (channels.isEmpty() &&
+            (o.contains(QStringLiteral("channels")) || o.contains(QStringLiteral("channel"))))
+            qWarning() << "rtc script: remote user names no valid channel; in every channel";
         addRemoteUser(uid, o.value(QStringLiteral("joinAfterMs")).toInt(0),
-                      o.value(QStringLiteral("leaveAfterMs")).toInt(-1));
+                      o.value(QStringLiteral("leaveAfterMs")).toInt(-1), USER_OFFLINE_QUIT, channels);
         setRemoteVideoFormat(uid, o.value(QStringLiteral("width")).toInt(240),
                              o.value(QStringLiteral("height")).toInt(180),
                              o.value(QStringLiteral("fps")).toInt(15));

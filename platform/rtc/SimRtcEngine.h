@@ -74,8 +74,10 @@ public:
     // A remote user who joins joinAfterMs after each successful join (at once
     // when the local user is already in the channel) and leaves leaveAfterMs
     // after joining (never when negative). Its video is width x height at fps.
+    // channels: the channels the user is in; none named: every channel.
     void addRemoteUser(uid_t uid, int joinAfterMs = 0, int leaveAfterMs = -1,
-                       USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT);
+                       USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT,
+                       const QStringList &channels = QStringList());
     void setRemoteVideoFormat(uid_t uid, int width, int height, int fps);
     void setRemoteVideoRotation(uid_t uid, int rotation);
     // The user leaves now and is dropped from the script.
@@ -96,7 +98,8 @@ public:
     void setDeviceVolumes(int playback, int recording);
 
     // Reads the JSON script format of the demo: "joinResult", "joinDelayMs",
-    // "qualityIntervalMs", "remoteUsers" [{"uid","joinAfterMs","leaveAfterMs","width","height","fps"}],
+    // "qualityIntervalMs", "remoteUsers" [{"uid","joinAfterMs","leaveAfterMs","width","height","fps",
+    // "channels" [names] or "channel" name (none: every channel)}],
     // "networkQuality" [[tx, rx]...], "lastmileQuality" [q...], "videoDevices" /
     // "playbackDevices" / "recordingDevices" [{"name","id"}].
     void loadScript(const QJsonObject &script);
@@ -148,6 +151,8 @@ private:
         bool videoMuted = false;
         bool audioMuted = false;
         int session = 0;
+        QStringList channels; // empty: every channel
+        bool isIn(const QString &channel) const { return channels.isEmpty() || channels.contains(channel); }
     };
 
     void postToCallback(std::function<void()> fn);

@@ -80,16 +80,20 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
     for (const Sample &sample : samples) {
         QJsonArray users{roomUser(1, 1, 1001, QString::fromUtf8("小明")),
                          roomUser(2, 1, 1002, QString::fromUtf8("小红"))};
-        const QString channel = QStringLiteral("room%1").arg(sample.classId);
+        const QString channel = classChannel(sample.classId);
+        // Only a large class watches a parent class.
+        const bool large = sample.mode == 7;
         QJsonObject classRoomInfo{
-            {"teacher", roomUser(90, 2, 900, QStringLiteral("Teacher Lin"))},
-            {"parent_class_teacher", roomUser(91, 2, 901, QStringLiteral("Teacher Wu"))},
+            {"teacher", roomUser(TeacherUid, 2, TeacherUserId, QStringLiteral("Teacher Lin"))},
+            {"parent_class_teacher",
+             roomUser(ParentTeacherUid, 2, ParentTeacherUserId, QStringLiteral("Teacher Wu"))},
             {"users", users},
             {"room_channel", channel},
             {"channel", channel},
             {"agora_token", QStringLiteral("token-%1").arg(sample.classId)},
-            {"parent_class_room_channel", QString()},
-            {"parent_class_agora_token", QString()}};
+            {"parent_class_room_channel", large ? parentChannel(sample.classId) : QString()},
+            {"parent_class_agora_token",
+             large ? QStringLiteral("token-parent-%1").arg(sample.classId) : QString()}};
         QJsonObject resource{
             {"classRoomInfo", classRoomInfo},
             {"serverInfo", QJsonObject{{"server_ip", "127.0.0.1"}, {"cport", int(messagePort)}}},
@@ -99,13 +103,23 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
                                    {"course_name", QString::fromUtf8(sample.name)},
                                    {"lesson_id", sample.classId * 10},
                                    {"mode", sample.mode},
-                                   {"teacher_id", 900},
+                                   {"teacher_id", TeacherUserId},
                                    {"start_time", double(startMs)},
                                    {"paper_id_out_lesson", 0},
                                    {"paper_id_enter_lesson", 0},
                                    {"resource", resource}});
     }
     return classes;
+}
+
+QString ApiService::classChannel(int classId)
+{
+    return QStringLiteral("room%1").arg(classId);
+}
+
+QString ApiService::parentChannel(int classId)
+{
+    return QStringLiteral("parent%1").arg(classId);
 }
 
 ApiService::ApiService(HttpServer *server, QObject *parent) : QObject(parent)

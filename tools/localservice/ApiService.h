@@ -68,6 +68,15 @@ public:
     // One class of each mode (1, 2, 6, 7), each reached through the message server on
     // 127.0.0.1:messagePort; the class list's sample data until setData replaces it.
     static QJsonValue sampleClasses(quint16 messagePort);
+    // The sample classes' teachers, one set of ids everywhere (RTC uid, user id): the class teacher
+    // in every class's own channel, the parent class's teacher in the large class's parent channel.
+    static constexpr int TeacherUid = 90;
+    static constexpr int TeacherUserId = 900;
+    static constexpr int ParentTeacherUid = 91;
+    static constexpr int ParentTeacherUserId = 901;
+    // A sample class's own RTC channel, and its parent class's (large classes only).
+    static QString classChannel(int classId);
+    static QString parentChannel(int classId);
     void setMessagePort(quint16 port) { m_messagePort = port; }
 
     void setReply(const QString &path, Reply reply);
