@@ -59,10 +59,12 @@ void readShareObjects(const QString &text)
         const RoomInfo::Words words = *RoomInfo::wordsFor(QString::fromLatin1(key));
         for (const auto delivery : {ShareKeyRouter::Delivery::Fetched, ShareKeyRouter::Delivery::Live}) {
             if (const auto info = RoomInfo::read(text, delivery, words))
-                check(info->isObject || (info->page == RoomInfo::Page::None && !info->hasContent && !info->rest));
+                check(info->isObject ||
+                      (info->page == RoomInfo::Page::None && !info->hasContent && !info->rest));
         }
     }
-    for (const auto room : {ShareKeyRouter::Room::Small, ShareKeyRouter::Room::Sixteen, ShareKeyRouter::Room::Large}) {
+    for (const auto room :
+         {ShareKeyRouter::Room::Small, ShareKeyRouter::Room::Sixteen, ShareKeyRouter::Room::Large}) {
         for (const auto delivery : {ShareKeyRouter::Delivery::Fetched, ShareKeyRouter::Delivery::Live}) {
             const QVector<ShareKeyRouter::Target> targets = ShareKeyRouter::route(room, delivery, text);
             check(targets.count(ShareKeyRouter::Target::CoursewareBoard) <= 1);
@@ -93,8 +95,8 @@ void readShareObjects(const QString &text)
     QVector<uid_t> tiles;
     for (const TeamContest::Member &member : groups)
         tiles << member.id << member.id;
-    const TeamContest::Places places = TeamContest::contestPlaces(groups, groups.isEmpty() ? 1 : groups.first().id,
-                                                                  true, tiles);
+    const TeamContest::Places places =
+        TeamContest::contestPlaces(groups, groups.isEmpty() ? 1 : groups.first().id, true, tiles);
     check(places.tiles.size() + (places.own ? 1 : 0) <= 2 * TeamContest::PlacesPerTeam);
     for (const auto &tile : places.tiles)
         check(tile.second >= 0 && tile.second < 2 * TeamContest::PlacesPerTeam && tile.second != places.own);
@@ -124,7 +126,8 @@ void driveSeats(const uint8_t *data, size_t size, int seats)
         }
         case 1:
             if (const auto join = book.seatMember(id)) {
-                check(book.memberAt(join->seat.tile) == id && book.positionOf(join->seat.tile) == join->seat.position);
+                check(book.memberAt(join->seat.tile) == id &&
+                      book.positionOf(join->seat.tile) == join->seat.position);
             }
             break;
         case 2: {
