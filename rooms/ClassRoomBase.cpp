@@ -15,6 +15,9 @@
 #include "lobby/pages/OutTestWidget.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
+#include "media/ImageVideo.h"
+#include "media/VideoWidget.h"
+#include "rooms/RoomIds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -664,8 +667,6 @@ void ClassRoomBase::resetPen()
     }
 }
 
-void ClassRoomBase::setOwnPenBadgeVisible(bool) {}
-
 void ClassRoomBase::putPageAway(WebViewWidget *page)
 {
     if (!page)
@@ -880,25 +881,89 @@ void ClassRoomBase::update_share_object_data(const QString &, const QString &, c
 void ClassRoomBase::member_join(const QString &, const QString &, const QString &, const QString &) {}
 void ClassRoomBase::member_offline(const QString &) {}
 void ClassRoomBase::room_member(const QString &) {}
-void ClassRoomBase::user_join(uint, int) {}
+
+void ClassRoomBase::user_join(uint uid, int)
+{
+    qDebug() << "user_join:" << uid;
+    // The teacher's video goes to the teacher tile; the students' are bound where they are seated.
+    if (m_pTeacherVideo && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
+        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, m_pTeacherVideo->imageVideo());
+}
+
 void ClassRoomBase::user_offline(uint uid, int reason)
 {
     qDebug() << "user_offline:" << uid << reason;
 }
-void ClassRoomBase::first_Local_video_frame(int, int, int) {}
+
+void ClassRoomBase::first_Local_video_frame(int, int, int)
+{
+    if (!m_pOwnVideo)
+        return;
+    m_pOwnVideo->setVideoVisible(true);
+    m_pOwnVideo->setVideoBlanked(false);
+}
+
 void ClassRoomBase::first_remote_video_decoded(uint, int, int, int) {}
-void ClassRoomBase::first_remote_video_frame_drawn(uint, int, int, int) {}
+
+void ClassRoomBase::first_remote_video_frame_drawn(uint uid, int, int, int)
+{
+    qDebug() << "uid:" << uid;
+    if (RoomIds::matches(uid, HttpInterFace::instance()->teacher.id)) {
+        if (m_pTeacherVideo)
+            m_pTeacherVideo->setVideoVisible(true);
+        return;
+    }
+    remoteVideoShown(uid);
+}
+
+void ClassRoomBase::remoteVideoShown(uid_t) {}
 void ClassRoomBase::user_enable_video(uint, bool) {}
 void ClassRoomBase::audio_quality(uint, int, ushort, ushort) {}
 void ClassRoomBase::network_quality(uint, int, int) {}
 void ClassRoomBase::audio_volume(uint, int) {}
 void ClassRoomBase::resetRoom(bool) {}
-void ClassRoomBase::resetForTeacherEnd() {}
+
+void ClassRoomBase::resetForTeacherEnd()
+{
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setVideoVisible(false);
+}
+
 int ClassRoomBase::ownStarCount() const
 {
-    return 0;
+    return m_pOwnVideo ? m_pOwnVideo->starCount() : 0;
 }
+
 QWidget *ClassRoomBase::localVideoView() const
 {
-    return nullptr;
+    return m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr;
+}
+
+void ClassRoomBase::setOwnPenBadgeVisible(bool visible)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setPenBadgeVisible(visible);
+}
+
+void ClassRoomBase::setOwnAudioOpen(bool open)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setVoiceBadgeVisible(open);
+    AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
+}
+
+void ClassRoomBase::setOwnVideoOn(bool on)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setVideoVisible(on);
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->enableLocalVideo(on);
+    rtc->muteLocalVideo(!on);
+}
+
+void ClassRoomBase::restoreOwnMedia(bool microphoneMuted)
+{
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->muteLocalAudio(microphoneMuted);
+    rtc->muteLocalVideo(false);
 }

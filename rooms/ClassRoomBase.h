@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <sys/types.h>
 
 class MessageWidget;
 class QHBoxLayout;
@@ -31,6 +32,7 @@ class QMediaPlayer;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class VideoWidget;
 
 // What the three classroom windows share: the frameless window with its title bar, class clock
 // and notice bar, the connection of the message server's and the RTC engine's signals for the
@@ -158,6 +160,20 @@ protected:
     // The widget that shows the student's own camera, or null while the room has none.
     virtual QWidget *localVideoView() const;
 
+    // The teacher's tile and the student's own tile, built by the room (null in the shells).
+    VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
+    VideoWidget *ownVideo() const { return m_pOwnVideo; }
+    // The first picture of a remote user who is not the teacher; the room shows it where it binds
+    // that user.
+    virtual void remoteVideoShown(uid_t uid);
+    // The own microphone as the teacher switches it, with its badge on the own tile.
+    void setOwnAudioOpen(bool open);
+    // The own camera as the teacher switches it, with its picture on the own tile.
+    void setOwnVideoOn(bool on);
+    // Between classes: a camera the teacher turned off is on again for the next class, and the
+    // microphone is as the room starts a class.
+    static void restoreOwnMedia(bool microphoneMuted);
+
     // The out-of-class test window (sixteen-seat and large rooms): opened on the teacher's request,
     // when there is none yet, on the class's test paper over the available desktop; closed (its
     // page first) when the answer has been handed in.
@@ -228,6 +244,9 @@ protected:
 
     // Whether the room listens to the engine's volume reports (the sixteen-seat and large rooms).
     bool m_bListenAudioVolume = false;
+
+    VideoWidget *m_pTeacherVideo = nullptr;
+    VideoWidget *m_pOwnVideo = nullptr;
 
     // Pop-ups of one class, each closed and forgotten by the reset (or the next opening).
     QPointer<TinyTimerWidget> m_pTinyTimerWidget;

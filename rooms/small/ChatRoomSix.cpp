@@ -314,18 +314,14 @@ void ChatRoomSix::requestShareObjects()
 
 void ChatRoomSix::setLocalAudioMuted(bool open)
 {
-    m_pOwnVideo->setVoiceBadgeVisible(open);
-    AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
+    setOwnAudioOpen(open);
 }
 
 void ChatRoomSix::setLocalVideoMuted(bool open)
 {
-    m_pOwnVideo->setVideoVisible(open);
     for (VideoWidget *tile : m_pStudentVideos)
         tile->setVideoVisible(open);
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    rtc->enableLocalVideo(open);
-    rtc->muteLocalVideo(!open);
+    setOwnVideoOn(open);
 }
 
 void ChatRoomSix::setSeatVideo(uint uid, bool open)
@@ -336,21 +332,8 @@ void ChatRoomSix::setSeatVideo(uint uid, bool open)
     }
 }
 
-void ChatRoomSix::setOwnPenBadgeVisible(bool visible)
+void ChatRoomSix::remoteVideoShown(uid_t uid)
 {
-    m_pOwnVideo->setPenBadgeVisible(visible);
-}
-
-void ChatRoomSix::first_Local_video_frame(int, int, int)
-{
-    m_pOwnVideo->setVideoVisible(true);
-    m_pOwnVideo->setVideoBlanked(false);
-}
-
-void ChatRoomSix::first_remote_video_frame_drawn(uint uid, int, int, int)
-{
-    if (RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
-        m_pTeacherVideo->setVideoVisible(true);
     for (VideoWidget *tile : m_pStudentVideos) {
         if (RoomIds::matches(tile->uid(), uid)) {
             tile->setVideoBlanked(false);
@@ -478,21 +461,6 @@ void ChatRoomSix::movie_finished()
 
 // --- the end of a class -----------------------------------------------------------------------
 
-int ChatRoomSix::ownStarCount() const
-{
-    return m_pOwnVideo->starCount();
-}
-
-QWidget *ChatRoomSix::localVideoView() const
-{
-    return m_pOwnVideo->imageVideo();
-}
-
-void ChatRoomSix::resetForTeacherEnd()
-{
-    m_pTeacherVideo->setVideoVisible(false);
-}
-
 void ChatRoomSix::resetRoom(bool)
 {
     resetTiles();
@@ -515,9 +483,7 @@ void ChatRoomSix::resetRoom(bool)
     m_pDiceResultLabel = nullptr;
 
     // The teacher may have muted the student; the next class starts as the engine does.
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    rtc->muteLocalAudio(false);
-    rtc->muteLocalVideo(false);
+    restoreOwnMedia(false);
 }
 
 void ChatRoomSix::resetTiles()

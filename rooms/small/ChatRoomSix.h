@@ -55,25 +55,17 @@ protected:
     // Asks the message server for the room's shared objects.
     virtual void requestShareObjects();
 
-    void first_Local_video_frame(int width, int height, int elapsed) override;
-    void first_remote_video_frame_drawn(uint uid, int width, int height, int elapsed) override;
+    // The students' tiles that show the user.
+    void remoteVideoShown(uid_t uid) override;
 
     void resetRoom(bool confirmedLeave) override;
-    void resetForTeacherEnd() override;
-    int ownStarCount() const override;
-    QWidget *localVideoView() const override;
-    void setOwnPenBadgeVisible(bool visible) override;
 
-    // The tiles, for the dispatcher and the room state.
-    VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
-    VideoWidget *ownVideo() const { return m_pOwnVideo; }
+    // The students' tiles, for the dispatcher and the room state.
     VideoWidget *studentVideo(int seat) const { return m_pStudentVideos.at(size_t(seat)); }
 
     SmallRoomMetrics m_metrics;
 
-    VideoWidget *m_pTeacherVideo = nullptr;
     QLabel *m_pPenBox = nullptr;
-    VideoWidget *m_pOwnVideo = nullptr;
     std::array<VideoWidget *, SmallRoomMetrics::SeatCount> m_pStudentVideos{};
     // Seat position to taken.
     QMap<int, bool> m_mapSeatTaken;
