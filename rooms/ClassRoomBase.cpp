@@ -1,7 +1,9 @@
 #include "rooms/ClassRoomBase.h"
 
 #include "activities/AnswerHintPage.h"
+#include "activities/HelpWidget.h"
 #include "activities/OptionWidget.h"
+#include "activities/QuestionHelpWidget.h"
 #include "activities/ResponderWidget.h"
 #include "activities/RestWgt.h"
 #include "activities/TinyTimerWidget.h"
@@ -505,6 +507,8 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     discard(m_pRestWgt);
     discard(m_pQuestionHelpWidget);
     discard(m_pHelpWidget);
+    if (m_pHelpButton)
+        m_pHelpButton->setChecked(false);
     putPageAway(m_pGamePage);
     putPageAway(m_pLotteryPage);
     putPageAway(m_pAnswerPage);
@@ -679,6 +683,101 @@ void ClassRoomBase::putPageAway(WebViewWidget *page)
         page->view()->url() != QUrl(QStringLiteral("about:blank")))
         page->loadUrl(QStringLiteral("about:blank"));
 }
+
+QPushButton *ClassRoomBase::createHelpButton(const QRect &geometry)
+{
+    m_pHelpButton = new QPushButton(this);
+    m_pHelpButton->setObjectName(QStringLiteral("ChatRoomSizTeen_ControlOtherAudio"));
+    m_pHelpButton->setFlat(true);
+    m_pHelpButton->setFocusPolicy(Qt::NoFocus);
+    m_pHelpButton->setCheckable(true);
+    m_pHelpButton->setGeometry(geometry);
+    connect(m_pHelpButton, &QPushButton::clicked, this, &ClassRoomBase::toggleHelpPanel);
+    return m_pHelpButton;
+}
+
+void ClassRoomBase::toggleHelpPanel(bool checked)
+{
+    if (!m_pHelpButton)
+        return;
+    if (!checked) {
+        discard(m_pQuestionHelpWidget);
+        return;
+    }
+    // The list comes over a blocking request, in which the class may end: then no panel.
+    HttpInterFace::instance()->bGetQuestionList();
+    if (!isClassActive() || !m_pHelpButton->isChecked()) {
+        m_pHelpButton->setChecked(false);
+        return;
+    }
+    discard(m_pQuestionHelpWidget);
+    m_pQuestionHelpWidget = new QuestionHelpWidget(this);
+    // The reports name the class they come from.
+    m_pQuestionHelpWidget->setClassId(classId());
+    m_pQuestionHelpWidget->move(m_pHelpButton->x() - 135, int(m_pHelpButton->y() + 40 * m_area.scaleY));
+    const OthersSwitch texts = othersSwitchTexts();
+    if (othersSwitchedOff())
+        m_pQuestionHelpWidget->setSwitchButton(texts.openLabel, true);
+    else
+        m_pQuestionHelpWidget->setSwitchButton(texts.closeLabel, false);
+    m_pQuestionHelpWidget->show();
+    m_pQuestionHelpWidget->raise();
+    connect(m_pQuestionHelpWidget, &QuestionHelpWidget::sigReturn, this, &ClassRoomBase::close_help_widget);
+}
+
+void ClassRoomBase::close_help_widget(int iControl)
+{
+    const OthersSwitch texts = othersSwitchTexts();
+    QString hint;
+    switch (iControl) {
+    case 1:
+    case 2: {
+        const bool off = iControl == 1;
+        switchOthers(off);
+        if (m_pQuestionHelpWidget)
+            m_pQuestionHelpWidget->setSwitchButton(off ? texts.openLabel : texts.closeLabel, off);
+        hint = off ? texts.closedHint : texts.openedHint;
+        break;
+    }
+    case 3:
+        close_help_content();
+        m_pHelpWidget = new HelpWidget(this);
+        m_pHelpWidget->move(0, 30);
+        m_pHelpWidget->loadPicture();
+        if (m_pHelpWidget) {
+            m_pHelpWidget->show();
+            m_pHelpWidget->raise();
+            connect(m_pHelpWidget, &HelpWidget::sigClosed, this, &ClassRoomBase::close_help_content);
+        }
+        break;
+    default:
+        hint = tr("question alread");
+        break;
+    }
+    if (iControl != 3)
+        showHint(hint);
+    // The panel emitted this: it goes from the event loop.
+    discard(m_pQuestionHelpWidget);
+    if (m_pHelpButton)
+        m_pHelpButton->setChecked(false);
+}
+
+void ClassRoomBase::close_help_content()
+{
+    discard(m_pHelpWidget);
+}
+
+ClassRoomBase::OthersSwitch ClassRoomBase::othersSwitchTexts() const
+{
+    return {};
+}
+
+bool ClassRoomBase::othersSwitchedOff() const
+{
+    return false;
+}
+
+void ClassRoomBase::switchOthers(bool) {}
 
 void ClassRoomBase::clearAwardRow()
 {

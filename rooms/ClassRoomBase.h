@@ -112,6 +112,11 @@ public slots:
     void pen_pressed();
     // Undoes the student's last stroke on the board shown and tells the room.
     void undo_line();
+    // The help button opens (checked) or closes the help panel.
+    void toggleHelpPanel(bool checked);
+    // The help panel's choice: 1 the others off, 2 on, 3 the help picture, 0 a report sent.
+    void close_help_widget(int iControl);
+    void close_help_content();
 
 protected:
     explicit ClassRoomBase(QWidget *parent);
@@ -236,6 +241,23 @@ protected:
     // The own tile's pen badge; the room that has one shows or hides it.
     virtual void setOwnPenBadgeVisible(bool visible);
 
+    // The button that opens the help panel: the small room's video control, the seat rooms' audio
+    // button. Checkable; built once by the room.
+    QPushButton *createHelpButton(const QRect &geometry);
+    QPushButton *helpButton() const { return m_pHelpButton; }
+    // What the help panel's switch turns off for the other students: the small room their video,
+    // the seat rooms their audio. The room keeps whether they are off; it lasts for the class.
+    struct OthersSwitch
+    {
+        QString closeLabel; // the switch while the others are on
+        QString openLabel;  // the switch while they are off
+        QString closedHint;
+        QString openedHint;
+    };
+    virtual OthersSwitch othersSwitchTexts() const;
+    virtual bool othersSwitchedOff() const;
+    virtual void switchOthers(bool off);
+
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -319,6 +341,7 @@ private:
     QPushButton *m_pPenBtn = nullptr;
     QPushButton *m_pUndoBtn = nullptr;
     QPointer<QWidget> m_pPenColorPopup;
+    QPushButton *m_pHelpButton = nullptr;
     QString m_strPenColor;
     int m_iPenPopupDx = 0;
 

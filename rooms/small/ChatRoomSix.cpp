@@ -1,7 +1,5 @@
 #include "rooms/small/ChatRoomSix.h"
 
-#include "activities/HelpWidget.h"
-#include "activities/QuestionHelpWidget.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
@@ -116,12 +114,7 @@ void ChatRoomSix::initUi()
     windowLayout->addLayout(bodyRow);
     windowLayout->addStretch();
 
-    m_pVideoControlBtn = new QPushButton(this);
-    m_pVideoControlBtn->setObjectName(QStringLiteral("ChatRoomSizTeen_ControlOtherAudio"));
-    m_pVideoControlBtn->setFlat(true);
-    m_pVideoControlBtn->setFocusPolicy(Qt::NoFocus);
-    m_pVideoControlBtn->setCheckable(true);
-    m_pVideoControlBtn->setGeometry(m.videoControlButton);
+    m_pVideoControlBtn = createHelpButton(m.videoControlButton);
 
     // Laid over the page shown when a team contest starts.
     m_pPkOverlay = new QLabel;
@@ -252,7 +245,6 @@ void ChatRoomSix::createTiles()
 
 void ChatRoomSix::connectWidgetSignals()
 {
-    connect(m_pVideoControlBtn, &QPushButton::clicked, this, &ChatRoomSix::close_other_video);
     connect(m_pOwnVideo, &VideoWidget::sigAnimationFinished, this, &ChatRoomSix::movie_finished);
 }
 
@@ -344,103 +336,30 @@ void ChatRoomSix::remoteVideoShown(uid_t uid)
 
 // --- help panel -------------------------------------------------------------------------------
 
-void ChatRoomSix::close_other_video(bool bChecked)
+ClassRoomBase::OthersSwitch ChatRoomSix::othersSwitchTexts() const
 {
-    if (!bChecked) {
-        if (m_pQuestionHelpWidget) {
-            m_pQuestionHelpWidget->close();
-            m_pQuestionHelpWidget->deleteLater();
-        }
-        m_pQuestionHelpWidget = nullptr;
-        return;
-    }
-    // The list comes over a blocking request, in which the class may end: then no panel.
-    HttpInterFace::instance()->bGetQuestionList();
-    if (!isClassActive() || !m_pVideoControlBtn->isChecked()) {
-        m_pVideoControlBtn->setChecked(false);
-        return;
-    }
-    if (m_pQuestionHelpWidget)
-        m_pQuestionHelpWidget->deleteLater();
-    m_pQuestionHelpWidget = new QuestionHelpWidget(this);
-    m_pQuestionHelpWidget->setClassId(classId());
-    m_pQuestionHelpWidget->move(m_pVideoControlBtn->x() - 135,
-                                int(m_pVideoControlBtn->y() + 40 * contentArea().scaleY));
-    if (m_bOthersVideoClosed)
-        m_pQuestionHelpWidget->setSwitchButton(tr("Open Video"), true);
-    else
-        m_pQuestionHelpWidget->setSwitchButton(tr("Close Video"), false);
-    m_pQuestionHelpWidget->show();
-    m_pQuestionHelpWidget->raise();
-    connect(m_pQuestionHelpWidget, &QuestionHelpWidget::sigReturn, this, &ChatRoomSix::close_help_widget);
+    return {tr("Close Video"), tr("Open Video"), tr("Video alread Close"), tr("Video alread Open")};
 }
 
-void ChatRoomSix::close_help_widget(int iControl)
+void ChatRoomSix::switchOthers(bool off)
 {
+    // Only the tiles of the class's members; a student who joins later shows video until the
+    // switch is used again.
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    const auto forEachMemberTile = [this](const auto &act) {
-        for (const RoomUser &member : qAsConst(HttpInterFace::instance()->users)) {
-            for (VideoWidget *tile : m_pStudentVideos) {
-                if (RoomIds::matches(tile->uid(), member.id))
-                    act(tile, RoomIds::toUid(member.id));
+    for (const RoomUser &member : qAsConst(HttpInterFace::instance()->users)) {
+        for (VideoWidget *tile : m_pStudentVideos) {
+            if (!RoomIds::matches(tile->uid(), member.id))
+                continue;
+            if (off) {
+                tile->setVideoVisible(false);
+                rtc->muteRemoteVideo(RoomIds::toUid(member.id), true);
+            } else {
+                rtc->muteRemoteVideo(RoomIds::toUid(member.id), false);
+                tile->setVideoVisible(true);
             }
         }
-    };
-    QString hint;
-    switch (iControl) {
-    case 1:
-        forEachMemberTile([rtc](VideoWidget *tile, uid_t id) {
-            tile->setVideoVisible(false);
-            rtc->muteRemoteVideo(id, true);
-        });
-        m_bOthersVideoClosed = true;
-        if (m_pQuestionHelpWidget)
-            m_pQuestionHelpWidget->setSwitchButton(tr("Open Video"), true);
-        hint = tr("Video alread Close");
-        break;
-    case 2:
-        forEachMemberTile([rtc](VideoWidget *tile, uid_t id) {
-            rtc->muteRemoteVideo(id, false);
-            tile->setVideoVisible(true);
-        });
-        m_bOthersVideoClosed = false;
-        if (m_pQuestionHelpWidget)
-            m_pQuestionHelpWidget->setSwitchButton(tr("Close Video"), false);
-        hint = tr("Video alread Open");
-        break;
-    case 3:
-        close_help_content();
-        m_pHelpWidget = new HelpWidget(this);
-        m_pHelpWidget->move(0, 30);
-        m_pHelpWidget->loadPicture();
-        if (m_pHelpWidget) {
-            m_pHelpWidget->show();
-            m_pHelpWidget->raise();
-            connect(m_pHelpWidget, &HelpWidget::sigClosed, this, &ChatRoomSix::close_help_content);
-        }
-        break;
-    default:
-        hint = tr("question alread");
-        break;
     }
-    if (iControl != 3)
-        showHint(hint);
-    // The panel emitted this: it goes from the event loop.
-    if (m_pQuestionHelpWidget) {
-        m_pQuestionHelpWidget->close();
-        m_pQuestionHelpWidget->deleteLater();
-    }
-    m_pQuestionHelpWidget = nullptr;
-    m_pVideoControlBtn->setChecked(false);
-}
-
-void ChatRoomSix::close_help_content()
-{
-    if (m_pHelpWidget) {
-        m_pHelpWidget->close();
-        m_pHelpWidget->deleteLater();
-    }
-    m_pHelpWidget = nullptr;
+    m_bOthersVideoClosed = off;
 }
 
 void ChatRoomSix::close_starcount_widget()
@@ -466,7 +385,6 @@ void ChatRoomSix::resetRoom(bool)
     resetTiles();
     resetPkBar();
     m_pTeacherVideo->setVideoVisible(false);
-    m_pVideoControlBtn->setChecked(false);
     // A new channel starts with everybody's video on.
     m_bOthersVideoClosed = false;
     m_pHabaoLabel->hide();

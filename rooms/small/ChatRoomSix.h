@@ -42,11 +42,6 @@ public:
     bool othersVideoClosed() const { return m_bOthersVideoClosed; }
 
 public slots:
-    // The video-control button opens (checked) or closes the help panel.
-    void close_other_video(bool bChecked);
-    // The help panel's choice: 1 the others' videos off, 2 on, 3 the help picture, 0 a report.
-    void close_help_widget(int iControl);
-    void close_help_content();
     void close_starcount_widget();
     void movie_finished();
 
@@ -59,6 +54,10 @@ protected:
     void remoteVideoShown(uid_t uid) override;
 
     void resetRoom(bool confirmedLeave) override;
+    // The help panel's switch: the video of the class's other students.
+    OthersSwitch othersSwitchTexts() const override;
+    bool othersSwitchedOff() const override { return m_bOthersVideoClosed; }
+    void switchOthers(bool off) override;
 
     // The students' tiles, for the dispatcher and the room state.
     VideoWidget *studentVideo(int seat) const { return m_pStudentVideos.at(size_t(seat)); }
