@@ -482,7 +482,8 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     if (m_pResponderWidget) {
         hideResponder();
         m_pResponderWidget->setAnimationRunning(false);
-        m_pResponderWidget->setParent(nullptr);
+        if (m_pResponderWidget->parentWidget() != m_pOverlayHome)
+            m_pResponderWidget->setParent(m_pOverlayHome);
     }
     closeCountdown();
     countdown_finished();
@@ -676,8 +677,8 @@ void ClassRoomBase::putPageAway(WebViewWidget *page)
     if (!page)
         return;
     page->hide();
-    if (page->parentWidget())
-        page->setParent(nullptr);
+    if (page->parentWidget() != m_pOverlayHome)
+        page->setParent(m_pOverlayHome);
     // A page that still runs (a game with its sounds) stops with the class.
     if (page->view() && !page->view()->url().isEmpty() &&
         page->view()->url() != QUrl(QStringLiteral("about:blank")))
@@ -809,7 +810,7 @@ void ClassRoomBase::animation_finished()
 void ClassRoomBase::createResponder(const QSize &size, bool squareCorners)
 {
     delete m_pResponderWidget;
-    m_pResponderWidget = new ResponderWidget(size.width(), size.height());
+    m_pResponderWidget = new ResponderWidget(size.width(), size.height(), m_pOverlayHome);
     m_pResponderWidget->setFixedSize(size);
     m_pResponderWidget->setSquareCorners(squareCorners);
     m_pResponderWidget->hide();
@@ -853,7 +854,7 @@ void ClassRoomBase::createPages(const QSize &size)
 {
     for (QPointer<WebViewWidget> *page : {&m_pGamePage, &m_pLotteryPage, &m_pAnswerPage}) {
         delete *page;
-        *page = new WebViewWidget(size.width(), size.height());
+        *page = new WebViewWidget(size.width(), size.height(), m_pOverlayHome);
         (*page)->setFixedSize(size);
         (*page)->hide();
     }

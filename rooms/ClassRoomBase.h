@@ -203,7 +203,13 @@ protected:
     QLabel *hintLabel() const { return m_pHintLabel; }
     QMediaPlayer *mediaPlayer() const { return m_pMediaPlayer; }
 
-    // The quick-answer overlay, built once without parent (the dispatcher lays it over the page
+    // Where the quick-answer overlay and the game, lottery and answer pages rest while no board
+    // holds them: nowhere (built without parent) unless the room names a home, before building
+    // them. A home keeps them hidden children of the window.
+    void setOverlayHome(QWidget *home) { m_pOverlayHome = home; }
+    QWidget *overlayHome() const { return m_pOverlayHome; }
+
+    // The quick-answer overlay, built once at its home (the dispatcher lays it over the page
     // shown), and its time-out: after the timer started here the overlay hides itself.
     void createResponder(const QSize &size, bool squareCorners);
     ResponderWidget *responder() const { return m_pResponderWidget; }
@@ -214,7 +220,7 @@ protected:
     void killResponderTimer();
     int responderTimerId() const { return m_iResponderTimerId; }
 
-    // The game, lottery and answer-statistics pages, built once without parent, hidden.
+    // The game, lottery and answer-statistics pages, built once at the overlays' home, hidden.
     void createPages(const QSize &size);
     WebViewWidget *gamePage() const { return m_pGamePage; }
     WebViewWidget *lotteryPage() const { return m_pLotteryPage; }
@@ -310,7 +316,7 @@ private:
     void resetPen();
     void closePenColorPopup();
     // Hides a page, takes it off the board it was laid on and empties it.
-    static void putPageAway(WebViewWidget *page);
+    void putPageAway(WebViewWidget *page);
 
     QWidget *m_pTitleBar = nullptr;
     QLabel *m_pLogoLabel = nullptr;
@@ -331,6 +337,7 @@ private:
     MessageWidget *m_pLeaveDialog = nullptr;
     QPointer<QLabel> m_pCountdownLabel;
     QTimer *m_pCountdownLabelTimer = nullptr;
+    QWidget *m_pOverlayHome = nullptr;
     QPointer<ResponderWidget> m_pResponderWidget;
     QPointer<WebViewWidget> m_pGamePage;
     QPointer<WebViewWidget> m_pLotteryPage;
