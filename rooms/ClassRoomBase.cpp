@@ -19,6 +19,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
+#include "rooms/Discard.h"
 #include "rooms/RoomIds.h"
 
 #include <QApplication>
@@ -73,18 +74,6 @@ QPushButton *makeTitleButton(const char *name, QWidget *parent)
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-// Closes a pop-up of the class and forgets it. It goes from the event loop: it may be the sender
-// of the signal being handled.
-template <typename T> void discard(QPointer<T> &popup)
-{
-    T *widget = popup;
-    popup = nullptr;
-    if (!widget)
-        return;
-    widget->close();
-    widget->deleteLater();
 }
 
 } // namespace
@@ -317,6 +306,7 @@ void ClassRoomBase::timer_out()
 {
     m_iNowTime += 1;
     showClockFor(m_iNowTime > m_iStartTime);
+    classClockTicked();
     if (!m_bFirstTickDone && m_bClassActive) {
         m_bFirstTickDone = true;
         firstClockTick();
@@ -1022,6 +1012,7 @@ void ClassRoomBase::audio_quality(uint, int, ushort, ushort) {}
 void ClassRoomBase::network_quality(uint, int, int) {}
 void ClassRoomBase::audio_volume(uint, int) {}
 void ClassRoomBase::resetRoom(bool) {}
+void ClassRoomBase::classClockTicked() {}
 
 void ClassRoomBase::resetForTeacherEnd()
 {

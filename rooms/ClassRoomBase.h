@@ -154,6 +154,8 @@ protected:
 
     // First tick of each class's clock: the room announces itself and asks for the room state.
     virtual void firstClockTick() = 0;
+    // Every tick of the class clock, after the clock shows it and before the first tick's work.
+    virtual void classClockTicked();
     // Puts the room's own widgets back to the state of a freshly built window. The base has
     // already put back what it holds; confirmedLeave is true on the road through the leave prompt.
     virtual void resetRoom(bool confirmedLeave);
