@@ -50,7 +50,8 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
 {
     m_metrics = SeatRoomMetrics::compute(room, deskWidth(), deskHeight());
     const SeatRoomMetrics &m = m_metrics;
-    qDebug() << "seat room: desk" << deskWidth() << deskHeight() << "scales" << m.area.scaleX << m.area.scaleY;
+    qDebug() << "seat room: desk" << deskWidth() << deskHeight() << "scales" << m.area.scaleX
+             << m.area.scaleY;
     qDebug() << "iBoardWidth:" << m.boardWidth << m.boardHeight << m.seatAreaWidth << m.seatAreaHeight;
     if (m.sideCapped)
         qDebug() << "seat room: side column" << m.uncappedSideWidth << "capped to" << m.sideWidth;
@@ -179,7 +180,8 @@ void SeatRoomBase::seatOwnStudent()
     const HttpInterFace *data = HttpInterFace::instance();
     const MemberRecord record{RoomIds::ownUid(), data->user_id, data->name};
     // The number of the last roster entry with the student's account.
-    const int number = MemberTable::rosterNumber(data->enterRoomUsers, record, MemberTable::RosterKey::UserId);
+    const int number =
+        MemberTable::rosterNumber(data->enterRoomUsers, record, MemberTable::RosterKey::UserId);
     own->setName(MemberTable::seatName(number, data->name));
     own->setOnline(true);
     own->setOccupied(true);
@@ -384,6 +386,7 @@ void SeatRoomBase::resetTiles()
         m_pStageVideo->hide();
         if (m_pStageVideo->parentWidget() != this)
             m_pStageVideo->setParent(this);
+        m_pStageVideo->move(0, 0);
         m_pStageVideo->setVideoVisible(false);
         m_pStageVideo->setVideoBlanked(false);
         m_pStageVideo->setVoiceBadgeVisible(false);
