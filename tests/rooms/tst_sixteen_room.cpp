@@ -375,7 +375,8 @@ void TestSixteenRoom::enter(ChatRoomSixTeen *room)
     room->show();
 }
 
-// Every control where the metrics put it, within the desktop, in its first state.
+// Every control where the metrics put it, within the desktop, in its first state. CTest runs this
+// also on desktops of other sizes (a wide, a very wide and a small one).
 void TestSixteenRoom::builtFromTheMetrics()
 {
     ProbeSixteen room;
@@ -423,6 +424,7 @@ void TestSixteenRoom::builtFromTheMetrics()
         QCOMPARE(seat->homePosition(), m.seatHome[size_t(i)]);
         QCOMPARE(seat->size(), m.seatSize);
         QCOMPARE(seat->uid(), StudentHeaderWidget::NoUid);
+        QVERIFY(desk.contains(QRect(room.seatArea()->mapTo(&room, seat->pos()), seat->size())));
     }
 
     // Kept by the window, hidden, never a window of their own.
