@@ -766,6 +766,11 @@ quint64 SimRtcEngine::videoGenerationNanos() const
     return m_pipeline->generationNanos();
 }
 
+quint64 SimRtcEngine::videoRenderNanos() const
+{
+    return m_pipeline->renderNanos();
+}
+
 // --- Periodic reports ----------------------------------------------------------
 
 void SimRtcEngine::refreshTimers()
