@@ -85,6 +85,8 @@ void SeatRoomBase::createSideColumn()
     m_pOwnVideo->setObjectName(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
     m_pOwnVideo->setGeometry(m.ownTile);
     m_strTilePlaceholder = m_pOwnVideo->name();
+    // The award sound stops with the own tile's award.
+    connect(m_pOwnVideo, &VideoWidget::sigAnimationFinished, this, &SeatRoomBase::animation_finished);
 
     m_pHandUpTimer = new QTimer(this);
     m_pHandUpTimer->setObjectName(QStringLiteral("ChatRoomSixTeen_HandUpTimer"));
