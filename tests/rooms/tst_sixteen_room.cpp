@@ -306,8 +306,6 @@ private slots:
     void joinChannelCalls();
     void ownSeatNumber_data();
     void ownSeatNumber();
-    void savedCamera_data();
-    void savedCamera();
     void initBoardStateStartsAClass();
     void classesByEveryRoad_data();
     void classesByEveryRoad();
@@ -453,6 +451,12 @@ void TestSixteenRoom::builtFromTheMetrics()
 
 void TestSixteenRoom::joinChannelCalls()
 {
+    // The camera stored in the settings (its cases are the shared choice's, tested with the
+    // small-class window).
+    engine()->setVideoDevices({{QStringLiteral("Camera A"), QStringLiteral("cam-a")},
+                               {QStringLiteral("Camera B"), QStringLiteral("cam-b")}});
+    ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"),
+                                           QStringLiteral("1"));
     ProbeSixteen room;
     engine()->clearCallLog();
     room.joinChannel();
@@ -462,7 +466,7 @@ void TestSixteenRoom::joinChannelCalls()
     QVERIFY(!badgeShown(room.ownVideo(), "VideoWidget_VoiceBadge"));
     QVERIFY(!badgeShown(room.ownVideo(), "VideoWidget_PenBadge"));
     // The own picture, the profiles, the volume reports, the join, the camera on, the microphone
-    // muted and the device list, in this order.
+    // muted and the stored camera, in this order.
     QCOMPARE(
         engineCalls(),
         (QStringList{
@@ -485,6 +489,7 @@ void TestSixteenRoom::joinChannelCalls()
             QStringLiteral(
                 R"(IRtcEngineParameter::setParameters({"rtc.audio.mute_me":true,"che.audio.mute_me":true}))"),
             QStringLiteral("IVideoDeviceManager::enumerateVideoDevices()"),
+            QStringLiteral("IVideoDeviceManager::setDevice(cam-b)"),
         }));
     room.close();
 }
@@ -524,43 +529,6 @@ void TestSixteenRoom::ownSeatNumber()
     QCOMPARE(room.m_seatBook.positionOf(0), 0);
     for (int i = 1; i < SeatRoomMetrics::SeatCount; ++i)
         QVERIFY(room.seat(i)->isHidden() && !room.m_seatBook.isOccupied(i));
-    room.close();
-}
-
-void TestSixteenRoom::savedCamera_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("selected"); // empty: none chosen, the engine's default stays
-
-    QTest::newRow("nothing stored") << ""
-                                    << "";
-    QTest::newRow("negative") << "-1"
-                              << "";
-    QTest::newRow("no number: the first") << "x"
-                                          << "cam-a";
-    QTest::newRow("first") << "0"
-                           << "cam-a";
-    QTest::newRow("second") << "1"
-                            << "cam-b";
-    QTest::newRow("past the cameras") << "5"
-                                      << "";
-}
-
-void TestSixteenRoom::savedCamera()
-{
-    QFETCH(QString, stored);
-    QFETCH(QString, selected);
-
-    engine()->setVideoDevices({{QStringLiteral("Camera A"), QStringLiteral("cam-a")},
-                               {QStringLiteral("Camera B"), QStringLiteral("cam-b")}});
-    ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"), stored);
-    ProbeSixteen room;
-    engine()->clearCallLog();
-    room.joinChannel();
-    QCOMPARE(engineCallsWith(QStringLiteral("setDevice(")),
-             selected.isEmpty()
-                 ? QStringList()
-                 : QStringList{QStringLiteral("IVideoDeviceManager::setDevice(%1)").arg(selected)});
     room.close();
 }
 
