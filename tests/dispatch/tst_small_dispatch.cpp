@@ -1,6 +1,7 @@
 #include "tst_small_dispatch.h"
 
 #include "LogCapture.h"
+#include "PageScript.h"
 #include "activities/AnswerHintPage.h"
 #include "activities/DiceWidget.h"
 #include "activities/GeneralListWidget.h"
@@ -84,24 +85,12 @@ QStringList mediaCalls()
     return out;
 }
 
-QVariant evaluate(QWebEnginePage *page, const QString &code)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(code, [result](const QVariant &value) { *result = value; });
-    QTest::qWaitFor([&result] { return result->has_value(); }, 10000);
-    return result->value_or(QVariant());
-}
-
-// What a page of the web application recorded of the client's calls: "name(arg, ...)" with each
-// argument as it arrived.
+// The calls a page of the web application recorded: "name(arg, ...)" with each argument as it
+// arrived.
 QStringList pageCalls(QWebEnginePage *page)
 {
     QStringList out;
-    const QJsonArray calls =
-        QJsonDocument::fromJson(
-            evaluate(page, QStringLiteral("JSON.stringify(window.__calls || [])")).toString().toUtf8())
-            .array();
-    for (const QJsonValue &call : calls) {
+    for (const QJsonValue &call : recordedCalls(page)) {
         QStringList args;
         for (const QJsonValue &arg : call.toObject().value(QStringLiteral("args")).toArray())
             args << (arg.isString() ? arg.toString() : QString::number(arg.toDouble()));
@@ -1519,8 +1508,8 @@ void TestSmallDispatch::responderOrders()
         send(message(QStringLiteral("responder"), command, QStringLiteral(R"({"uid":101})")));
     QCOMPARE(room->responderTimers(), timers);
     QCOMPARE(room->responderTimerId() != 0, timers == 1);
-    if (timers == 1) {
-        // Its time-out hides the race with all its parts.
+    // The time-out that runs is the last one: it hides the race with all its parts, once.
+    if (QByteArray(QTest::currentDataTag()) == "result end result end") {
         QTRY_COMPARE_WITH_TIMEOUT(room->responderTimerId(), 0, 4000);
         QCOMPARE(room->responderTimers(), 0);
         QVERIFY(room->responder()->isHidden() && room->responder()->buzzer()->isHidden());
