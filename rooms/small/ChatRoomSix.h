@@ -41,11 +41,31 @@ public:
     // The student switched the other students' videos off with the help panel.
     bool othersVideoClosed() const { return m_bOthersVideoClosed; }
 
+    // The answer card of the teacher's question, over the own tile's box.
+    void openOptionWidget(int optionCount, const QString &rightAnswer);
+    // The picture of the team contest over the page shown, or away.
+    virtual void showPkImage(bool visible);
+    // The team score bar: the widths of the red and blue parts, each rounded at its outer end and,
+    // at the bar's full width, at both; the red and blue scores.
+    void setPkPartWidths(int redWidth, int blueWidth);
+    void setPkScore(const QString &red, const QString &blue);
+
 public slots:
     void close_starcount_widget();
     void movie_finished();
+    // The answer card reported the student's answer: the card goes and the result pop-up shows
+    // over the page shown, one at a time.
+    void close_option_widget(bool bRight, QString strRightAnswer, QString strData);
+    // The result pop-up closed, or the teacher ended the question: the own answer (strData, the
+    // card's "submit" message, or empty) joins the class's answers and the statistics page opens.
+    void close_answer_sheet(QString strData);
 
 protected:
+    // The domains of the small-class window, in the order they are tested.
+    RoomDispatch dispatchTable() override;
+    // The own tile and every taken seat, each with a head picture drawn at random.
+    QList<RankingRow> rankingRows() const override;
+
     void firstClockTick() override;
     // Asks the message server for the room's shared objects.
     virtual void requestShareObjects();
@@ -93,7 +113,42 @@ protected:
 
     bool m_bOthersVideoClosed = false;
 
+    // The six places of a team contest, three down each side of the page shown; worked out anew
+    // by every "video_change" message.
+    std::array<QRect, 6> m_rectPkSlots{};
+
 private:
+    // The window's own rows.
+    void onVideo(const RoomMessage &message);
+    void onAudio(const RoomMessage &message);
+    void onAward(const RoomMessage &message);
+    void onPk(const RoomMessage &message);
+    void onVideoChange(const RoomMessage &message);
+    void onRostrumUp(const RoomMessage &message);
+    void onRostrumDown(const RoomMessage &message);
+    void onRostrumReset();
+    void onVideoMove(const RoomMessage &message);
+    // The courseware's document, page and step from "open" and "turn".
+    void readDocPosition(const RoomMessage &message);
+    void onDocOpen(const RoomMessage &message);
+    void onDocTurn(const RoomMessage &message);
+    void onFunctionSwitch(bool courseware);
+    void onClickerOpen(const RoomMessage &message);
+    void onClickerSubmit(const RoomMessage &message);
+    void onClickerEnd();
+    void onClickerClose();
+    void onDiceOpen();
+    void onDiceStart();
+    void onDiceStop(const RoomMessage &message);
+    void onDiceClose();
+    void onPen(const RoomMessage &message);
+    // The student tiles bound to the id.
+    QVector<VideoWidget *> tilesOf(qint64 uid) const;
+    // The own tile back in the pen box, under the pen tools, in its small look.
+    void returnOwnTileHome();
+    // A student tile back at its seat.
+    void returnTileHome(VideoWidget *tile);
+
     void initUi();
     QLayout *buildRightColumn();
     QWidget *buildPkPanel();
