@@ -47,11 +47,3 @@ void ChatRoomSixTeen::submitOutTest(const QString &data)
     qDebug() << "submitOutTest:" << message;
     closeOutTestWindow();
 }
-
-void ChatRoomSixTeen::firstClockTick()
-{
-    SocketHandler::instance()->sendClientReady();
-    requestShareObjects();
-}
-
-void ChatRoomSixTeen::requestShareObjects() {}

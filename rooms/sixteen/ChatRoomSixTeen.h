@@ -21,8 +21,7 @@ public:
     int dpi() const { return m_iDpi; }
 
 protected:
-    void firstClockTick() override;
-    virtual void requestShareObjects();
+    ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
 
 private:
     int m_iDpi;

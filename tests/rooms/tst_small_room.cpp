@@ -176,6 +176,7 @@ public:
     using ChatRoomSix::penColor;
     using ChatRoomSix::responder;
     using ChatRoomSix::responderTimerId;
+    using ChatRoomSix::room_member;
     using ChatRoomSix::setPenEnabled;
     using ChatRoomSix::startResponderTimer;
     using ChatRoomSix::studentVideo;
@@ -208,7 +209,8 @@ public:
                      .arg(penColor())
                      .arg(m_bOthersVideoClosed)
                      .arg(responderTimerId() != 0)
-                     .arg(m_mapSeatTaken.values().count(true));
+                     .arg(seatBook().occupiedCount());
+        lines << QStringLiteral("state: %1 members").arg(members().size());
         lines.sort();
         return lines;
     }
@@ -276,11 +278,11 @@ public:
         m_listAnswers.append(AnswerRecord{3, QStringLiteral("Q"), 1, QStringLiteral("A"), 2});
         m_iRankingTheme = 2;
 
+        room_member(QStringLiteral(R"([{"id":"1","name":"P","agoraId":"100","role":["STUDENT"]},)"
+                                   R"({"id":"2","name":"Q","agoraId":"101","role":["STUDENT"]},)"
+                                   R"({"id":"3","name":"R","agoraId":"102","role":["STUDENT"]}])"));
         for (int seat = 0; seat < 3; ++seat) {
             VideoWidget *tile = studentVideo(seat);
-            tile->setUid(uid_t(100 + seat));
-            tile->setOccupied(true);
-            tile->setName(QStringLiteral("%1 pupil").arg(seat + 2));
             tile->setStarCount(7);
             tile->setPkTeam(QStringLiteral("blue"));
             tile->setVideoVisible(true);
@@ -288,7 +290,6 @@ public:
             tile->setPenBadgeVisible(true);
             tile->setAudioOpen(true);
             tile->show();
-            m_mapSeatTaken.insert(seat, true);
         }
         studentVideo(1)->setParent(area->currentBoard());
         studentVideo(1)->move(40, 40);
