@@ -1134,9 +1134,6 @@ void ClassRoomBase::room_member(const QString &strMembers)
         // Every seated member is in the list, once.
         for (const MemberRecord &member : *list) {
             if (member.agoraId == seat.agoraId) {
-                // A tile that changes hands is freed first: nothing of the former member stays on it.
-                if (before.at(seat.tile) != SeatBook::NoMember && before.at(seat.tile) != seat.agoraId)
-                    freeSeat(seat.tile, before.at(seat.tile));
                 showSeat(seat, member, SeatCause::List);
                 break;
             }
