@@ -266,7 +266,7 @@ void SimRtcEngine::scheduleUser(uid_t uid, int generation, int joinAfterMs)
     postDelayed(joinAfterMs, [this, uid, generation] { userJoinsNow(uid, generation); });
 }
 
-void SimRtcEngine::userJoinsNow(uid_t uid, int generation)
+void SimRtcEngine::userJoinsNow(uid_t uid, int generation, bool back)
 {
     int leaveAfter = -1;
     USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT;
@@ -278,7 +278,7 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation)
         RemoteUser &user = m_users[uid];
         user.present = true;
         ++user.session;
-        leaveAfter = user.leaveAfterMs;
+        leaveAfter = back ? -1 : user.leaveAfterMs;
         reason = user.reason;
     }
     if (IRtcEngineEventHandler *h = handler())
@@ -290,15 +290,19 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation)
 
 void SimRtcEngine::userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_TYPE reason)
 {
+    int rejoinAfter = -1;
     {
         QMutexLocker lock(&m_mutex);
         if (generation != m_generation || !m_users.contains(uid) || !m_users[uid].present)
             return;
         m_users[uid].present = false;
+        rejoinAfter = m_users[uid].rejoinAfterMs;
     }
     syncVideo();
     if (IRtcEngineEventHandler *h = handler())
         h->onUserOffline(uid, reason);
+    if (rejoinAfter >= 0)
+        postDelayed(rejoinAfter, [this, uid, generation] { userJoinsNow(uid, generation, true); });
 }
 
 int SimRtcEngine::leaveChannel()
@@ -933,6 +937,12 @@ void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs,
         scheduleUser(uid, generation, joinAfterMs);
 }
 
+void SimRtcEngine::setRemoteRejoin(uid_t uid, int rejoinAfterMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_users[uid].rejoinAfterMs = rejoinAfterMs;
+}
+
 void SimRtcEngine::setRemoteVideoFormat(uid_t uid, int width, int height, int fps)
 {
     {
@@ -1054,6 +1064,7 @@ void SimRtcEngine::loadScript(const QJsonObject &script)
             qWarning() << "rtc script: remote user names no valid channel; in every channel";
         addRemoteUser(uid, o.value(QStringLiteral("joinAfterMs")).toInt(0),
                       o.value(QStringLiteral("leaveAfterMs")).toInt(-1), USER_OFFLINE_QUIT, channels);
+        setRemoteRejoin(uid, o.value(QStringLiteral("rejoinAfterMs")).toInt(-1));
         setRemoteVideoFormat(uid, o.value(QStringLiteral("width")).toInt(240),
                              o.value(QStringLiteral("height")).toInt(180),
                              o.value(QStringLiteral("fps")).toInt(15));

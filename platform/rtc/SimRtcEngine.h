@@ -78,6 +78,9 @@ public:
     void addRemoteUser(uid_t uid, int joinAfterMs = 0, int leaveAfterMs = -1,
                        USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT,
                        const QStringList &channels = QStringList());
+    // A user who has left after leaveAfterMs comes back rejoinAfterMs later, for good (never when
+    // negative).
+    void setRemoteRejoin(uid_t uid, int rejoinAfterMs);
     void setRemoteVideoFormat(uid_t uid, int width, int height, int fps);
     void setRemoteVideoRotation(uid_t uid, int rotation);
     // The user leaves now and is dropped from the script.
@@ -98,10 +101,10 @@ public:
     void setDeviceVolumes(int playback, int recording);
 
     // Reads the JSON script format of the demo: "joinResult", "joinDelayMs",
-    // "qualityIntervalMs", "remoteUsers" [{"uid","joinAfterMs","leaveAfterMs","width","height","fps",
-    // "channels" [names] or "channel" name (none: every channel)}],
-    // "networkQuality" [[tx, rx]...], "lastmileQuality" [q...], "videoDevices" /
-    // "playbackDevices" / "recordingDevices" [{"name","id"}].
+    // "qualityIntervalMs", "remoteUsers"
+    // [{"uid","joinAfterMs","leaveAfterMs","rejoinAfterMs","width","height","fps", "channels" [names] or
+    // "channel" name (none: every channel)}], "networkQuality" [[tx, rx]...], "lastmileQuality" [q...],
+    // "videoDevices" / "playbackDevices" / "recordingDevices" [{"name","id"}].
     void loadScript(const QJsonObject &script);
 
     // Runs fn with the event handler on the callback thread (skipped when none is set).
@@ -142,6 +145,7 @@ private:
     {
         int joinAfterMs = 0;
         int leaveAfterMs = -1;
+        int rejoinAfterMs = -1;
         USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT;
         int width = 240;
         int height = 180;
@@ -160,7 +164,8 @@ private:
     void syncVideo();
     void refreshTimers();
     void scheduleUser(uid_t uid, int generation, int joinAfterMs);
-    void userJoinsNow(uid_t uid, int generation);
+    // back: the user's return after a scripted leave, which stays.
+    void userJoinsNow(uid_t uid, int generation, bool back = false);
     void userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_TYPE reason);
     void onFirstFrame(int kind, uint uid, int width, int height);
     void networkTick();

@@ -480,6 +480,27 @@ private slots:
         rtc->exitChannel();
     }
 
+    // A scripted leave with a return: the user is back once and stays, in every class.
+    void aUserComesBackOnce()
+    {
+        m_engine->loadScript(
+            QJsonDocument::fromJson(
+                R"({"remoteUsers":[{"uid":8,"joinAfterMs":0,"leaveAfterMs":100,"rejoinAfterMs":150}]})")
+                .object());
+        for (int round = 0; round < 2; ++round) {
+            QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+            QueuedRecorder left(m_rtc.get(), &AgoraRtcEngineInterface::userOffline);
+            QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
+            QTRY_COMPARE(joined.count(), 2);
+            QCOMPARE(left.count(), 1);
+            QTest::qWait(400);
+            QCOMPARE(left.count(), 1);
+            QCOMPARE(joined.count(), 2);
+            m_rtc->exitChannel();
+        }
+        m_engine->removeRemoteUser(8);
+    }
+
     void uidSignalsAreQueued()
     {
         m_engine->addRemoteUser(9);
