@@ -278,7 +278,7 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation, bool back)
         RemoteUser &user = m_users[uid];
         user.present = true;
         ++user.session;
-        leaveAfter = back ? -1 : user.leaveAfterMs;
+        leaveAfter = back ? -1 : user.leaveTimes(m_channel).first;
         reason = user.reason;
     }
     if (IRtcEngineEventHandler *h = handler())
@@ -296,7 +296,7 @@ void SimRtcEngine::userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_
         if (generation != m_generation || !m_users.contains(uid) || !m_users[uid].present)
             return;
         m_users[uid].present = false;
-        rejoinAfter = m_users[uid].rejoinAfterMs;
+        rejoinAfter = m_users[uid].leaveTimes(m_channel).second;
     }
     syncVideo();
     if (IRtcEngineEventHandler *h = handler())
@@ -943,6 +943,12 @@ void SimRtcEngine::setRemoteRejoin(uid_t uid, int rejoinAfterMs)
     m_users[uid].rejoinAfterMs = rejoinAfterMs;
 }
 
+void SimRtcEngine::setRemoteLeaveIn(uid_t uid, const QString &channel, int leaveAfterMs, int rejoinAfterMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_users[uid].leaveIn.insert(channel, qMakePair(leaveAfterMs, rejoinAfterMs));
+}
+
 void SimRtcEngine::setRemoteVideoFormat(uid_t uid, int width, int height, int fps)
 {
     {
@@ -1065,6 +1071,11 @@ void SimRtcEngine::loadScript(const QJsonObject &script)
         addRemoteUser(uid, o.value(QStringLiteral("joinAfterMs")).toInt(0),
                       o.value(QStringLiteral("leaveAfterMs")).toInt(-1), USER_OFFLINE_QUIT, channels);
         setRemoteRejoin(uid, o.value(QStringLiteral("rejoinAfterMs")).toInt(-1));
+        const QJsonObject leaveIn = o.value(QStringLiteral("leaveIn")).toObject();
+        for (auto it = leaveIn.begin(); it != leaveIn.end(); ++it) {
+            const QJsonArray times = it.value().toArray();
+            setRemoteLeaveIn(uid, it.key(), times.at(0).toInt(-1), times.at(1).toInt(-1));
+        }
         setRemoteVideoFormat(uid, o.value(QStringLiteral("width")).toInt(240),
                              o.value(QStringLiteral("height")).toInt(180),
                              o.value(QStringLiteral("fps")).toInt(15));

@@ -81,6 +81,8 @@ public:
     // A user who has left after leaveAfterMs comes back rejoinAfterMs later, for good (never when
     // negative).
     void setRemoteRejoin(uid_t uid, int rejoinAfterMs);
+    // In that channel the user leaves and comes back at these times instead.
+    void setRemoteLeaveIn(uid_t uid, const QString &channel, int leaveAfterMs, int rejoinAfterMs);
     void setRemoteVideoFormat(uid_t uid, int width, int height, int fps);
     void setRemoteVideoRotation(uid_t uid, int rotation);
     // The user leaves now and is dropped from the script.
@@ -146,6 +148,12 @@ private:
         int joinAfterMs = 0;
         int leaveAfterMs = -1;
         int rejoinAfterMs = -1;
+        // Channel to (leaveAfterMs, rejoinAfterMs) where they differ.
+        QHash<QString, QPair<int, int>> leaveIn;
+        QPair<int, int> leaveTimes(const QString &channel) const
+        {
+            return leaveIn.value(channel, qMakePair(leaveAfterMs, rejoinAfterMs));
+        }
         USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT;
         int width = 240;
         int height = 180;
