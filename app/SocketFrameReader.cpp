@@ -2,6 +2,7 @@
 
 #include "app/SocketFrame.h"
 
+#include <QDebug>
 #include <QtEndian>
 
 namespace {
@@ -11,6 +12,23 @@ thread_local const QByteArray *t_handedOut = nullptr;
 
 // Room a new buffer starts with, so that pieces arriving next are appended without growing it.
 constexpr qsizetype FreshRoom = 64 * 1024;
+// The largest buffer kept for reuse once the frames sharing it are handled.
+constexpr qsizetype MaxSpare = 1024 * 1024;
+
+// A batch this large no longer sits in the processor's caches: drain asks for its bytes ahead of
+// the frame it cuts, and drainFrames sizes the frame list for it at once.
+constexpr qsizetype LargeBatch = 256 * 1024;
+// How far ahead of the frame being cut its bytes are asked for.
+constexpr qsizetype PrefetchAhead = 4096;
+// The frame size drainFrames assumes to size its list for a large batch: most frames are chat
+// and whiteboard messages of a few hundred bytes. A list sized short grows as usual; room
+// sized beyond the frames is never written, so it takes address space, not memory.
+constexpr qsizetype AssumedFrameBytes = 256;
+
+bool validLength(qint32 length)
+{
+    return length >= SocketFrame::MinLength && length <= SocketFrame::MaxLength;
+}
 
 } // namespace
 
@@ -42,7 +60,7 @@ bool SocketFrameReader::drain(const FrameHandler &onFrame)
         return true;
     // Most calls while a frame trickles in find it incomplete: answered without further work.
     const qint32 first = qFromBigEndian<qint32>(m_buffer.constData());
-    if (first >= SocketFrame::MinLength && first <= SocketFrame::MaxLength && size - 4 < first) {
+    if (validLength(first) && size - 4 < first) {
         if (m_buffer.capacity() < 4 + qsizetype(first))
             m_buffer.reserve(4 + first); // room for the whole frame once, not with every piece
         return true;
@@ -55,9 +73,13 @@ bool SocketFrameReader::drain(const FrameHandler &onFrame)
         const QByteArray *outer = t_handedOut;
         t_handedOut = &batch;
         const char *data = batch.constData();
+        // Cutting hops from length field to length field, each far from the last: in a batch
+        // larger than the caches every hop would wait on memory, so the bytes are asked for
+        // ahead of the hops (the frames' texts are read next anyway).
+        const char *asked = size >= LargeBatch ? data : data + size;
         while (size - offset >= 4) {
             const qint32 length = qFromBigEndian<qint32>(data + offset);
-            if (length < SocketFrame::MinLength || length > SocketFrame::MaxLength) {
+            if (!validLength(length)) {
                 t_handedOut = outer;
                 m_badLength = length;
                 m_buffer.clear();
@@ -67,6 +89,9 @@ bool SocketFrameReader::drain(const FrameHandler &onFrame)
                 wanted = 4 + qsizetype(length);
                 break;
             }
+            for (const char *ahead = data + qMin(size, offset + 4 + length + PrefetchAhead); asked < ahead;
+                 asked += 64)
+                __builtin_prefetch(asked);
             onFrame(data + offset + 4, length);
             offset += 4 + qsizetype(length);
         }
@@ -79,9 +104,9 @@ bool SocketFrameReader::drain(const FrameHandler &onFrame)
             m_buffer.remove(0, int(offset));
     } else if (offset > 0) {
         // Frames keep the bytes they share; the reader goes on in a buffer of its own.
-        QByteArray rest;
-        rest.reserve(int(qMax(wanted, size - offset) + FreshRoom));
+        QByteArray rest = takeSpare(qMax(wanted, size - offset) + FreshRoom);
         rest.append(m_buffer.constData() + offset, int(size - offset));
+        keepAsSpare(m_buffer);
         m_buffer = rest;
     }
     if (wanted > 0 && m_buffer.capacity() < wanted)
@@ -89,8 +114,44 @@ bool SocketFrameReader::drain(const FrameHandler &onFrame)
     return true;
 }
 
+bool SocketFrameReader::drainFrames(QVector<SocketFrame> *frames)
+{
+    frames->clear(); // keeps the room
+    const qsizetype assumed = m_buffer.size() / AssumedFrameBytes;
+    if (m_buffer.size() >= LargeBatch && assumed > frames->capacity())
+        frames->reserve(int(assumed));
+    return drain([frames](const char *data, qsizetype size) {
+        const qint16 type = qFromBigEndian<qint16>(data); // size >= MinLength
+        if (!SocketFrame::isKnownType(type)) {
+            qDebug() << "message frame of unknown type" << type << "dropped";
+            return;
+        }
+        frames->append(SocketFrame::decode(data, size, SocketFrame::entriesReadByClient(type)));
+    });
+}
+
+QByteArray SocketFrameReader::takeSpare(qsizetype room)
+{
+    QByteArray buffer;
+    if (m_spare.isDetached() && m_spare.capacity() >= room)
+        buffer.swap(m_spare);
+    buffer.reserve(int(qMax(room, qsizetype(buffer.capacity())))); // also marks it kept when emptied
+    buffer.resize(0);
+    return buffer;
+}
+
+void SocketFrameReader::keepAsSpare(const QByteArray &buffer)
+{
+    // Its frames still hold it; it is free again once they are handled. A large one goes with them.
+    if (buffer.capacity() <= MaxSpare)
+        m_spare = buffer;
+    else
+        m_spare.clear();
+}
+
 void SocketFrameReader::clear()
 {
     m_buffer.clear();
+    m_spare.clear();
     m_badLength = 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVector>
 
 #include <functional>
+
+class SocketFrame;
 
 // Cuts a TCP byte stream into frames. Each length field is checked as soon as its
 // four bytes are in, before any of the body is buffered; complete frames are cut
@@ -24,6 +27,12 @@ public:
     // emptied and badLength() tells the offending value.
     bool drain(const FrameHandler &onFrame);
 
+    // The client's batch: drains every complete frame into frames, which is emptied first.
+    // Frames of a known type are decoded with the body entries the client reads; others are
+    // logged and dropped. The list keeps its room for the next batch, and is sized at once for a
+    // large batch rather than grown (copied and faulted in again) frame by frame.
+    bool drainFrames(QVector<SocketFrame> *frames);
+
     void clear();
     qsizetype bufferedBytes() const { return m_buffer.size(); }
     qint32 badLength() const { return m_badLength; }
@@ -33,6 +42,14 @@ public:
     static const QByteArray *bufferHolding(const char *data, qsizetype size);
 
 private:
+    // A buffer for the reader to go on in while frames share its current one: the spare when
+    // the frames of an earlier batch have let it go, else a new one.
+    QByteArray takeSpare(qsizetype room);
+    void keepAsSpare(const QByteArray &buffer);
+
     QByteArray m_buffer;
+    // The buffer given up last: frames shared it, and once they are handled it serves again, so
+    // a stream of small batches swaps two buffers rather than allocating one per batch.
+    QByteArray m_spare;
     qint32 m_badLength = 0;
 };

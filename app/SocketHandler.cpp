@@ -170,18 +170,11 @@ void SocketHandler::read_message()
 
     // Decode the whole batch first: listeners of the signals below may close or
     // restart the connection, which empties the reader.
-    QVector<SocketFrame> frames;
-    const bool ok = m_reader.drain([&frames](const char *data, qsizetype size) {
-        const qint16 type = qFromBigEndian<qint16>(data); // size >= MinLength
-        if (!SocketFrame::isKnownType(type)) {
-            qDebug() << "message frame of unknown type" << type << "dropped";
-            return;
-        }
-        frames.append(SocketFrame::decode(data, size, SocketFrame::entriesReadByClient(type)));
-    });
+    const bool ok = m_reader.drainFrames(&m_batch);
+    const auto handled = qScopeGuard([this] { m_batch.clear(); });
 
     const quint64 generation = m_generation;
-    for (const SocketFrame &frame : qAsConst(frames)) {
+    for (const SocketFrame &frame : qAsConst(m_batch)) {
         if (generation != m_generation)
             return; // a listener started another connection
         handleFrame(frame);

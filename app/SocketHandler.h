@@ -6,6 +6,7 @@
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class QTcpSocket;
 class QTimer;
@@ -99,6 +100,8 @@ private:
     QTimer *m_heartbeatTimer;
     QTimer *m_reconnectTimer;
     SocketFrameReader m_reader;
+    // The batch being handled; its room is kept from batch to batch.
+    QVector<SocketFrame> m_batch;
     QString m_address;
     QString m_port;
     QString m_roomId;

@@ -2,7 +2,9 @@
 // batch, decode each frame's entries the client reads, then hand over each frame's texts),
 // whole and in 1,500-byte and 1-byte pieces, against the bare decode of the same burst in
 // the same run: a memcpy of the burst plus decoding every text field of every frame in a
-// plain loop. Also checks that 1-byte pieces stay linear and measures peak memory.
+// plain loop. Also checks that 1-byte pieces stay linear and measures peak memory. Each way of
+// cutting has one connection that reads the burst again and again, as a connection reads batch
+// after batch; the very first batch, on fresh memory, is shown on its own.
 //
 // A 16 MiB burst (what CI runs); QUILLORY_BENCH_LONG=1 or --long takes 64 MiB.
 
@@ -70,11 +72,12 @@ QByteArray makeBurst(qsizetype bytes, int *frameCount)
     return burst;
 }
 
-// What the connection does with each batch: cut, decode the entries it reads, then hand
-// the sender and those texts on.
+// What the connection does with each batch: cut and decode it into the connection's frame
+// list (kept from batch to batch), then hand the sender and the entries it reads on.
 struct ClientSide
 {
     SocketFrameReader reader;
+    QVector<SocketFrame> batch;
     qint64 frames = 0;
     qint64 textChars = 0;
 
@@ -83,20 +86,14 @@ struct ClientSide
         reader.append(data, size);
         drain();
     }
-    void feed(const QByteArray &batch)
+    void feed(const QByteArray &bytes)
     {
-        reader.append(batch);
+        reader.append(bytes);
         drain();
     }
     void drain()
     {
-        QVector<SocketFrame> batch;
-        const bool ok = reader.drain([&batch](const char *data, qsizetype size) {
-            const qint16 type = qFromBigEndian<qint16>(data);
-            if (SocketFrame::isKnownType(type))
-                batch.append(SocketFrame::decode(data, size, SocketFrame::entriesReadByClient(type)));
-        });
-        if (!ok)
+        if (!reader.drainFrames(&batch))
             std::abort();
         for (const SocketFrame &f : qAsConst(batch)) {
             ++frames;
@@ -104,6 +101,7 @@ struct ClientSide
             for (int i = 0; i < f.entries.size(); ++i)
                 textChars += f.entryText(i).size();
         }
+        batch.clear();
     }
 };
 
@@ -177,8 +175,9 @@ int main(int argc, char **argv)
     const double mib = double(burst.size()) / (1024.0 * 1024.0);
     std::printf("burst: %.1f MiB, %d frames\n", mib, frameCount);
 
-    const auto run = [&](const QByteArray &bytes, int frames, qsizetype piece) {
-        ClientSide client;
+    // One connection per way of cutting, as in the client: it reads batch after batch.
+    const auto run = [&](ClientSide &client, const QByteArray &bytes, int frames, qsizetype piece) {
+        client.frames = 0;
         if (piece <= 0) {
             client.feed(bytes);
         } else {
@@ -190,29 +189,14 @@ int main(int argc, char **argv)
             std::abort();
         }
     };
+    ClientSide batches, mtuPieces, bytePieces;
 
-    // The first batch of a fresh process, which also gives the peak memory of one batch: the
-    // burst itself, the frames waiting to be handled and their texts.
-    double peakMiB = -1;
-    const bool peakKnown = resetPeak();
-    const double first = bestOf(1, [&] { run(burst, frameCount, 0); });
-    if (peakKnown)
-        peakMiB = statusMiB("VmHWM:") - startMiB;
-
-    // Best of several runs each: the machine may be busy with other work.
-    double bare = 0;
-    {
-        QByteArray copy(burst.size(), Qt::Uninitialized);
-        bare = bestOf(7, [&] {
-            if (bareDecode(burst, copy) <= 0)
-                std::abort();
-        });
-    }
-    double whole = 1e300, mtu = 1e300;
-    for (int round = 0; round < 7; ++round) {
-        whole = std::min(whole, bestOf(1, [&] { run(burst, frameCount, 0); }));
-        mtu = std::min(mtu, bestOf(1, [&] { run(burst, frameCount, 1500); }));
-    }
+    // Best of several runs each: the machine may be busy with other work. Pieces come first: once
+    // a large batch's memory is freed, the allocator serves small blocks differently, which would
+    // hide what a connection reading small batches pays for its buffers.
+    double mtu = 1e300;
+    for (int round = 0; round < 7; ++round)
+        mtu = std::min(mtu, bestOf(1, [&] { run(mtuPieces, burst, frameCount, 1500); }));
 
     // 1-byte pieces of a tenth of the burst and of the whole: the time must grow with the bytes.
     int tenthFrames = 0;
@@ -221,11 +205,31 @@ int main(int argc, char **argv)
         const qsizetype size = 4 + qFromBigEndian<qint32>(p + tenthBytes);
         tenthBytes += size;
     }
-    const QByteArray tenth = burst.left(int(tenthBytes));
+    const QByteArray tenth = QByteArray::fromRawData(burst.constData(), int(tenthBytes));
     double byteTenth = 1e300, byteWhole = 1e300;
     for (int round = 0; round < 3; ++round) {
-        byteTenth = std::min(byteTenth, bestOf(3, [&] { run(tenth, tenthFrames, 1); }));
-        byteWhole = std::min(byteWhole, bestOf(1, [&] { run(burst, frameCount, 1); }));
+        byteTenth = std::min(byteTenth, bestOf(3, [&] { run(bytePieces, tenth, tenthFrames, 1); }));
+        byteWhole = std::min(byteWhole, bestOf(1, [&] { run(bytePieces, burst, frameCount, 1); }));
+    }
+
+    // The first batch the connection reads whole, on fresh memory; it also gives the peak memory
+    // of one batch: the burst itself, the frames waiting to be handled and their texts.
+    double peakMiB = -1;
+    const bool peakKnown = resetPeak();
+    const double first = bestOf(1, [&] { run(batches, burst, frameCount, 0); });
+    if (peakKnown)
+        peakMiB = statusMiB("VmHWM:") - startMiB;
+    double whole = 1e300;
+    for (int round = 0; round < 7; ++round)
+        whole = std::min(whole, bestOf(1, [&] { run(batches, burst, frameCount, 0); }));
+
+    double bare = 0;
+    {
+        QByteArray copy(burst.size(), Qt::Uninitialized);
+        bare = bestOf(7, [&] {
+            if (bareDecode(burst, copy) <= 0)
+                std::abort();
+        });
     }
 
     const auto line = [&](const char *name, double seconds, const char *target) {
@@ -236,7 +240,7 @@ int main(int argc, char **argv)
     line("parse, one batch", whole, " (target <= 1.5)");
     line("parse, 1500-byte pieces", mtu, " (target <= 1.5)");
     line("parse, 1-byte pieces", byteWhole, "");
-    line("first batch of the process", first, " (fresh memory: page faults)");
+    line("first whole batch", first, " (fresh memory: page faults)");
     std::printf("1-byte pieces: %.1f ms for %.1f MiB, %.1f ms for %.1f MiB: %.2f x the time for %.2f x the "
                 "bytes (target <= 11 for 10)\n",
                 byteTenth * 1e3, tenthBytes / 1048576.0, byteWhole * 1e3, mib, byteWhole / byteTenth,

@@ -87,11 +87,13 @@ SimRtcEngine::SimRtcEngine()
 
 SimRtcEngine::~SimRtcEngine()
 {
-    // Renderers and timers end inside their own threads (deleteLater on finished).
-    m_videoThread->quit();
-    m_videoThread->wait();
+    // Renderers and timers end inside their own threads (deleteLater on finished). The callback
+    // thread stops first: a callback still running (a user joining, the join completing) hands
+    // the new video state to the pipeline, which must live until no callback can run.
     m_callbackThread->quit();
     m_callbackThread->wait();
+    m_videoThread->quit();
+    m_videoThread->wait();
     delete m_videoThread;
     delete m_callbackThread;
 }
@@ -769,6 +771,11 @@ quint64 SimRtcEngine::deliveredFrames() const
 quint64 SimRtcEngine::videoGenerationNanos() const
 {
     return m_pipeline->generationNanos();
+}
+
+quint64 SimRtcEngine::videoRenderNanos() const
+{
+    return m_pipeline->renderNanos();
 }
 
 // --- Periodic reports ----------------------------------------------------------

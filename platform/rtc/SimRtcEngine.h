@@ -122,6 +122,8 @@ public:
     quint64 deliveredFrames() const;
     // Time spent making the simulated pictures, so that a measurement can leave it out.
     quint64 videoGenerationNanos() const;
+    // Time the video thread spent in the renderers that frames were handed to.
+    quint64 videoRenderNanos() const;
     QThread *callbackThread() const { return m_callbackThread; }
     QThread *videoThread() const { return m_videoThread; }
     // The deterministic level of uid at volume report number tick (0..255).

@@ -157,8 +157,10 @@ void SimVideoPipeline::tick(Source *source)
     source->frame.renew();
     source->frame.setTimestamp(unsigned(source->frameIndex) * 1000u / unsigned(qMax(1, source->plan.fps)));
     SimTestPattern::fill(source->frame, source->plan.uid, source->frameIndex++);
-    m_generationNanos.fetch_add(nowNanos() - started);
+    const quint64 made = nowNanos();
+    m_generationNanos.fetch_add(made - started);
     source->renderer->deliverFrame(source->frame, source->plan.rotation, false);
+    m_renderNanos.fetch_add(nowNanos() - made);
     m_delivered.fetch_add(1);
     if (source->reportedSession != source->plan.session) {
         source->reportedSession = source->plan.session;

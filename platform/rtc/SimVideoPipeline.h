@@ -40,6 +40,8 @@ public:
     quint64 deliveredFrames() const { return m_delivered.load(); }
     // Time the video thread spent making pictures (not handing them over).
     quint64 generationNanos() const { return m_generationNanos.load(); }
+    // Time the video thread spent in renderers: the receiving side's share of the hand-over.
+    quint64 renderNanos() const { return m_renderNanos.load(); }
 
 signals:
     // The first frame of a source's session went to its renderer.
@@ -63,6 +65,7 @@ private:
     QHash<int, QVector<Source *>> m_clockSources;
     std::atomic<quint64> m_delivered{0};
     std::atomic<quint64> m_generationNanos{0};
+    std::atomic<quint64> m_renderNanos{0};
 };
 
 } // namespace rtc

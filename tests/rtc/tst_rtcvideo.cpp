@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <QBackingStore>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -165,6 +166,22 @@ PixelDifference compare(const QImage &a, const QImage &b, QRgb background)
     d.mean = double(sum) / pixels;
     d.far = double(far) / pixels;
     return d;
+}
+
+// Empty when a and b show the same place, crop, corners and letterbox, differing by no more
+// than scaling may; else what differs.
+QString differenceBeyondScaling(const QImage &a, const QImage &b, QRgb background)
+{
+    const PixelDifference d = compare(a, b, background);
+    if (d.shape == 0 && d.mean < 2.5 && d.far < 0.01)
+        return QString();
+    return QStringLiteral("mean %1, beyond 48: %2, largest %3 at (%4, %5), shape %6")
+        .arg(d.mean, 0, 'f', 2)
+        .arg(d.far, 0, 'f', 4)
+        .arg(d.largest)
+        .arg(d.where.x())
+        .arg(d.where.y())
+        .arg(d.shape);
 }
 
 ExternalVideoRenderContext contextFor(QWidget *view, SimRenderCallback *callback = nullptr)
@@ -378,18 +395,8 @@ private slots:
         surface.render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
 
         const QImage expected = stepByStepPaint(picture, rotation, mode, widget, blanked, background);
-        const PixelDifference d = compare(shot, expected, background.rgb());
-        const QString report = QStringLiteral("mean %1, beyond 48: %2, largest %3 at (%4, %5), shape %6")
-                                   .arg(d.mean, 0, 'f', 2)
-                                   .arg(d.far, 0, 'f', 4)
-                                   .arg(d.largest)
-                                   .arg(d.where.x())
-                                   .arg(d.where.y())
-                                   .arg(d.shape);
-        // The same place, crop, corners and letterbox; the scaling may differ by a little.
-        QVERIFY2(d.shape == 0, qPrintable(report));
-        QVERIFY2(d.mean < 2.5, qPrintable(report));
-        QVERIFY2(d.far < 0.01, qPrintable(report));
+        const QString difference = differenceBeyondScaling(shot, expected, background.rgb());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Repainting part of the surface (a badge above it changed, say) gives exactly the
@@ -446,6 +453,94 @@ private slots:
                                          .arg(part.pixel(x, y), 8, 16)
                                          .arg(expected, 8, 16)));
             }
+    }
+
+    // Shown in a window, a surface paints into the window's own pixels (straight from the frame
+    // where nothing is scaled or turned): the step-by-step picture, the corners left to the
+    // window behind, and a partial repaint touching nothing outside its region.
+    void windowPaintingMatchesTheStepByStepPicture_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("blanked");
+        QTest::addColumn<QRegion>("region"); // repainted with the second frame; empty for all
+
+        const QSize tile(240, 180);
+        const QRegion oddRect(37, 23, 101, 77);
+        const QRegion corners = QRegion(0, 0, 15, 13) + QRegion(227, 169, 13, 11);
+        QTest::newRow("mode 1 tile") << 1 << tile << tile << QPoint(4, 4) << 0 << false << QRegion();
+        QTest::newRow("mode 1 tile at an odd place")
+            << 1 << tile << tile << QPoint(37, 23) << 0 << false << QRegion();
+        QTest::newRow("mode 0, wide frame cut without scaling")
+            << 0 << QSize(320, 180) << tile << QPoint(5, 8) << 0 << false << QRegion();
+        QTest::newRow("mode 3, odd column")
+            << 3 << QSize(320, 180) << QSize(331, 180) << QPoint(3, 1) << 0 << false << QRegion();
+        QTest::newRow("mode 3, odd row")
+            << 3 << QSize(320, 180) << QSize(320, 303) << QPoint(2, 7) << 0 << false << QRegion();
+        QTest::newRow("mode 1 scaled")
+            << 1 << QSize(320, 240) << tile << QPoint(9, 9) << 0 << false << QRegion();
+        QTest::newRow("mode 1 turned") << 1 << tile << tile << QPoint(9, 9) << 180 << false << QRegion();
+        QTest::newRow("mode 1 blanked") << 1 << tile << tile << QPoint(9, 9) << 0 << true << QRegion();
+        QTest::newRow("mode 1, odd rectangle") << 1 << tile << tile << QPoint(11, 3) << 0 << false << oddRect;
+        QTest::newRow("mode 1, two corners") << 1 << tile << tile << QPoint(11, 3) << 0 << false << corners;
+        QTest::newRow("mode 3, across the letterbox")
+            << 3 << QSize(320, 180) << QSize(331, 180) << QPoint(1, 2) << 0 << false << QRegion(1, 1, 9, 171);
+    }
+
+    void windowPaintingMatchesTheStepByStepPicture()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, frame);
+        QFETCH(QSize, widget);
+        QFETCH(QPoint, at);
+        QFETCH(int, rotation);
+        QFETCH(bool, blanked);
+        QFETCH(QRegion, region);
+
+        const QColor background(255, 0, 255);
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, background);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        window.resize(widget.width() + at.x() + 13, widget.height() + at.y() + 17);
+        auto *surface = new ImageVideo(mode, &window);
+        surface->setGeometry(QRect(at, widget));
+        surface->setBlanked(blanked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const VideoFrameI420 first = patternFrame(frame.width(), frame.height(), 0);
+        const VideoFrameI420 second = patternFrame(frame.width(), frame.height(), 7);
+        const auto windowPixels = [&] {
+            const auto *store = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
+            return store ? store->copy(QRect(at, widget)) : QImage();
+        };
+        surface->storeFrame(first, rotation, false);
+        surface->repaint();
+        QTest::qWait(1); // the surface's first picture settles what it covers
+        surface->repaint();
+        const QImage before = windowPixels();
+        QVERIFY(!before.isNull());
+        surface->storeFrame(second, rotation, false);
+        surface->repaint(region.isEmpty() ? QRegion(surface->rect()) : region);
+        const QImage shot = windowPixels();
+
+        const QImage whole = stepByStepPaint(second, rotation, mode, widget, blanked, background);
+        QImage expected = whole;
+        if (!region.isEmpty()) {
+            // Outside the repainted region the window keeps what the first frame painted.
+            expected = before.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            for (const QRect &r : region)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        expected.setPixel(x, y, whole.pixel(x, y));
+        }
+        const QString difference = differenceBeyondScaling(shot, expected, background.rgb());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void roundedPixmap()
@@ -606,8 +701,10 @@ private slots:
                 if (!msg.startsWith(QLatin1String("video renderer:")))
                     previous(type, context, msg);
             });
+        // Shown, so that repaints go into the window's own pixels as well as through grab().
         QWidget host;
         host.resize(640, 480);
+        host.show();
         QVector<QPointer<ImageVideo>> surfaces(users + 1);
         QRandomGenerator rng(7);
         int rounds = 0;
@@ -620,7 +717,9 @@ private slots:
                 // A new surface for this user; the old one is destroyed while still bound.
                 delete surfaces[uid];
                 surfaces[uid] = new ImageVideo(rng.bounded(4), &host);
-                surfaces[uid]->resize(40 + rng.bounded(200), 30 + rng.bounded(150));
+                surfaces[uid]->setGeometry(rng.bounded(300), rng.bounded(200), 40 + rng.bounded(200),
+                                           30 + rng.bounded(150));
+                surfaces[uid]->show();
                 rtc.setRemoteCanvas(uid, surfaces[uid]);
             } else if (action == 1) {
                 surfaces[uid]->repaint();

@@ -8,10 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -630,6 +632,67 @@ private slots:
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
         QTRY_COMPARE(joined.count(), 1);
         QCOMPARE(joined.at(0).at(0).toUInt(), 55u);
+    }
+
+    // The engine's own callbacks change the video state (a user joins or leaves, the join
+    // completes) on its callback thread, which hands the new state to the video thread. A
+    // release that stops the video thread while such a callback still runs must not leave it
+    // handing state to a video thread that is gone.
+    void releaseWhileACallbackChangesTheVideo()
+    {
+        SimRtcEngine *engine = m_engine;
+        QThread *video = engine->videoThread();
+        engine->addRemoteUser(7);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 5), 0);
+        std::atomic<bool> running{false};
+        std::atomic<bool> videoGoneFirst{false};
+        engine->postEvent([&, engine, video](IRtcEngineEventHandler *) {
+            running = true;
+            QElapsedTimer clock;
+            clock.start();
+            bool muted = false;
+            while (!video->isFinished() && clock.elapsed() < 300)
+                engine->setRemoteVideoMuted(7, muted = !muted);
+            videoGoneFirst = video->isFinished();
+            engine->setRemoteVideoMuted(7, !muted);
+        });
+        QTRY_VERIFY(running);
+        m_rtc.reset();
+        QVERIFY(!videoGoneFirst);
+    }
+
+    void releaseRacesNoCallback_data()
+    {
+        QTest::addColumn<int>("leaveResult");
+        QTest::addColumn<int>("joinDelay");
+        QTest::newRow("leave refused") << -5 << 0;
+        QTest::newRow("left") << 0 << 0;
+        QTest::newRow("join still under way") << 0 << 1;
+    }
+
+    // Users join and leave on the callback thread while the client exits and releases the
+    // engine at varying moments; frames flow to a live surface meanwhile.
+    void releaseRacesNoCallback()
+    {
+        QFETCH(int, leaveResult);
+        QFETCH(int, joinDelay);
+        ImageVideo remote(1);
+        remote.resize(64, 48);
+        for (int round = 0; round < 40; ++round) {
+            freshWrapper();
+            m_engine->setJoinDelay(joinDelay);
+            for (uid_t uid = 1; uid <= 4; ++uid) {
+                m_engine->addRemoteUser(uid, 0, int(uid + round) % 3);
+                m_engine->setRemoteVideoFormat(uid, 64, 48, 120);
+            }
+            m_rtc->setRemoteCanvas(1, &remote);
+            QCOMPARE(m_rtc->joinChannel("t", "room", 5), 0);
+            m_engine->setLeaveResult(leaveResult);
+            if (round % 4)
+                QTest::qWait(round % 4);
+            QCOMPARE(m_rtc->exitChannel(), leaveResult);
+            m_rtc.reset();
+        }
     }
 };
 

@@ -103,6 +103,8 @@ private slots:
     void anyPieceSizeDecodesTheSame_data();
     void anyPieceSizeDecodesTheSame();
     void framesOutliveTheReadersBytes();
+    void clientBatch_data();
+    void clientBatch();
     void builtFrameEncodesLikeItsBody();
 };
 
@@ -498,6 +500,68 @@ void TestSocketFrame::framesOutliveTheReadersBytes()
     const SocketFrame alone = decodeBody(own);
     own.fill('\0');
     QCOMPARE(alone.entryText(2), QStringLiteral("[]"));
+}
+
+void TestSocketFrame::clientBatch_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("badTail");
+    QTest::newRow("one batch") << 0 << 1 << false;
+    QTest::newRow("1500-byte pieces") << 1500 << 1 << false;
+    QTest::newRow("one large batch, counted first") << 0 << 200 << false;
+    QTest::newRow("large batch in 64 KiB pieces") << 65536 << 200 << false;
+    QTest::newRow("bad length after the frames") << 0 << 1 << true;
+    QTest::newRow("large batch, bad length after the frames") << 0 << 200 << true;
+}
+
+// The connection's batches: every frame of a known type decoded with the entries the client
+// reads, unknown types dropped, a batch's list holding only that batch's frames, and the
+// frames before a bad length kept.
+void TestSocketFrame::clientBatch()
+{
+    QFETCH(int, piece);
+    QFETCH(int, copies);
+    QFETCH(bool, badTail);
+    QVector<QByteArray> frames;
+    const QByteArray one = mixedStream(&frames) + rawFrame(999, entry(1, "unknown"), 0, 1);
+    QStringList expected;
+    for (const QByteArray &f : qAsConst(frames)) {
+        const qint16 type = qFromBigEndian<qint16>(f.constData() + 4);
+        expected << describe(decodeBody(f, SocketFrame::entriesReadByClient(type)));
+    }
+    QByteArray stream;
+    QStringList all;
+    for (int i = 0; i < copies; ++i) {
+        stream += one;
+        all += expected;
+        QTest::ignoreMessage(QtDebugMsg, "message frame of unknown type 999 dropped");
+    }
+    if (badTail)
+        stream += be32(3) + QByteArray(40, 'x');
+    QVERIFY(copies < 2 || stream.size() > 256 * 1024);
+
+    SocketFrameReader reader;
+    QVector<SocketFrame> batch{decodeBody(frameC())}; // a list from an earlier batch
+    QStringList seen;
+    bool ok = true;
+    const auto take = [&] {
+        ok = reader.drainFrames(&batch);
+        for (const SocketFrame &f : qAsConst(batch))
+            seen << describe(f);
+    };
+    if (piece == 0) {
+        reader.append(stream);
+        take();
+    } else {
+        for (int at = 0; at < stream.size() && ok; at += piece) {
+            reader.append(stream.constData() + at, qMin(piece, stream.size() - at));
+            take();
+        }
+    }
+    QCOMPARE(ok, !badTail);
+    QCOMPARE(seen, all);
+    QCOMPARE(reader.bufferedBytes(), 0);
 }
 
 void TestSocketFrame::builtFrameEncodesLikeItsBody()
