@@ -1,19 +1,15 @@
 #include "rooms/BoardArea.h"
 
-#include "app/CoursewareFolder.h"
-
 #include "board/BoardPalette.h"
 #include "board/BoardView.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "lobby/pages/Webkit.h"
-#include "rooms/MemberListReader.h"
 
 #include <QStackedWidget>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QtDebug>
 
 BoardArea::BoardArea(QWidget *window, const QSize &stackSize, const QSize &boardInset) : m_window(window)
 {
@@ -89,19 +85,6 @@ void BoardArea::showBoardPage()
 {
     m_overlay->hide();
     m_stack->setCurrentIndex(BoardPage);
-}
-
-bool BoardArea::loadCourseware(const QString &docId)
-{
-    const QUrl url = CoursewareFolder::playerUrl(docId);
-    if (url.isEmpty()) {
-        qWarning().noquote() << "courseware: the document id" << MemberListReader::logged(docId)
-                             << "names no plain folder; nothing loaded";
-        return false;
-    }
-    qDebug() << "ppt strUrl:" << url.toLocalFile();
-    m_courseware->load(url);
-    return true;
 }
 
 void BoardArea::setPen(const QString &colour, int colourIndex)

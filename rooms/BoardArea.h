@@ -44,10 +44,6 @@ public:
     // The plain board page, without the courseware's board.
     void showBoardPage();
 
-    // Loads the player page of a courseware document into the courseware view. A document id
-    // that is no plain folder name loads nothing (logged); whether a page was loaded.
-    bool loadCourseware(const QString &docId);
-
     // Both boards alike.
     void setPen(const QString &colour, int colourIndex);
     void setDrawEnabled(bool enabled);

@@ -1,25 +1,31 @@
 #include "rooms/ClassRoomBase.h"
 
 #include "activities/AnswerHintPage.h"
+#include "activities/GeneralListWidget.h"
 #include "activities/OptionWidget.h"
 #include "activities/ResponderWidget.h"
 #include "activities/RestWgt.h"
+#include "activities/StatisticPanel.h"
 #include "activities/TinyTimerWidget.h"
 #include "app/ClientConfig.h"
+#include "app/CoursewareFolder.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardPalette.h"
 #include "board/BoardView.h"
+#include "lobby/LobbyPageCalls.h"
 #include "lobby/dialogs/ImageResources.h"
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/OutTestWidget.h"
 #include "lobby/pages/WebViewWidget.h"
+#include "lobby/pages/Webkit.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
 #include "rooms/RewardStripPlan.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomInfo.h"
+#include "rooms/RoomPageData.h"
 #include "rooms/ShareObjectReader.h"
 
 #include <QApplication>
@@ -39,6 +45,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtDebug>
 
@@ -533,6 +540,7 @@ void ClassRoomBase::createBoardArea(const QSize &stackSize, const QSize &boardIn
 {
     m_pBoardArea = std::make_unique<BoardArea>(this, stackSize, boardInset);
     connect(m_pBoardArea->board(), &BoardView::sigPressed, this, &ClassRoomBase::pen_pressed);
+    connect(m_pBoardArea->bridge(), &Webkit::sigSendData, this, &ClassRoomBase::ppt_data_info);
 }
 
 void ClassRoomBase::switchBoardPage(bool courseware)
@@ -722,6 +730,7 @@ void ClassRoomBase::createResponder(const QSize &size, bool squareCorners)
     m_pResponderWidget->setFixedSize(size);
     m_pResponderWidget->setSquareCorners(squareCorners);
     m_pResponderWidget->hide();
+    connect(m_pResponderWidget, &ResponderWidget::sigResponder, this, &ClassRoomBase::student_answer);
 }
 
 void ClassRoomBase::hideResponder()
@@ -766,6 +775,12 @@ void ClassRoomBase::createPages(const QSize &size)
         (*page)->setFixedSize(size);
         (*page)->hide();
     }
+    connect(m_pGamePage, &WebViewWidget::sigWebData, this, &ClassRoomBase::game_data_info);
+    connect(m_pGamePage, &WebViewWidget::sigLoadFinished, this, &ClassRoomBase::game_load_finished);
+    connect(m_pLotteryPage, &WebViewWidget::sigLoadFinished, this, &ClassRoomBase::lottery_url_load_finish);
+    connect(m_pLotteryPage, &WebViewWidget::sigWebData, this, &ClassRoomBase::lottery_data_info);
+    connect(m_pAnswerPage, &WebViewWidget::sigLoadFinished, this, &ClassRoomBase::answer_url_load_finish);
+    connect(m_pAnswerPage, &WebViewWidget::sigWebData, this, &ClassRoomBase::answer_info_data);
 }
 
 void ClassRoomBase::closeCountdown()
@@ -865,13 +880,6 @@ void ClassRoomBase::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // The rooms' contents are built on these; the shells have none yet.
-void ClassRoomBase::receive_rts_data(const QString &, const QString &strData)
-{
-    const QJsonObject message = QJsonDocument::fromJson(strData.toUtf8()).object();
-    if (message.value(QStringLiteral("domain")).toString() == QLatin1String("class"))
-        teacherEndedClass();
-}
-
 void ClassRoomBase::teacherEndedClass()
 {
     // The class is over on the server: leave the room now, the student only acknowledges.
@@ -897,6 +905,479 @@ int ClassRoomBase::ownStarCount() const
 QWidget *ClassRoomBase::localVideoView() const
 {
     return nullptr;
+}
+
+// --- room messages ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int ResponderShowMs = 2000;
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// Lays an overlay over the board shown (on top of what lies there). False when the room has no
+// board: the overlay then stays where it is.
+bool layOver(QWidget *overlay, BoardView *board)
+{
+    if (!overlay || !board)
+        return false;
+    if (overlay->parentWidget() != board)
+        overlay->setParent(board);
+    overlay->raise();
+    return true;
+}
+
+} // namespace
+
+void ClassRoomBase::receive_rts_data(const QString &strUid, const QString &strData)
+{
+    if (BoardView *board = currentBoard())
+        board->applyDrawCommand(strUid, strData);
+    const std::optional<RoomMessage> message = RoomMessage::parse(strData);
+    if (!message)
+        return;
+    if (!m_pDispatch)
+        m_pDispatch = std::make_unique<RoomDispatch>(dispatchTable());
+    m_pDispatch->dispatch(*message);
+}
+
+RoomDispatch ClassRoomBase::dispatchTable()
+{
+    RoomDispatch table;
+    table.add(classRow());
+    return table;
+}
+
+RoomDispatch::Domain ClassRoomBase::classRow()
+{
+    return RoomDispatch::domain(QStringLiteral("class"),
+                                [this](const RoomMessage &) { teacherEndedClass(); });
+}
+
+RoomDispatch::Domain ClassRoomBase::responderRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("responder"),
+        {{QStringLiteral("start"), [this](const RoomMessage &m) { responderStart(m); }},
+         {QStringLiteral("result"), [this](const RoomMessage &m) { responderResult(m); },
+          RoomDispatch::NeedsContent},
+         {QStringLiteral("end"), [this](const RoomMessage &m) { responderEnd(m); }}});
+}
+
+RoomDispatch::Domain ClassRoomBase::timerRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("timer"), {{QStringLiteral("open"), [this](const RoomMessage &m) { timerOpen(m); }}},
+        RoomDispatch::NeedsCommand, [this](const RoomMessage &) { closeCountdown(); });
+}
+
+RoomDispatch::Domain ClassRoomBase::lotteryRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("lottery"),
+        {{QStringLiteral("open"), [this](const RoomMessage &m) { lotteryOpen(m); }},
+         {QStringLiteral("start"), [this](const RoomMessage &m) { lotteryStart(m); },
+          RoomDispatch::NeedsContent},
+         {QStringLiteral("close"), [this](const RoomMessage &m) { lotteryClose(m); }}});
+}
+
+RoomDispatch::Domain ClassRoomBase::gameRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("game"),
+        {{QStringLiteral("open"), [this](const RoomMessage &m) { gameOpen(m); }, RoomDispatch::NeedsContent},
+         {QStringLiteral("start"), [this](const RoomMessage &m) { gameStart(m); }},
+         {QStringLiteral("close"), [this](const RoomMessage &m) { gameClose(m); }},
+         // The students' own results, relayed to everybody.
+         {QStringLiteral("submit"), RoomDispatch::Handler()}});
+}
+
+RoomDispatch::Domain ClassRoomBase::rewardStatisticsRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("reward_statistics"),
+        {{QStringLiteral("open"), [this](const RoomMessage &m) { rankingOpen(m); }},
+         {QStringLiteral("close"), [this](const RoomMessage &) { closeRankingList(); }}});
+}
+
+RoomDispatch::Domain ClassRoomBase::drawRemoveRow()
+{
+    return RoomDispatch::domain(QStringLiteral("drawremove"),
+                                [this](const RoomMessage &m) { drawRemove(m); });
+}
+
+BoardView *ClassRoomBase::currentBoard() const
+{
+    return m_pBoardArea ? m_pBoardArea->currentBoard() : nullptr;
+}
+
+QWidget *ClassRoomBase::shownPage() const
+{
+    return m_pBoardArea ? m_pBoardArea->shownPage() : nullptr;
+}
+
+void ClassRoomBase::responderStart(const RoomMessage &)
+{
+    if (ResponderWidget *race = m_pResponderWidget) {
+        race->hide();
+        if (layOver(race, currentBoard())) {
+            race->show();
+            race->setWaitVisible(false);
+            race->setActionVisible(true);
+            race->setEndVisible(false);
+            race->setResultVisible(false);
+            race->setAnimationRunning(true);
+        }
+    }
+    // The race is open until the teacher's result or end.
+    killResponderTimer();
+}
+
+void ClassRoomBase::responderResult(const RoomMessage &message)
+{
+    const QString winner = responderWinnerName(message.idValue(QStringLiteral("uid")));
+    if (ResponderWidget *race = m_pResponderWidget; layOver(race, currentBoard())) {
+        race->show();
+        race->setWaitVisible(false);
+        race->setActionVisible(false);
+        race->setEndVisible(false);
+        race->setResultVisible(true);
+        race->setResultText(winner);
+    }
+    startResponderTimer(ResponderShowMs);
+}
+
+void ClassRoomBase::responderEnd(const RoomMessage &)
+{
+    ResponderWidget *race = m_pResponderWidget;
+    if (!race)
+        return;
+    race->hide();
+    race->setWaitVisible(false);
+    race->setActionVisible(false);
+    race->setEndVisible(true);
+    race->setResultVisible(false);
+    startResponderTimer(ResponderShowMs);
+}
+
+QString ClassRoomBase::responderWinnerName(qint64 uid) const
+{
+    const HttpInterFace *data = HttpInterFace::instance();
+    QString name;
+    for (const RoomUser &member : data->users) {
+        if (RoomIds::matches(RoomIds::toUid(member.id), uid))
+            name = member.user_name;
+    }
+    if (RoomIds::isOwn(uid))
+        name = data->name;
+    return name;
+}
+
+void ClassRoomBase::student_answer()
+{
+    hideResponder();
+    const QJsonObject message{
+        {QStringLiteral("domain"), QStringLiteral("responder")},
+        {QStringLiteral("command"), QStringLiteral("answer")},
+        {QStringLiteral("domain_id"), 22},
+        {QStringLiteral("content"), QJsonObject{{QStringLiteral("uid"), HttpInterFace::instance()->swid}}}};
+    SocketHandler::instance()->sendRoomMessage(QString(), compactJson(message), QString());
+}
+
+void ClassRoomBase::timerOpen(const RoomMessage &message)
+{
+    closeCountdown();
+    countdown_finished();
+    if (!message.hasContent)
+        return;
+    const int seconds = message.intValue(QStringLiteral("timer_data"));
+    auto *card = new TinyTimerWidget(this);
+    card->move(countdownPosition());
+    card->show();
+    card->raise();
+    connect(card, &TinyTimerWidget::sigTimerOut, this, &ClassRoomBase::tiny_timer_out);
+    m_pTinyTimerWidget = card;
+    card->setTime(seconds);
+}
+
+QPoint ClassRoomBase::countdownPosition() const
+{
+    const QRect bar = m_pNoticeBar->geometry();
+    return QPoint(bar.x() + bar.width() + 15, bar.y() - 10);
+}
+
+void ClassRoomBase::lotteryOpen(const RoomMessage &message)
+{
+    WebViewWidget *page = m_pLotteryPage;
+    if (!page)
+        return;
+    if (!page->isHidden()) {
+        m_bLotteryClosing = false;
+        page->hide();
+    }
+    layOver(page, currentBoard());
+    if (message.hasContent)
+        m_iLotteryType = message.lotteryType();
+    // Shown once loaded (lottery_url_load_finish).
+    page->loadUrl(RoomPageData::pageUrl(RoomPageData::LotteryPage));
+}
+
+void ClassRoomBase::lotteryStart(const RoomMessage &message)
+{
+    if (m_pLotteryPage)
+        m_pLotteryPage->runJavaScript(LobbyPageCalls::studentAutoPlay(compactJson(message.lotteryDraw())));
+}
+
+void ClassRoomBase::lotteryClose(const RoomMessage &)
+{
+    WebViewWidget *page = m_pLotteryPage;
+    if (!page || page->isHidden())
+        return;
+    // The blank page's load is no lottery to show.
+    m_bLotteryClosing = true;
+    page->loadUrl(QStringLiteral("about:blank"));
+    page->hide();
+}
+
+void ClassRoomBase::lottery_url_load_finish(bool)
+{
+    if (m_bLotteryClosing) {
+        m_bLotteryClosing = false;
+        return;
+    }
+    WebViewWidget *page = m_pLotteryPage;
+    // An emptied view (a close, the end of a class), or a page on no board, shows nothing.
+    if (!page || !showsWebAppPage(page) || !page->parentWidget())
+        return;
+    const QString data = compactJson(lotteryInfo());
+    qDebug().noquote() << "Data:" << RoomMessage::logged(data);
+    page->runJavaScript(LobbyPageCalls::getLotteryInfo(data));
+    page->show();
+    page->raise();
+}
+
+QJsonObject ClassRoomBase::lotteryInfo() const
+{
+    return RoomPageData::lotteryInfo(HttpInterFace::instance()->enterRoomUsers, m_iLotteryType);
+}
+
+void ClassRoomBase::lottery_data_info(const QString &) {}
+
+void ClassRoomBase::gameOpen(const RoomMessage &message)
+{
+    if (m_pGamePage)
+        m_pGamePage->runJavaScript(
+            LobbyPageCalls::getResponse(compactJson(message.objectValue(QStringLiteral("game_data")))));
+}
+
+void ClassRoomBase::gameStart(const RoomMessage &)
+{
+    WebViewWidget *page = m_pGamePage;
+    BoardView *board = currentBoard();
+    if (!page || !board)
+        return;
+    page->hide();
+    layOver(page, board);
+    page->setFixedSize(board->size());
+    page->move(0, 0);
+    page->loadUrl(RoomPageData::pageUrl(RoomPageData::GamePage));
+    page->show();
+}
+
+void ClassRoomBase::gameClose(const RoomMessage &)
+{
+    emptyPage(m_pGamePage);
+}
+
+void ClassRoomBase::game_data_info(const QString &strData)
+{
+    qDebug().noquote() << "game_data_info:" << RoomMessage::logged(strData);
+    const HttpInterFace *data = HttpInterFace::instance();
+    const std::optional<QString> message =
+        RoomPageData::gameResultMessage(strData, data->user_id, data->name);
+    if (!message)
+        return;
+    qDebug().noquote() << "game result:" << RoomMessage::logged(*message);
+    SocketHandler::instance()->sendRoomMessage(QString(), *message, QString());
+}
+
+void ClassRoomBase::game_load_finished(bool) {}
+
+void ClassRoomBase::rankingOpen(const RoomMessage &message)
+{
+    m_iRankingTheme = message.intValue(QStringLiteral("iCurrentIndex"));
+    closeRankingList();
+    const QList<RankingRow> rows = rankingRows();
+    qDebug().noquote() << "ranking of" << HttpInterFace::instance()->name << ":" << rows.size() << "lines";
+    BoardView *board = currentBoard();
+    if (!board)
+        return;
+    auto *mask = new QWidget(board);
+    mask->setFixedSize(board->size());
+    mask->setStyleSheet(QStringLiteral("QWidget{background:rgba(0,0,0,50%);}"));
+    mask->show();
+    auto *list = new GeneralListWidget(m_iRankingTheme, rows, mask);
+    list->setGeometry((board->width() - StatisticPanel::Width) / 2,
+                      (board->height() - StatisticPanel::Height) / 2, StatisticPanel::Width,
+                      StatisticPanel::Height);
+    list->show();
+    connect(list, &GeneralListWidget::sigReturn, this, &ClassRoomBase::closeRankingList);
+    m_pRankingMask = mask;
+    m_pRankingList = list;
+}
+
+QList<RankingRow> ClassRoomBase::rankingRows() const
+{
+    return {};
+}
+
+void ClassRoomBase::closeRankingList()
+{
+    discard(m_pRankingList);
+    discard(m_pRankingMask);
+}
+
+void ClassRoomBase::drawRemove(const RoomMessage &message)
+{
+    BoardView *board = currentBoard();
+    if (!board)
+        return;
+    if (const std::optional<QPointF> point = message.drawRemovePoint())
+        board->removeItemAt(QString::number(HttpInterFace::instance()->user_id), *point);
+}
+
+// --- pages ------------------------------------------------------------------------------------
+
+bool ClassRoomBase::showsWebAppPage(const WebViewWidget *page)
+{
+    return page->view() && page->view()->url().isLocalFile();
+}
+
+void ClassRoomBase::emptyPage(WebViewWidget *page)
+{
+    if (!page)
+        return;
+    if (showsWebAppPage(page))
+        page->loadUrl(QStringLiteral("about:blank"));
+    page->hide();
+}
+
+bool ClassRoomBase::loadCourseware(const QString &docId)
+{
+    QWebEngineView *view = m_pBoardArea ? m_pBoardArea->coursewareView() : nullptr;
+    if (!view)
+        return false;
+    const QUrl url = CoursewareFolder::playerUrl(docId);
+    if (url.isEmpty()) {
+        qWarning().noquote() << "courseware: the document id" << RoomMessage::logged(docId)
+                             << "is no folder name; nothing loaded";
+        return false;
+    }
+    qDebug().noquote() << "courseware:" << url.toLocalFile();
+    view->load(url);
+    return true;
+}
+
+void ClassRoomBase::jumpCoursewareSlide()
+{
+    if (QWebEngineView *view = m_pBoardArea ? m_pBoardArea->coursewareView() : nullptr)
+        view->page()->runJavaScript(LobbyPageCalls::jumpSlide(m_iPageNum, m_iStepNum));
+}
+
+void ClassRoomBase::ppt_data_info(const QString &data)
+{
+    qDebug().noquote() << "ppt_data_info:" << m_iPageNum << RoomMessage::logged(data);
+    if (!RoomPageData::isLoadedReport(data))
+        return;
+    qDebug() << "courseware loaded";
+    jumpCoursewareSlide();
+}
+
+void ClassRoomBase::hidePagesForCourseware()
+{
+    if (m_pGamePage)
+        m_pGamePage->hide();
+    m_bLotteryClosing = false;
+    if (m_pLotteryPage)
+        m_pLotteryPage->hide();
+    if (m_pAnswerPage)
+        m_pAnswerPage->hide();
+    closeRankingList();
+}
+
+void ClassRoomBase::closeOptionWidget()
+{
+    discard(m_pOptionWidget);
+}
+
+AnswerHintPage *ClassRoomBase::openAnswerResult(bool bRight, const QString &rightAnswer, const QString &data)
+{
+    QWidget *page = shownPage();
+    BoardView *board = currentBoard();
+    if (!page || !board)
+        return nullptr;
+    closeAnswerResult();
+    auto *mask = new QWidget(board);
+    mask->setStyleSheet(QStringLiteral("QWidget{background:rgba(0,0,0,50%);}"));
+    mask->setGeometry(0, 0, page->width(), page->height());
+    mask->show();
+    auto *hint = new AnswerHintPage(mask);
+    hint->setFixedSize(page->size());
+    hint->showResult(bRight, rightAnswer, data);
+    hint->show();
+    m_pAnswerMask = mask;
+    m_pAnswerHintPage = hint;
+    return hint;
+}
+
+void ClassRoomBase::closeAnswerResult()
+{
+    if (m_pAnswerHintPage)
+        m_pAnswerHintPage->stopCloseTimer();
+    discard(m_pAnswerHintPage);
+    discard(m_pAnswerMask);
+}
+
+void ClassRoomBase::showAnswerStatistics()
+{
+    WebViewWidget *page = m_pAnswerPage;
+    if (!page || !layOver(page, currentBoard()))
+        return;
+    page->loadUrl(RoomPageData::pageUrl(RoomPageData::AnswerStatisticsPage));
+    page->show();
+}
+
+void ClassRoomBase::feedAnswerPage()
+{
+    const QString data = compactJson(
+        AnswerRecord::resultsForUpdate(m_listAnswers, m_strRightAnswer, HttpInterFace::instance()->user_id));
+    qDebug().noquote() << "Data:" << RoomMessage::logged(data);
+    if (m_pAnswerPage && !m_pAnswerPage->isHidden())
+        m_pAnswerPage->runJavaScript(LobbyPageCalls::getAnserResult(data));
+}
+
+void ClassRoomBase::answer_url_load_finish(bool)
+{
+    WebViewWidget *page = m_pAnswerPage;
+    if (!page || !showsWebAppPage(page))
+        return;
+    const QString data = compactJson(answerResultsForLoadedPage());
+    qDebug().noquote() << "Data:" << RoomMessage::logged(data);
+    page->runJavaScript(LobbyPageCalls::getAnserResult(data));
+}
+
+QJsonObject ClassRoomBase::answerResultsForLoadedPage() const
+{
+    return AnswerRecord::resultsForLoadedPage(m_listAnswers, m_strRightAnswer);
+}
+
+void ClassRoomBase::answer_info_data(const QString &strData)
+{
+    if (m_pAnswerPage && RoomPageData::closesAnswerPage(strData))
+        m_pAnswerPage->hide();
 }
 
 // --- Room state -------------------------------------------------------------------------------
@@ -997,7 +1478,7 @@ void ClassRoomBase::applyFetchedRoomInfo(const QString &key, const QString &text
         if (m_pBoardArea)
             m_pBoardArea->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
         if (info->hasContent) {
-            if (!m_pBoardArea || m_pBoardArea->loadCourseware(info->docId)) {
+            if (loadCourseware(info->docId)) {
                 m_strDocId = info->docId;
                 m_iPageNum = info->pageNum;
                 m_iPageCount = info->pageCount;

@@ -5,6 +5,7 @@
 #include "activities/HelpWidget.h"
 #include "activities/OptionWidget.h"
 #include "activities/QuestionHelpWidget.h"
+#include "activities/RankingRow.h"
 #include "activities/ResponderWidget.h"
 #include "activities/RestWgt.h"
 #include "activities/TinyTimerWidget.h"
@@ -15,9 +16,11 @@
 #include "rooms/ContentArea.h"
 #include "rooms/MemberListReader.h"
 #include "rooms/MemberTable.h"
+#include "rooms/RoomDispatch.h"
 #include "rooms/SeatBook.h"
 #include "rooms/ShareKeyRouter.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMetaObject>
 #include <QPair>
@@ -29,6 +32,7 @@
 
 #include <memory>
 
+class BoardView;
 class MessageWidget;
 class QHBoxLayout;
 class QLabel;
@@ -117,6 +121,21 @@ public slots:
     void pen_pressed();
     // Undoes the student's last stroke on the board shown and tells the room.
     void undo_line();
+    // The student pressed the race's buzzer: the overlay goes and the room hears the answer.
+    void student_answer();
+
+    // What the pages report. The courseware player asks for the teacher's slide once loaded.
+    virtual void ppt_data_info(const QString &data);
+    // The game box's result goes to the room as the student's.
+    void game_data_info(const QString &strData);
+    void game_load_finished(bool bFinish);
+    // The lottery page has loaded: it gets the class's members and shows (not after a close).
+    void lottery_url_load_finish(bool bFinish);
+    void lottery_data_info(const QString &strData);
+    // The answer statistics page has loaded: it gets the answers known so far.
+    void answer_url_load_finish(bool bFinish);
+    // The answer statistics page asks to be closed.
+    void answer_info_data(const QString &strData);
 
 protected:
     explicit ClassRoomBase(QWidget *parent);
@@ -131,9 +150,75 @@ protected:
     // The teacher's class-end message: leave the message server and show the notice.
     void teacherEndedClass();
 
+    // A room message: the board shown sees every one first (strokes undone or cleared; strUid is
+    // the sender as the frame names it), then the room's table acts on it. Text that is no room
+    // message goes no further (logged).
+    virtual void receive_rts_data(const QString &strUid, const QString &strData);
+
+    // The room's domains in the order it tests them, built once, at the first message. The shell
+    // rooms know the teacher's class end only.
+    virtual RoomDispatch dispatchTable();
+    // Rows that every room shares, for the rooms' tables.
+    // "class": the teacher ended the class.
+    RoomDispatch::Domain classRow();
+    // "responder": the quick-answer race over the board shown ("start", "result", "end").
+    RoomDispatch::Domain responderRow();
+    // "timer": the teacher's countdown ("open"; every other command closes it).
+    RoomDispatch::Domain timerRow();
+    // "lottery": the lottery page ("open", "start", "close").
+    RoomDispatch::Domain lotteryRow();
+    // "game": the game box ("open" feeds it, "start", "close"; "submit" is the students' own).
+    RoomDispatch::Domain gameRow();
+    // "reward_statistics": the star ranking over the board shown ("open", "close").
+    RoomDispatch::Domain rewardStatisticsRow();
+    // "drawremove": the teacher's eraser takes the item under the point off the board shown.
+    RoomDispatch::Domain drawRemoveRow();
+
+    // What the shared rows ask of the room.
+    // The race winner: the last member of the class with that id; the student's own name for the
+    // own id; the empty text for nobody.
+    virtual QString responderWinnerName(qint64 uid) const;
+    // Where the countdown's card goes: beside the notice bar.
+    virtual QPoint countdownPosition() const;
+    // The lines of the star ranking; the shells have no seats.
+    virtual QList<RankingRow> rankingRows() const;
+    // What the lottery page gets once loaded: the class's roster and the lottery's kind.
+    virtual QJsonObject lotteryInfo() const;
+    // What the answer statistics page gets once loaded.
+    virtual QJsonObject answerResultsForLoadedPage() const;
+
+    // The board of the page shown, or null while the room has no board area.
+    BoardView *currentBoard() const;
+    // The page the board area shows, or null.
+    QWidget *shownPage() const;
+
+    // The courseware page: the player of that document, when its id is one plain folder name
+    // (else logged and nothing loaded). Returns whether it loads.
+    bool loadCourseware(const QString &docId);
+    // Brings the courseware player to the page and step of m_iPageNum and m_iStepNum.
+    void jumpCoursewareSlide();
+    // The teacher turns to the courseware: the game, lottery and answer pages are put aside and the
+    // ranking closes.
+    void hidePagesForCourseware();
+    // The ranking with its dim layer, if open.
+    void closeRankingList();
+
+    // The answer card and its results.
+    void closeOptionWidget();
+    // The result pop-up on its dim layer over the page shown, sized to that page (an earlier one
+    // goes first); null when the room has no board.
+    AnswerHintPage *openAnswerResult(bool bRight, const QString &rightAnswer, const QString &data);
+    // The result pop-up and its dim layer go together.
+    void closeAnswerResult();
+    // The answer statistics page over the page shown, loaded anew and shown.
+    void showAnswerStatistics();
+    // Another student answered: the statistics page, when it shows, gets the whole list.
+    void feedAnswerPage();
+    // Hides a page and empties it, when it holds one.
+    static void emptyPage(WebViewWidget *page);
+
     // Hooks for the rooms' own contents. The shells leave them empty.
     // The message server's and RTC engine's signals, connected for the time of a class.
-    virtual void receive_rts_data(const QString &strUid, const QString &strData);
     virtual void receive_share_object_data(const QString &strKey, const QString &strType,
                                            const QString &strMes);
     virtual void update_share_object_data(const QString &strUid, const QString &strKey,
@@ -353,6 +438,22 @@ private:
     void closePenColorPopup();
     // Hides a page, takes it off the board it was laid on and empties it.
     static void putPageAway(WebViewWidget *page);
+    // Whether a load that finished brought a page of the web application (not an emptied view).
+    static bool showsWebAppPage(const WebViewWidget *page);
+
+    // The shared rows' steps.
+    void responderStart(const RoomMessage &message);
+    void responderResult(const RoomMessage &message);
+    void responderEnd(const RoomMessage &message);
+    void timerOpen(const RoomMessage &message);
+    void lotteryOpen(const RoomMessage &message);
+    void lotteryStart(const RoomMessage &message);
+    void lotteryClose(const RoomMessage &message);
+    void gameOpen(const RoomMessage &message);
+    void gameStart(const RoomMessage &message);
+    void gameClose(const RoomMessage &message);
+    void rankingOpen(const RoomMessage &message);
+    void drawRemove(const RoomMessage &message);
 
     QWidget *m_pTitleBar = nullptr;
     QLabel *m_pLogoLabel = nullptr;
@@ -387,6 +488,7 @@ private:
     int m_iPenPopupDx = 0;
 
     QVector<QMetaObject::Connection> m_serviceConnections;
+    std::unique_ptr<RoomDispatch> m_pDispatch;
 
     ContentArea m_area;
     int m_iDeskWidth = 0;

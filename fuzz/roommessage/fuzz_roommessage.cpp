@@ -3,6 +3,7 @@
 #include "app/CoursewareFolder.h"
 #include "app/LocalWebApp.h"
 #include "rooms/AnswerRecord.h"
+#include "rooms/RoomDispatch.h"
 #include "rooms/RoomMessage.h"
 #include "rooms/RoomPageData.h"
 
@@ -122,6 +123,39 @@ void checkPageTexts(const QString &text)
     RoomPageData::closesAnswerPage(text);
 }
 
+// A table of the rooms' shapes: rows for any command, rows of named commands with and without a
+// fallback, needs on rows and on commands. A handler runs only when its needs hold, at most one
+// runs, and dispatch says whether one did.
+void checkDispatch(const RoomMessage &message)
+{
+    int ran = 0;
+    const auto handler = [&ran](int needs) {
+        return [&ran, needs](const RoomMessage &m) {
+            check(!(needs & RoomDispatch::NeedsCommand) || m.hasCommand);
+            check(!(needs & RoomDispatch::NeedsContent) || m.hasContent);
+            ++ran;
+        };
+    };
+    using D = RoomDispatch;
+    RoomDispatch table;
+    table.add(QVector<D::Domain>{
+        D::domain(QStringLiteral("video"), handler(D::NeedsContent), D::NeedsContent),
+        D::domain(QStringLiteral("class"), handler(D::NoNeed)),
+        D::commands(QStringLiteral("timer"), {{QStringLiteral("open"), handler(D::NeedsCommand)}},
+                    D::NeedsCommand, handler(D::NeedsCommand)),
+        D::commands(QStringLiteral("video_move"), {{QStringLiteral("start"), D::Handler()}}, D::NeedsContent,
+                    handler(D::NeedsContent)),
+        D::commands(QStringLiteral("dice"),
+                    {{QStringLiteral("open"), handler(D::NeedsCommand)},
+                     {QStringLiteral("stop"), handler(D::NeedsCommand | D::NeedsContent), D::NeedsContent}},
+                    D::NeedsCommand),
+        // A second row of a domain is never reached.
+        D::domain(QStringLiteral("class"), [](const RoomMessage &) { check(false); }),
+    });
+    check(table.dispatch(message) == (ran == 1));
+    check(ran <= 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -142,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     readEveryKey(*message);
     checkDomainValues(*message);
     checkAnswers(*message, text);
+    checkDispatch(*message);
     checkFolderName(message->textValue(QStringLiteral("docId")));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "rooms/small/ChatRoomSix.h"
 
+#include "activities/AnswerHintPage.h"
 #include "activities/HelpWidget.h"
+#include "activities/OptionWidget.h"
 #include "activities/QuestionHelpWidget.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
@@ -10,15 +12,19 @@
 #include "media/VideoWidget.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomInfo.h"
+#include "rooms/RoomMessage.h"
 #include "rooms/TeamContest.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
+
+#include <cstdlib>
 
 namespace {
 
@@ -457,13 +463,7 @@ void ChatRoomSix::close_help_content()
 
 void ChatRoomSix::close_starcount_widget()
 {
-    if (!m_pRankingList || !m_pRankingMask)
-        return;
-    m_pRankingList->close();
-    m_pRankingMask->close();
-    m_pRankingMask->deleteLater();
-    m_pRankingList = nullptr;
-    m_pRankingMask = nullptr;
+    closeRankingList();
 }
 
 void ChatRoomSix::movie_finished()
@@ -585,6 +585,506 @@ void ChatRoomSix::resetPkBar()
     }
 }
 
+// --- room messages ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char *PkRedFullStyle =
+    "QWidget{background:rgba(255,76,1,1);border-top-left-radius: 8px;border-top-right-radius: 8px;"
+    "border-bottom-left-radius: 8px;border-bottom-right-radius: 8px}";
+constexpr const char *PkRedPartStyle =
+    "QWidget{background:rgba(255,76,1,1);border-top-left-radius: 8px;border-top-right-radius: 0px;"
+    "border-bottom-left-radius: 8px;border-bottom-right-radius: 0px}";
+constexpr const char *PkBlueFullStyle =
+    "QWidget{background:rgba(1,168,255,1);border-top-left-radius: 8px;border-top-right-radius: 8px;"
+    "border-bottom-left-radius: 8px;border-bottom-right-radius: 8px}";
+constexpr const char *PkBluePartStyle =
+    "QWidget{background:rgba(1,168,255,1);border-top-left-radius: 0px;border-top-right-radius: 8px;"
+    "border-bottom-left-radius: 0px;border-bottom-right-radius: 8px}";
+
+// The dice's rolling picture and its faces.
+constexpr int DiceRollSide = 226;
+constexpr int DiceFaceWidth = 143;
+constexpr int DiceFaceHeight = 164;
+constexpr const char *DiceLabelStyle = "QLabel{border:none;background: #00000000;}";
+
+} // namespace
+
+RoomDispatch ChatRoomSix::dispatchTable()
+{
+    using D = RoomDispatch;
+    const auto row = [this](void (ChatRoomSix::*step)(const RoomMessage &)) {
+        return [this, step](const RoomMessage &message) { (this->*step)(message); };
+    };
+    const auto plain = [this](void (ChatRoomSix::*step)()) {
+        return [this, step](const RoomMessage &) { (this->*step)(); };
+    };
+    RoomDispatch table;
+    table.add(QVector<D::Domain>{
+        D::domain(QStringLiteral("video"), row(&ChatRoomSix::onVideo), D::NeedsContent),
+        D::domain(QStringLiteral("audio"), row(&ChatRoomSix::onAudio), D::NeedsContent),
+        D::commands(QStringLiteral("award"),
+                    {{QStringLiteral("six"), row(&ChatRoomSix::onAward), D::NeedsContent}}),
+        classRow(),
+        D::domain(QStringLiteral("pk"), row(&ChatRoomSix::onPk), D::NeedsContent),
+        lotteryRow(),
+        gameRow(),
+        responderRow(),
+        D::domain(QStringLiteral("video_change"), row(&ChatRoomSix::onVideoChange)),
+        D::commands(QStringLiteral("rostrum"),
+                    {{QStringLiteral("up"), row(&ChatRoomSix::onRostrumUp), D::NeedsContent},
+                     {QStringLiteral("down"), row(&ChatRoomSix::onRostrumDown), D::NeedsContent},
+                     {QStringLiteral("reset"), plain(&ChatRoomSix::onRostrumReset)}},
+                    D::NeedsCommand),
+        // A drag's start and end move nothing; every other command, or none, moves.
+        D::commands(QStringLiteral("video_move"),
+                    {{QStringLiteral("start"), D::Handler()}, {QStringLiteral("end"), D::Handler()}},
+                    D::NeedsContent, row(&ChatRoomSix::onVideoMove)),
+        D::commands(QStringLiteral("doc"),
+                    {{QStringLiteral("open"), row(&ChatRoomSix::onDocOpen), D::NeedsContent},
+                     {QStringLiteral("turn"), row(&ChatRoomSix::onDocTurn), D::NeedsContent},
+                     // The plain board's page, whichever page shows.
+                     {QStringLiteral("close"),
+                      [this](const RoomMessage &) { boardArea()->board()->clearCurrentPage(); }}},
+                    D::NeedsCommand),
+        rewardStatisticsRow(),
+        D::commands(QStringLiteral("function_switch"),
+                    {{QStringLiteral("board"), [this](const RoomMessage &) { onFunctionSwitch(false); }},
+                     {QStringLiteral("ppt"), [this](const RoomMessage &) { onFunctionSwitch(true); }}}),
+        drawRemoveRow(),
+        D::commands(QStringLiteral("i-clicker"),
+                    {{QStringLiteral("open"), row(&ChatRoomSix::onClickerOpen)},
+                     {QStringLiteral("submit"), row(&ChatRoomSix::onClickerSubmit), D::NeedsContent},
+                     {QStringLiteral("end"), plain(&ChatRoomSix::onClickerEnd)},
+                     {QStringLiteral("close"), plain(&ChatRoomSix::onClickerClose)}},
+                    D::NeedsCommand),
+        timerRow(),
+        D::commands(QStringLiteral("dice"),
+                    {{QStringLiteral("open"), plain(&ChatRoomSix::onDiceOpen)},
+                     {QStringLiteral("start"), plain(&ChatRoomSix::onDiceStart)},
+                     {QStringLiteral("stop"), row(&ChatRoomSix::onDiceStop), D::NeedsContent},
+                     {QStringLiteral("close"), plain(&ChatRoomSix::onDiceClose)}},
+                    D::NeedsCommand),
+        D::domain(QStringLiteral("pen"), row(&ChatRoomSix::onPen), D::NeedsContent),
+    });
+    return table;
+}
+
+QVector<VideoWidget *> ChatRoomSix::tilesOf(qint64 uid) const
+{
+    QVector<VideoWidget *> tiles;
+    for (VideoWidget *tile : m_pStudentVideos) {
+        if (RoomIds::matches(tile->uid(), uid))
+            tiles << tile;
+    }
+    return tiles;
+}
+
+void ChatRoomSix::onVideo(const RoomMessage &message)
+{
+    const bool open = message.isOpen();
+    const QString mode = message.textValue(QStringLiteral("mode"));
+    if (mode == QLatin1String("all")) {
+        setLocalVideoMuted(open);
+    } else if (mode == QLatin1String("single")) {
+        const qint64 uid = message.idValue(QStringLiteral("uid"));
+        if (RoomIds::isOwn(uid)) {
+            m_pOwnVideo->setVideoVisible(open);
+            AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+            rtc->enableLocalVideo(open);
+            rtc->muteLocalVideo(!open);
+        } else {
+            setSeatVideo(RoomIds::toUid(uid), open);
+        }
+    }
+}
+
+void ChatRoomSix::onAudio(const RoomMessage &message)
+{
+    const bool open = message.isOpen();
+    const QString mode = message.textValue(QStringLiteral("mode"));
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    if (mode == QLatin1String("all")) {
+        setLocalAudioMuted(open);
+        for (const RoomUser &user : qAsConst(HttpInterFace::instance()->enterRoomUsers))
+            rtc->muteRemoteAudio(RoomIds::toUid(user.id), !open);
+    } else if (mode == QLatin1String("single")) {
+        const qint64 uid = message.idValue(QStringLiteral("uid"));
+        if (RoomIds::isOwn(uid)) {
+            m_pOwnVideo->setVoiceBadgeVisible(open);
+            rtc->muteLocalAudio(!open);
+        } else {
+            rtc->muteRemoteAudio(RoomIds::toUid(uid), !open);
+        }
+    }
+}
+
+void ChatRoomSix::onAward(const RoomMessage &message)
+{
+    const std::optional<int> kind = message.awardKind();
+    if (!kind)
+        return;
+    if (message.textValue(QStringLiteral("mode")) == QLatin1String("all")) {
+        for (VideoWidget *tile : m_pStudentVideos) {
+            if (tile->isOccupied())
+                tile->playAward(*kind);
+        }
+        m_pOwnVideo->playAward(*kind);
+    } else {
+        const qint64 uid = message.idValue(QStringLiteral("uid"));
+        if (RoomIds::isOwn(uid))
+            m_pOwnVideo->playAward(*kind);
+        for (VideoWidget *tile : tilesOf(uid))
+            tile->playAward(*kind);
+    }
+    mediaPlayer()->play();
+}
+
+void ChatRoomSix::onPk(const RoomMessage &message)
+{
+    const int bar = m_metrics.pkBarWidth;
+    if (message.content.contains(QLatin1String("ratio"))) {
+        if (const auto shares = RoomMessage::pkShares(message.textValue(QStringLiteral("ratio"))))
+            setPkPartWidths(RoomMessage::pkPartWidth(shares->first, bar),
+                            RoomMessage::pkPartWidth(shares->second, bar));
+    }
+    if (message.content.contains(QLatin1String("score"))) {
+        if (const auto scores = RoomMessage::splitPair(message.textValue(QStringLiteral("score"))))
+            setPkScore(scores->first, scores->second);
+    }
+}
+
+void ChatRoomSix::setPkPartWidths(int redWidth, int blueWidth)
+{
+    const int bar = m_metrics.pkBarWidth;
+    m_pBluePart->setFixedWidth(blueWidth);
+    m_pBluePart->setStyleSheet(QString::fromLatin1(blueWidth >= bar ? PkBlueFullStyle : PkBluePartStyle));
+    m_pRedPart->setFixedWidth(redWidth);
+    m_pRedPart->setStyleSheet(QString::fromLatin1(redWidth >= bar ? PkRedFullStyle : PkRedPartStyle));
+}
+
+void ChatRoomSix::setPkScore(const QString &red, const QString &blue)
+{
+    m_pBlueScoreLabel->setText(blue);
+    m_pRedScoreLabel->setText(red);
+}
+
+void ChatRoomSix::onVideoChange(const RoomMessage &message)
+{
+    const int width = m_metrics.videoWidth;
+    const int height = m_metrics.videoHeight;
+    const int pageWidth = shownPage() ? shownPage()->width() : 0;
+    for (int i = 0; i < int(m_rectPkSlots.size()); ++i) {
+        const int x = i % 2 == 0 ? 60 : pageWidth - 60 - width;
+        m_rectPkSlots[size_t(i)] = QRect(x, 80 + i / 2 * (height + 10), width, height);
+    }
+    if (!message.hasCommand)
+        return;
+    if (message.command == QLatin1String("start")) {
+        showPkImage(true);
+    } else if (message.command == QLatin1String("end")) {
+        returnOwnTileHome();
+        for (VideoWidget *tile : m_pStudentVideos) {
+            if (tile->isOccupied())
+                returnTileHome(tile);
+        }
+        showPkImage(false);
+    }
+}
+
+void ChatRoomSix::returnOwnTileHome()
+{
+    VideoWidget *own = m_pOwnVideo;
+    if (own->parentWidget() != m_pPenBox)
+        own->setParent(m_pPenBox);
+    own->setDisplayMode(1);
+    own->setFixedSize(m_metrics.ownHome.size());
+    own->setGeometry(m_metrics.ownHome);
+    // Under the pen and undo buttons, as built.
+    own->lower();
+    own->show();
+}
+
+void ChatRoomSix::returnTileHome(VideoWidget *tile)
+{
+    if (tile->parentWidget() != this)
+        tile->setParent(this);
+    tile->setGeometry(tile->homeGeometry());
+    tile->show();
+}
+
+void ChatRoomSix::onRostrumUp(const RoomMessage &message)
+{
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    BoardView *board = currentBoard();
+    if (RoomIds::isOwn(uid)) {
+        VideoWidget *own = m_pOwnVideo;
+        own->setParent(board);
+        own->setFixedSize(m_pStudentVideos[0]->size());
+        own->move(40, 40);
+        own->setDisplayMode(2);
+        own->setAudioOpen(true);
+        own->show();
+    }
+    for (VideoWidget *tile : tilesOf(uid)) {
+        tile->setAudioOpen(true);
+        tile->setParent(board);
+        tile->show();
+        tile->move(40, 40);
+    }
+}
+
+void ChatRoomSix::onRostrumDown(const RoomMessage &message)
+{
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    for (VideoWidget *tile : tilesOf(uid)) {
+        tile->setAudioOpen(false);
+        returnTileHome(tile);
+    }
+    if (RoomIds::isOwn(uid)) {
+        m_pOwnVideo->setAudioOpen(false);
+        returnOwnTileHome();
+    }
+}
+
+void ChatRoomSix::onRostrumReset()
+{
+    for (const RoomUser &member : qAsConst(HttpInterFace::instance()->users)) {
+        for (VideoWidget *tile : tilesOf(member.id)) {
+            tile->setAudioOpen(false);
+            returnTileHome(tile);
+        }
+    }
+    m_pOwnVideo->setAudioOpen(false);
+    returnOwnTileHome();
+}
+
+void ChatRoomSix::onVideoMove(const RoomMessage &message)
+{
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    const std::optional<QPoint> point = message.boardPoint(m_metrics.boardWidth, m_metrics.boardHeight);
+    if (!point)
+        return;
+    for (VideoWidget *tile : tilesOf(uid))
+        tile->move(*point);
+    if (RoomIds::isOwn(uid))
+        m_pOwnVideo->move(*point);
+}
+
+void ChatRoomSix::readDocPosition(const RoomMessage &message)
+{
+    m_strDocId = message.textValue(QStringLiteral("docId"));
+    m_iPageNum = message.intValue(QStringLiteral("page_num"));
+    m_iPageCount = message.intValue(QStringLiteral("page_count"));
+    m_iStepNum = message.intValue(QStringLiteral("step_num"));
+    m_iStepCount = message.intValue(QStringLiteral("step_count"));
+}
+
+void ChatRoomSix::onDocOpen(const RoomMessage &message)
+{
+    readDocPosition(message);
+    jumpCoursewareSlide();
+    boardArea()->overlayBoard()->switchPage(m_iPageNum);
+    hidePagesForCourseware();
+}
+
+void ChatRoomSix::onDocTurn(const RoomMessage &message)
+{
+    const QString previous = m_strDocId;
+    readDocPosition(message);
+    qDebug().noquote() << "doc:" << RoomMessage::logged(m_strDocId) << m_iPageNum << m_iPageCount
+                       << m_iStepNum << m_iStepCount;
+    if (m_strDocId != previous)
+        loadCourseware(m_strDocId);
+    // A page that is loading asks again once loaded (ppt_data_info).
+    jumpCoursewareSlide();
+    boardArea()->overlayBoard()->switchPage(m_iPageNum);
+}
+
+void ChatRoomSix::onFunctionSwitch(bool courseware)
+{
+    switchBoardPage(courseware);
+    if (courseware) {
+        boardArea()->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
+    } else {
+        boardArea()->showBoardPage();
+        boardArea()->board()->setBoardMode(QStringLiteral("board"));
+    }
+}
+
+void ChatRoomSix::onClickerOpen(const RoomMessage &message)
+{
+    m_listAnswers.clear();
+    closeAnswerResult();
+    closeOptionWidget();
+    answerPage()->hide();
+    if (!message.hasContent)
+        return;
+    openOptionWidget(message.intValue(QStringLiteral("optioncount")),
+                     message.textValue(QStringLiteral("rightanswer")));
+}
+
+void ChatRoomSix::onClickerSubmit(const RoomMessage &message)
+{
+    m_listAnswers.append(AnswerRecord::fromContent(message.content));
+    feedAnswerPage();
+}
+
+void ChatRoomSix::onClickerEnd()
+{
+    if (m_pOptionWidget)
+        m_pOptionWidget->stopCountDown();
+    closeOptionWidget();
+    close_answer_sheet(m_pAnswerHintPage ? m_pAnswerHintPage->resultData() : QString());
+}
+
+void ChatRoomSix::onClickerClose()
+{
+    m_listAnswers.clear();
+    emptyPage(answerPage());
+    closeAnswerResult();
+    closeOptionWidget();
+}
+
+void ChatRoomSix::openOptionWidget(int optionCount, const QString &rightAnswer)
+{
+    m_strRightAnswer = rightAnswer;
+    closeOptionWidget();
+    auto *card = new OptionWidget(m_metrics.rightWidth, m_metrics.rightWidth, m_pPenBox);
+    card->setOptions(optionCount, rightAnswer);
+    card->setIcon(1);
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    card->move(0, 0);
+    card->show();
+    card->raise();
+    connect(card, &OptionWidget::sigOwerAnswer, this, &ChatRoomSix::close_option_widget);
+    m_pOptionWidget = card;
+}
+
+void ChatRoomSix::close_option_widget(bool bRight, QString strRightAnswer, QString strData)
+{
+    qDebug().noquote() << "close_option_widget:" << bRight << RoomMessage::logged(strRightAnswer)
+                       << RoomMessage::logged(strData);
+    closeOptionWidget();
+    // One result pop-up at a time.
+    if (m_pAnswerHintPage)
+        return;
+    if (AnswerHintPage *hint = openAnswerResult(bRight, strRightAnswer, strData))
+        connect(hint, &AnswerHintPage::sigClose, this, &ChatRoomSix::close_answer_sheet);
+}
+
+void ChatRoomSix::close_answer_sheet(QString strData)
+{
+    closeAnswerResult();
+    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData))
+        m_listAnswers.append(*own);
+    showAnswerStatistics();
+}
+
+void ChatRoomSix::onDiceOpen()
+{
+    if (m_pDiceWidget) {
+        if (m_pDiceMovie) {
+            m_pDiceMovie->stop();
+            m_pDiceMovie->start();
+        }
+        return;
+    }
+    QWidget *page = shownPage();
+    BoardView *board = currentBoard();
+    const bool courseware = boardArea()->showsCourseware();
+    auto *dice = new DiceWidget(board);
+    dice->setFixedSize(page->width() + (courseware ? 4 : 2), page->height() + (courseware ? 0 : 2));
+    dice->show();
+    dice->raise();
+    auto *rolling = new QLabel(dice);
+    rolling->setStyleSheet(QString::fromLatin1(DiceLabelStyle));
+    rolling->setGeometry((page->width() - DiceRollSide) / 2, (page->height() - DiceRollSide) / 2,
+                         DiceRollSide, DiceRollSide);
+    rolling->show();
+    auto *face = new QLabel(dice);
+    face->setStyleSheet(QString::fromLatin1(DiceLabelStyle));
+    face->setGeometry((page->width() - DiceFaceWidth) / 2, (page->height() - DiceFaceHeight) / 2,
+                      DiceFaceWidth, DiceFaceHeight);
+    face->hide();
+    // The animation goes with the panel.
+    auto *movie = new QMovie(QStringLiteral(":/Image/chatroom/dice.gif"), QByteArray(), dice);
+    rolling->setMovie(movie);
+    m_pDiceWidget = dice;
+    m_pDiceGifLabel = rolling;
+    m_pDiceResultLabel = face;
+    m_pDiceMovie = movie;
+    movie->start();
+}
+
+void ChatRoomSix::onDiceStart()
+{
+    if (m_pDiceGifLabel)
+        m_pDiceGifLabel->show();
+    if (m_pDiceResultLabel)
+        m_pDiceResultLabel->hide();
+    if (m_pDiceMovie)
+        m_pDiceMovie->start();
+}
+
+void ChatRoomSix::onDiceStop(const RoomMessage &message)
+{
+    const std::optional<int> face = message.diceFace();
+    if (!face)
+        return;
+    if (m_pDiceMovie)
+        m_pDiceMovie->stop();
+    if (m_pDiceGifLabel)
+        m_pDiceGifLabel->hide();
+    if (m_pDiceResultLabel) {
+        m_pDiceResultLabel->setPixmap(QPixmap(QStringLiteral(":/Image/chatroom/dice%1.png").arg(*face + 1)));
+        m_pDiceResultLabel->show();
+    }
+}
+
+void ChatRoomSix::onDiceClose()
+{
+    if (m_pDiceMovie)
+        m_pDiceMovie->stop();
+    DiceWidget *dice = m_pDiceWidget;
+    m_pDiceWidget = nullptr;
+    m_pDiceGifLabel = nullptr;
+    m_pDiceResultLabel = nullptr;
+    m_pDiceMovie = nullptr;
+    // Its labels and animation go with it.
+    if (dice) {
+        dice->hide();
+        dice->deleteLater();
+    }
+}
+
+void ChatRoomSix::onPen(const RoomMessage &message)
+{
+    const QString mode = message.textValue(QStringLiteral("mode"));
+    // The whole class, or this student alone: the buttons, the own pen badge and both boards.
+    if (mode == QLatin1String("all") ||
+        (mode == QLatin1String("single") && RoomIds::isOwn(message.idValue(QStringLiteral("uid")))))
+        setPenEnabled(message.isOpen());
+}
+
+QList<RankingRow> ChatRoomSix::rankingRows() const
+{
+    const auto line = [](const VideoWidget *tile) {
+        RankingRow row;
+        row.name = tile->name();
+        row.avatar = QPixmap(QStringLiteral(":/Image/sixteen/%1.png").arg(std::rand() % 6 + 1));
+        row.starCount = tile->starCount();
+        row.uid = int(tile->uid());
+        return row;
+    };
+    QList<RankingRow> rows{line(m_pOwnVideo)};
+    for (const VideoWidget *tile : m_pStudentVideos) {
+        if (tile->isOccupied())
+            rows << line(tile);
+    }
+    return rows;
+}
+
 // --- room state: stars, teams, the score bar ------------------------------------------------
 
 QVector<QPair<QString, QString>> ChatRoomSix::shareObjectRequests() const
@@ -619,10 +1119,8 @@ void ChatRoomSix::applyRoomInfoExtras(const RoomInfo &info)
         }
     }
     if (info.score) {
-        if (const auto scores = TeamContest::scoreTexts(*info.score)) {
-            m_pBlueScoreLabel->setText(scores->second);
-            m_pRedScoreLabel->setText(scores->first);
-        }
+        if (const auto scores = TeamContest::scoreTexts(*info.score))
+            setPkScore(scores->first, scores->second);
     }
 }
 
@@ -631,23 +1129,6 @@ void ChatRoomSix::coursewareOpened()
     BoardView *board = boardArea()->overlayBoard();
     board->setBoardMode(QStringLiteral("ppt"));
     board->switchPage(m_iPageNum);
-}
-
-void ChatRoomSix::setPkPartWidths(int redWidth, int blueWidth)
-{
-    const int bar = m_metrics.pkBarWidth;
-    const auto style = [](const char *colour, bool full, bool left) {
-        const int inner = full ? 8 : 0;
-        return QStringLiteral("QWidget{background:%1;border-top-left-radius: %2px;border-top-right-radius: "
-                              "%3px;border-bottom-left-radius: %2px;border-bottom-right-radius: %3px}")
-            .arg(QLatin1String(colour))
-            .arg(left ? 8 : inner)
-            .arg(left ? inner : 8);
-    };
-    m_pBluePart->setFixedWidth(qMax(0, blueWidth));
-    m_pBluePart->setStyleSheet(style("rgba(1,168,255,1)", blueWidth >= bar, false));
-    m_pRedPart->setFixedWidth(qMax(0, redWidth));
-    m_pRedPart->setStyleSheet(style("rgba(255,76,1,1)", redWidth >= bar, true));
 }
 
 void ChatRoomSix::setMemberStarCount(uid_t member, int count)

@@ -4,7 +4,6 @@
 #include "rooms/ClassRoomBase.h"
 #include "rooms/small/SmallRoomMetrics.h"
 
-#include <QMap>
 #include <QMovie>
 #include <QPointer>
 #include <array>
@@ -42,6 +41,15 @@ public:
     // The student switched the other students' videos off with the help panel.
     bool othersVideoClosed() const { return m_bOthersVideoClosed; }
 
+    // The answer card of the teacher's question, over the own tile's box.
+    void openOptionWidget(int optionCount, const QString &rightAnswer);
+    // The picture of the team contest over the page shown, or away.
+    virtual void showPkImage(bool visible);
+    // The team score bar: the widths of the red and blue parts, each rounded at its outer end and,
+    // at the bar's full width, at both; the red and blue scores.
+    void setPkPartWidths(int redWidth, int blueWidth);
+    void setPkScore(const QString &red, const QString &blue);
+
 public slots:
     // The video-control button opens (checked) or closes the help panel.
     void close_other_video(bool bChecked);
@@ -50,14 +58,19 @@ public slots:
     void close_help_content();
     void close_starcount_widget();
     void movie_finished();
-
-    // Lays the team contest's picture over the page shown (true) or hides it.
-    void showPkImage(bool visible);
-    // The team score bar's two parts, each with its width on the bar: a part as wide as the bar
-    // has all four corners round, a shorter one only its outer two.
-    void setPkPartWidths(int redWidth, int blueWidth);
+    // The answer card reported the student's answer: the card goes and the result pop-up shows
+    // over the page shown, one at a time.
+    void close_option_widget(bool bRight, QString strRightAnswer, QString strData);
+    // The result pop-up closed, or the teacher ended the question: the own answer (strData, the
+    // card's "submit" message, or empty) joins the class's answers and the statistics page opens.
+    void close_answer_sheet(QString strData);
 
 protected:
+    // The domains of the small-class window, in the order they are tested.
+    RoomDispatch dispatchTable() override;
+    // The own tile and every taken seat, each with a head picture drawn at random.
+    QList<RankingRow> rankingRows() const override;
+
     // The room info, the stars and the teams.
     QVector<QPair<QString, QString>> shareObjectRequests() const override;
     void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
@@ -103,9 +116,6 @@ protected:
     std::array<VideoWidget *, SmallRoomMetrics::SeatCount> m_pStudentVideos{};
     // The five seat positions down the right edge (the tiles' homes), fixed by the layout.
     std::array<QRect, SmallRoomMetrics::SeatCount> m_rectStudentHome{};
-    // The six contest places over the contest picture: even ones red on the left, odd ones blue
-    // on the right (the team contest's layout message sets them).
-    std::array<QRect, 6> m_rectPkSlots{};
     // The name a free tile shows.
     QString m_strSeatPlaceholder;
     QPushButton *m_pVideoControlBtn = nullptr;
@@ -133,7 +143,42 @@ protected:
 
     bool m_bOthersVideoClosed = false;
 
+    // The six places of a team contest, three down each side of the page shown; worked out anew
+    // by every "video_change" message.
+    std::array<QRect, 6> m_rectPkSlots{};
+
 private:
+    // The window's own rows.
+    void onVideo(const RoomMessage &message);
+    void onAudio(const RoomMessage &message);
+    void onAward(const RoomMessage &message);
+    void onPk(const RoomMessage &message);
+    void onVideoChange(const RoomMessage &message);
+    void onRostrumUp(const RoomMessage &message);
+    void onRostrumDown(const RoomMessage &message);
+    void onRostrumReset();
+    void onVideoMove(const RoomMessage &message);
+    // The courseware's document, page and step from "open" and "turn".
+    void readDocPosition(const RoomMessage &message);
+    void onDocOpen(const RoomMessage &message);
+    void onDocTurn(const RoomMessage &message);
+    void onFunctionSwitch(bool courseware);
+    void onClickerOpen(const RoomMessage &message);
+    void onClickerSubmit(const RoomMessage &message);
+    void onClickerEnd();
+    void onClickerClose();
+    void onDiceOpen();
+    void onDiceStart();
+    void onDiceStop(const RoomMessage &message);
+    void onDiceClose();
+    void onPen(const RoomMessage &message);
+    // The student tiles bound to the id.
+    QVector<VideoWidget *> tilesOf(qint64 uid) const;
+    // The own tile back in the pen box, under the pen tools, in its small look.
+    void returnOwnTileHome();
+    // A student tile back at its seat.
+    void returnTileHome(VideoWidget *tile);
+
     void initUi();
     QLayout *buildRightColumn();
     QWidget *buildPkPanel();

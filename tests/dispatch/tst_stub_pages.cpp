@@ -1,5 +1,7 @@
 #include "tst_stub_pages.h"
 
+#include "PageScript.h"
+
 #include "app/CoursewareFolder.h"
 #include "app/DownLoadManager.h"
 #include "app/LocalWebApp.h"
@@ -21,20 +23,14 @@ namespace {
 
 using PageCall = QString (*)(const QString &);
 
-// Runs the code in the view's page and waits for its value.
 QVariant evaluate(WebViewWidget &view, const QString &code)
 {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view.view()->page()->runJavaScript(code, [result](const QVariant &value) { *result = value; });
-    QTest::qWaitFor([&result] { return result->has_value(); }, 10000);
-    return result->value_or(QVariant());
+    return evaluate(view.view()->page(), code);
 }
 
-// What the page recorded of the client's calls.
 QJsonArray recordedCalls(WebViewWidget &view)
 {
-    return QJsonDocument::fromJson(evaluate(view, "JSON.stringify(window.__calls)").toString().toUtf8())
-        .array();
+    return recordedCalls(view.view()->page());
 }
 
 QJsonObject call(const QString &name, const QJsonArray &args)

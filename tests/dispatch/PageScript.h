@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+// Runs the code in a page and waits for its value.
+inline QVariant evaluate(QWebEnginePage *page, const QString &code)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(code, [result](const QVariant &value) { *result = value; });
+    QTest::qWaitFor([&result] { return result->has_value(); }, 10000);
+    return result->value_or(QVariant());
+}
+
+// What a page of the web application recorded of the client's calls: {"name", "args"} in order
+// (empty on a page that records nothing).
+inline QJsonArray recordedCalls(QWebEnginePage *page)
+{
+    return QJsonDocument::fromJson(
+               evaluate(page, QStringLiteral("JSON.stringify(window.__calls || [])")).toString().toUtf8())
+        .array();
+}
