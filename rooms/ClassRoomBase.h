@@ -14,11 +14,16 @@
 #include "rooms/AnswerRecord.h"
 #include "rooms/BoardArea.h"
 #include "rooms/ContentArea.h"
+#include "rooms/MemberListReader.h"
+#include "rooms/MemberTable.h"
 #include "rooms/RoomDispatch.h"
+#include "rooms/SeatBook.h"
+#include "rooms/ShareKeyRouter.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QMetaObject>
+#include <QPair>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -36,6 +41,7 @@ class QMediaPlayer;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class RoomInfo;
 class VideoWidget;
 
 // What the three classroom windows share: the frameless window with its title bar, class clock
@@ -237,8 +243,9 @@ protected:
     virtual void network_quality(uint uid, int txQuality, int rxQuality);
     virtual void audio_volume(uint uid, int volume);
 
-    // First tick of each class's clock: the room announces itself and asks for the room state.
-    virtual void firstClockTick() = 0;
+    // First tick of each class's clock: the room announces itself (client ready) and asks for the
+    // room state (requestShareObjects).
+    virtual void firstClockTick();
     // Every tick of the class clock, after the clock shows it and before the first tick's work.
     virtual void classClockTicked();
     // Puts the room's own widgets back to the state of a freshly built window. The base has
@@ -350,6 +357,81 @@ protected:
     virtual OthersSwitch othersSwitchTexts() const;
     virtual bool othersSwitchedOff() const;
     virtual void switchOthers(bool off);
+
+    // --- Room state: the shared objects of the message server ------------------------------------
+    // What the first tick asks for, each (key, kind), in this order; the base asks for nothing.
+    virtual QVector<QPair<QString, QString>> shareObjectRequests() const;
+    // Asks the message server for them, without waiting for the replies.
+    void requestShareObjects();
+    // How the room tells the keys of shared objects apart (ShareKeyRouter).
+    virtual ShareKeyRouter::Room shareKeyRoom() const;
+    // One handler that a key reaches, with the value's text (uid: the writer of a live change).
+    // The base applies the boards' pages and strokes, the ranking theme, the star counts and the
+    // room info; a room handles its own targets and hands the rest on.
+    virtual void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                                  const QString &uid, const QString &key, const QString &text);
+
+    // A fetched room info: the page the teacher shows (with its courseware), the room's own
+    // members (applyRoomInfoExtras), then the break. A text that is no JSON does nothing; a JSON
+    // value that is no object asks for the whiteboard's page.
+    void applyFetchedRoomInfo(const QString &key, const QString &text);
+    // A live room info: only the break (rooms that follow page changes there override this).
+    virtual void applyLiveRoomInfo(const QString &key, const QString &text);
+    // The room info's members that only some rooms read (the team score bar), between the page
+    // and the break.
+    virtual void applyRoomInfoExtras(const RoomInfo &info);
+    // The room info named a courseware document, which is loading now; the small room turns its
+    // board to the document's page at once, the others wait for the page's report.
+    virtual void coursewareOpened();
+    // The whiteboard page: the board shown in board mode, its strokes asked for under boardKey.
+    void showRoomBoard(const QString &boardKey);
+    // The break: the pen goes whatever rest is; the teacher's video gives way to the tile's
+    // picture during it; one pop-up over the page shown while it lasts, closed when it ends.
+    void applyRest(bool rest);
+    // The ranking list's theme of a "theme" value.
+    void applyTheme(const QString &text);
+    // A "starcount" object: each student's count on the room's tiles (setMemberStarCount) and,
+    // for the student at this client, on the own tile and in the award row.
+    void applyStarCounts(const QString &text);
+    virtual void setMemberStarCount(uid_t member, int count);
+    virtual void setOwnStarCount(int count);
+    // The award row beside the clock: the pictures of the own star total, largest first.
+    void showRewardStrip(int stars);
+    int rewardStripSize() const { return m_listAwardLabels.size(); }
+    // The teacher's tile, or null while the room has none (the room's teacher tile by default).
+    virtual VideoWidget *teacherTile() const;
+
+    // --- Members and seats ------------------------------------------------------------------
+    // The room's tiles: seats of the seat book, each taken and freed with a seat position.
+    void createSeatBook(int seats);
+    SeatBook &seatBook() { return m_seatBook; }
+    const SeatBook &seatBook() const { return m_seatBook; }
+    const MemberTable &members() const { return m_members; }
+    // Who a member list does not seat: the teacher and the student at this client.
+    virtual MemberListReader::Exclusions memberExclusions() const;
+    // Why a member takes a tile.
+    enum class SeatCause
+    {
+        List,
+        Join,
+        // An arrival of a member who already holds the tile.
+        Rejoin,
+    };
+    // The room shows the member on the tile that the seat book gave it.
+    virtual void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause);
+    // The tile is free again: its member (formerMember) has left or is no longer listed.
+    virtual void freeSeat(int tile, uid_t formerMember);
+    // After a departure: the tile's seat position is now seat.position.
+    virtual void placeSeat(const SeatBook::Seat &seat);
+    // The teacher left the room ("T" and the teacher's user id).
+    virtual void teacherLeft();
+    // The teacher came (back) into the room.
+    virtual void teacherJoined();
+    // After a member list and after an arrival of a student.
+    virtual void afterMemberList();
+    virtual void afterMemberJoin();
+    // The class data's member list follows the table, for the pages and pop-ups that read it.
+    void publishMembers() const;
 
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -475,4 +557,7 @@ private:
     bool m_bResetPending = false;
     bool m_bDragging = false;
     QPoint m_dragOffset;
+
+    MemberTable m_members;
+    SeatBook m_seatBook{0};
 };

@@ -21,6 +21,7 @@ public:
     int dpi() const { return m_iDpi; }
 
 protected:
+    ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Large; }
     // Asks for the room's screen layout (which then decides the channel), then announces itself.
     void firstClockTick() override;
 

@@ -56,6 +56,8 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
     if (m.sideCapped)
         qDebug() << "seat room: side column" << m.uncappedSideWidth << "capped to" << m.sideWidth;
     setContentArea(m.area);
+    // Who sits where: tile i is seat i.
+    createSeatBook(SeatCount);
     m_bListenAudioVolume = true;
     // The quick-answer overlay and the pages rest as hidden children of the window.
     setOverlayHome(this);
@@ -192,7 +194,7 @@ void SeatRoomBase::seatOwnStudent()
     own->setAudioOpen(false);
     own->show();
     // Seat 0 is the student's: the first free tile and place of a book that a reset emptied.
-    const auto taken = m_seatBook.seatMember(record.agoraId);
+    const auto taken = seatBook().seatMember(record.agoraId);
     if (!taken || taken->seat.tile != 0)
         qWarning() << "seat room: the own seat is not seat 0 of the book";
 }
@@ -317,7 +319,7 @@ void SeatRoomBase::switchOthers(bool off)
 {
     // The members seated on seats 1 to 15; the own seat is never muted.
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    for (const MemberRecord &member : m_members.records()) {
+    for (const MemberRecord &member : members().records()) {
         for (int i = 1; i < SeatCount; ++i) {
             const StudentHeaderWidget *tile = m_seats[size_t(i)];
             if (tile && RoomIds::matches(tile->uid(), member.agoraId))
@@ -352,7 +354,6 @@ void SeatRoomBase::resetRoom(bool)
     resetSeats();
     resetTiles();
     resetHandUp();
-    m_members.clear();
     m_bOthersAudioMuted = false;
     if (m_pOutTestBtn)
         m_pOutTestBtn->hide();
@@ -363,7 +364,7 @@ void SeatRoomBase::resetRoom(bool)
 
 void SeatRoomBase::resetSeats()
 {
-    m_seatBook.clear();
+    seatBook().clear();
     for (int i = 0; i < SeatCount; ++i) {
         StudentHeaderWidget *tile = m_seats[size_t(i)];
         if (!tile)

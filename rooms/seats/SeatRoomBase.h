@@ -106,9 +106,6 @@ protected:
     void resetRoom(bool confirmedLeave) override;
 
     SeatRoomMetrics m_metrics;
-    // Who sits where (tile i is seat i) and the members the room knows.
-    SeatBook m_seatBook{SeatCount};
-    MemberTable m_members;
     uid_t m_uStageUid;
     // The seconds the raised hand has left, and the label that counts them over the button.
     int m_iHandUpSeconds = HandUpSeconds;

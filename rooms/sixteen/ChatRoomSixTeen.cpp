@@ -75,10 +75,3 @@ void ChatRoomSixTeen::joinChannel()
     qDebug() << "joinChannel:" << result;
 }
 
-void ChatRoomSixTeen::firstClockTick()
-{
-    SocketHandler::instance()->sendClientReady();
-    requestShareObjects();
-}
-
-void ChatRoomSixTeen::requestShareObjects() {}

@@ -22,9 +22,7 @@ public slots:
     void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
 
 protected:
-    void firstClockTick() override;
-    // Asks the message server for the room's shared objects.
-    virtual void requestShareObjects();
+    ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
 
 private:
     void initUi();

@@ -31,10 +31,10 @@ struct Student
     QSignalSpy members{&handler, &SocketHandler::sigRoomMember};
     QSignalSpy relogin{&handler, &SocketHandler::sigRelogin};
 
-    bool enter(quint16 port, const QString &id, const QString &name)
+    bool enter(quint16 port, const QString &id, const QString &name, const QString &room = "room-9")
     {
         handler.setIntervals(60000, 60000);
-        handler.setIdentity("room-9", id);
+        handler.setIdentity(room, id);
         handler.connectToServer("127.0.0.1", QString::number(port));
         if (!login.wait(Wait) && login.isEmpty())
             return false;
@@ -64,6 +64,7 @@ private slots:
     void roomMessagesRelayed();
     void sharedObjects();
     void elementUpdates();
+    void roomScenarios();
     void scenarioSteps();
     void scenarioExpectTimesOut();
     void scenarioSilentAndClose();
@@ -175,6 +176,57 @@ void TestLocalService::elementUpdates()
     ann.handler.sendRoomMessage(QString(), "after", QString());
     QTRY_COMPARE_WITH_TIMEOUT(bob.message.count(), 1, Wait);
     QCOMPARE(bob.update.count(), 1);
+}
+
+// A scenario that names its rooms plays there, with its teacher, classmates and shared objects;
+// the others play the scenario of every other room. Members meet their own room only.
+void TestLocalService::roomScenarios()
+{
+    LocalService service;
+    service.messageServer()->addScenario(parsed(R"({
+        "teacher": {"id": "900", "name": "T", "agoraId": "90"},
+        "share": {"classroominfo": {"content": {"currentpage": "board"}}},
+        "steps": [{"on": 101, "send": {"type": 402, "message": "everywhere"}}]})"));
+    service.messageServer()->addScenario(parsed(R"({
+        "rooms": ["lesson"],
+        "teacher": {"id": "901", "name": "L", "agoraId": "91"},
+        "classmates": [{"id": "1002", "name": "Ann", "agoraId": 12}],
+        "share": {"classroominfo": {"content": {"currentpage": "ppt"}}},
+        "steps": [{"on": 101, "send": {"type": 402, "message": "lesson"}},
+                  {"on": 305, "share": {"key": "starcount", "content": {"12": 3}}}]})"));
+    QVERIFY(service.startMessageServer(0));
+
+    Student inLesson, elsewhere, mate;
+    QVERIFY(inLesson.enter(service.messagePort(), "3", "Bea", "lesson"));
+    QVERIFY(elsewhere.enter(service.messagePort(), "4", "Cid", "other"));
+    QVERIFY(mate.enter(service.messagePort(), "5", "Dan", "lesson"));
+    const QJsonArray list =
+        QJsonDocument::fromJson(inLesson.members.first().at(0).toString().toUtf8()).array();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(0).toObject().value("id").toString(), QStringLiteral("901"));
+    QCOMPARE(
+        list.at(1).toObject(),
+        (QJsonObject{{"id", "1002"}, {"name", "Ann"}, {"agoraId", "12"}, {"role", QJsonArray{"STUDENT"}}}));
+    QCOMPARE(list.at(2).toObject().value("name").toString(), QStringLiteral("Bea"));
+    QCOMPARE(QJsonDocument::fromJson(elsewhere.members.first().at(0).toString().toUtf8()).array().size(), 2);
+
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.message.count(), 1, Wait);
+    QCOMPARE(inLesson.message.at(0), (QVariantList{"901", "lesson"}));
+    QTRY_COMPARE_WITH_TIMEOUT(elsewhere.message.count(), 1, Wait);
+    QCOMPARE(elsewhere.message.at(0), (QVariantList{"900", "everywhere"}));
+    // Arrivals and relays stay in their room.
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.joined.count(), 1, Wait);
+    QCOMPARE(elsewhere.joined.count(), 0);
+
+    inLesson.handler.getShareContent("classroominfo", "1");
+    elsewhere.handler.getShareContent("classroominfo", "1");
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.share.count(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(elsewhere.share.count(), 1, Wait);
+    QCOMPARE(inLesson.share.at(0).at(2).toString(), QStringLiteral(R"({"currentpage":"ppt"})"));
+    QCOMPARE(elsewhere.share.at(0).at(2).toString(), QStringLiteral(R"({"currentpage":"board"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.update.count(), 1, Wait);
+    QCOMPARE(service.messageServer()->store("lesson").value("starcount"), QStringLiteral(R"({"12":3})"));
+    QCOMPARE(service.messageServer()->store("other").value("starcount"), QString());
 }
 
 void TestLocalService::scenarioSteps()

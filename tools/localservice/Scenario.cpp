@@ -62,7 +62,10 @@ bool Scenario::parse(const QByteArray &json, Scenario *out, QString *error)
     }
     const QJsonObject root = doc.object();
     Scenario s;
+    for (const QJsonValue &room : root.value(QLatin1String("rooms")).toArray())
+        s.rooms.append(valueText(room));
     s.teacher = root.value(QLatin1String("teacher")).toObject();
+    s.classmates = root.value(QLatin1String("classmates")).toArray();
     s.autoReplies = root.value(QLatin1String("autoReplies")).toBool(true);
     s.share = root.value(QLatin1String("share")).toObject();
     const QJsonArray steps = root.value(QLatin1String("steps")).toArray();

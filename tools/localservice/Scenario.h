@@ -2,14 +2,19 @@
 
 #include "app/SocketFrame.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // A scripted lesson: what the teacher side does, written as data.
 //
 // {
+//   "rooms": ["room102"],                      // the rooms it plays; none: every other room
 //   "teacher": {"id": "900", "name": "Teacher", "agoraId": "900"},
+//   "classmates": [{"id": "1002", "name": "Ann", "agoraId": "12"}],  // listed students
+//                                              // that no client plays
 //   "autoReplies": true,                       // login, member events, relays, shared objects
 //   "share": {"classroominfo": {"kind": "1", "content": {...}},
 //             "board": {"kind": "n", "content": [{...}, {...}]}},
@@ -55,7 +60,10 @@ public:
         int silentMs = -1;  // "silent": 0 for good, > 0 for that long, -1 not silent
     };
 
+    QStringList rooms;
     QJsonObject teacher;
+    // Members {"id", "name", "agoraId"} of every member list, after the teacher.
+    QJsonArray classmates;
     bool autoReplies = true;
     QJsonObject share;
     QVector<Step> steps;

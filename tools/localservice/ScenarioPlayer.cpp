@@ -93,7 +93,7 @@ void ScenarioPlayer::runAction()
         const QString content = Scenario::valueText(step.share.value(QLatin1String("content")));
         // The sender, as for "send": the teacher's bare id unless "from" names another.
         const QString from = Scenario::valueText(step.share.value(QLatin1String("from")));
-        m_server->store().update(key, kind, content);
+        m_server->store(session->roomId()).update(key, kind, content);
         m_server->sendFrame(m_session, SocketMsgType::ShareContentUpdated,
                             {{1, key}, {2, content}, {3, kind}}, 0, from);
     }
