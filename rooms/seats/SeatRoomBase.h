@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <array>
 
+class HeadPickerHost;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -53,9 +54,20 @@ public:
 
     bool othersAudioMuted() const { return m_bOthersAudioMuted; }
 
+    // The avatar list ("header", fetched): every listed head picture on its member's seats, the
+    // student's own number kept; the first list without the student's picture (or the empty
+    // text) offers the picker.
+    void vParseHeaderIconData(const QString &data);
+    // The student's own head-picture number (1 to 24).
+    int ownIconIndex() const { return m_iIconIndex; }
+    HeadPickerHost *headPicker() const { return m_pHeadPicker; }
+
 public slots:
     // The out-of-class test button opens the test window (one at a time).
     void open_out_test();
+    // The picker's choice: sent as the student's entry of "header", shown on the own seat; the
+    // picker goes.
+    void close_head_selected_widget(int index);
 
 protected:
     SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent);
@@ -105,6 +117,45 @@ protected:
     void classClockTicked() override;
     void resetRoom(bool confirmedLeave) override;
 
+    // --- Room state shared by the seat rooms ----------------------------------------------------
+    // The out-of-class test switch, the avatar list and its live entries; the rest goes to the
+    // base (boards, room info, theme, stars).
+    void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                          const QString &uid, const QString &key, const QString &text) override;
+    // A live room info follows the teacher: the break first, then the page; a new document loads,
+    // the same one turns to the page and step and puts the activities' pages aside.
+    void applyLiveRoomInfo(const QString &key, const QString &text) override;
+    // Whether a live room info that shows the whiteboard asks for its strokes.
+    virtual bool liveBoardAsksForPage(const QString &roomInfoKey) const;
+    // The loaded courseware also turns the board over it to the teacher's page.
+    void ppt_data_info(const QString &data) override;
+    // The mode of the board over the courseware.
+    virtual QString coursewareBoardMode() const;
+    // A star count on every seat of that member and on the stage tile while it shows the member.
+    void setMemberStarCount(uid_t member, int count) override;
+    void setOwnStarCount(int count) override;
+    // The test statistic panel with its dim layer, when open (the activity messages build it).
+    virtual void closeTestStatistics();
+
+    // Members: the student's own record first, on seat 0; the others' video is not received.
+    std::optional<MemberRecord> ownMemberRecord() const override;
+    void memberAdded(const MemberRecord &member) override;
+    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause) override;
+    void freeSeat(int tile, uid_t formerMember) override;
+    void placeSeat(const SeatBook::Seat &seat) override;
+    // The teacher left: drawing, the own microphone and the stage end; every seat comes back.
+    void teacherLeft() override;
+    // Whether the teacher's departure hides the teacher's video.
+    virtual bool teacherLeaveHidesVideo() const { return true; }
+    // The teacher came (back): every running activity ends.
+    void teacherJoined() override;
+    void afterMemberList() override;
+    void afterMemberJoin() override;
+    // The student's own picture was found in the avatar list or chosen.
+    virtual void ownIconChanged(int icon);
+    // The stage tile's student is no longer shown: the video unbound, the tile hidden.
+    void endStage();
+
     SeatRoomMetrics m_metrics;
     uid_t m_uStageUid;
     // The seconds the raised hand has left, and the label that counts them over the button.
@@ -128,4 +179,6 @@ private:
     // What a free tile shows as its name.
     QString m_strTilePlaceholder;
     bool m_bOthersAudioMuted = false;
+    HeadPickerHost *m_pHeadPicker = nullptr;
+    int m_iIconIndex = 1;
 };

@@ -75,3 +75,11 @@ void ChatRoomSixTeen::joinChannel()
     qDebug() << "joinChannel:" << result;
 }
 
+QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
+{
+    const QString single = QStringLiteral("1");
+    return {{QStringLiteral("classroominfo"), single},
+            {QStringLiteral("starcount"), single},
+            {QStringLiteral("theme"), single},
+            {QStringLiteral("out_test"), single}};
+}

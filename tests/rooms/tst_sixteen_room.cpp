@@ -118,12 +118,10 @@ public:
     using ChatRoomSixTeen::hintLabel;
     using ChatRoomSixTeen::lotteryPage;
     using ChatRoomSixTeen::m_iHandUpSeconds;
-    using ChatRoomSixTeen::members;
     using ChatRoomSixTeen::m_pHandUpLabel;
     using ChatRoomSixTeen::m_pTinyTimerWidget;
-    using ChatRoomSixTeen::room_member;
-    using ChatRoomSixTeen::seatBook;
     using ChatRoomSixTeen::m_uStageUid;
+    using ChatRoomSixTeen::members;
     using ChatRoomSixTeen::network_quality;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownPanel;
@@ -132,8 +130,10 @@ public:
     using ChatRoomSixTeen::penColor;
     using ChatRoomSixTeen::responder;
     using ChatRoomSixTeen::responderTimerId;
+    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::seat;
     using ChatRoomSixTeen::seatArea;
+    using ChatRoomSixTeen::seatBook;
     using ChatRoomSixTeen::setPenEnabled;
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::startResponderTimer;
@@ -651,7 +651,9 @@ void TestSixteenRoom::classesByEveryRoad()
         QStringList asked;
         for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
             asked << frame.entryText(0);
-        QCOMPARE(asked.size(), QSet<QString>(asked.begin(), asked.end()).size());
+        // The first tick's requests once a class; the member list asks for stars and pictures again.
+        for (const char *key : {"classroominfo", "theme", "out_test"})
+            QCOMPARE(asked.count(QString::fromLatin1(key)), 1);
         QVERIFY(!used->serviceSignalsConnected());
         QVERIFY(!used->isVisible());
         // What the class bound goes with it.
