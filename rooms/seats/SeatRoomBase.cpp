@@ -455,6 +455,9 @@ void SeatRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRoute
         return;
     default:
         ClassRoomBase::applyShareObject(target, delivery, uid, key, text);
+        // The page a room info shows comes up under an open picker.
+        if (target == ShareKeyRouter::Target::RoomInfo)
+            m_pHeadPicker->raisePicker();
         return;
     }
 }

@@ -909,6 +909,9 @@ void TestSixteenState::headerAndPicker()
     HeadSelecteWidget *picker = room.headPicker()->picker();
     QVERIFY(picker->isVisible());
     QCOMPARE(picker->geometry(), QRect((room.width() - 598) / 2, (room.height() - 507) / 2, 598, 507));
+    // A page the teacher shows afterwards comes up under it.
+    room.fetched(QStringLiteral("classroominfo"), QStringLiteral(R"({"currentpage":"ppt"})"));
+    QCOMPARE(room.children().last(), room.headPicker()->backdrop());
 
     // Head 13 chosen: sent as the student's entry, shown on the own seat; the picker goes although
     // it is emitting.
