@@ -26,6 +26,8 @@ public:
     ~QuestionHelpWidget() override;
 
     void setClassId(int classId) { m_iClassId = classId; }
+    // The class that the reports name.
+    int classId() const { return m_iClassId; }
     // Changes the switch without emitting anything.
     void setSwitchButton(const QString &text, bool checked);
     // Uploads the last screenshot under its file name: 0 on success, -1 on failure.

@@ -36,8 +36,7 @@ StudentHeaderWidget::StudentHeaderWidget(float scale, QWidget *parent) : QWidget
     m_avatarLabel = TileParts::label(this, QStringLiteral("QLabel{border:none;background:rgba(0,0,0,0);}"),
                                      QRect(int((61 * s - 60 * s) * 0.5f), 0, avatarSide, avatarSide));
     m_avatarLabel->setObjectName(QStringLiteral("StudentHeaderWidget_Avatar"));
-    m_avatarLabel->setPixmap(
-        squarePicture(QStringLiteral(":/Image/sixteen/zb_img_txdi.png"), avatarSide, Qt::IgnoreAspectRatio));
+    showDefaultAvatar();
 
     m_awardLabel =
         TileParts::label(m_avatarLabel, QStringLiteral("QLabel{border:none;background:rgba(0,0,0,0);}"),
@@ -82,7 +81,8 @@ StudentHeaderWidget::StudentHeaderWidget(float scale, QWidget *parent) : QWidget
     m_nameLabel->setObjectName(QStringLiteral("StudentHeaderWidget_Name"));
     m_nameLabel->setFont(TileParts::font(scaled(10)));
     m_nameLabel->setAlignment(Qt::AlignCenter);
-    m_nameLabel->setText(tr("Student name"));
+    m_placeholderName = tr("Student name");
+    m_nameLabel->setText(m_placeholderName);
 
     m_voiceTimer = new QTimer(this);
     m_voiceTimer->setInterval(VoiceLevelMs);
@@ -98,6 +98,45 @@ StudentHeaderWidget::StudentHeaderWidget(float scale, QWidget *parent) : QWidget
 }
 
 StudentHeaderWidget::~StudentHeaderWidget() = default;
+
+void StudentHeaderWidget::showDefaultAvatar()
+{
+    m_avatarLabel->setPixmap(
+        squarePicture(QStringLiteral(":/Image/sixteen/zb_img_txdi.png"), scaled(60), Qt::IgnoreAspectRatio));
+}
+
+void StudentHeaderWidget::clearSeat()
+{
+    m_voiceTimer->stop();
+    m_handTimer->stop();
+    m_awardTimeLine->stop();
+    m_awardLabel->hide();
+    m_awardLabel->clear();
+    m_overlay->hide();
+    m_overlay->clear();
+    m_overlay->setStyleSheet(QString());
+    m_voiceLevel = 0;
+    m_handUp = false;
+    m_awardKind = 0;
+
+    m_onStage = false;
+    m_uid = NoUid;
+    m_online = false;
+    m_occupied = false;
+    m_audioOpen = false;
+    m_homePosition = QPoint();
+
+    m_avatar = QPixmap();
+    m_avatarIndex = 0;
+    showDefaultAvatar();
+    m_starCount = 0;
+    m_starLabel->setText(QStringLiteral("00"));
+    m_voiceBadge->hide();
+    setVoiceIcon(QStringLiteral(":/Image/sixteen/xszb_icon_voice.png"));
+    m_name.clear();
+    m_nameLabel->setText(m_placeholderName);
+    m_nameLabel->setToolTip(QString());
+}
 
 int StudentHeaderWidget::scaled(float size) const
 {

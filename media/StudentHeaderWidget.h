@@ -64,6 +64,11 @@ public:
 
     float scale() const { return m_scale; }
 
+    // The tile as built: no member, every flag off, the home at (0, 0), the default head picture,
+    // no stars, the placeholder name, no badge, indicator or award (a room frees its seats with it
+    // between classes).
+    void clearSeat();
+
 public slots:
     void timer_out();
     void handup_timer_out();
@@ -72,6 +77,7 @@ public slots:
 
 private:
     int scaled(float size) const;
+    void showDefaultAvatar();
     // A corner radius for a height, as the design's style sheets write it.
     int radiusFor(float height) const;
     void setOverlay(const QString &styleSheet, const QString &picture, bool visible);
@@ -102,6 +108,7 @@ private:
     bool m_audioOpen = false;
     QPixmap m_avatar;
     QString m_name;
+    QString m_placeholderName;
     int m_avatarIndex = 0;
     int m_awardKind = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "activities/AnswerHintPage.h"
 #include "activities/GeneralListWidget.h"
+#include "activities/HelpWidget.h"
 #include "activities/OptionWidget.h"
+#include "activities/QuestionHelpWidget.h"
 #include "activities/ResponderWidget.h"
 #include "activities/RestWgt.h"
 #include "activities/StatisticPanel.h"
@@ -23,6 +25,7 @@
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
 #include "rooms/RewardStripPlan.h"
+#include "rooms/Discard.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomInfo.h"
 #include "rooms/RoomPageData.h"
@@ -81,18 +84,6 @@ QPushButton *makeTitleButton(const char *name, QWidget *parent)
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-// Closes a pop-up of the class and forgets it. It goes from the event loop: it may be the sender
-// of the signal being handled.
-template <typename T> void discard(QPointer<T> &popup)
-{
-    T *widget = popup;
-    popup = nullptr;
-    if (!widget)
-        return;
-    widget->close();
-    widget->deleteLater();
 }
 
 } // namespace
@@ -325,6 +316,7 @@ void ClassRoomBase::timer_out()
 {
     m_iNowTime += 1;
     showClockFor(m_iNowTime > m_iStartTime);
+    classClockTicked();
     if (!m_bFirstTickDone && m_bClassActive) {
         m_bFirstTickDone = true;
         firstClockTick();
@@ -490,7 +482,8 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     if (m_pResponderWidget) {
         hideResponder();
         m_pResponderWidget->setAnimationRunning(false);
-        m_pResponderWidget->setParent(nullptr);
+        if (m_pResponderWidget->parentWidget() != m_pOverlayHome)
+            m_pResponderWidget->setParent(m_pOverlayHome);
     }
     closeCountdown();
     countdown_finished();
@@ -515,6 +508,8 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     discard(m_pRestWgt);
     discard(m_pQuestionHelpWidget);
     discard(m_pHelpWidget);
+    if (m_pHelpButton)
+        m_pHelpButton->setChecked(false);
     putPageAway(m_pGamePage);
     putPageAway(m_pLotteryPage);
     putPageAway(m_pAnswerPage);
@@ -681,20 +676,113 @@ void ClassRoomBase::resetPen()
     }
 }
 
-void ClassRoomBase::setOwnPenBadgeVisible(bool) {}
-
 void ClassRoomBase::putPageAway(WebViewWidget *page)
 {
     if (!page)
         return;
     page->hide();
-    if (page->parentWidget())
-        page->setParent(nullptr);
+    if (page->parentWidget() != m_pOverlayHome)
+        page->setParent(m_pOverlayHome);
     // A page that still runs (a game with its sounds) stops with the class.
     if (page->view() && !page->view()->url().isEmpty() &&
         page->view()->url() != QUrl(QStringLiteral("about:blank")))
         page->loadUrl(QStringLiteral("about:blank"));
 }
+
+QPushButton *ClassRoomBase::createHelpButton(const QRect &geometry)
+{
+    m_pHelpButton = new QPushButton(this);
+    m_pHelpButton->setObjectName(QStringLiteral("ChatRoomSizTeen_ControlOtherAudio"));
+    m_pHelpButton->setFlat(true);
+    m_pHelpButton->setFocusPolicy(Qt::NoFocus);
+    m_pHelpButton->setCheckable(true);
+    m_pHelpButton->setGeometry(geometry);
+    connect(m_pHelpButton, &QPushButton::clicked, this, &ClassRoomBase::toggleHelpPanel);
+    return m_pHelpButton;
+}
+
+void ClassRoomBase::toggleHelpPanel(bool checked)
+{
+    if (!m_pHelpButton)
+        return;
+    if (!checked) {
+        discard(m_pQuestionHelpWidget);
+        return;
+    }
+    // The list comes over a blocking request, in which the class may end: then no panel.
+    HttpInterFace::instance()->bGetQuestionList();
+    if (!isClassActive() || !m_pHelpButton->isChecked()) {
+        m_pHelpButton->setChecked(false);
+        return;
+    }
+    discard(m_pQuestionHelpWidget);
+    m_pQuestionHelpWidget = new QuestionHelpWidget(this);
+    // The reports name the class they come from.
+    m_pQuestionHelpWidget->setClassId(classId());
+    m_pQuestionHelpWidget->move(m_pHelpButton->x() - 135, int(m_pHelpButton->y() + 40 * m_area.scaleY));
+    const OthersSwitch texts = othersSwitchTexts();
+    if (othersSwitchedOff())
+        m_pQuestionHelpWidget->setSwitchButton(texts.openLabel, true);
+    else
+        m_pQuestionHelpWidget->setSwitchButton(texts.closeLabel, false);
+    m_pQuestionHelpWidget->show();
+    m_pQuestionHelpWidget->raise();
+    connect(m_pQuestionHelpWidget, &QuestionHelpWidget::sigReturn, this, &ClassRoomBase::close_help_widget);
+}
+
+void ClassRoomBase::close_help_widget(int iControl)
+{
+    const OthersSwitch texts = othersSwitchTexts();
+    QString hint;
+    switch (iControl) {
+    case 1:
+    case 2: {
+        const bool off = iControl == 1;
+        switchOthers(off);
+        if (m_pQuestionHelpWidget)
+            m_pQuestionHelpWidget->setSwitchButton(off ? texts.openLabel : texts.closeLabel, off);
+        hint = off ? texts.closedHint : texts.openedHint;
+        break;
+    }
+    case 3:
+        close_help_content();
+        m_pHelpWidget = new HelpWidget(this);
+        m_pHelpWidget->move(0, 30);
+        m_pHelpWidget->loadPicture();
+        if (m_pHelpWidget) {
+            m_pHelpWidget->show();
+            m_pHelpWidget->raise();
+            connect(m_pHelpWidget, &HelpWidget::sigClosed, this, &ClassRoomBase::close_help_content);
+        }
+        break;
+    default:
+        hint = tr("question alread");
+        break;
+    }
+    if (iControl != 3)
+        showHint(hint);
+    // The panel emitted this: it goes from the event loop.
+    discard(m_pQuestionHelpWidget);
+    if (m_pHelpButton)
+        m_pHelpButton->setChecked(false);
+}
+
+void ClassRoomBase::close_help_content()
+{
+    discard(m_pHelpWidget);
+}
+
+ClassRoomBase::OthersSwitch ClassRoomBase::othersSwitchTexts() const
+{
+    return {};
+}
+
+bool ClassRoomBase::othersSwitchedOff() const
+{
+    return false;
+}
+
+void ClassRoomBase::switchOthers(bool) {}
 
 void ClassRoomBase::clearAwardRow()
 {
@@ -726,7 +814,7 @@ void ClassRoomBase::animation_finished()
 void ClassRoomBase::createResponder(const QSize &size, bool squareCorners)
 {
     delete m_pResponderWidget;
-    m_pResponderWidget = new ResponderWidget(size.width(), size.height());
+    m_pResponderWidget = new ResponderWidget(size.width(), size.height(), m_pOverlayHome);
     m_pResponderWidget->setFixedSize(size);
     m_pResponderWidget->setSquareCorners(squareCorners);
     m_pResponderWidget->hide();
@@ -771,7 +859,7 @@ void ClassRoomBase::createPages(const QSize &size)
 {
     for (QPointer<WebViewWidget> *page : {&m_pGamePage, &m_pLotteryPage, &m_pAnswerPage}) {
         delete *page;
-        *page = new WebViewWidget(size.width(), size.height());
+        *page = new WebViewWidget(size.width(), size.height(), m_pOverlayHome);
         (*page)->setFixedSize(size);
         (*page)->hide();
     }
@@ -889,22 +977,78 @@ void ClassRoomBase::teacherEndedClass()
     disconnectServiceSignals();
     showTeacherEndNotice();
 }
-void ClassRoomBase::first_Local_video_frame(int, int, int) {}
+void ClassRoomBase::first_Local_video_frame(int, int, int)
+{
+    if (!m_pOwnVideo)
+        return;
+    m_pOwnVideo->setVideoVisible(true);
+    m_pOwnVideo->setVideoBlanked(false);
+}
+
 void ClassRoomBase::first_remote_video_decoded(uint, int, int, int) {}
-void ClassRoomBase::first_remote_video_frame_drawn(uint, int, int, int) {}
+
+void ClassRoomBase::first_remote_video_frame_drawn(uint uid, int, int, int)
+{
+    qDebug() << "uid:" << uid;
+    if (RoomIds::matches(uid, HttpInterFace::instance()->teacher.id)) {
+        if (m_pTeacherVideo)
+            m_pTeacherVideo->setVideoVisible(true);
+        return;
+    }
+    remoteVideoShown(uid);
+}
+
+void ClassRoomBase::remoteVideoShown(uid_t) {}
 void ClassRoomBase::user_enable_video(uint, bool) {}
 void ClassRoomBase::audio_quality(uint, int, ushort, ushort) {}
 void ClassRoomBase::network_quality(uint, int, int) {}
 void ClassRoomBase::audio_volume(uint, int) {}
 void ClassRoomBase::resetRoom(bool) {}
-void ClassRoomBase::resetForTeacherEnd() {}
+void ClassRoomBase::classClockTicked() {}
+
+void ClassRoomBase::resetForTeacherEnd()
+{
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setVideoVisible(false);
+}
+
 int ClassRoomBase::ownStarCount() const
 {
-    return 0;
+    return m_pOwnVideo ? m_pOwnVideo->starCount() : 0;
 }
+
 QWidget *ClassRoomBase::localVideoView() const
 {
-    return nullptr;
+    return m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr;
+}
+
+void ClassRoomBase::setOwnPenBadgeVisible(bool visible)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setPenBadgeVisible(visible);
+}
+
+void ClassRoomBase::setOwnAudioOpen(bool open)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setVoiceBadgeVisible(open);
+    AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
+}
+
+void ClassRoomBase::setOwnVideoOn(bool on)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setVideoVisible(on);
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->enableLocalVideo(on);
+    rtc->muteLocalVideo(!on);
+}
+
+void ClassRoomBase::restoreOwnMedia(bool microphoneMuted)
+{
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->muteLocalAudio(microphoneMuted);
+    rtc->muteLocalVideo(false);
 }
 
 // --- room messages ----------------------------------------------------------------------------
@@ -1517,8 +1661,8 @@ void ClassRoomBase::showRoomBoard(const QString &boardKey)
 void ClassRoomBase::applyRest(bool rest)
 {
     setPenEnabled(false);
-    if (VideoWidget *teacher = teacherTile())
-        teacher->setVideoVisible(!rest);
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setVideoVisible(!rest);
     if (!rest) {
         discard(m_pRestWgt);
         return;
@@ -1569,11 +1713,6 @@ void ClassRoomBase::showRewardStrip(int stars)
         m_pNoticeLayout->addWidget(label);
         m_listAwardLabels.append(label);
     }
-}
-
-VideoWidget *ClassRoomBase::teacherTile() const
-{
-    return nullptr;
 }
 
 // --- Members and seats ------------------------------------------------------------------------
@@ -1677,9 +1816,8 @@ void ClassRoomBase::member_offline(const QString &strMsg)
 void ClassRoomBase::user_join(uint uid, int)
 {
     qDebug() << "user_join:" << uid;
-    VideoWidget *teacher = teacherTile();
-    if (teacher && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
-        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, teacher->imageVideo());
+    if (m_pTeacherVideo && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
+        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, m_pTeacherVideo->imageVideo());
 }
 
 void ClassRoomBase::user_offline(uint uid, int reason)

@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <sys/types.h>
 
 class BoardView;
 class MessageWidget;
@@ -121,6 +122,11 @@ public slots:
     void pen_pressed();
     // Undoes the student's last stroke on the board shown and tells the room.
     void undo_line();
+    // The help button opens (checked) or closes the help panel.
+    void toggleHelpPanel(bool checked);
+    // The help panel's choice: 1 the others off, 2 on, 3 the help picture, 0 a report sent.
+    void close_help_widget(int iControl);
+    void close_help_content();
     // The student pressed the race's buzzer: the overlay goes and the room hears the answer.
     void student_answer();
 
@@ -240,6 +246,8 @@ protected:
     // First tick of each class's clock: the room announces itself (client ready) and asks for the
     // room state (requestShareObjects).
     virtual void firstClockTick();
+    // Every tick of the class clock, after the clock shows it and before the first tick's work.
+    virtual void classClockTicked();
     // Puts the room's own widgets back to the state of a freshly built window. The base has
     // already put back what it holds; confirmedLeave is true on the road through the leave prompt.
     virtual void resetRoom(bool confirmedLeave);
@@ -250,6 +258,20 @@ protected:
     virtual int ownStarCount() const;
     // The widget that shows the student's own camera, or null while the room has none.
     virtual QWidget *localVideoView() const;
+
+    // The teacher's tile and the student's own tile, built by the room (null in the shells).
+    VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
+    VideoWidget *ownVideo() const { return m_pOwnVideo; }
+    // The first picture of a remote user who is not the teacher; the room shows it where it binds
+    // that user.
+    virtual void remoteVideoShown(uid_t uid);
+    // The own microphone as the teacher switches it, with its badge on the own tile.
+    void setOwnAudioOpen(bool open);
+    // The own camera as the teacher switches it, with its picture on the own tile.
+    void setOwnVideoOn(bool on);
+    // Between classes: a camera the teacher turned off is on again for the next class, and the
+    // microphone is as the room starts a class.
+    static void restoreOwnMedia(bool microphoneMuted);
 
     // The out-of-class test window (sixteen-seat and large rooms): opened on the teacher's request,
     // when there is none yet, on the class's test paper over the available desktop; closed (its
@@ -275,7 +297,13 @@ protected:
     QLabel *hintLabel() const { return m_pHintLabel; }
     QMediaPlayer *mediaPlayer() const { return m_pMediaPlayer; }
 
-    // The quick-answer overlay, built once without parent (the dispatcher lays it over the page
+    // Where the quick-answer overlay and the game, lottery and answer pages rest while no board
+    // holds them: nowhere (built without parent) unless the room names a home, before building
+    // them. A home keeps them hidden children of the window.
+    void setOverlayHome(QWidget *home) { m_pOverlayHome = home; }
+    QWidget *overlayHome() const { return m_pOverlayHome; }
+
+    // The quick-answer overlay, built once at its home (the dispatcher lays it over the page
     // shown), and its time-out: after the timer started here the overlay hides itself.
     void createResponder(const QSize &size, bool squareCorners);
     ResponderWidget *responder() const { return m_pResponderWidget; }
@@ -286,7 +314,7 @@ protected:
     void killResponderTimer();
     int responderTimerId() const { return m_iResponderTimerId; }
 
-    // The game, lottery and answer-statistics pages, built once without parent, hidden.
+    // The game, lottery and answer-statistics pages, built once at the overlays' home, hidden.
     void createPages(const QSize &size);
     WebViewWidget *gamePage() const { return m_pGamePage; }
     WebViewWidget *lotteryPage() const { return m_pLotteryPage; }
@@ -353,8 +381,6 @@ protected:
     // The award row beside the clock: the pictures of the own star total, largest first.
     void showRewardStrip(int stars);
     int rewardStripSize() const { return m_listAwardLabels.size(); }
-    // The teacher's tile, or null while the room has none.
-    virtual VideoWidget *teacherTile() const;
 
     // --- Members and seats ------------------------------------------------------------------
     // The room's tiles: seats of the seat book, each taken and freed with a seat position.
@@ -387,6 +413,22 @@ protected:
     virtual void afterMemberJoin();
     // The class data's member list follows the table, for the pages and pop-ups that read it.
     void publishMembers() const;
+    // The button that opens the help panel: the small room's video control, the seat rooms' audio
+    // button. Checkable; built once by the room.
+    QPushButton *createHelpButton(const QRect &geometry);
+    QPushButton *helpButton() const { return m_pHelpButton; }
+    // What the help panel's switch turns off for the other students: the small room their video,
+    // the seat rooms their audio. The room keeps whether they are off; it lasts for the class.
+    struct OthersSwitch
+    {
+        QString closeLabel; // the switch while the others are on
+        QString openLabel;  // the switch while they are off
+        QString closedHint;
+        QString openedHint;
+    };
+    virtual OthersSwitch othersSwitchTexts() const;
+    virtual bool othersSwitchedOff() const;
+    virtual void switchOthers(bool off);
 
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -396,6 +438,9 @@ protected:
 
     // Whether the room listens to the engine's volume reports (the sixteen-seat and large rooms).
     bool m_bListenAudioVolume = false;
+
+    VideoWidget *m_pTeacherVideo = nullptr;
+    VideoWidget *m_pOwnVideo = nullptr;
 
     // Pop-ups of one class, each closed and forgotten by the reset (or the next opening).
     QPointer<TinyTimerWidget> m_pTinyTimerWidget;
@@ -437,7 +482,7 @@ private:
     void resetPen();
     void closePenColorPopup();
     // Hides a page, takes it off the board it was laid on and empties it.
-    static void putPageAway(WebViewWidget *page);
+    void putPageAway(WebViewWidget *page);
     // Whether a load that finished brought a page of the web application (not an emptied view).
     static bool showsWebAppPage(const WebViewWidget *page);
 
@@ -474,6 +519,7 @@ private:
     MessageWidget *m_pLeaveDialog = nullptr;
     QPointer<QLabel> m_pCountdownLabel;
     QTimer *m_pCountdownLabelTimer = nullptr;
+    QWidget *m_pOverlayHome = nullptr;
     QPointer<ResponderWidget> m_pResponderWidget;
     QPointer<WebViewWidget> m_pGamePage;
     QPointer<WebViewWidget> m_pLotteryPage;
@@ -484,6 +530,7 @@ private:
     QPushButton *m_pPenBtn = nullptr;
     QPushButton *m_pUndoBtn = nullptr;
     QPointer<QWidget> m_pPenColorPopup;
+    QPushButton *m_pHelpButton = nullptr;
     QString m_strPenColor;
     int m_iPenPopupDx = 0;
 

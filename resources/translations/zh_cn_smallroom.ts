@@ -7,6 +7,10 @@
         <source>Countdown is finished</source>
         <translation>倒计时结束</translation>
     </message>
+    <message>
+        <source>question alread</source>
+        <translation>问题已提交，我们会尽快处理</translation>
+    </message>
 </context>
 <context>
     <name>ChatRoomSix</name>
@@ -25,10 +29,6 @@
     <message>
         <source>Video alread Open</source>
         <translation>已打开其他学生视频</translation>
-    </message>
-    <message>
-        <source>question alread</source>
-        <translation>问题已提交，我们会尽快处理</translation>
     </message>
 </context>
 </TS>

@@ -3,15 +3,42 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "media/AgoraRtcEngineInterface.h"
-#include "rooms/OutTestAnswer.h"
+#include "media/ImageVideo.h"
+#include "media/VideoWidget.h"
+#include "rooms/RoomIds.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QtDebug>
 
-ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent) : ClassRoomBase(parent), m_iDpi(dpi)
+ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
+    : SeatRoomBase(SeatRoomMetrics::Room::SixteenSeat, dpi, parent)
 {
     setObjectName(QStringLiteral("ChatRoomSixTeen"));
-    layOutShell();
-    m_bListenAudioVolume = true;
+    initUi();
+    raise();
+}
+
+void ChatRoomSixTeen::initUi()
+{
+    const SeatRoomMetrics &m = metrics();
+    placeClockRow();
+    createCornerButtons();
+    createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 15));
+    boardArea()->stack()->setGeometry(m.boardStack);
+    createSideColumn();
+    createStageTile();
+    createSeatArea();
+    createResponder(m.responderSize(), true);
+    createPages(m.pageSize());
+
+    // The controls over everything else; the pen tools wait for the teacher at the class's start.
+    outTestButton()->raise();
+    helpButton()->raise();
+    hintLabel()->raise();
+    penButton()->setEnabled(true);
+    undoButton()->setEnabled(true);
 }
 
 void ChatRoomSixTeen::joinChannel()
@@ -19,12 +46,18 @@ void ChatRoomSixTeen::joinChannel()
     const HttpInterFace *data = HttpInterFace::instance();
     const QString token = data->agora_token;
     const QString channel = data->channel;
-    const uint uid = uint(data->swid);
+    const uid_t uid = RoomIds::ownUid();
+    m_pTeacherVideo->setCaption(data->teacher.user_name);
     qDebug() << "strToken:" << token << ":strRoomId " << channel << ":iUid " << uid;
 
+    m_pOwnVideo->setName(data->name);
+    m_pOwnVideo->setVoiceBadgeVisible(false);
+    m_pOwnVideo->setPenBadgeVisible(false);
+    m_pOwnVideo->show();
+    seatOwnStudent();
+
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    if (QWidget *view = localVideoView())
-        rtc->setLocalCanvas(uid, view);
+    rtc->setLocalCanvas(uid, m_pOwnVideo->imageVideo());
     rtc->setVideoProfile(13);
     rtc->setAudioProfile();
     rtc->disableDualStream();
@@ -33,17 +66,12 @@ void ChatRoomSixTeen::joinChannel()
     rtc->setClientRole(1);
     rtc->setRemoteDefaultVideoStreamType(0);
     rtc->setVolumeIndication(500, 3);
+    // A failed join is only logged: the class goes on without media.
     const int result = rtc->joinChannel(token, channel, uid);
     rtc->enableLocalVideo(true);
+    // The student starts muted; the teacher opens the microphone.
     rtc->muteLocalAudio(true);
     selectSavedCamera();
     qDebug() << "joinChannel:" << result;
 }
 
-void ChatRoomSixTeen::submitOutTest(const QString &data)
-{
-    const QString message = OutTestAnswer::message(data);
-    SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
-    qDebug() << "submitOutTest:" << message;
-    closeOutTestWindow();
-}

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "rooms/ClassRoomBase.h"
+#include "rooms/seats/SeatRoomBase.h"
 
-// The classroom window of lessons with up to sixteen students (class mode 6).
-class ChatRoomSixTeen : public ClassRoomBase
+// The classroom window of lessons with up to sixteen students (class mode 6): the board on the
+// left, the side column (teacher tile, own panel, hint picture) and the sixteen seats on the right,
+// all placed from the desktop's size alone.
+class ChatRoomSixTeen : public SeatRoomBase
 {
     Q_OBJECT
 
@@ -12,17 +14,16 @@ public:
     explicit ChatRoomSixTeen(int dpi, QWidget *parent = nullptr);
 
     // Joins the class's RTC channel as the student with the microphone muted, and sets up the
-    // student's own seat and local video.
+    // student's own tile and seat.
     void joinChannel();
 
-    // Hands in the out-of-class test: data is the text the test page submitted.
-    void submitOutTest(const QString &data);
-
-    int dpi() const { return m_iDpi; }
+public slots:
+    // The audio button opens (checked) or closes the help panel.
+    void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
 
 protected:
     ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
 
 private:
-    int m_iDpi;
+    void initUi();
 };

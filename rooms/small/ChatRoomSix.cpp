@@ -1,9 +1,7 @@
 #include "rooms/small/ChatRoomSix.h"
 
 #include "activities/AnswerHintPage.h"
-#include "activities/HelpWidget.h"
 #include "activities/OptionWidget.h"
-#include "activities/QuestionHelpWidget.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
@@ -131,12 +129,7 @@ void ChatRoomSix::initUi()
     windowLayout->addLayout(bodyRow);
     windowLayout->addStretch();
 
-    m_pVideoControlBtn = new QPushButton(this);
-    m_pVideoControlBtn->setObjectName(QStringLiteral("ChatRoomSizTeen_ControlOtherAudio"));
-    m_pVideoControlBtn->setFlat(true);
-    m_pVideoControlBtn->setFocusPolicy(Qt::NoFocus);
-    m_pVideoControlBtn->setCheckable(true);
-    m_pVideoControlBtn->setGeometry(m.videoControlButton);
+    m_pVideoControlBtn = createHelpButton(m.videoControlButton);
 
     // Laid over the page shown when a team contest starts.
     m_pPkOverlay = new QLabel;
@@ -267,7 +260,6 @@ void ChatRoomSix::createTiles()
 
 void ChatRoomSix::connectWidgetSignals()
 {
-    connect(m_pVideoControlBtn, &QPushButton::clicked, this, &ChatRoomSix::close_other_video);
     connect(m_pOwnVideo, &VideoWidget::sigAnimationFinished, this, &ChatRoomSix::movie_finished);
 }
 
@@ -315,18 +307,14 @@ void ChatRoomSix::joinChannel()
 
 void ChatRoomSix::setLocalAudioMuted(bool open)
 {
-    m_pOwnVideo->setVoiceBadgeVisible(open);
-    AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
+    setOwnAudioOpen(open);
 }
 
 void ChatRoomSix::setLocalVideoMuted(bool open)
 {
-    m_pOwnVideo->setVideoVisible(open);
     for (VideoWidget *tile : m_pStudentVideos)
         tile->setVideoVisible(open);
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    rtc->enableLocalVideo(open);
-    rtc->muteLocalVideo(!open);
+    setOwnVideoOn(open);
 }
 
 void ChatRoomSix::setSeatVideo(uint uid, bool open)
@@ -337,21 +325,8 @@ void ChatRoomSix::setSeatVideo(uint uid, bool open)
     }
 }
 
-void ChatRoomSix::setOwnPenBadgeVisible(bool visible)
+void ChatRoomSix::remoteVideoShown(uid_t uid)
 {
-    m_pOwnVideo->setPenBadgeVisible(visible);
-}
-
-void ChatRoomSix::first_Local_video_frame(int, int, int)
-{
-    m_pOwnVideo->setVideoVisible(true);
-    m_pOwnVideo->setVideoBlanked(false);
-}
-
-void ChatRoomSix::first_remote_video_frame_drawn(uint uid, int, int, int)
-{
-    if (RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
-        m_pTeacherVideo->setVideoVisible(true);
     for (VideoWidget *tile : m_pStudentVideos) {
         if (RoomIds::matches(tile->uid(), uid)) {
             tile->setVideoBlanked(false);
@@ -362,103 +337,30 @@ void ChatRoomSix::first_remote_video_frame_drawn(uint uid, int, int, int)
 
 // --- help panel -------------------------------------------------------------------------------
 
-void ChatRoomSix::close_other_video(bool bChecked)
+ClassRoomBase::OthersSwitch ChatRoomSix::othersSwitchTexts() const
 {
-    if (!bChecked) {
-        if (m_pQuestionHelpWidget) {
-            m_pQuestionHelpWidget->close();
-            m_pQuestionHelpWidget->deleteLater();
-        }
-        m_pQuestionHelpWidget = nullptr;
-        return;
-    }
-    // The list comes over a blocking request, in which the class may end: then no panel.
-    HttpInterFace::instance()->bGetQuestionList();
-    if (!isClassActive() || !m_pVideoControlBtn->isChecked()) {
-        m_pVideoControlBtn->setChecked(false);
-        return;
-    }
-    if (m_pQuestionHelpWidget)
-        m_pQuestionHelpWidget->deleteLater();
-    m_pQuestionHelpWidget = new QuestionHelpWidget(this);
-    m_pQuestionHelpWidget->setClassId(classId());
-    m_pQuestionHelpWidget->move(m_pVideoControlBtn->x() - 135,
-                                int(m_pVideoControlBtn->y() + 40 * contentArea().scaleY));
-    if (m_bOthersVideoClosed)
-        m_pQuestionHelpWidget->setSwitchButton(tr("Open Video"), true);
-    else
-        m_pQuestionHelpWidget->setSwitchButton(tr("Close Video"), false);
-    m_pQuestionHelpWidget->show();
-    m_pQuestionHelpWidget->raise();
-    connect(m_pQuestionHelpWidget, &QuestionHelpWidget::sigReturn, this, &ChatRoomSix::close_help_widget);
+    return {tr("Close Video"), tr("Open Video"), tr("Video alread Close"), tr("Video alread Open")};
 }
 
-void ChatRoomSix::close_help_widget(int iControl)
+void ChatRoomSix::switchOthers(bool off)
 {
+    // Only the tiles of the class's members; a student who joins later shows video until the
+    // switch is used again.
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    const auto forEachMemberTile = [this](const auto &act) {
-        for (const RoomUser &member : qAsConst(HttpInterFace::instance()->users)) {
-            for (VideoWidget *tile : m_pStudentVideos) {
-                if (RoomIds::matches(tile->uid(), member.id))
-                    act(tile, RoomIds::toUid(member.id));
+    for (const RoomUser &member : qAsConst(HttpInterFace::instance()->users)) {
+        for (VideoWidget *tile : m_pStudentVideos) {
+            if (!RoomIds::matches(tile->uid(), member.id))
+                continue;
+            if (off) {
+                tile->setVideoVisible(false);
+                rtc->muteRemoteVideo(RoomIds::toUid(member.id), true);
+            } else {
+                rtc->muteRemoteVideo(RoomIds::toUid(member.id), false);
+                tile->setVideoVisible(true);
             }
         }
-    };
-    QString hint;
-    switch (iControl) {
-    case 1:
-        forEachMemberTile([rtc](VideoWidget *tile, uid_t id) {
-            tile->setVideoVisible(false);
-            rtc->muteRemoteVideo(id, true);
-        });
-        m_bOthersVideoClosed = true;
-        if (m_pQuestionHelpWidget)
-            m_pQuestionHelpWidget->setSwitchButton(tr("Open Video"), true);
-        hint = tr("Video alread Close");
-        break;
-    case 2:
-        forEachMemberTile([rtc](VideoWidget *tile, uid_t id) {
-            rtc->muteRemoteVideo(id, false);
-            tile->setVideoVisible(true);
-        });
-        m_bOthersVideoClosed = false;
-        if (m_pQuestionHelpWidget)
-            m_pQuestionHelpWidget->setSwitchButton(tr("Close Video"), false);
-        hint = tr("Video alread Open");
-        break;
-    case 3:
-        close_help_content();
-        m_pHelpWidget = new HelpWidget(this);
-        m_pHelpWidget->move(0, 30);
-        m_pHelpWidget->loadPicture();
-        if (m_pHelpWidget) {
-            m_pHelpWidget->show();
-            m_pHelpWidget->raise();
-            connect(m_pHelpWidget, &HelpWidget::sigClosed, this, &ChatRoomSix::close_help_content);
-        }
-        break;
-    default:
-        hint = tr("question alread");
-        break;
     }
-    if (iControl != 3)
-        showHint(hint);
-    // The panel emitted this: it goes from the event loop.
-    if (m_pQuestionHelpWidget) {
-        m_pQuestionHelpWidget->close();
-        m_pQuestionHelpWidget->deleteLater();
-    }
-    m_pQuestionHelpWidget = nullptr;
-    m_pVideoControlBtn->setChecked(false);
-}
-
-void ChatRoomSix::close_help_content()
-{
-    if (m_pHelpWidget) {
-        m_pHelpWidget->close();
-        m_pHelpWidget->deleteLater();
-    }
-    m_pHelpWidget = nullptr;
+    m_bOthersVideoClosed = off;
 }
 
 void ChatRoomSix::close_starcount_widget()
@@ -473,21 +375,6 @@ void ChatRoomSix::movie_finished()
 
 // --- the end of a class -----------------------------------------------------------------------
 
-int ChatRoomSix::ownStarCount() const
-{
-    return m_pOwnVideo->starCount();
-}
-
-QWidget *ChatRoomSix::localVideoView() const
-{
-    return m_pOwnVideo->imageVideo();
-}
-
-void ChatRoomSix::resetForTeacherEnd()
-{
-    m_pTeacherVideo->setVideoVisible(false);
-}
-
 void ChatRoomSix::resetRoom(bool)
 {
     m_pGroupRequestTimer->stop();
@@ -495,7 +382,6 @@ void ChatRoomSix::resetRoom(bool)
     resetTiles();
     resetPkBar();
     m_pTeacherVideo->setVideoVisible(false);
-    m_pVideoControlBtn->setChecked(false);
     // A new channel starts with everybody's video on.
     m_bOthersVideoClosed = false;
     m_pHabaoLabel->hide();
@@ -512,9 +398,7 @@ void ChatRoomSix::resetRoom(bool)
     m_pDiceResultLabel = nullptr;
 
     // The teacher may have muted the student; the next class starts as the engine does.
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    rtc->muteLocalAudio(false);
-    rtc->muteLocalVideo(false);
+    restoreOwnMedia(false);
 }
 
 void ChatRoomSix::resetTiles()
@@ -1142,11 +1026,6 @@ void ChatRoomSix::setMemberStarCount(uid_t member, int count)
 void ChatRoomSix::setOwnStarCount(int count)
 {
     m_pOwnVideo->setStarCount(count);
-}
-
-VideoWidget *ChatRoomSix::teacherTile() const
-{
-    return m_pTeacherVideo;
 }
 
 namespace {

@@ -51,11 +51,6 @@ public:
     void setPkScore(const QString &red, const QString &blue);
 
 public slots:
-    // The video-control button opens (checked) or closes the help panel.
-    void close_other_video(bool bChecked);
-    // The help panel's choice: 1 the others' videos off, 2 on, 3 the help picture, 0 a report.
-    void close_help_widget(int iControl);
-    void close_help_content();
     void close_starcount_widget();
     void movie_finished();
     // The answer card reported the student's answer: the card goes and the result pop-up shows
@@ -80,7 +75,6 @@ protected:
     void coursewareOpened() override;
     void setMemberStarCount(uid_t member, int count) override;
     void setOwnStarCount(int count) override;
-    VideoWidget *teacherTile() const override;
     // A fetched "Group": the team badges of the own and the students' tiles, which stay put.
     void applyTeamColours(const QString &text);
     // A live "Group": the contest picture with the named tiles on it, three places a team.
@@ -94,25 +88,21 @@ protected:
     // The new member's stars at once, its team 200 ms later.
     void afterMemberJoin() override;
 
-    void first_Local_video_frame(int width, int height, int elapsed) override;
-    void first_remote_video_frame_drawn(uint uid, int width, int height, int elapsed) override;
+    // The students' tiles that show the user.
+    void remoteVideoShown(uid_t uid) override;
 
     void resetRoom(bool confirmedLeave) override;
-    void resetForTeacherEnd() override;
-    int ownStarCount() const override;
-    QWidget *localVideoView() const override;
-    void setOwnPenBadgeVisible(bool visible) override;
+    // The help panel's switch: the video of the class's other students.
+    OthersSwitch othersSwitchTexts() const override;
+    bool othersSwitchedOff() const override { return m_bOthersVideoClosed; }
+    void switchOthers(bool off) override;
 
-    // The tiles, for the dispatcher and the room state.
-    VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
-    VideoWidget *ownVideo() const { return m_pOwnVideo; }
+    // The students' tiles, for the dispatcher and the room state.
     VideoWidget *studentVideo(int seat) const { return m_pStudentVideos.at(size_t(seat)); }
 
     SmallRoomMetrics m_metrics;
 
-    VideoWidget *m_pTeacherVideo = nullptr;
     QLabel *m_pPenBox = nullptr;
-    VideoWidget *m_pOwnVideo = nullptr;
     std::array<VideoWidget *, SmallRoomMetrics::SeatCount> m_pStudentVideos{};
     // The five seat positions down the right edge (the tiles' homes), fixed by the layout.
     std::array<QRect, SmallRoomMetrics::SeatCount> m_rectStudentHome{};

@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>SeatRoomBase</name>
+    <message>
+        <source>Close Audio</source>
+        <translation>关闭其他学生声音</translation>
+    </message>
+    <message>
+        <source>Open Audio</source>
+        <translation>打开其他学生声音</translation>
+    </message>
+    <message>
+        <source>Audio alread Close</source>
+        <translation>已关闭其他学生声音</translation>
+    </message>
+    <message>
+        <source>Audio alread OPen</source>
+        <translation>已打开其他学生声音</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>秒</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,427 @@
+#include "rooms/seats/SeatRoomBase.h"
+
+#include "app/HttpInterFace.h"
+#include "app/SocketHandler.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "media/ImageVideo.h"
+#include "media/StudentHeaderWidget.h"
+#include "media/VideoWidget.h"
+#include "rooms/Discard.h"
+#include "rooms/OutTestAnswer.h"
+#include "rooms/RoomIds.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+
+constexpr const char *PanelStyle = "QLabel{background:rgba(252,240,225,1);border-radius:10px;}";
+constexpr const char *VoiceOpenIcon = ":/Image/sixteen/xszb_icon_voice.png";
+constexpr const char *VoiceClosedIcon = ":/Image/sixteen/xszb_icon_novoice.png";
+// A volume above this is speaking.
+constexpr int SpeakingVolume = 50;
+constexpr int HeadPictureCount = 24;
+
+QPushButton *cornerButton(const char *name, const QRect &geometry, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLabel *panelLabel(const char *name, const QRect &geometry, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setStyleSheet(QString::fromLatin1(PanelStyle));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
+    : ClassRoomBase(parent), m_uStageUid(RoomIds::None), m_iDpi(dpi)
+{
+    m_metrics = SeatRoomMetrics::compute(room, deskWidth(), deskHeight());
+    const SeatRoomMetrics &m = m_metrics;
+    qDebug() << "seat room: desk" << deskWidth() << deskHeight() << "scales" << m.area.scaleX
+             << m.area.scaleY;
+    qDebug() << "iBoardWidth:" << m.boardWidth << m.boardHeight << m.seatAreaWidth << m.seatAreaHeight;
+    if (m.sideCapped)
+        qDebug() << "seat room: side column" << m.uncappedSideWidth << "capped to" << m.sideWidth;
+    setContentArea(m.area);
+    m_bListenAudioVolume = true;
+    // The quick-answer overlay and the pages rest as hidden children of the window.
+    setOverlayHome(this);
+}
+
+void SeatRoomBase::placeClockRow()
+{
+    titleBar()->setGeometry(m_metrics.titleBar);
+    clockLabel()->setGeometry(m_metrics.clock);
+    noticeBar()->setGeometry(m_metrics.strip);
+}
+
+void SeatRoomBase::createSideColumn()
+{
+    const SeatRoomMetrics &m = m_metrics;
+    m_pTeacherVideo = new VideoWidget(0, m.sideWidth, m.tileHeight, this);
+    m_pTeacherVideo->setObjectName(QStringLiteral("ChatRoomSixTeen_TeacherVideo"));
+    m_pTeacherVideo->setFixedSize(m.teacherTile.size());
+    m_pTeacherVideo->setGeometry(m.teacherTile);
+
+    m_pOwnPanel = panelLabel("ChatRoomSixTeen_OwnPanel", m.ownPanel, this);
+    createPenTools(m_pOwnPanel, m.penButton, m.undoButton, m.buttonIconSide, 0);
+    m_pHandUpBtn = cornerButton("ChatRoomSixTeen_HandUpBtn", m.handUpButton, m_pOwnPanel);
+    m_pHandUpBtn->setCheckable(true);
+
+    m_pOwnVideo = new VideoWidget(1, m.sideWidth, m.tileHeight, m_pOwnPanel);
+    m_pOwnVideo->setObjectName(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
+    m_pOwnVideo->setGeometry(m.ownTile);
+    m_strTilePlaceholder = m_pOwnVideo->name();
+    // The award sound stops with the own tile's award.
+    connect(m_pOwnVideo, &VideoWidget::sigAnimationFinished, this, &SeatRoomBase::animation_finished);
+
+    m_pHandUpTimer = new QTimer(this);
+    m_pHandUpTimer->setObjectName(QStringLiteral("ChatRoomSixTeen_HandUpTimer"));
+
+    m_pHintPicture = panelLabel("ChatRoomSixTeen_HintPicture", m.hint, this);
+    m_pHintPicture->setAlignment(Qt::AlignCenter);
+    if (m.hintHeight > 0) {
+        m_pHintPicture->setPixmap(QPixmap(QStringLiteral(":/Image/sixteen/img_tishi.png"))
+                                      .scaled(qMax(0, m.sideWidth - 20), m.hintHeight, Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation));
+    } else {
+        // No room under the own panel on this desktop.
+        m_pHintPicture->hide();
+    }
+}
+
+void SeatRoomBase::createStageTile()
+{
+    const SeatRoomMetrics &m = m_metrics;
+    m_pStageVideo = new VideoWidget(1, m.sideWidth, m.tileHeight, this);
+    m_pStageVideo->setObjectName(QStringLiteral("ChatRoomSixTeen_StageVideo"));
+    m_pStageVideo->setFixedSize(m.sideWidth, m.tileHeight);
+    m_pStageVideo->setNormalSize(m.pageSize().width(), m.pageSize().height());
+    m_pStageVideo->setVideoVisible(false);
+    m_pStageVideo->setSignalBadgeVisible(false);
+    m_pStageVideo->setVoiceBadgeVisible(false);
+    m_pStageVideo->setPenBadgeVisible(false);
+    m_pStageVideo->hide();
+}
+
+void SeatRoomBase::createSeatArea()
+{
+    const SeatRoomMetrics &m = m_metrics;
+    m_pSeatArea = panelLabel("ChatRoomSixTeen_SeatArea", m.seatArea, this);
+    for (int i = 0; i < SeatCount; ++i) {
+        auto *tile = new StudentHeaderWidget(m.seatScale, m_pSeatArea);
+        tile->setObjectName(QStringLiteral("ChatRoomSixTeen_Seat%1").arg(i));
+        tile->move(m.seatPlace[size_t(i)]);
+        tile->setHomePosition(m.seatHome[size_t(i)]);
+        tile->hide();
+        m_seats[size_t(i)] = tile;
+    }
+}
+
+void SeatRoomBase::createCornerButtons()
+{
+    m_pOutTestBtn = cornerButton("ChatRoomSizTeen_OutTest", m_metrics.outTestButton, this);
+    m_pOutTestBtn->hide();
+    connect(m_pOutTestBtn, &QPushButton::clicked, this, &SeatRoomBase::open_out_test);
+    createHelpButton(m_metrics.audioButton);
+}
+
+StudentHeaderWidget *SeatRoomBase::seat(int index) const
+{
+    return index >= 0 && index < SeatCount ? m_seats[size_t(index)] : nullptr;
+}
+
+int SeatRoomBase::seatOf(uid_t uid) const
+{
+    for (int i = 0; i < SeatCount; ++i) {
+        if (m_seats[size_t(i)] && RoomIds::matches(m_seats[size_t(i)]->uid(), uid))
+            return i;
+    }
+    return -1;
+}
+
+bool SeatRoomBase::initBoardState(int lessonId)
+{
+    ClassRoomBase::initBoardState(lessonId);
+    if (m_pHandUpBtn)
+        m_pHandUpBtn->setEnabled(true);
+    return true;
+}
+
+void SeatRoomBase::submitOutTest(const QString &data)
+{
+    const QString message = OutTestAnswer::message(data);
+    SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
+    qDebug() << "submitOutTest:" << message;
+    closeOutTestWindow();
+}
+
+void SeatRoomBase::open_out_test()
+{
+    openOutTestWindow(m_iDpi);
+}
+
+void SeatRoomBase::seatOwnStudent()
+{
+    StudentHeaderWidget *own = seat(0);
+    if (!own)
+        return;
+    const HttpInterFace *data = HttpInterFace::instance();
+    const MemberRecord record{RoomIds::ownUid(), data->user_id, data->name};
+    // The number of the last roster entry with the student's account.
+    const int number =
+        MemberTable::rosterNumber(data->enterRoomUsers, record, MemberTable::RosterKey::UserId);
+    own->setName(MemberTable::seatName(number, data->name));
+    own->setOnline(true);
+    own->setOccupied(true);
+    own->setUid(record.agoraId);
+    own->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
+    own->setAudioOpen(false);
+    own->show();
+    // Seat 0 is the student's: the first free tile and place of a book that a reset emptied.
+    const auto taken = m_seatBook.seatMember(record.agoraId);
+    if (!taken || taken->seat.tile != 0)
+        qWarning() << "seat room: the own seat is not seat 0 of the book";
+}
+
+void SeatRoomBase::returnOwnTile()
+{
+    if (!m_pOwnVideo || !m_pOwnPanel)
+        return;
+    if (m_pOwnVideo->parentWidget() != m_pOwnPanel)
+        m_pOwnVideo->setParent(m_pOwnPanel);
+    if (m_pOwnVideo->displayMode() != 1)
+        m_pOwnVideo->setDisplayMode(1);
+    m_pOwnVideo->setMinimumSize(0, 0);
+    m_pOwnVideo->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_pOwnVideo->setGeometry(m_metrics.ownTile);
+    m_pOwnVideo->show();
+}
+
+// --- the engine's reports ---------------------------------------------------------------------
+
+void SeatRoomBase::first_Local_video_frame(int width, int height, int elapsed)
+{
+    ClassRoomBase::first_Local_video_frame(width, height, elapsed);
+    // The periodic face check of the own picture starts with its first frame.
+    if (m_pOwnVideo)
+        m_pOwnVideo->setFaceCheckRunning(true);
+}
+
+void SeatRoomBase::remoteVideoShown(uid_t)
+{
+    // The students' video is muted in the seat rooms: any other first picture is the stage's.
+    if (m_pStageVideo)
+        m_pStageVideo->setVideoVisible(true);
+}
+
+void SeatRoomBase::user_enable_video(uint uid, bool muted)
+{
+    if (m_pTeacherVideo && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
+        m_pTeacherVideo->setVideoVisible(!muted);
+}
+
+void SeatRoomBase::network_quality(uint uid, int txQuality, int)
+{
+    // Only the own connection's sending side: 1 best picture, 3 worst.
+    if (uid != 0 || !m_pOwnVideo)
+        return;
+    const int picture = txQuality == 1 || txQuality == 2 ? 1 : txQuality == 3 ? 2 : 3;
+    m_pOwnVideo->setSignalQuality(picture);
+}
+
+void SeatRoomBase::audio_volume(uint uid, int volume)
+{
+    const bool speaking = volume > SpeakingVolume;
+    const auto mark = [speaking](StudentHeaderWidget *tile) {
+        if (!speaking)
+            tile->setSpeaking(false);
+        else if (tile->isAudioOpen())
+            // Only a seat whose audio the teacher opened shows the mark, however loud.
+            tile->setSpeaking(true);
+    };
+    // The engine reports the local speaker as 0: the own seat.
+    if (uid == 0) {
+        if (StudentHeaderWidget *own = seat(0))
+            mark(own);
+        return;
+    }
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && RoomIds::matches(tile->uid(), uid))
+            mark(tile);
+    }
+}
+
+// --- what the teacher switches ----------------------------------------------------------------
+
+void SeatRoomBase::setHeaderIcon(uid_t uid, int icon)
+{
+    if (icon < 1 || icon > HeadPictureCount) {
+        qWarning() << "seat room: no head picture" << icon << "for" << uid;
+        return;
+    }
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && tile->isOnline() && RoomIds::matches(tile->uid(), uid))
+            tile->setAvatar(QStringLiteral(":/Image/sixteen/%1.png").arg(icon), icon);
+    }
+}
+
+void SeatRoomBase::setAllSeatsAudio(bool open)
+{
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (!tile)
+            continue;
+        tile->setVoiceIcon(QString::fromLatin1(open ? VoiceOpenIcon : VoiceClosedIcon));
+        tile->setAudioOpen(open);
+        if (!open)
+            tile->setSpeaking(false);
+    }
+    // The own microphone is sent exactly while the teacher has opened everyone's audio.
+    setOwnAudioOpen(open);
+}
+
+void SeatRoomBase::setSeatAudio(uid_t uid, bool open)
+{
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (!tile || !RoomIds::matches(tile->uid(), uid))
+            continue;
+        tile->setAudioOpen(open);
+        if (!open)
+            tile->setSpeaking(false);
+        if (m_pStageVideo)
+            m_pStageVideo->setVoiceBadgeVisible(false);
+    }
+}
+
+// --- help panel -------------------------------------------------------------------------------
+
+ClassRoomBase::OthersSwitch SeatRoomBase::othersSwitchTexts() const
+{
+    return {tr("Close Audio"), tr("Open Audio"), tr("Audio alread Close"), tr("Audio alread OPen")};
+}
+
+void SeatRoomBase::switchOthers(bool off)
+{
+    // The members seated on seats 1 to 15; the own seat is never muted.
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    for (const MemberRecord &member : m_members.records()) {
+        for (int i = 1; i < SeatCount; ++i) {
+            const StudentHeaderWidget *tile = m_seats[size_t(i)];
+            if (tile && RoomIds::matches(tile->uid(), member.agoraId))
+                rtc->muteRemoteAudio(member.agoraId, off);
+        }
+    }
+    m_bOthersAudioMuted = off;
+}
+
+// --- hand-up count-down -----------------------------------------------------------------------
+
+void SeatRoomBase::classClockTicked()
+{
+    if (!m_pHandUpBtn)
+        return;
+    if (m_iHandUpSeconds >= 1 && m_pHandUpBtn->isChecked()) {
+        --m_iHandUpSeconds;
+        if (m_pHandUpLabel) {
+            m_pHandUpLabel->setGeometry(0, 0, m_pHandUpBtn->width(), m_pHandUpBtn->height());
+            m_pHandUpLabel->show();
+            m_pHandUpLabel->setText(QString::number(m_iHandUpSeconds) + tr("s"));
+        }
+    } else {
+        discard(m_pHandUpLabel);
+    }
+}
+
+// --- between classes --------------------------------------------------------------------------
+
+void SeatRoomBase::resetRoom(bool)
+{
+    resetSeats();
+    resetTiles();
+    resetHandUp();
+    m_members.clear();
+    m_bOthersAudioMuted = false;
+    if (m_pOutTestBtn)
+        m_pOutTestBtn->hide();
+    // The microphone waits for the teacher in the next class; a camera the teacher turned off is
+    // on again.
+    restoreOwnMedia(true);
+}
+
+void SeatRoomBase::resetSeats()
+{
+    m_seatBook.clear();
+    for (int i = 0; i < SeatCount; ++i) {
+        StudentHeaderWidget *tile = m_seats[size_t(i)];
+        if (!tile)
+            continue;
+        tile->hide();
+        if (tile->parentWidget() != m_pSeatArea)
+            tile->setParent(m_pSeatArea);
+        tile->clearSeat();
+        // Where a fresh window has it: its first place, with the home the layout gives it.
+        tile->move(m_metrics.seatPlace[size_t(i)]);
+        tile->setHomePosition(m_metrics.seatHome[size_t(i)]);
+    }
+}
+
+void SeatRoomBase::resetTiles()
+{
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    if (m_uStageUid != RoomIds::None)
+        rtc->setRemoteCanvas(m_uStageUid, nullptr);
+    m_uStageUid = RoomIds::None;
+    if (m_pStageVideo) {
+        m_pStageVideo->hide();
+        if (m_pStageVideo->parentWidget() != this)
+            m_pStageVideo->setParent(this);
+        m_pStageVideo->move(0, 0);
+        m_pStageVideo->setVideoVisible(false);
+        m_pStageVideo->setVideoBlanked(false);
+        m_pStageVideo->setVoiceBadgeVisible(false);
+        m_pStageVideo->setPenBadgeVisible(false);
+        m_pStageVideo->setUid(RoomIds::None);
+        m_pStageVideo->setStarCount(0);
+        m_pStageVideo->setName(m_strTilePlaceholder);
+    }
+
+    if (m_pOwnVideo) {
+        returnOwnTile();
+        m_pOwnVideo->setFaceCheckRunning(false);
+        m_pOwnVideo->setVideoVisible(false);
+        m_pOwnVideo->setVideoBlanked(false);
+        m_pOwnVideo->setVoiceBadgeVisible(false);
+        m_pOwnVideo->setPenBadgeVisible(false);
+        m_pOwnVideo->setSignalQuality(1);
+        m_pOwnVideo->setUid(RoomIds::None);
+        m_pOwnVideo->setStarCount(0);
+        m_pOwnVideo->setName(m_strTilePlaceholder);
+    }
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setVideoVisible(false);
+}
+
+void SeatRoomBase::resetHandUp()
+{
+    if (m_pHandUpTimer)
+        m_pHandUpTimer->stop();
+    discard(m_pHandUpLabel);
+    m_iHandUpSeconds = HandUpSeconds;
+    if (m_pHandUpBtn) {
+        m_pHandUpBtn->setChecked(false);
+        m_pHandUpBtn->setEnabled(true);
+    }
+}

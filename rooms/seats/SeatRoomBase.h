@@ -1,0 +1,134 @@
+#pragma once
+
+#include "rooms/ClassRoomBase.h"
+#include "rooms/MemberTable.h"
+#include "rooms/SeatBook.h"
+#include "rooms/seats/SeatRoomMetrics.h"
+
+#include <QPointer>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class StudentHeaderWidget;
+class VideoWidget;
+
+// What the two seat rooms (the sixteen-seat and the large-class window) share on top of every
+// classroom window: the side column (teacher tile, own panel with the hand-up, pen and undo
+// buttons and the own tile, hint picture), sixteen seats without video (seat 0 the student's own),
+// the stage tile that shows a student the teacher called up, the out-of-class test and audio
+// buttons, and what the teacher's switches and the engine's reports do to them.
+//
+// Everything is placed from SeatRoomMetrics; the room builds its tree from the pieces below in its
+// own order. The help panel's switch mutes the other students' audio here. Between classes the
+// seats, the seat book, the member table, the stage, the hand-up and the tiles go back to a fresh
+// window's state.
+class SeatRoomBase : public ClassRoomBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SeatCount = SeatRoomMetrics::SeatCount;
+    static constexpr int HandUpSeconds = 60;
+
+    const SeatRoomMetrics &metrics() const { return m_metrics; }
+    int dpi() const { return m_iDpi; }
+
+    // Also enables the hand-up button.
+    bool initBoardState(int lessonId) override;
+
+    // Hands in the out-of-class test: data is the text the test page submitted.
+    void submitOutTest(const QString &data);
+
+    // What the teacher and the room state switch.
+    // A head picture (1 to 24) on every seat of that member that is online.
+    void setHeaderIcon(uid_t uid, int icon);
+    // Everybody's audio: every seat's voice picture and flag, the own badge and microphone.
+    void setAllSeatsAudio(bool open);
+    // One other student's audio flag on that member's seats; the stage tile's voice badge goes.
+    void setSeatAudio(uid_t uid, bool open);
+    // The own camera.
+    void setLocalVideoOn(bool on) { setOwnVideoOn(on); }
+
+    bool othersAudioMuted() const { return m_bOthersAudioMuted; }
+
+public slots:
+    // The out-of-class test button opens the test window (one at a time).
+    void open_out_test();
+
+protected:
+    SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent);
+
+    // --- The pieces of the tree, each placed at its home from the metrics ---------------------
+    // The title bar, the class clock and the reward strip.
+    void placeClockRow();
+    // The teacher tile, the own panel with its buttons and the own tile, the hand-up timer and the
+    // hint picture.
+    void createSideColumn();
+    // The stage tile: a hidden child of the window until the teacher calls a student up.
+    void createStageTile();
+    // The seat area with its sixteen seats, hidden, each at its first place with its home.
+    void createSeatArea();
+    // The out-of-class test button (hidden) and the audio button.
+    void createCornerButtons();
+
+    StudentHeaderWidget *seat(int index) const;
+    // The first seat bound to the member; -1 when none is.
+    int seatOf(uid_t uid) const;
+    VideoWidget *stageVideo() const { return m_pStageVideo; }
+    QLabel *ownPanel() const { return m_pOwnPanel; }
+    QLabel *seatArea() const { return m_pSeatArea; }
+    QPushButton *handUpButton() const { return m_pHandUpBtn; }
+    QPushButton *outTestButton() const { return m_pOutTestBtn; }
+    QTimer *handUpTimer() const { return m_pHandUpTimer; }
+
+    // The student's own seat: seat 0 with the number on the class's roster and the name.
+    void seatOwnStudent();
+    // The own tile back in its panel, at its home above the buttons.
+    void returnOwnTile();
+    // Whom the stage tile shows (RoomIds::None: nobody).
+    uid_t stageUid() const { return m_uStageUid; }
+
+    // The engine's reports.
+    void first_Local_video_frame(int width, int height, int elapsed) override;
+    void remoteVideoShown(uid_t uid) override;
+    void user_enable_video(uint uid, bool muted) override;
+    void network_quality(uint uid, int txQuality, int rxQuality) override;
+    void audio_volume(uint uid, int volume) override;
+
+    OthersSwitch othersSwitchTexts() const override;
+    bool othersSwitchedOff() const override { return m_bOthersAudioMuted; }
+    void switchOthers(bool off) override;
+
+    // The hand-up count-down over the button.
+    void classClockTicked() override;
+    void resetRoom(bool confirmedLeave) override;
+
+    SeatRoomMetrics m_metrics;
+    // Who sits where (tile i is seat i) and the members the room knows.
+    SeatBook m_seatBook{SeatCount};
+    MemberTable m_members;
+    uid_t m_uStageUid;
+    // The seconds the raised hand has left, and the label that counts them over the button.
+    int m_iHandUpSeconds = HandUpSeconds;
+    QPointer<QLabel> m_pHandUpLabel;
+
+private:
+    void resetSeats();
+    void resetTiles();
+    void resetHandUp();
+
+    int m_iDpi;
+    std::array<StudentHeaderWidget *, SeatCount> m_seats{};
+    QLabel *m_pOwnPanel = nullptr;
+    QLabel *m_pHintPicture = nullptr;
+    QLabel *m_pSeatArea = nullptr;
+    VideoWidget *m_pStageVideo = nullptr;
+    QPushButton *m_pHandUpBtn = nullptr;
+    QTimer *m_pHandUpTimer = nullptr;
+    QPushButton *m_pOutTestBtn = nullptr;
+    // What a free tile shows as its name.
+    QString m_strTilePlaceholder;
+    bool m_bOthersAudioMuted = false;
+};
