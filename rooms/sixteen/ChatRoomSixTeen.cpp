@@ -74,4 +74,3 @@ void ChatRoomSixTeen::joinChannel()
     selectSavedCamera();
     qDebug() << "joinChannel:" << result;
 }
-
