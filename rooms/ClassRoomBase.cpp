@@ -1661,8 +1661,8 @@ void ClassRoomBase::showRoomBoard(const QString &boardKey)
 void ClassRoomBase::applyRest(bool rest)
 {
     setPenEnabled(false);
-    if (VideoWidget *teacher = teacherTile())
-        teacher->setVideoVisible(!rest);
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setVideoVisible(!rest);
     if (!rest) {
         discard(m_pRestWgt);
         return;
@@ -1713,11 +1713,6 @@ void ClassRoomBase::showRewardStrip(int stars)
         m_pNoticeLayout->addWidget(label);
         m_listAwardLabels.append(label);
     }
-}
-
-VideoWidget *ClassRoomBase::teacherTile() const
-{
-    return m_pTeacherVideo;
 }
 
 // --- Members and seats ------------------------------------------------------------------------
@@ -1829,9 +1824,8 @@ void ClassRoomBase::member_offline(const QString &strMsg)
 void ClassRoomBase::user_join(uint uid, int)
 {
     qDebug() << "user_join:" << uid;
-    VideoWidget *teacher = teacherTile();
-    if (teacher && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
-        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, teacher->imageVideo());
+    if (m_pTeacherVideo && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
+        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, m_pTeacherVideo->imageVideo());
 }
 
 void ClassRoomBase::user_offline(uint uid, int reason)

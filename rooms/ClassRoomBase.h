@@ -341,23 +341,6 @@ protected:
     // The own tile's pen badge; the room that has one shows or hides it.
     virtual void setOwnPenBadgeVisible(bool visible);
 
-    // The button that opens the help panel: the small room's video control, the seat rooms' audio
-    // button. Checkable; built once by the room.
-    QPushButton *createHelpButton(const QRect &geometry);
-    QPushButton *helpButton() const { return m_pHelpButton; }
-    // What the help panel's switch turns off for the other students: the small room their video,
-    // the seat rooms their audio. The room keeps whether they are off; it lasts for the class.
-    struct OthersSwitch
-    {
-        QString closeLabel; // the switch while the others are on
-        QString openLabel;  // the switch while they are off
-        QString closedHint;
-        QString openedHint;
-    };
-    virtual OthersSwitch othersSwitchTexts() const;
-    virtual bool othersSwitchedOff() const;
-    virtual void switchOthers(bool off);
-
     // --- Room state: the shared objects of the message server ------------------------------------
     // What the first tick asks for, each (key, kind), in this order; the base asks for nothing.
     virtual QVector<QPair<QString, QString>> shareObjectRequests() const;
@@ -398,8 +381,6 @@ protected:
     // The award row beside the clock: the pictures of the own star total, largest first.
     void showRewardStrip(int stars);
     int rewardStripSize() const { return m_listAwardLabels.size(); }
-    // The teacher's tile, or null while the room has none (the room's teacher tile by default).
-    virtual VideoWidget *teacherTile() const;
 
     // --- Members and seats ------------------------------------------------------------------
     // The room's tiles: seats of the seat book, each taken and freed with a seat position.
@@ -437,6 +418,22 @@ protected:
     virtual void afterMemberJoin();
     // The class data's member list follows the table, for the pages and pop-ups that read it.
     void publishMembers() const;
+    // The button that opens the help panel: the small room's video control, the seat rooms' audio
+    // button. Checkable; built once by the room.
+    QPushButton *createHelpButton(const QRect &geometry);
+    QPushButton *helpButton() const { return m_pHelpButton; }
+    // What the help panel's switch turns off for the other students: the small room their video,
+    // the seat rooms their audio. The room keeps whether they are off; it lasts for the class.
+    struct OthersSwitch
+    {
+        QString closeLabel; // the switch while the others are on
+        QString openLabel;  // the switch while they are off
+        QString closedHint;
+        QString openedHint;
+    };
+    virtual OthersSwitch othersSwitchTexts() const;
+    virtual bool othersSwitchedOff() const;
+    virtual void switchOthers(bool off);
 
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

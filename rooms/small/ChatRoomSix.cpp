@@ -1028,11 +1028,6 @@ void ChatRoomSix::setOwnStarCount(int count)
     m_pOwnVideo->setStarCount(count);
 }
 
-VideoWidget *ChatRoomSix::teacherTile() const
-{
-    return m_pTeacherVideo;
-}
-
 namespace {
 
 QString teamWord(bool red)

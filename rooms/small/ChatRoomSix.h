@@ -75,7 +75,6 @@ protected:
     void coursewareOpened() override;
     void setMemberStarCount(uid_t member, int count) override;
     void setOwnStarCount(int count) override;
-    VideoWidget *teacherTile() const override;
     // A fetched "Group": the team badges of the own and the students' tiles, which stay put.
     void applyTeamColours(const QString &text);
     // A live "Group": the contest picture with the named tiles on it, three places a team.
