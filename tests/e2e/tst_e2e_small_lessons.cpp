@@ -1,8 +1,13 @@
+#include "PageScript.h"
 #include "WidgetSnapshot.h"
 
+#include "activities/AnswerHintPage.h"
+#include "activities/DiceWidget.h"
+#include "activities/GeneralListWidget.h"
 #include "activities/OptionWidget.h"
 #include "activities/ResponderWidget.h"
 #include "activities/RestWgt.h"
+#include "activities/TinyTimerWidget.h"
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
@@ -14,6 +19,7 @@
 #include "lobby/Widget.h"
 #include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
+#include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
@@ -38,6 +44,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+#include <algorithm>
 
 #include <memory>
 
@@ -70,10 +77,16 @@ QString scenarioFile(const QString &name)
 class LessonRoom : public ChatRoomSix
 {
 public:
+    using ChatRoomSix::answerPage;
     using ChatRoomSix::boardArea;
+    using ChatRoomSix::gamePage;
+    using ChatRoomSix::lotteryPage;
     using ChatRoomSix::m_iRankingTheme;
+    using ChatRoomSix::m_pOptionWidget;
     using ChatRoomSix::m_pPkOverlay;
+    using ChatRoomSix::m_pRankingList;
     using ChatRoomSix::m_pRestWgt;
+    using ChatRoomSix::m_rectPkSlots;
     using ChatRoomSix::m_rectStudentHome;
     using ChatRoomSix::members;
     using ChatRoomSix::ownVideo;
@@ -93,6 +106,45 @@ LessonRoom *lessonRoom(ChatRoomSix *room)
 bool videoShown(VideoWidget *tile)
 {
     return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
+}
+
+// The names of the calls a page recorded, "name(args)" each.
+QStringList pageCalls(QWebEngineView *view)
+{
+    QStringList calls;
+    for (const QJsonValue &call : recordedCalls(view->page())) {
+        const QJsonObject o = call.toObject();
+        calls << o.value("name").toString() + QLatin1Char('(') +
+                     QString::fromUtf8(
+                         QJsonDocument(o.value("args").toArray()).toJson(QJsonDocument::Compact))
+                         .mid(1)
+                         .chopped(1) +
+                     QLatin1Char(')');
+    }
+    return calls;
+}
+
+bool anyStartsWith(const QStringList &list, const QString &start)
+{
+    for (const QString &item : list) {
+        if (item.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+// A stroke drawn with the mouse across the board.
+void drawStroke(QWidget *board)
+{
+    const QPoint from(board->width() / 4, board->height() / 2);
+    const auto send = [board](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, board->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(board, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 30; ++i)
+        send(QEvent::MouseMove, from + QPoint(i * 8, (i % 7) * 5), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(240, 0), Qt::NoButton);
 }
 
 } // namespace
@@ -127,6 +179,8 @@ private:
     int latestSession() const;
     QVector<SocketFrame> sessionFrames(SocketMsgType type) const;
     QStringList shareRequests() const;
+    // The room messages (302) the client sent in this class.
+    QStringList sentMessages() const;
     void shoot(const QString &stage);
     // The teacher's end notice: waits for it, keeps its picture and presses its Sure.
     void confirmTeacherEnd(LessonRoom *room, const QString &stage);
@@ -358,6 +412,14 @@ QStringList TestE2eSmallLessons::shareRequests() const
     return keys;
 }
 
+QStringList TestE2eSmallLessons::sentMessages() const
+{
+    QStringList texts;
+    for (const SocketFrame &frame : sessionFrames(SocketMsgType::SendRoomMessage))
+        texts << frame.entryText(0);
+    return texts;
+}
+
 void TestE2eSmallLessons::shoot(const QString &stage)
 {
     // Give the pages a moment to paint what they were just given.
@@ -421,7 +483,63 @@ void TestE2eSmallLessons::oneToOneLesson()
     QCOMPARE(shareRequests().mid(0, 4),
              (QStringList{"classroominfo/1", "starcount/1", "Group/1", "ppt:1/n"}));
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
+    // The player comes to the teacher's slide once it has loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(area->coursewareView()), QStringLiteral("jumpSlide(1,")),
+                             PageTimeout);
     shoot(QStringLiteral("one to one entered: courseware page 1"));
+
+    waitForStep(QStringLiteral("the slide's second step"));
+    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(area->coursewareView()).contains(QStringLiteral("jumpSlide(2,1)")),
+                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(2).isEmpty(), PageTimeout);
+    QCOMPARE(area->overlayBoard()->currentPage(), 2);
+    shoot(QStringLiteral("one to one courseware page 2 with the teacher's strokes"));
+
+    // The student draws on the courseware and takes the stroke back.
+    waitForStep(QStringLiteral("the student may draw"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->penButton()->isEnabled(), PageTimeout);
+    const int updates = sessionFrames(SocketMsgType::UpdateShareContent).size();
+    drawStroke(area->overlayBoard());
+    QTRY_VERIFY_WITH_TIMEOUT(sessionFrames(SocketMsgType::UpdateShareContent).size() > updates, PageTimeout);
+    QCOMPARE(sessionFrames(SocketMsgType::UpdateShareContent).last().entryText(0), QStringLiteral("ppt:2"));
+    shoot(QStringLiteral("one to one the student draws"));
+    QTest::mouseClick(room->undoButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"undo")")),
+                             PageTimeout);
+
+    waitForStep(QStringLiteral("the whiteboard"));
+    QTRY_COMPARE_WITH_TIMEOUT(area->stack()->currentIndex(), int(BoardArea::BoardPage), PageTimeout);
+    waitForStep(QStringLiteral("the teacher takes the stroke back"));
+    shoot(QStringLiteral("one to one whiteboard"));
+
+    waitForStep(QStringLiteral("answer card"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pOptionWidget && room->m_pOptionWidget->isVisible(), PageTimeout);
+    shoot(QStringLiteral("one to one answer card"));
+    room->m_pOptionWidget->answer_btn_clicked(1);
+    room->m_pOptionWidget->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"submit")")),
+                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        room->findChild<AnswerHintPage *>() && room->findChild<AnswerHintPage *>()->isVisible(), PageTimeout);
+    shoot(QStringLiteral("one to one answer result"));
+
+    waitForStep(QStringLiteral("quick-answer race"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible() && room->responder()->buzzer()->isVisible(),
+                             PageTimeout);
+    shoot(QStringLiteral("one to one quick-answer race"));
+    QTest::mouseClick(room->responder()->buzzer(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"responder")")),
+                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible(), PageTimeout);
+    shoot(QStringLiteral("one to one the student wins the race"));
+
+    waitForStep(QStringLiteral("a countdown"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<TinyTimerWidget *>(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 3, PageTimeout);
+    shoot(QStringLiteral("one to one countdown and five stars"));
+    waitForStep(QStringLiteral("dice"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<DiceWidget *>(), PageTimeout);
+    shoot(QStringLiteral("one to one dice"));
 
     waitForStep(QStringLiteral("a break"));
     QTRY_VERIFY_WITH_TIMEOUT(room->m_pRestWgt && room->m_pRestWgt->isVisible(), PageTimeout);
@@ -437,6 +555,7 @@ void TestE2eSmallLessons::oneToOneLesson()
     // Six stars at the end: two, three for the race, one for all.
     QCOMPARE(m_calls.mid(mark),
              QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(101, 6)}));
+    QVERIFY(engine()->callLog().contains(QStringLiteral("joinChannel(token-101, room101, null, 7)")));
     QVERIFY(!room->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
@@ -454,8 +573,20 @@ void TestE2eSmallLessons::oneToSixLesson()
     QCOMPARE(m_lesson, QStringLiteral("lesson-one-to-six"));
     // The window opens the second class as it opened the first.
     QTRY_COMPARE_WITH_TIMEOUT(m_openings.size(), 2, PageTimeout);
-    const QStringList first = m_openings.at(0);
-    const QStringList second = m_openings.at(1);
+    // The own camera's picture comes with the engine's first local frame, on the engine's own
+    // time: it may be there before the class opens or a moment after.
+    const auto withoutOwnPicture = [](QStringList lines) {
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &line) {
+                                       return line.contains(
+                                                  QLatin1String("_OwnVideo/VideoWidget_Placeholder|")) ||
+                                              line.contains(QLatin1String("_OwnVideo/VideoWidget_Video|"));
+                                   }),
+                    lines.end());
+        return lines;
+    };
+    const QStringList first = withoutOwnPicture(m_openings.at(0));
+    const QStringList second = withoutOwnPicture(m_openings.at(1));
     for (int i = 0; i < qMax(first.size(), second.size()); ++i) {
         if (first.value(i) != second.value(i))
             qWarning().noquote() << "differs:\n  " << first.value(i) << "\n  " << second.value(i);
@@ -511,20 +642,87 @@ void TestE2eSmallLessons::oneToSixLesson()
     QTRY_VERIFY_WITH_TIMEOUT(room->m_pPkOverlay->isVisible(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(room->ownVideo()->parentWidget(), static_cast<QWidget *>(room->m_pPkOverlay),
                               PageTimeout);
-    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i)
-        QCOMPARE(room->studentVideo(i)->parentWidget(), static_cast<QWidget *>(room->m_pPkOverlay));
+    // Red down the left (the student first), blue down the right, in the order of the ids.
+    const auto place = [room](QWidget *tile) {
+        for (int i = 0; i < 6; ++i) {
+            if (tile->parentWidget() == room->m_pPkOverlay &&
+                tile->pos() == room->m_rectPkSlots[size_t(i)].topLeft())
+                return i;
+        }
+        return -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(place(room->ownVideo()), 0, PageTimeout);
+    QCOMPARE(QVector<int>({place(room->studentVideo(0)), place(room->studentVideo(1)),
+                           place(room->studentVideo(2)), place(room->studentVideo(3)),
+                           place(room->studentVideo(4))}),
+             QVector<int>({2, 5, 1, 4, 3}));
     shoot(QStringLiteral("one to six team contest"));
 
     waitForStep(QStringLiteral("the teacher leaves"));
+    // The contest is over, every tile at home; the departure re-packs the seats in tile order.
+    const QString repacked =
+        QString::fromUtf8("12@0 2 小红 | 17@1 7 小龙 | 14@2 4 小丽 | 15@3 5 小强 | 16@4 6 小美");
+    QTRY_COMPARE_WITH_TIMEOUT(seats(), repacked, PageTimeout);
+    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i)
+        QCOMPARE(room->studentVideo(i)->geometry(), room->studentVideo(i)->homeGeometry());
     QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room->teacherVideo()), PageTimeout);
     QVERIFY(!room->penButton()->isEnabled());
     QVERIFY(!room->boardArea()->board()->drawEnabled());
     shoot(QStringLiteral("one to six the teacher is away"));
     waitForStep(QStringLiteral("and is back"));
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
-    QCOMPARE(seats(),
-             QString::fromUtf8("12@0 2 小红 | 17@4 7 小龙 | 14@1 4 小丽 | 15@2 5 小强 | 16@3 6 小美"));
+    QCOMPARE(seats(), repacked);
     shoot(QStringLiteral("one to six the teacher is back"));
+
+    // The answer card: the student answers; the classmates' answers reach the statistics page.
+    waitForStep(QStringLiteral("answer card"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pOptionWidget && room->m_pOptionWidget->isVisible(), PageTimeout);
+    room->m_pOptionWidget->answer_btn_clicked(2);
+    room->m_pOptionWidget->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(room->answerPage()->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(room->answerPage()->view()).join('\n').contains(QLatin1String("1004")),
+                             PageTimeout);
+    shoot(QStringLiteral("one to six answer statistics"));
+
+    waitForStep(QStringLiteral("quick-answer race"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible(), PageTimeout);
+    QTest::mouseClick(room->responder()->buzzer(), Qt::LeftButton);
+    waitForStep(QStringLiteral("a classmate was quicker"));
+    const auto winner = [room] {
+        for (QLabel *label : room->responder()->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(QString::fromUtf8("小红")))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(winner(), PageTimeout);
+    shoot(QStringLiteral("one to six a classmate wins the race"));
+
+    waitForStep(QStringLiteral("a classmate on the board"));
+    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->parentWidget(),
+                              static_cast<QWidget *>(room->boardArea()->currentBoard()), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->studentVideo(0)->pos() != QPoint(40, 40), PageTimeout);
+    shoot(QStringLiteral("one to six a classmate on the board"));
+    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->geometry(), room->m_rectStudentHome[0], PageTimeout);
+
+    waitForStep(QStringLiteral("star ranking"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pRankingList && room->m_pRankingList->isVisible(), PageTimeout);
+    QCOMPARE(room->m_iRankingTheme, 2);
+    shoot(QStringLiteral("one to six star ranking"));
+
+    waitForStep(QStringLiteral("lottery"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->lotteryPage()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        anyStartsWith(pageCalls(room->lotteryPage()->view()), QStringLiteral("studentAutoPlay(")),
+        PageTimeout);
+    shoot(QStringLiteral("one to six lottery"));
+
+    waitForStep(QStringLiteral("a game"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->gamePage()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"game")")),
+                             PageTimeout);
+    QVERIFY(anyStartsWith(pageCalls(room->gamePage()->view()), QStringLiteral("getResponse(")));
+    shoot(QStringLiteral("one to six game"));
 
     waitForStep(QStringLiteral("a break"), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(room->m_pRestWgt && room->m_pRestWgt->isVisible(), PageTimeout);
@@ -534,6 +732,7 @@ void TestE2eSmallLessons::oneToSixLesson()
     confirmTeacherEnd(room, QStringLiteral("one to six teacher ends the class"));
     QCOMPARE(m_calls.mid(mark),
              QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(102, 4)}));
+    QVERIFY(engine()->callLog().contains(QStringLiteral("joinChannel(token-102, room102, null, 7)")));
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     QVERIFY(!room->isVisible());
