@@ -505,7 +505,7 @@ void SeatRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
     }
     jumpCoursewareSlide();
     hidePagesForCourseware();
-    closeTestStatistics();
+    closeTestStatistic();
     if (area) {
         area->overlayBoard()->setBoardMode(words->coursewareWord);
         area->overlayBoard()->switchPage(m_iPageNum);
@@ -551,7 +551,7 @@ void SeatRoomBase::setOwnStarCount(int count)
         m_pOwnVideo->setStarCount(count);
 }
 
-void SeatRoomBase::closeTestStatistics() {}
+void SeatRoomBase::closeTestStatistic() {}
 
 // --- head pictures ----------------------------------------------------------------------------
 
@@ -636,7 +636,7 @@ void SeatRoomBase::freeSeat(int index, uid_t formerMember)
     if (formerMember != RoomIds::None && !RoomIds::isOwn(formerMember))
         AgoraRtcEngineInterface::instance()->muteRemoteVideo(formerMember, true);
     if (formerMember != RoomIds::None && formerMember == m_uStageUid)
-        endStage();
+        clearStage();
     StudentHeaderWidget *tile = seat(index);
     if (!tile)
         return;
@@ -664,7 +664,7 @@ void SeatRoomBase::placeSeat(const SeatBook::Seat &place)
         tile->move(position);
 }
 
-void SeatRoomBase::endStage()
+void SeatRoomBase::clearStage()
 {
     if (m_uStageUid != RoomIds::None)
         AgoraRtcEngineInterface::instance()->setRemoteCanvas(m_uStageUid, nullptr);
@@ -696,8 +696,8 @@ void SeatRoomBase::teacherLeft()
         m_pOwnVideo->setVoiceBadgeVisible(false);
         m_pOwnVideo->setPenBadgeVisible(false);
     }
-    endStage();
-    closeTestStatistics();
+    clearStage();
+    closeTestStatistic();
     closeRankingList();
 }
 
@@ -707,7 +707,7 @@ void SeatRoomBase::teacherJoined()
     m_listAnswers.clear();
     closeAnswerResult();
     hidePagesForCourseware();
-    closeTestStatistics();
+    closeTestStatistic();
     closeOptionWidget();
     closeCountdown();
     countdown_finished();

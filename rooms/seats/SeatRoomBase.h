@@ -135,7 +135,7 @@ protected:
     void setMemberStarCount(uid_t member, int count) override;
     void setOwnStarCount(int count) override;
     // The test statistic panel with its dim layer, when open (the activity messages build it).
-    virtual void closeTestStatistics();
+    void closeTestStatistic();
 
     // Members: the student's own record first, on seat 0; the others' video is not received.
     std::optional<MemberRecord> ownMemberRecord() const override;
@@ -154,7 +154,7 @@ protected:
     // The student's own picture was found in the avatar list or chosen.
     virtual void ownIconChanged(int icon);
     // The stage tile's student is no longer shown: the video unbound, the tile hidden.
-    void endStage();
+    void clearStage();
 
     SeatRoomMetrics m_metrics;
     uid_t m_uStageUid;
