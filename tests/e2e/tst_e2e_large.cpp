@@ -1,3 +1,5 @@
+#include "LobbyPage.h"
+
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
@@ -13,8 +15,8 @@
 #include "media/VideoWidgetLarge.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
-#include "platform/web/WebBrowser.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/rooms/EngineCalls.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
@@ -25,7 +27,6 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
 #include <QtTest>
 
 #include <atomic>
@@ -43,28 +44,9 @@ SimRtcEngine *engine()
     return SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
 }
 
-// The engine calls that tell channels, roles, pictures and microphones apart, in short.
 QStringList channelCalls()
 {
-    QStringList out;
-    const QRegularExpression join(QStringLiteral(R"(^joinChannel\(([^,]*), ([^,]*), )"));
-    const QRegularExpression remote(QStringLiteral(R"(^setupRemoteVideo\((\d+), (\w+),)"));
-    for (const QString &line : engine()->callLog()) {
-        QRegularExpressionMatch m;
-        if (line == QLatin1String("leaveChannel()"))
-            out << QStringLiteral("leave");
-        else if ((m = join.match(line)).hasMatch())
-            out << QStringLiteral("join %1 %2").arg(m.captured(1), m.captured(2));
-        else if (line.startsWith(QLatin1String("setClientRole(")))
-            out << QStringLiteral("role ") + line.mid(14, 1);
-        else if (line.startsWith(QLatin1String("setupLocalVideo(")))
-            out << QStringLiteral("local picture");
-        else if ((m = remote.match(line)).hasMatch())
-            out << QStringLiteral("remote %1 %2").arg(m.captured(1), m.captured(2));
-        else if (line.contains(QLatin1String(R"("rtc.audio.mute_me":true)")))
-            out << QStringLiteral("microphone muted");
-    }
-    return out;
+    return EngineCalls::channelCalls(engine()->callLog());
 }
 
 } // namespace
@@ -163,20 +145,7 @@ void TestE2eLarge::cleanupTestCase()
 
 QVariant TestE2eLarge::evalInPage(const QString &script)
 {
-    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
-    if (!handler || !handler->lobbyBrowser() || !handler->lobbyBrowser()->page())
-        return QVariant();
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    handler->lobbyBrowser()->page()->runJavaScript(script, [done, result](const QVariant &value) {
-        *result = value;
-        *done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!*done && timer.elapsed() < 10000)
-        QTest::qWait(20);
-    return *result;
+    return evalInLobbyPage(script);
 }
 
 void TestE2eLarge::setScreen(const QString &value, bool live)
@@ -282,7 +251,8 @@ void TestE2eLarge::layoutsThroughALesson()
     const QString largeClass = QStringLiteral(R"({"screenmode":1,"teachermode":0})");
     const QString group = QStringLiteral(R"({"screenmode":1,"teachermode":1})");
     const QStringList groupJoin{
-        "leave", "local picture", "role 1", "join token-107 room107", "microphone muted", "remote 90 view"};
+        "leave",          "local picture",          "encoder",          "role 1",
+        "volume reports", "join token-107 room107", "microphone muted", "remote 90 view"};
     const QStringList parentJoin{"leave", "remote 91 view", "role 2", "join token-parent-107 parent107",
                                  "local picture"};
     struct Step

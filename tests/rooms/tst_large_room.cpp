@@ -1,4 +1,5 @@
 #include "ApiRecorder.h"
+#include "EngineCalls.h"
 #include "RoomSnapshot.h"
 
 #include "app/ClientConfig.h"
@@ -52,41 +53,9 @@ SimRtcEngine *engine()
     return SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
 }
 
-// The engine calls that tell channels, roles, pictures and microphones apart, in short.
 QStringList channelCalls()
 {
-    QStringList out;
-    const QRegularExpression join(QStringLiteral(R"(^joinChannel\(([^,]*), ([^,]*), )"));
-    const QRegularExpression peer(
-        QStringLiteral(R"(rtc\.(audio|video)\.mute_peer, \{"uid":(\d+),"mute":(\w+))"));
-    const QRegularExpression remote(QStringLiteral(R"(^setupRemoteVideo\((\d+), (\w+),)"));
-    for (const QString &line : engine()->callLog()) {
-        QRegularExpressionMatch m;
-        if (line == QLatin1String("leaveChannel()"))
-            out << QStringLiteral("leave");
-        else if ((m = join.match(line)).hasMatch())
-            out << QStringLiteral("join %1 %2").arg(m.captured(1), m.captured(2));
-        else if (line.startsWith(QLatin1String("setClientRole(")))
-            out << QStringLiteral("role ") + line.mid(14, 1);
-        else if (line.startsWith(QLatin1String("setupLocalVideo(")))
-            out << QStringLiteral("local picture");
-        else if ((m = remote.match(line)).hasMatch())
-            out << QStringLiteral("remote %1 %2").arg(m.captured(1), m.captured(2));
-        else if (line.startsWith(QLatin1String("setVideoEncoderConfiguration(")))
-            out << QStringLiteral("encoder");
-        else if (line.contains(QLatin1String("che.audio.volume_indication")))
-            out << QStringLiteral("volume reports");
-        else if (line.contains(QLatin1String(R"("rtc.audio.mute_me":true)")))
-            out << QStringLiteral("microphone muted");
-        else if (line.contains(QLatin1String(R"("rtc.audio.mute_me":false)")))
-            out << QStringLiteral("microphone open");
-        else if ((m = peer.match(line)).hasMatch())
-            out << QStringLiteral("peer %1 %2 %3")
-                       .arg(m.captured(1), m.captured(2),
-                            m.captured(3) == QLatin1String("true") ? QStringLiteral("muted")
-                                                                   : QStringLiteral("on"));
-    }
-    return out;
+    return EngineCalls::channelCalls(engine()->callLog());
 }
 
 bool videoShown(VideoWidget *tile)
@@ -695,6 +664,8 @@ void TestLargeRoom::newClassStartsAsAFreshWindow()
     QCOMPARE(used->mainStack()->currentIndex(), 1);
     used->dirty();
     used->close();
+    // As the lobby does at a class's end.
+    AgoraRtcEngineInterface::instance()->exitChannel();
     RoomSnapshot::settle();
 
     enter(used.get());
