@@ -66,8 +66,8 @@ private slots:
 
 private:
     QVariant evalInPage(const QString &script);
-    // Stores the value as the teacher side does and, when a session stands, sends it live.
-    void setScreen(const QString &value, bool live);
+    // The teacher side's value of "screen", kept for the next request (no scenario steps after it).
+    void storeScreen(const QString &value);
     QStringList askedKeys() const;
     // The room's surfaces fed with frames during the next 800 ms.
     QStringList fedSurfaces();
@@ -148,24 +148,16 @@ QVariant TestE2eLarge::evalInPage(const QString &script)
     return evalInLobbyPage(script);
 }
 
-void TestE2eLarge::setScreen(const QString &value, bool live)
+void TestE2eLarge::storeScreen(const QString &value)
 {
     Scenario scenario;
     QString error;
-    const QString content = value.isEmpty() ? QStringLiteral(R"("")") : value;
     if (!Scenario::parse(QStringLiteral(R"({"share":{"screen":{"kind":"1","content":%1}},"steps":[]})")
-                             .arg(content)
+                             .arg(value)
                              .toUtf8(),
                          &scenario, &error))
         qWarning() << "scenario:" << error;
-    MessageServer *server = m_service->messageServer();
-    server->setScenario(scenario);
-    if (live) {
-        for (int id : server->sessionIds())
-            server->sendFrame(id, SocketMsgType::ShareContentUpdated,
-                              {{1, QStringLiteral("screen")}, {2, value}, {3, QStringLiteral("1")}}, 0,
-                              QStringLiteral("T900"));
-    }
+    m_service->messageServer()->setScenario(scenario);
 }
 
 QStringList TestE2eLarge::askedKeys() const
@@ -206,7 +198,9 @@ void TestE2eLarge::shoot(const QString &name)
 // of the lesson while the layout changes; the class left at the end.
 void TestE2eLarge::layoutsThroughALesson()
 {
-    setScreen(QString(), false);
+    // The large class's lesson: no layout chosen at the start, then the teacher side's choices.
+    QString error;
+    QVERIFY2(m_service->loadScenario(QStringLiteral(LARGE_LESSON_SCENARIO), &error), qPrintable(error));
     MessageServer *server = m_service->messageServer();
     server->clearReceived();
 
@@ -303,20 +297,19 @@ void TestE2eLarge::layoutsThroughALesson()
          "parent107",
          {"own tile", "teacher tile"}},
     };
+    // The scenario plays one value every few seconds; each step is looked at before the next.
     for (int i = 0; i < steps.size(); ++i) {
         const Step &step = steps[i];
-        if (i > 0) {
-            engine()->clearCallLog();
-            server->clearReceived();
-            setScreen(step.screen, true);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(engine()->channelId(), step.channel, PageTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(channelCalls(), step.calls, PageTimeout);
+        QCOMPARE(engine()->channelId(), step.channel);
         QTRY_COMPARE_WITH_TIMEOUT(askedKeys(), step.asked, PageTimeout);
         QCOMPARE(stack->currentIndex(), step.page);
         QCOMPARE(fedSurfaces(), step.fed);
         QCOMPARE(channelCalls(), step.calls);
         shoot(QStringLiteral("%1-%2").arg(i).arg(
             QString(step.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        engine()->clearCallLog();
+        server->clearReceived();
     }
 
     // The message server goes away in the middle of the lesson and comes back with the video
@@ -324,7 +317,7 @@ void TestE2eLarge::layoutsThroughALesson()
     const quint16 port = server->port();
     server->close();
     QTRY_VERIFY_WITH_TIMEOUT(m_room->isReloginLabelVisible(), PageTimeout);
-    setScreen(video, false);
+    storeScreen(video);
     server->clearReceived();
     engine()->clearCallLog();
     QVERIFY(server->listen(QHostAddress::LocalHost, port));
