@@ -15,6 +15,19 @@
 #include <QStackedWidget>
 #include <QtDebug>
 
+namespace {
+
+const QString ScreenKey = QStringLiteral("screen");
+const QString RoomStateKind = QStringLiteral("1");
+
+void setVisibility(QWidget *widget, ScreenLayout::Visibility visibility)
+{
+    if (widget && visibility != ScreenLayout::Visibility::Keep)
+        widget->setVisible(visibility == ScreenLayout::Visibility::Show);
+}
+
+} // namespace
+
 ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
     : SeatRoomBase(SeatRoomMetrics::Room::LargeClass, dpi, parent)
 {
@@ -88,19 +101,6 @@ QString ChatRoomLarge::ownTileName() const
     // The large class's own tile carries the roster number, as the own seat does.
     return ownSeatName();
 }
-
-namespace {
-
-const QString ScreenKey = QStringLiteral("screen");
-const QString RoomStateKind = QStringLiteral("1");
-
-void setVisibility(QWidget *widget, ScreenLayout::Visibility visibility)
-{
-    if (widget && visibility != ScreenLayout::Visibility::Keep)
-        widget->setVisible(visibility == ScreenLayout::Visibility::Show);
-}
-
-} // namespace
 
 void ChatRoomLarge::firstClockTick()
 {

@@ -428,6 +428,12 @@ void TestLargeRoom::screenAskedOnceAClass()
             asked << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
         // No layout chosen yet on the server: the group layout asks for its room state.
         QCOMPARE(asked, (QStringList{"screen/1", "classroominfo/1", "out_test/1"}));
+        // The layout is asked for before the client announces itself.
+        QVector<qint16> order;
+        for (const MessageServer::Received &r : m_server.received())
+            order << r.frame.type;
+        QVERIFY(order.indexOf(qint16(SocketMsgType::GetShareContent)) <
+                order.indexOf(qint16(SocketMsgType::ClientReady)));
         QCOMPARE(room.layoutNumber(), int(ScreenLayout::GroupLayout));
         room.close();
     }
@@ -601,6 +607,7 @@ void TestLargeRoom::valuesInARow()
     Surfaces surfaces(&room);
     SocketHandler *socket = SocketHandler::instance();
     for (int i = 0; i < values.size(); ++i) {
+        const QVariant microphoneBefore = engine()->parameters().value(QStringLiteral("rtc.audio.mute_me"));
         engine()->clearCallLog();
         emit socket->sigUpdateShareContent(QStringLiteral("T900"), QStringLiteral("screen"),
                                            QStringLiteral("1"), values[i]);
@@ -608,6 +615,10 @@ void TestLargeRoom::valuesInARow()
             room.setAllSeatsAudio(true);
             QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(false));
         }
+        // Every layout mutes the microphone but the large class's, which keeps it as it was.
+        if (i > 0 || !microphoneOpen)
+            QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")),
+                     values[i] == kLarge ? microphoneBefore : QVariant(true));
         const bool parent = values[i] == kVideo || values[i] == kLarge;
         QTRY_COMPARE(engine()->channelId(), parent ? kParentChannel : kOwnChannel);
         // The teacher's first picture as the engine reports it.
@@ -623,8 +634,6 @@ void TestLargeRoom::valuesInARow()
         }
     }
     QCOMPARE(channelCalls(), lastCalls);
-    // Every layout leaves the microphone muted but the large class's, which keeps it as it was.
-    QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(true));
     room.close();
 }
 
