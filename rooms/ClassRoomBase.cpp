@@ -231,6 +231,15 @@ void ClassRoomBase::layOutShell()
     windowLayout->addStretch();
 }
 
+void ClassRoomBase::moveClockRowTo(QWidget *host)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_pClockLabel), m_pNoticeBar}) {
+        const bool hidden = w->isHidden();
+        w->setParent(host);
+        w->setVisible(!hidden);
+    }
+}
+
 void ClassRoomBase::connectServiceSignals()
 {
     disconnectServiceSignals();
@@ -238,6 +247,7 @@ void ClassRoomBase::connectServiceSignals()
         resetClass(true);
     // A new class begins.
     m_bFirstTickDone = false;
+    m_bReloginPending = false;
     m_bClassActive = true;
     m_bResetPending = true;
 
@@ -280,6 +290,12 @@ void ClassRoomBase::connectServiceSignals()
     c << connect(socket, &SocketHandler::sigRoomMember, this, whileActive(&ClassRoomBase::room_member));
     c << connect(socket, &SocketHandler::sigMultispotLogin, this, whileActive(&ClassRoomBase::other_login));
     c << connect(socket, &SocketHandler::sigRelogin, this, whileActive(&ClassRoomBase::re_login));
+    c << connect(socket, &SocketHandler::sigCreatConf, this, [this] {
+        if (m_bClassActive && m_bReloginPending) {
+            m_bReloginPending = false;
+            reloginAccepted();
+        }
+    });
 }
 
 void ClassRoomBase::disconnectServiceSignals()
@@ -340,6 +356,7 @@ QString ClassRoomBase::clockText() const
 
 void ClassRoomBase::re_login()
 {
+    m_bReloginPending = true;
     m_pReloginLabel->show();
     qDebug() << "ReLogin.........";
 }
@@ -473,6 +490,7 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
 {
     m_bResetPending = false;
     m_bFirstTickDone = false;
+    m_bReloginPending = false;
     m_pClassTimer->stop();
     m_pClockLabel->setText(tr("00:00:00"));
     closeLeaveDialog();
@@ -531,9 +549,9 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     resetRoom(confirmedLeave);
 }
 
-void ClassRoomBase::createBoardArea(const QSize &stackSize, const QSize &boardInset)
+void ClassRoomBase::createBoardArea(const QSize &stackSize, const QSize &boardInset, QWidget *host)
 {
-    m_pBoardArea = std::make_unique<BoardArea>(this, stackSize, boardInset);
+    m_pBoardArea = std::make_unique<BoardArea>(host ? host : this, stackSize, boardInset);
     connect(m_pBoardArea->board(), &BoardView::sigPressed, this, &ClassRoomBase::pen_pressed);
     connect(m_pBoardArea->bridge(), &Webkit::sigSendData, this, &ClassRoomBase::ppt_data_info);
 }
@@ -1004,6 +1022,7 @@ void ClassRoomBase::audio_quality(uint, int, ushort, ushort) {}
 void ClassRoomBase::network_quality(uint, int, int) {}
 void ClassRoomBase::audio_volume(uint, int) {}
 void ClassRoomBase::resetRoom(bool) {}
+void ClassRoomBase::reloginAccepted() {}
 void ClassRoomBase::classClockTicked() {}
 
 void ClassRoomBase::resetForTeacherEnd()

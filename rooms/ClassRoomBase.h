@@ -150,6 +150,9 @@ protected:
     void setContentArea(const ContentArea &area);
     // The title bar, the clock row and nothing else, for a room that lays out no contents yet.
     void layOutShell();
+    // The class clock and the award strip on a page of the room's own (a window-sized page at the
+    // window's corner, so the rooms' window coordinates hold on it) instead of the window.
+    void moveClockRowTo(QWidget *host);
 
     // The end-of-class notice; its Sure runs teacher_end_class.
     void showTeacherEndNotice();
@@ -258,6 +261,9 @@ protected:
     virtual int ownStarCount() const;
     // The widget that shows the student's own camera, or null while the room has none.
     virtual QWidget *localVideoView() const;
+    // The message server accepted the login again after the connection was lost during the class:
+    // what changed meanwhile was not heard.
+    virtual void reloginAccepted();
 
     // The teacher's tile and the student's own tile, built by the room (null in the shells).
     VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
@@ -323,8 +329,9 @@ protected:
     // Closes the teacher's countdown card, if one is open.
     void closeCountdown();
 
-    // The board area, built once by the room (which lays out its stack).
-    void createBoardArea(const QSize &stackSize, const QSize &boardInset);
+    // The board area, built once by the room (which lays out its stack). Its widgets are children
+    // of host (the window when null): a window-sized page at the window's corner.
+    void createBoardArea(const QSize &stackSize, const QSize &boardInset, QWidget *host = nullptr);
     BoardArea *boardArea() const { return m_pBoardArea.get(); }
     // true: the courseware page with its board over it; false: that board put away.
     void switchBoardPage(bool courseware);
@@ -557,6 +564,8 @@ private:
     bool m_bClassActive = false;
     // A class has run since the window's last reset.
     bool m_bResetPending = false;
+    // The connection was lost during the class and has not been accepted again yet.
+    bool m_bReloginPending = false;
     bool m_bDragging = false;
     QPoint m_dragOffset;
 

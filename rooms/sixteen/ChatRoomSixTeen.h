@@ -13,10 +13,6 @@ public:
     // dpi: the screen's horizontal resolution, which the lobby measured at start.
     explicit ChatRoomSixTeen(int dpi, QWidget *parent = nullptr);
 
-    // Joins the class's RTC channel as the student with the microphone muted, and sets up the
-    // student's own tile and seat.
-    void joinChannel();
-
 public slots:
     // The audio button opens (checked) or closes the help panel.
     void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }

@@ -1,3 +1,5 @@
+#include "LobbyPage.h"
+
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
@@ -255,20 +257,7 @@ void TestE2eLesson::cleanup()
 
 QVariant TestE2eLesson::evalInPage(const QString &script)
 {
-    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
-    if (!handler || !handler->lobbyBrowser() || !handler->lobbyBrowser()->page())
-        return QVariant();
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    handler->lobbyBrowser()->page()->runJavaScript(script, [done, result](const QVariant &value) {
-        *result = value;
-        *done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!*done && timer.elapsed() < 10000)
-        QTest::qWait(20);
-    return *result;
+    return evalInLobbyPage(script);
 }
 
 void TestE2eLesson::loginIfNeeded()
