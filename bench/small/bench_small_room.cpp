@@ -3,13 +3,13 @@
 //  - dispatch: the teacher's strokes in chunks of 12 points, relayed as room messages (402) and
 //    as updates of the page they are drawn on (406), on the plain board and on the courseware
 //    page, with a control message (page switch, undo, team score, pen, audio, video) every eighth
-//    message, sent as one burst. Messages per second, microseconds per message and the longest
+//    message. Sent as one burst: messages per second, microseconds per message and the longest
 //    stall of a 1 ms probe timer, against decoding the same bytes and parsing every message
-//    without a window, in the same run.
-//  - members: 20 students joining and leaving within 100 ms (40 member events, one every 2.5 ms,
-//    the seats full and re-packed). The longest stall of the 1 ms probe and the time until the
-//    last event has been handled and the loop is free again, against the same probe on an idle
-//    loop for as long.
+//    without a window, in the same run; sent live, one a millisecond: the longest stall.
+//  - members: 20 students joining and leaving within 100 ms (40 member events sent evenly, the
+//    seats full and re-packed). The longest stall of the 1 ms probe and the time until the last
+//    event has been handled and the loop is free again, against the same probe on an idle loop
+//    for as long.
 //
 // Short by default (what CI runs); QUILLORY_BENCH_LONG=1 or --long sends ten times the strokes
 // and repeats the member rounds more often. Needs an X server (the window's courseware page).
