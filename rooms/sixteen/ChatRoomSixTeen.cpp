@@ -75,6 +75,32 @@ void ChatRoomSixTeen::joinChannel()
     qDebug() << "joinChannel:" << result;
 }
 
+RoomDispatch ChatRoomSixTeen::dispatchTable()
+{
+    RoomDispatch table;
+    table.add(QVector<RoomDispatch::Domain>{
+        videoRow(),
+        awardRow(),
+        audioRow(),
+        classRow(),
+        responderRow(),
+        headerMoveRow(),
+        headerPkRow(),
+        timerRow(),
+        rostrumRow(),
+        videoMoveRow(),
+        lotteryRow(),
+        rewardStatisticsRow(),
+        drawRemoveRow(),
+        clickerRow(),
+        outTestRow(),
+        testStatisticRow(),
+        gameRow(),
+        penRow(),
+    });
+    return table;
+}
+
 void ChatRoomSixTeen::firstClockTick()
 {
     SocketHandler::instance()->sendClientReady();

@@ -22,6 +22,10 @@ public slots:
     void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
 
 protected:
+    // The domains of the sixteen-seat window, in the order they are tested.
+    RoomDispatch dispatchTable() override;
+    int lotteryMode() const override { return 16; }
+
     void firstClockTick() override;
     // Asks the message server for the room's shared objects.
     virtual void requestShareObjects();

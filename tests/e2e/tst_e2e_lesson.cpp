@@ -593,7 +593,7 @@ void TestE2eLesson::pageCallDataArrivesUnchanged()
 
 void TestE2eLesson::testSubmittedGoesToTheSeatWindows()
 {
-    // Both seat windows exist by now; each hands the test in, whatever class runs.
+    // Both seat windows exist by now; only the one whose class runs hands the test in, once.
     QVERIFY(m_widget->chatRoomSixTeen());
     QVERIFY(m_widget->chatRoomLarge());
     QVERIFY(enterAndWaitForWindow(106, 6));
@@ -601,7 +601,9 @@ void TestE2eLesson::testSubmittedGoesToTheSeatWindows()
     const QString submitted =
         QStringLiteral("{\"event_id\":1012,\"content\":{\"paperId\":5,\"answer\":\"B\"}}");
     m_widget->onInvokeMethodNotify(1, 1, "invokeMethod", {1, "invokeMethod", "postMessage", submitted});
-    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::SendRoomMessage), sent + 2, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::SendRoomMessage), sent + 1, PageTimeout);
+    QTest::qWait(300);
+    QCOMPARE(framesOfType(SocketMsgType::SendRoomMessage), sent + 1);
     const auto frames = m_service->messageServer()->receivedOfType(SocketMsgType::SendRoomMessage);
     QVERIFY(frames.last().entryText(0).contains("out_test"));
     m_widget->chatRoomSixTeen()->sure_btn_clicked();
