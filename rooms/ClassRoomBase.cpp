@@ -1339,6 +1339,12 @@ QSize ClassRoomBase::boardAreaSize() const
 
 void ClassRoomBase::moveStudentTile(qint64, const QPoint &) {}
 
+QSize ClassRoomBase::gamePageSize() const
+{
+    const BoardView *board = currentBoard();
+    return board ? board->size() : QSize();
+}
+
 ClassRoomBase::AnswerRules ClassRoomBase::answerRules() const
 {
     return {};
@@ -1589,7 +1595,7 @@ void ClassRoomBase::gameStart(const RoomMessage &)
         return;
     page->hide();
     layOver(page, board);
-    page->setFixedSize(board->size());
+    page->setFixedSize(gamePageSize());
     page->move(0, 0);
     page->loadUrl(RoomPageData::pageUrl(RoomPageData::GamePage));
     page->show();

@@ -233,6 +233,8 @@ protected:
     virtual void studentPenChanged();
     // The size that "left" and "top" fractions of a dragged tile are taken of.
     virtual QSize boardAreaSize() const;
+    // The game box's size over the board: the board's own by default.
+    virtual QSize gamePageSize() const;
     // Another student's tile dragged over the board to that point; nothing by default.
     virtual void moveStudentTile(qint64 uid, const QPoint &point);
 

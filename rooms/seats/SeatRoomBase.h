@@ -138,6 +138,8 @@ protected:
     void setOwnDrawing(bool open) override;
     void studentPenChanged() override;
     QSize boardAreaSize() const override { return m_metrics.pageSize(); }
+    // The board area, the size the game page was built with.
+    QSize gamePageSize() const override { return boardAreaSize(); }
     // Whoever is on the stage.
     void moveStudentTile(qint64 uid, const QPoint &point) override;
     // The present members' seats.

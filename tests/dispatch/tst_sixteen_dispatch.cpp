@@ -197,8 +197,11 @@ public:
                                                       : QStringLiteral("none");
         out[QStringLiteral("ranking")] = m_pRankingList ? where(m_pRankingMask) : QStringLiteral("none");
         out[QStringLiteral("test")] = m_pTestStatistic ? where(m_pTestStatisticMask) : QStringLiteral("none");
-        out[QStringLiteral("pages")] = QStringLiteral("game %1 lottery %2 answers %3")
-                                           .arg(shown(gamePage()), shown(lotteryPage()), shown(answerPage()));
+        out[QStringLiteral("pages")] = QStringLiteral("game %1 %2 %3x%4 lottery %5 answers %6")
+                                           .arg(where(gamePage()), shown(gamePage()))
+                                           .arg(gamePage()->width())
+                                           .arg(gamePage()->height())
+                                           .arg(shown(lotteryPage()), shown(answerPage()));
         out[QStringLiteral("out test")] =
             QStringLiteral("%1 window %2").arg(shown(outTestButton())).arg(outTestWindow() ? 1 : 0);
         const MessageWidget *notice = findChild<MessageWidget *>();
@@ -210,6 +213,7 @@ public:
     QString expand(QString text) const
     {
         const QSize area = metrics().pageSize();
+        text.replace(QStringLiteral("{area}"), QStringLiteral("%1x%2").arg(area.width()).arg(area.height()));
         text.replace(QStringLiteral("{w/2,h/4}"),
                      QStringLiteral("%1,%2").arg(int(area.width() * 0.5)).arg(int(area.height() * 0.25)));
         text.replace(QStringLiteral("{ownHome}"),
@@ -492,6 +496,14 @@ void TestSixteenDispatch::domains_data()
         << QStringList{"tools: buttons 0 0 draw 1 1", ownRest.arg(0).arg(1).arg("-")} << QStringList();
     QTest::newRow("pen classmate") << QStringList{m("pen", "open", R"({"mode":"single","uid":101})")}
                                    << QStringList() << QStringList();
+
+    // The game box covers the board area, as it was built.
+    QTest::newRow("game start") << QStringList{m("game", "start")}
+                                << QStringList{"pages: game board shown {area} lottery hidden answers hidden"}
+                                << QStringList();
+    QTest::newRow("game open loads nothing")
+        << QStringList{m("game", "open", R"({"game_data":{"a":1}})"), m("game", "submit", R"({"x":1})")}
+        << QStringList() << QStringList();
 
     // The end.
     QTest::newRow("class") << QStringList{m("class", "whatever")} << QStringList{"end: shown"}

@@ -93,10 +93,20 @@ bool Scenario::parse(const QByteArray &json, Scenario *out, QString *error)
             step.silentMs = silent.toBool() ? 0 : -1;
         else if (silent.isDouble())
             step.silentMs = qMax(0, silent.toInt());
+        step.room = o.value(QLatin1String("room")).toString();
         s.steps.append(step);
     }
     *out = s;
     return true;
+}
+
+bool Scenario::Step::runsIn(const QString &roomId) const
+{
+    if (room.isEmpty())
+        return true;
+    if (room.startsWith(QLatin1Char('!')))
+        return room.mid(1) != roomId;
+    return room == roomId;
 }
 
 QString Scenario::teacherId() const

@@ -19,7 +19,8 @@
 //     {"delay": 1000, "share": {"key": "classroominfo", "kind": "1", "content": {...}}},
 //     {"share": {"key": "board", "kind": "n", "content": {...}, "from": "T900"}},
 //     {"delay": 5000, "close": true},
-//     {"silent": 20000}                        // answer nothing for 20 s (true: for good)
+//     {"silent": 20000},                       // answer nothing for 20 s (true: for good)
+//     {"room": "room-106", "send": {...}}      // only for that room's class ("!room-106": others)
 //   ]
 // }
 //
@@ -53,6 +54,10 @@ public:
         QJsonObject share;  // "share"
         bool close = false; // "close"
         int silentMs = -1;  // "silent": 0 for good, > 0 for that long, -1 not silent
+        // "room": the step runs only on connections to that room ("!room": to every other
+        // room); empty: on every connection. Known from the client's login on.
+        QString room;
+        bool runsIn(const QString &roomId) const;
     };
 
     QJsonObject teacher;

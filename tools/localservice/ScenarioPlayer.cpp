@@ -25,6 +25,8 @@ void ScenarioPlayer::start()
 
 void ScenarioPlayer::frameReceived(const SocketFrame &frame)
 {
+    if (frame.type == qint16(SocketMsgType::Login))
+        m_roomId = frame.roomId;
     m_unmatched.append(frame);
     if (m_unmatched.size() > MaxUnmatched)
         m_unmatched.removeFirst();
@@ -50,6 +52,9 @@ bool ScenarioPlayer::takeMatch(const Scenario::Match &match)
 
 void ScenarioPlayer::enterStep()
 {
+    // Steps of other rooms' lessons are passed over.
+    while (m_step < m_scenario.steps.size() && !m_scenario.steps.at(m_step).runsIn(m_roomId))
+        ++m_step;
     if (m_step >= m_scenario.steps.size()) {
         m_phase = Phase::Done;
         emit finished();
