@@ -31,10 +31,10 @@ struct Student
     QSignalSpy members{&handler, &SocketHandler::sigRoomMember};
     QSignalSpy relogin{&handler, &SocketHandler::sigRelogin};
 
-    bool enter(quint16 port, const QString &id, const QString &name)
+    bool enter(quint16 port, const QString &id, const QString &name, const QString &room = "room-9")
     {
         handler.setIntervals(60000, 60000);
-        handler.setIdentity("room-9", id);
+        handler.setIdentity(room, id);
         handler.connectToServer("127.0.0.1", QString::number(port));
         if (!login.wait(Wait) && login.isEmpty())
             return false;
@@ -65,6 +65,7 @@ private slots:
     void sharedObjects();
     void elementUpdates();
     void scenarioSteps();
+    void scenarioStepsOfOneRoom();
     void scenarioExpectTimesOut();
     void scenarioSilentAndClose();
     void scenarioFiles_data();
@@ -208,6 +209,31 @@ void TestLocalService::scenarioSteps()
     QTRY_COMPARE_WITH_TIMEOUT(multispot.count(), 1, Wait);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, Wait);
     QCOMPARE(service.messageServer()->store().value("classroominfo"), QStringLiteral(R"({"page":2})"));
+}
+
+// A step that names a room runs only in that room's class ("!" : in every other room's).
+void TestLocalService::scenarioStepsOfOneRoom()
+{
+    LocalService service;
+    service.messageServer()->setScenario(parsed(R"({"steps": [
+        {"on": 101},
+        {"room": "room-6", "send": {"type": 402, "message": "six"}},
+        {"room": "!room-6", "send": {"type": 402, "message": "others"}},
+        {"send": {"type": 402, "message": "all"}}]})"));
+    QVERIFY(service.startMessageServer(0));
+    Student ann;
+    Student bob;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann", "room-6"));
+    QVERIFY(bob.enter(service.messagePort(), "4", "Bob", "room-7"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 2, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(bob.message.count(), 2, Wait);
+    QTest::qWait(50);
+    QCOMPARE(ann.message.count(), 2);
+    QCOMPARE(bob.message.count(), 2);
+    QCOMPARE(ann.message.at(0).at(1).toString(), QStringLiteral("six"));
+    QCOMPARE(ann.message.at(1).at(1).toString(), QStringLiteral("all"));
+    QCOMPARE(bob.message.at(0).at(1).toString(), QStringLiteral("others"));
+    QCOMPARE(bob.message.at(1).at(1).toString(), QStringLiteral("all"));
 }
 
 void TestLocalService::scenarioExpectTimesOut()
