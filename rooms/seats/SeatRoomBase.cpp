@@ -554,11 +554,33 @@ void SeatRoomBase::returnSeatHome(StudentHeaderWidget *tile)
     if (tile->parentWidget() != m_pSeatArea)
         tile->setParent(m_pSeatArea);
     tile->setOnStage(false);
-    tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-    tile->setAudioOpen(false);
-    tile->setSpeaking(false);
+    closeVoice(tile);
     tile->move(tile->homePosition());
     tile->show();
+}
+
+void SeatRoomBase::closeVoice(StudentHeaderWidget *tile)
+{
+    tile->setSpeaking(false);
+    tile->setAudioOpen(false);
+    tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
+}
+
+void SeatRoomBase::closeSeatsVoice(uid_t uid)
+{
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && RoomIds::matches(tile->uid(), uid))
+            closeVoice(tile);
+    }
+}
+
+void SeatRoomBase::hideStageTile()
+{
+    if (!m_pStageVideo)
+        return;
+    m_pStageVideo->setVoiceBadgeVisible(false);
+    m_pStageVideo->setPenBadgeVisible(false);
+    m_pStageVideo->hide();
 }
 
 void SeatRoomBase::setOwnStageRights(bool on)
@@ -624,19 +646,10 @@ void SeatRoomBase::clearStage()
     rtc->muteRemoteAudio(previous, true);
     rtc->muteRemoteVideo(previous, true);
     rtc->setRemoteCanvas(previous, nullptr);
-    if (m_pStageVideo) {
-        m_pStageVideo->setVoiceBadgeVisible(false);
-        m_pStageVideo->setPenBadgeVisible(false);
+    hideStageTile();
+    if (m_pStageVideo)
         m_pStageVideo->setVideoVisible(false);
-        m_pStageVideo->hide();
-    }
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !RoomIds::matches(tile->uid(), previous))
-            continue;
-        tile->setSpeaking(false);
-        tile->setAudioOpen(false);
-        tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-    }
+    closeSeatsVoice(previous);
     m_uStageUid = RoomIds::None;
 }
 
@@ -649,11 +662,8 @@ void SeatRoomBase::onRostrumDown(const RoomMessage &message)
             return;
         returnOwnTile();
         setOwnStageRights(false);
-        if (StudentHeaderWidget *own = seat(0)) {
-            own->setSpeaking(false);
-            own->setAudioOpen(false);
-            own->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-        }
+        if (StudentHeaderWidget *own = seat(0))
+            closeVoice(own);
         if (RoomIds::isOwn(m_uStageUid))
             m_uStageUid = RoomIds::None;
         return;
@@ -663,18 +673,8 @@ void SeatRoomBase::onRostrumDown(const RoomMessage &message)
     // The stage shows whom the last "up" named, whichever student this names.
     if (m_uStageUid != RoomIds::None && !RoomIds::isOwn(m_uStageUid))
         rtc->setRemoteCanvas(m_uStageUid, nullptr);
-    if (m_pStageVideo) {
-        m_pStageVideo->setVoiceBadgeVisible(false);
-        m_pStageVideo->setPenBadgeVisible(false);
-        m_pStageVideo->hide();
-    }
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !RoomIds::matches(tile->uid(), uid))
-            continue;
-        tile->setSpeaking(false);
-        tile->setAudioOpen(false);
-        tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-    }
+    hideStageTile();
+    closeSeatsVoice(RoomIds::toUid(uid));
     if (!RoomIds::isOwn(m_uStageUid))
         m_uStageUid = RoomIds::None;
 }
@@ -697,22 +697,15 @@ void SeatRoomBase::onRostrumReset()
         m_pOwnVideo->setPenBadgeVisible(false);
         m_pOwnVideo->show();
         // The microphone is off: the own seat no longer shows an open voice.
-        if (StudentHeaderWidget *own = seat(0)) {
-            own->setSpeaking(false);
-            own->setAudioOpen(false);
-            own->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-        }
+        if (StudentHeaderWidget *own = seat(0))
+            closeVoice(own);
     }
     if (m_uStageUid != RoomIds::None && !RoomIds::isOwn(m_uStageUid)) {
         rtc->muteRemoteVideo(m_uStageUid, true);
         rtc->setRemoteCanvas(m_uStageUid, nullptr);
     }
     m_uStageUid = RoomIds::None;
-    if (m_pStageVideo) {
-        m_pStageVideo->setVoiceBadgeVisible(false);
-        m_pStageVideo->setPenBadgeVisible(false);
-        m_pStageVideo->hide();
-    }
+    hideStageTile();
     setPenEnabled(false);
 }
 

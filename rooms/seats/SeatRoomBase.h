@@ -187,6 +187,11 @@ private:
     void returnSeatHome(StudentHeaderWidget *tile);
     // The stage's student loses picture and voice; the stage tile hides.
     void clearStage();
+    // A seat's voice closed: its picture, flag and speaking mark; for every seat of the member.
+    static void closeVoice(StudentHeaderWidget *tile);
+    void closeSeatsVoice(uid_t uid);
+    // The stage tile hidden with its badges.
+    void hideStageTile();
     // The drawing right on both boards and the two buttons, with the own badges.
     void setOwnStageRights(bool on);
 
