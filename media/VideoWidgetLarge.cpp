@@ -188,6 +188,11 @@ void VideoWidgetLarge::setName(const QString &name)
         name, Qt::ElideRight, m_teacherName->width(), Qt::TextShowMnemonic));
 }
 
+QString VideoWidgetLarge::name() const
+{
+    return m_teacherName->text();
+}
+
 void VideoWidgetLarge::setCaption(const QString &caption)
 {
     m_studentName->setText(caption);

@@ -40,6 +40,7 @@ public:
     void setVideoVisible(bool on);
     // The teacher's name, elided to its label.
     void setName(const QString &name);
+    QString name() const;
     // The student's name.
     void setCaption(const QString &caption);
     void setRankIcon(int picture);

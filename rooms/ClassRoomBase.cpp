@@ -25,8 +25,11 @@
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
 #include "rooms/Discard.h"
+#include "rooms/RewardStripPlan.h"
 #include "rooms/RoomIds.h"
+#include "rooms/RoomInfo.h"
 #include "rooms/RoomPageData.h"
+#include "rooms/ShareObjectReader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,6 +231,15 @@ void ClassRoomBase::layOutShell()
     windowLayout->addStretch();
 }
 
+void ClassRoomBase::moveClockRowTo(QWidget *host)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_pClockLabel), m_pNoticeBar}) {
+        const bool hidden = w->isHidden();
+        w->setParent(host);
+        w->setVisible(!hidden);
+    }
+}
+
 void ClassRoomBase::connectServiceSignals()
 {
     disconnectServiceSignals();
@@ -235,6 +247,7 @@ void ClassRoomBase::connectServiceSignals()
         resetClass(true);
     // A new class begins.
     m_bFirstTickDone = false;
+    m_bReloginPending = false;
     m_bClassActive = true;
     m_bResetPending = true;
 
@@ -277,6 +290,12 @@ void ClassRoomBase::connectServiceSignals()
     c << connect(socket, &SocketHandler::sigRoomMember, this, whileActive(&ClassRoomBase::room_member));
     c << connect(socket, &SocketHandler::sigMultispotLogin, this, whileActive(&ClassRoomBase::other_login));
     c << connect(socket, &SocketHandler::sigRelogin, this, whileActive(&ClassRoomBase::re_login));
+    c << connect(socket, &SocketHandler::sigCreatConf, this, [this] {
+        if (m_bClassActive && m_bReloginPending) {
+            m_bReloginPending = false;
+            reloginAccepted();
+        }
+    });
 }
 
 void ClassRoomBase::disconnectServiceSignals()
@@ -337,6 +356,7 @@ QString ClassRoomBase::clockText() const
 
 void ClassRoomBase::re_login()
 {
+    m_bReloginPending = true;
     m_pReloginLabel->show();
     qDebug() << "ReLogin.........";
 }
@@ -470,6 +490,7 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
 {
     m_bResetPending = false;
     m_bFirstTickDone = false;
+    m_bReloginPending = false;
     m_pClassTimer->stop();
     m_pClockLabel->setText(tr("00:00:00"));
     closeLeaveDialog();
@@ -479,6 +500,8 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     if (m_pResponderWidget) {
         hideResponder();
         m_pResponderWidget->setAnimationRunning(false);
+        // The last race's winner is no one's in the next class.
+        m_pResponderWidget->setResultText(QString());
         if (m_pResponderWidget->parentWidget() != m_pOverlayHome)
             m_pResponderWidget->setParent(m_pOverlayHome);
     }
@@ -522,13 +545,16 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_listAnswers.clear();
     m_bAnswerSheetClosed = false;
     m_iRankingTheme = 0;
+    // The members of this class; the class data's list is the next class's entry's to replace.
+    m_members.clear();
+    m_seatBook.clear();
 
     resetRoom(confirmedLeave);
 }
 
-void ClassRoomBase::createBoardArea(const QSize &stackSize, const QSize &boardInset)
+void ClassRoomBase::createBoardArea(const QSize &stackSize, const QSize &boardInset, QWidget *host)
 {
-    m_pBoardArea = std::make_unique<BoardArea>(this, stackSize, boardInset);
+    m_pBoardArea = std::make_unique<BoardArea>(host ? host : this, stackSize, boardInset);
     connect(m_pBoardArea->board(), &BoardView::sigPressed, this, &ClassRoomBase::pen_pressed);
     connect(m_pBoardArea->bridge(), &Webkit::sigSendData, this, &ClassRoomBase::ppt_data_info);
 }
@@ -972,28 +998,6 @@ void ClassRoomBase::teacherEndedClass()
     disconnectServiceSignals();
     showTeacherEndNotice();
 }
-void ClassRoomBase::receive_share_object_data(const QString &, const QString &, const QString &) {}
-void ClassRoomBase::update_share_object_data(const QString &, const QString &, const QString &,
-                                             const QString &)
-{
-}
-void ClassRoomBase::member_join(const QString &, const QString &, const QString &, const QString &) {}
-void ClassRoomBase::member_offline(const QString &) {}
-void ClassRoomBase::room_member(const QString &) {}
-
-void ClassRoomBase::user_join(uint uid, int)
-{
-    qDebug() << "user_join:" << uid;
-    // The teacher's video goes to the teacher tile; the students' are bound where they are seated.
-    if (m_pTeacherVideo && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
-        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, m_pTeacherVideo->imageVideo());
-}
-
-void ClassRoomBase::user_offline(uint uid, int reason)
-{
-    qDebug() << "user_offline:" << uid << reason;
-}
-
 void ClassRoomBase::first_Local_video_frame(int, int, int)
 {
     if (!m_pOwnVideo)
@@ -1021,6 +1025,7 @@ void ClassRoomBase::audio_quality(uint, int, ushort, ushort) {}
 void ClassRoomBase::network_quality(uint, int, int) {}
 void ClassRoomBase::audio_volume(uint, int) {}
 void ClassRoomBase::resetRoom(bool) {}
+void ClassRoomBase::reloginAccepted() {}
 void ClassRoomBase::classClockTicked() {}
 
 void ClassRoomBase::resetForTeacherEnd()
@@ -1793,3 +1798,317 @@ void ClassRoomBase::answer_info_data(const QString &strData)
     if (m_pAnswerPage && RoomPageData::closesAnswerPage(strData))
         m_pAnswerPage->hide();
 }
+
+// --- Room state -------------------------------------------------------------------------------
+
+void ClassRoomBase::firstClockTick()
+{
+    SocketHandler::instance()->sendClientReady();
+    requestShareObjects();
+}
+
+QVector<QPair<QString, QString>> ClassRoomBase::shareObjectRequests() const
+{
+    return {};
+}
+
+void ClassRoomBase::requestShareObjects()
+{
+    SocketHandler *socket = SocketHandler::instance();
+    const QVector<QPair<QString, QString>> requests = shareObjectRequests();
+    for (const auto &request : requests)
+        socket->getShareContent(request.first, request.second);
+}
+
+ShareKeyRouter::Room ClassRoomBase::shareKeyRoom() const
+{
+    return ShareKeyRouter::Room::Small;
+}
+
+void ClassRoomBase::receive_share_object_data(const QString &strKey, const QString &, const QString &strData)
+{
+    const QVector<ShareKeyRouter::Target> targets =
+        ShareKeyRouter::route(shareKeyRoom(), ShareKeyRouter::Delivery::Fetched, strKey);
+    for (const ShareKeyRouter::Target target : targets)
+        applyShareObject(target, ShareKeyRouter::Delivery::Fetched, QString(), strKey, strData);
+}
+
+void ClassRoomBase::update_share_object_data(const QString &strUid, const QString &strKey, const QString &,
+                                             const QString &strMes)
+{
+    const QVector<ShareKeyRouter::Target> targets =
+        ShareKeyRouter::route(shareKeyRoom(), ShareKeyRouter::Delivery::Live, strKey);
+    for (const ShareKeyRouter::Target target : targets)
+        applyShareObject(target, ShareKeyRouter::Delivery::Live, strUid, strKey, strMes);
+}
+
+void ClassRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                                     const QString &uid, const QString &key, const QString &text)
+{
+    const bool fetched = delivery == ShareKeyRouter::Delivery::Fetched;
+    switch (target) {
+    case ShareKeyRouter::Target::CoursewareBoard:
+    case ShareKeyRouter::Target::PlainBoard: {
+        if (!m_pBoardArea)
+            return;
+        BoardView *board = target == ShareKeyRouter::Target::CoursewareBoard ? m_pBoardArea->overlayBoard()
+                                                                             : m_pBoardArea->board();
+        if (fetched)
+            board->loadPage(key, text);
+        else
+            board->applyDrawMessage(uid, text);
+        return;
+    }
+    case ShareKeyRouter::Target::RoomInfo:
+        if (fetched)
+            applyFetchedRoomInfo(key, text);
+        else
+            applyLiveRoomInfo(key, text);
+        return;
+    case ShareKeyRouter::Target::Stars:
+        applyStarCounts(text);
+        return;
+    case ShareKeyRouter::Target::Theme:
+        applyTheme(text);
+        return;
+    default:
+        qDebug() << "shared object" << MemberListReader::logged(key) << "has no handler in this room";
+        return;
+    }
+}
+
+void ClassRoomBase::applyFetchedRoomInfo(const QString &key, const QString &text)
+{
+    qDebug().noquote() << "classroominfo MSG" << MemberListReader::logged(text);
+    const std::optional<RoomInfo::Words> words = RoomInfo::wordsFor(key);
+    if (!words)
+        return;
+    const std::optional<RoomInfo> info = RoomInfo::read(text, ShareKeyRouter::Delivery::Fetched, *words);
+    if (!info)
+        return;
+    if (!info->isObject) {
+        SocketHandler::instance()->getShareContent(words->boardKey, QStringLiteral("n"));
+        return;
+    }
+    if (info->page == RoomInfo::Page::Board) {
+        showRoomBoard(words->boardKey);
+    } else if (info->page == RoomInfo::Page::Courseware) {
+        switchBoardPage(true);
+        if (m_pBoardArea)
+            m_pBoardArea->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
+        if (info->hasContent) {
+            if (loadCourseware(info->docId)) {
+                m_strDocId = info->docId;
+                m_iPageNum = info->pageNum;
+                m_iPageCount = info->pageCount;
+                coursewareOpened();
+            }
+        }
+    }
+    applyRoomInfoExtras(*info);
+    if (info->rest)
+        applyRest(*info->rest);
+}
+
+void ClassRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
+{
+    const std::optional<RoomInfo::Words> words = RoomInfo::wordsFor(key);
+    if (!words)
+        return;
+    const std::optional<RoomInfo> info = RoomInfo::read(text, ShareKeyRouter::Delivery::Live, *words);
+    if (info && info->rest)
+        applyRest(*info->rest);
+}
+
+void ClassRoomBase::applyRoomInfoExtras(const RoomInfo &) {}
+
+void ClassRoomBase::coursewareOpened() {}
+
+void ClassRoomBase::showRoomBoard(const QString &boardKey)
+{
+    if (m_pBoardArea) {
+        m_pBoardArea->showBoardPage();
+        m_pBoardArea->board()->setBoardMode(QStringLiteral("board"));
+    }
+    SocketHandler::instance()->getShareContent(boardKey, QStringLiteral("n"));
+}
+
+void ClassRoomBase::applyRest(bool rest)
+{
+    setPenEnabled(false);
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setVideoVisible(!rest);
+    if (!rest) {
+        discard(m_pRestWgt);
+        return;
+    }
+    QWidget *page = m_pBoardArea ? m_pBoardArea->currentBoard() : static_cast<QWidget *>(this);
+    // One pop-up for one break: a second "rest" only brings the shown one over the page shown.
+    if (!m_pRestWgt) {
+        m_pRestWgt = new RestWgt(page->width(), page->height());
+        m_pRestWgt->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (m_pRestWgt->parentWidget() != page)
+        m_pRestWgt->setParent(page);
+    m_pRestWgt->move(0, 0);
+    m_pRestWgt->show();
+    m_pRestWgt->raise();
+}
+
+void ClassRoomBase::applyTheme(const QString &text)
+{
+    if (const std::optional<int> theme = ShareObjectReader::theme(text))
+        m_iRankingTheme = *theme;
+}
+
+void ClassRoomBase::applyStarCounts(const QString &text)
+{
+    const QVector<ShareObjectReader::CountEntry> entries = ShareObjectReader::countObject(text);
+    for (const ShareObjectReader::CountEntry &entry : entries) {
+        setMemberStarCount(entry.id, entry.count);
+        if (RoomIds::isOwn(entry.id)) {
+            setOwnStarCount(entry.count);
+            showRewardStrip(entry.count);
+        }
+    }
+}
+
+void ClassRoomBase::setMemberStarCount(uid_t, int) {}
+
+void ClassRoomBase::setOwnStarCount(int) {}
+
+void ClassRoomBase::showRewardStrip(int stars)
+{
+    clearAwardRow();
+    const QStringList pictures = RewardStripPlan::pictures(stars);
+    for (const QString &picture : pictures) {
+        auto *label = new QLabel(m_pNoticeBar);
+        label->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0);}"));
+        label->setPixmap(QPixmap(picture));
+        m_pNoticeLayout->addWidget(label);
+        m_listAwardLabels.append(label);
+    }
+}
+
+// --- Members and seats ------------------------------------------------------------------------
+
+void ClassRoomBase::createSeatBook(int seats)
+{
+    m_seatBook = SeatBook(seats);
+}
+
+MemberListReader::Exclusions ClassRoomBase::memberExclusions() const
+{
+    const HttpInterFace *data = HttpInterFace::instance();
+    return {data->teacher.user_id, data->user_id, RoomIds::ownUid()};
+}
+
+void ClassRoomBase::room_member(const QString &strMembers)
+{
+    qDebug().noquote() << "strMember:" << MemberListReader::logged(strMembers);
+    const std::optional<QVector<MemberRecord>> list =
+        MemberListReader::readList(strMembers, memberExclusions());
+    if (!list)
+        return;
+    m_members.replace(*list);
+    publishMembers();
+    QVector<uid_t> ids;
+    ids.reserve(list->size());
+    for (const MemberRecord &member : *list)
+        ids.append(member.agoraId);
+    const QVector<uid_t> before = [this] {
+        QVector<uid_t> held;
+        for (int tile = 0; tile < m_seatBook.size(); ++tile)
+            held.append(m_seatBook.memberAt(tile));
+        return held;
+    }();
+    const SeatBook::ListResult result = m_seatBook.seatList(ids);
+    for (const int tile : result.freedTiles)
+        freeSeat(tile, before.at(tile));
+    for (const SeatBook::Seat &seat : result.seated) {
+        // Every seated member is in the list, once.
+        for (const MemberRecord &member : *list) {
+            if (member.agoraId == seat.agoraId) {
+                showSeat(seat, member, SeatCause::List);
+                break;
+            }
+        }
+    }
+    afterMemberList();
+}
+
+void ClassRoomBase::member_join(const QString &strUid, const QString &strName, const QString &strAgoraId,
+                                const QString &strRole)
+{
+    qDebug().noquote() << "strUid" << MemberListReader::logged(strUid) << MemberListReader::logged(strName)
+                       << MemberListReader::logged(strAgoraId) << MemberListReader::logged(strRole);
+    if (strRole == QLatin1String("TEACHER")) {
+        teacherJoined();
+        return;
+    }
+    if (strRole != QLatin1String("STUDENT"))
+        return;
+    const std::optional<MemberRecord> member = MemberListReader::readJoin(strUid, strName, strAgoraId);
+    if (!member)
+        return;
+    const MemberListReader::Exclusions exclusions = memberExclusions();
+    if (member->uid == exclusions.teacherUserId || member->uid == exclusions.ownUserId ||
+        member->agoraId == exclusions.ownAgoraId) {
+        qDebug() << "member join: the teacher or this student, not seated:" << member->uid;
+        return;
+    }
+    if (const std::optional<SeatBook::Join> join = m_seatBook.seatMember(member->agoraId))
+        showSeat(join->seat, *member, join->already ? SeatCause::Rejoin : SeatCause::Join);
+    if (m_members.addIfNew(*member))
+        publishMembers();
+    afterMemberJoin();
+}
+
+void ClassRoomBase::member_offline(const QString &strMsg)
+{
+    qDebug().noquote() << "member_offline:" << MemberListReader::logged(strMsg);
+    const MemberListReader::Leave leave =
+        MemberListReader::readLeave(strMsg, HttpInterFace::instance()->teacher.user_id);
+    if (leave.kind == MemberListReader::Leave::Teacher) {
+        teacherLeft();
+    } else if (leave.kind == MemberListReader::Leave::Student) {
+        const std::optional<uid_t> agoraId = m_members.agoraIdOfUser(leave.userId);
+        if (!agoraId) {
+            qWarning() << "member left: user" << leave.userId << "is no member of this room";
+        } else {
+            const QVector<int> freed = m_seatBook.release(*agoraId);
+            for (const int tile : freed)
+                freeSeat(tile, *agoraId);
+            if (m_members.removeByAgoraId(*agoraId) > 0)
+                publishMembers();
+        }
+    }
+    const QVector<SeatBook::Seat> seats = m_seatBook.repack();
+    for (const SeatBook::Seat &seat : seats)
+        placeSeat(seat);
+}
+
+void ClassRoomBase::user_join(uint uid, int)
+{
+    qDebug() << "user_join:" << uid;
+    if (m_pTeacherVideo && RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
+        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, m_pTeacherVideo->imageVideo());
+}
+
+void ClassRoomBase::user_offline(uint uid, int reason)
+{
+    qDebug() << "user_offline:" << uid << reason;
+}
+
+void ClassRoomBase::publishMembers() const
+{
+    HttpInterFace::instance()->users = m_members.toRoomUsers();
+}
+
+void ClassRoomBase::showSeat(const SeatBook::Seat &, const MemberRecord &, SeatCause) {}
+void ClassRoomBase::freeSeat(int, uid_t) {}
+void ClassRoomBase::placeSeat(const SeatBook::Seat &) {}
+void ClassRoomBase::teacherLeft() {}
+void ClassRoomBase::teacherJoined() {}
+void ClassRoomBase::afterMemberList() {}
+void ClassRoomBase::afterMemberJoin() {}

@@ -14,11 +14,16 @@
 #include "rooms/AnswerRecord.h"
 #include "rooms/BoardArea.h"
 #include "rooms/ContentArea.h"
+#include "rooms/MemberListReader.h"
+#include "rooms/MemberTable.h"
 #include "rooms/RoomDispatch.h"
+#include "rooms/SeatBook.h"
+#include "rooms/ShareKeyRouter.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QMetaObject>
+#include <QPair>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -36,6 +41,7 @@ class QMediaPlayer;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class RoomInfo;
 class VideoWidget;
 
 // What the three classroom windows share: the frameless window with its title bar, class clock
@@ -151,6 +157,9 @@ protected:
     void setContentArea(const ContentArea &area);
     // The title bar, the clock row and nothing else, for a room that lays out no contents yet.
     void layOutShell();
+    // The class clock and the award strip on a page of the room's own (a window-sized page at the
+    // window's corner, so the rooms' window coordinates hold on it) instead of the window.
+    void moveClockRowTo(QWidget *host);
 
     // The end-of-class notice; its Sure runs teacher_end_class.
     void showTeacherEndNotice();
@@ -304,8 +313,9 @@ protected:
     virtual void network_quality(uint uid, int txQuality, int rxQuality);
     virtual void audio_volume(uint uid, int volume);
 
-    // First tick of each class's clock: the room announces itself and asks for the room state.
-    virtual void firstClockTick() = 0;
+    // First tick of each class's clock: the room announces itself (client ready) and asks for the
+    // room state (requestShareObjects).
+    virtual void firstClockTick();
     // Every tick of the class clock, after the clock shows it and before the first tick's work.
     virtual void classClockTicked();
     // Puts the room's own widgets back to the state of a freshly built window. The base has
@@ -318,6 +328,9 @@ protected:
     virtual int ownStarCount() const;
     // The widget that shows the student's own camera, or null while the room has none.
     virtual QWidget *localVideoView() const;
+    // The message server accepted the login again after the connection was lost during the class:
+    // what changed meanwhile was not heard.
+    virtual void reloginAccepted();
 
     // The teacher's tile and the student's own tile, built by the room (null in the shells).
     VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
@@ -383,8 +396,9 @@ protected:
     // Closes the teacher's countdown card, if one is open.
     void closeCountdown();
 
-    // The board area, built once by the room (which lays out its stack).
-    void createBoardArea(const QSize &stackSize, const QSize &boardInset);
+    // The board area, built once by the room (which lays out its stack). Its widgets are children
+    // of host (the window when null): a window-sized page at the window's corner.
+    void createBoardArea(const QSize &stackSize, const QSize &boardInset, QWidget *host = nullptr);
     BoardArea *boardArea() const { return m_pBoardArea.get(); }
     // true: the courseware page with its board over it; false: that board put away.
     void switchBoardPage(bool courseware);
@@ -401,6 +415,78 @@ protected:
     // The own tile's pen badge; the room that has one shows or hides it.
     virtual void setOwnPenBadgeVisible(bool visible);
 
+    // --- Room state: the shared objects of the message server ------------------------------------
+    // What the first tick asks for, each (key, kind), in this order; the base asks for nothing.
+    virtual QVector<QPair<QString, QString>> shareObjectRequests() const;
+    // Asks the message server for them, without waiting for the replies.
+    void requestShareObjects();
+    // How the room tells the keys of shared objects apart (ShareKeyRouter).
+    virtual ShareKeyRouter::Room shareKeyRoom() const;
+    // One handler that a key reaches, with the value's text (uid: the writer of a live change).
+    // The base applies the boards' pages and strokes, the ranking theme, the star counts and the
+    // room info; a room handles its own targets and hands the rest on.
+    virtual void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                                  const QString &uid, const QString &key, const QString &text);
+
+    // A fetched room info: the page the teacher shows (with its courseware), the room's own
+    // members (applyRoomInfoExtras), then the break. A text that is no JSON does nothing; a JSON
+    // value that is no object asks for the whiteboard's page.
+    void applyFetchedRoomInfo(const QString &key, const QString &text);
+    // A live room info: only the break (rooms that follow page changes there override this).
+    virtual void applyLiveRoomInfo(const QString &key, const QString &text);
+    // The room info's members that only some rooms read (the team score bar), between the page
+    // and the break.
+    virtual void applyRoomInfoExtras(const RoomInfo &info);
+    // The room info named a courseware document, which is loading now; the small room turns its
+    // board to the document's page at once, the others wait for the page's report.
+    virtual void coursewareOpened();
+    // The whiteboard page: the board shown in board mode, its strokes asked for under boardKey.
+    void showRoomBoard(const QString &boardKey);
+    // The break: the pen goes whatever rest is; the teacher's video gives way to the tile's
+    // picture during it; one pop-up over the page shown while it lasts, closed when it ends.
+    void applyRest(bool rest);
+    // The ranking list's theme of a "theme" value.
+    void applyTheme(const QString &text);
+    // A "starcount" object: each student's count on the room's tiles (setMemberStarCount) and,
+    // for the student at this client, on the own tile and in the award row.
+    void applyStarCounts(const QString &text);
+    virtual void setMemberStarCount(uid_t member, int count);
+    virtual void setOwnStarCount(int count);
+    // The award row beside the clock: the pictures of the own star total, largest first.
+    void showRewardStrip(int stars);
+    int rewardStripSize() const { return m_listAwardLabels.size(); }
+
+    // --- Members and seats ------------------------------------------------------------------
+    // The room's tiles: seats of the seat book, each taken and freed with a seat position.
+    void createSeatBook(int seats);
+    SeatBook &seatBook() { return m_seatBook; }
+    const SeatBook &seatBook() const { return m_seatBook; }
+    const MemberTable &members() const { return m_members; }
+    // Who a member list does not seat: the teacher and the student at this client.
+    virtual MemberListReader::Exclusions memberExclusions() const;
+    // Why a member takes a tile.
+    enum class SeatCause
+    {
+        List,
+        Join,
+        // An arrival of a member who already holds the tile.
+        Rejoin,
+    };
+    // The room shows the member on the tile that the seat book gave it.
+    virtual void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause);
+    // The tile is free again: its member (formerMember) has left or is no longer listed.
+    virtual void freeSeat(int tile, uid_t formerMember);
+    // After a departure: the tile's seat position is now seat.position.
+    virtual void placeSeat(const SeatBook::Seat &seat);
+    // The teacher left the room ("T" and the teacher's user id).
+    virtual void teacherLeft();
+    // The teacher came (back) into the room.
+    virtual void teacherJoined();
+    // After a member list and after an arrival of a student.
+    virtual void afterMemberList();
+    virtual void afterMemberJoin();
+    // The class data's member list follows the table, for the pages and pop-ups that read it.
+    void publishMembers() const;
     // The button that opens the help panel: the small room's video control, the seat rooms' audio
     // button. Checkable; built once by the room.
     QPushButton *createHelpButton(const QRect &geometry);
@@ -551,6 +637,11 @@ private:
     bool m_bClassActive = false;
     // A class has run since the window's last reset.
     bool m_bResetPending = false;
+    // The connection was lost during the class and has not been accepted again yet.
+    bool m_bReloginPending = false;
     bool m_bDragging = false;
     QPoint m_dragOffset;
+
+    MemberTable m_members;
+    SeatBook m_seatBook{0};
 };

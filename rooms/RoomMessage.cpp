@@ -49,11 +49,6 @@ QJsonValue valueOfType(const QJsonObject &object, const QString &key, QJsonValue
     return QJsonValue(QJsonValue::Undefined);
 }
 
-bool isWholeIn(double value, double low, double high)
-{
-    return std::isfinite(value) && value == std::trunc(value) && value >= low && value <= high;
-}
-
 // A whole JSON number of the key from low to high; 0 when the key is missing, and 0 after a log
 // line for any other value.
 qint64 wholeNumberOf(const QJsonObject &object, const QString &key, qint64 low, qint64 high)
@@ -62,7 +57,7 @@ qint64 wholeNumberOf(const QJsonObject &object, const QString &key, qint64 low, 
     if (value.isUndefined())
         return 0;
     const double number = value.toDouble();
-    if (!isWholeIn(number, double(low), double(high))) {
+    if (!RoomMessage::isWholeIn(number, double(low), double(high))) {
         qWarning().noquote() << QStringLiteral(
                                     "room message: \"%1\" = %2 is no whole number from %3 to %4; read as 0")
                                     .arg(RoomMessage::logged(key))
@@ -81,7 +76,7 @@ std::optional<int> indexIn(const QJsonObject &object, const QString &key, int lo
     const QJsonValue value = object.value(key);
     if (!value.isDouble())
         return RoomMessage::intOf(object, key);
-    if (isWholeIn(value.toDouble(), low, high))
+    if (RoomMessage::isWholeIn(value.toDouble(), low, high))
         return int(value.toDouble());
     qWarning().noquote() << QStringLiteral(
                                 "room message: \"%1\" = %2 is no whole number from %3 to %4; ignored")
@@ -93,6 +88,11 @@ std::optional<int> indexIn(const QJsonObject &object, const QString &key, int lo
 }
 
 } // namespace
+
+bool RoomMessage::isWholeIn(double value, double low, double high)
+{
+    return std::isfinite(value) && value == std::trunc(value) && value >= low && value <= high;
+}
 
 QString RoomMessage::logged(const QString &text)
 {

@@ -90,6 +90,9 @@ public:
     // The width of a share (0 to 20) on a bar of that width: share * barWidth / 20, truncated.
     static int pkPartWidth(int share, int barWidth);
 
+    // Whether a number is whole and from low to high (never for NaN or infinity).
+    static bool isWholeIn(double value, double low, double high);
+
     // The longest piece of a received text that a log line quotes.
     static constexpr int LoggedLength = 200;
     static QString logged(const QString &text);

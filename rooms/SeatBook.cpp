@@ -7,25 +7,40 @@ SeatBook::SeatBook(int seats) : m_tileUid(qMax(0, seats), NoMember), m_tilePosit
 SeatBook::ListResult SeatBook::seatList(const QVector<uid_t> &members)
 {
     ListResult result;
-    const QVector<uid_t> before = m_tileUid;
-    clear();
+    // The members the list names, each once.
+    QVector<uid_t> listed;
     for (const uid_t agoraId : members) {
-        if (agoraId == NoMember || agoraId == 0 || tileOf(agoraId) >= 0 ||
-            result.unseated.contains(agoraId)) {
+        if (agoraId == NoMember || agoraId == 0 || listed.contains(agoraId)) {
             qWarning() << "seats: member list entry" << agoraId << "is no member or listed twice, not seated";
             continue;
         }
-        const int tile = result.seated.size();
-        if (tile >= size()) {
+        listed.append(agoraId);
+    }
+    // Who is no longer listed gives the seat back.
+    for (int tile = 0; tile < size(); ++tile) {
+        if (isOccupied(tile) && !listed.contains(m_tileUid.at(tile))) {
+            free(tile);
+            result.freedTiles.append(tile);
+        }
+    }
+    // As after departures, the seats left are re-packed.
+    if (!result.freedTiles.isEmpty())
+        repack();
+    // Who is seated stays; the others take the first free tiles and positions.
+    for (const uid_t agoraId : qAsConst(listed)) {
+        if (tileOf(agoraId) >= 0)
+            continue;
+        const int tile = firstFreeTile();
+        if (tile < 0) {
             result.unseated.append(agoraId);
             continue;
         }
-        take(tile, tile, agoraId);
-        result.seated.append({tile, tile, agoraId});
+        take(tile, firstFreePosition(), agoraId);
     }
-    for (int tile = result.seated.size(); tile < size(); ++tile) {
-        if (before.at(tile) != NoMember)
-            result.freedTiles.append(tile);
+    for (const uid_t agoraId : qAsConst(listed)) {
+        const int tile = tileOf(agoraId);
+        if (tile >= 0)
+            result.seated.append({tile, m_tilePosition.at(tile), agoraId});
     }
     if (!result.unseated.isEmpty())
         qWarning() << "seats: all" << size() << "seats taken," << result.unseated.size()

@@ -33,11 +33,14 @@ public:
         }
     };
 
-    // A member list: the k-th member takes tile k on position k, for as many as there are
-    // tiles. Tiles past the list are freed: a list sent again (after a reconnection) leaves no
-    // departed member seated. Members past the last tile stay unseated (logged).
+    // A member list. A listed member who holds a seat keeps its tile; the others take the first
+    // free tiles and positions in list order (on an empty book the k-th member sits on tile k at
+    // position k); members no longer listed give their seats back first (a list sent again after a
+    // reconnection leaves no departed member seated) and the seats left are re-packed as after a
+    // departure. Members past the last tile stay unseated (logged).
     struct ListResult
     {
+        // Every seated listed member, in list order.
         QVector<Seat> seated;
         QVector<int> freedTiles;
         QVector<uid_t> unseated;

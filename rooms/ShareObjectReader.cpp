@@ -1,6 +1,7 @@
 #include "rooms/ShareObjectReader.h"
 
 #include "rooms/MemberListReader.h"
+#include "rooms/RoomMessage.h"
 #include "rooms/SkippedEntries.h"
 
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -48,13 +48,12 @@ std::optional<ShareObjectReader::HeaderIcon> headerOf(const QJsonObject &object)
 
 int ShareObjectReader::intOf(const QJsonValue &value)
 {
-    if (!value.isDouble())
+    // The room messages' whole-number rule, without their log line per value: one received object
+    // may hold many entries.
+    if (!value.isDouble() || !RoomMessage::isWholeIn(value.toDouble(), std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()))
         return 0;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max())
-        return 0;
-    return int(number);
+    return int(value.toDouble());
 }
 
 std::optional<int> ShareObjectReader::theme(const QString &text)

@@ -1,34 +1,12 @@
 #include "rooms/TeamContest.h"
 
 #include "rooms/MemberListReader.h"
+#include "rooms/RoomMessage.h"
 #include "rooms/SkippedEntries.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-
-std::optional<QPair<QString, QString>> twoParts(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 2)
-        return std::nullopt;
-    return qMakePair(parts.at(0), parts.at(1));
-}
-
-int share(const QString &part, const QString &ratio)
-{
-    bool ok = false;
-    const qint64 value = part.toLongLong(&ok);
-    if (!ok)
-        return 0;
-    if (value < 0 || value > 20)
-        qWarning() << "ratio: share out of 0 to 20, clamped:" << MemberListReader::logged(ratio);
-    return int(qBound<qint64>(0, value, 20));
-}
-
-} // namespace
 
 QVector<TeamContest::Member> TeamContest::readGroups(const QString &text)
 {
@@ -88,10 +66,8 @@ TeamContest::Places TeamContest::contestPlaces(const QVector<Member> &groups, ui
 
 std::optional<QPair<int, int>> TeamContest::ratioShares(const QString &ratio)
 {
-    const std::optional<QPair<QString, QString>> parts = twoParts(ratio);
-    if (!parts)
-        return std::nullopt;
-    return qMakePair(share(parts->first, ratio), share(parts->second, ratio));
+    // The same shares as the room message's team score.
+    return RoomMessage::pkShares(ratio);
 }
 
 int TeamContest::ratioPartWidth(int share, int barWidth)
@@ -102,5 +78,5 @@ int TeamContest::ratioPartWidth(int share, int barWidth)
 
 std::optional<QPair<QString, QString>> TeamContest::scoreTexts(const QString &score)
 {
-    return twoParts(score);
+    return RoomMessage::splitPair(score);
 }

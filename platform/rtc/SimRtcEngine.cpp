@@ -268,7 +268,7 @@ void SimRtcEngine::scheduleUser(uid_t uid, int generation, int joinAfterMs)
     postDelayed(joinAfterMs, [this, uid, generation] { userJoinsNow(uid, generation); });
 }
 
-void SimRtcEngine::userJoinsNow(uid_t uid, int generation)
+void SimRtcEngine::userJoinsNow(uid_t uid, int generation, bool back)
 {
     int leaveAfter = -1;
     USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT;
@@ -280,7 +280,7 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation)
         RemoteUser &user = m_users[uid];
         user.present = true;
         ++user.session;
-        leaveAfter = user.leaveAfterMs;
+        leaveAfter = back ? -1 : user.leaveTimes(m_channel).first;
         reason = user.reason;
     }
     if (IRtcEngineEventHandler *h = handler())
@@ -292,15 +292,19 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation)
 
 void SimRtcEngine::userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_TYPE reason)
 {
+    int rejoinAfter = -1;
     {
         QMutexLocker lock(&m_mutex);
         if (generation != m_generation || !m_users.contains(uid) || !m_users[uid].present)
             return;
         m_users[uid].present = false;
+        rejoinAfter = m_users[uid].leaveTimes(m_channel).second;
     }
     syncVideo();
     if (IRtcEngineEventHandler *h = handler())
         h->onUserOffline(uid, reason);
+    if (rejoinAfter >= 0)
+        postDelayed(rejoinAfter, [this, uid, generation] { userJoinsNow(uid, generation, true); });
 }
 
 int SimRtcEngine::leaveChannel()
@@ -940,6 +944,18 @@ void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs,
         scheduleUser(uid, generation, joinAfterMs);
 }
 
+void SimRtcEngine::setRemoteRejoin(uid_t uid, int rejoinAfterMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_users[uid].rejoinAfterMs = rejoinAfterMs;
+}
+
+void SimRtcEngine::setRemoteLeaveIn(uid_t uid, const QString &channel, int leaveAfterMs, int rejoinAfterMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_users[uid].leaveIn.insert(channel, qMakePair(leaveAfterMs, rejoinAfterMs));
+}
+
 void SimRtcEngine::setRemoteVideoFormat(uid_t uid, int width, int height, int fps)
 {
     {
@@ -1061,6 +1077,12 @@ void SimRtcEngine::loadScript(const QJsonObject &script)
             qWarning() << "rtc script: remote user names no valid channel; in every channel";
         addRemoteUser(uid, o.value(QStringLiteral("joinAfterMs")).toInt(0),
                       o.value(QStringLiteral("leaveAfterMs")).toInt(-1), USER_OFFLINE_QUIT, channels);
+        setRemoteRejoin(uid, o.value(QStringLiteral("rejoinAfterMs")).toInt(-1));
+        const QJsonObject leaveIn = o.value(QStringLiteral("leaveIn")).toObject();
+        for (auto it = leaveIn.begin(); it != leaveIn.end(); ++it) {
+            const QJsonArray times = it.value().toArray();
+            setRemoteLeaveIn(uid, it.key(), times.at(0).toInt(-1), times.at(1).toInt(-1));
+        }
         setRemoteVideoFormat(uid, o.value(QStringLiteral("width")).toInt(240),
                              o.value(QStringLiteral("height")).toInt(180),
                              o.value(QStringLiteral("fps")).toInt(15));

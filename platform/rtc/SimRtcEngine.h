@@ -78,6 +78,11 @@ public:
     void addRemoteUser(uid_t uid, int joinAfterMs = 0, int leaveAfterMs = -1,
                        USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT,
                        const QStringList &channels = QStringList());
+    // A user who has left after leaveAfterMs comes back rejoinAfterMs later, for good (never when
+    // negative).
+    void setRemoteRejoin(uid_t uid, int rejoinAfterMs);
+    // In that channel the user leaves and comes back at these times instead.
+    void setRemoteLeaveIn(uid_t uid, const QString &channel, int leaveAfterMs, int rejoinAfterMs);
     void setRemoteVideoFormat(uid_t uid, int width, int height, int fps);
     void setRemoteVideoRotation(uid_t uid, int rotation);
     // The user leaves now and is dropped from the script.
@@ -98,10 +103,10 @@ public:
     void setDeviceVolumes(int playback, int recording);
 
     // Reads the JSON script format of the demo: "joinResult", "joinDelayMs",
-    // "qualityIntervalMs", "remoteUsers" [{"uid","joinAfterMs","leaveAfterMs","width","height","fps",
-    // "channels" [names] or "channel" name (none: every channel)}],
-    // "networkQuality" [[tx, rx]...], "lastmileQuality" [q...], "videoDevices" /
-    // "playbackDevices" / "recordingDevices" [{"name","id"}].
+    // "qualityIntervalMs", "remoteUsers"
+    // [{"uid","joinAfterMs","leaveAfterMs","rejoinAfterMs","width","height","fps", "channels" [names] or
+    // "channel" name (none: every channel)}], "networkQuality" [[tx, rx]...], "lastmileQuality" [q...],
+    // "videoDevices" / "playbackDevices" / "recordingDevices" [{"name","id"}].
     void loadScript(const QJsonObject &script);
 
     // Runs fn with the event handler on the callback thread (skipped when none is set).
@@ -144,6 +149,13 @@ private:
     {
         int joinAfterMs = 0;
         int leaveAfterMs = -1;
+        int rejoinAfterMs = -1;
+        // Channel to (leaveAfterMs, rejoinAfterMs) where they differ.
+        QHash<QString, QPair<int, int>> leaveIn;
+        QPair<int, int> leaveTimes(const QString &channel) const
+        {
+            return leaveIn.value(channel, qMakePair(leaveAfterMs, rejoinAfterMs));
+        }
         USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT;
         int width = 240;
         int height = 180;
@@ -162,7 +174,8 @@ private:
     void syncVideo();
     void refreshTimers();
     void scheduleUser(uid_t uid, int generation, int joinAfterMs);
-    void userJoinsNow(uid_t uid, int generation);
+    // back: the user's return after a scripted leave, which stays.
+    void userJoinsNow(uid_t uid, int generation, bool back = false);
     void userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_TYPE reason);
     void onFirstFrame(int kind, uint uid, int width, int height);
     void networkTick();

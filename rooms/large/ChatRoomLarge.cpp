@@ -2,38 +2,285 @@
 
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
+#include "board/BoardView.h"
 #include "media/AgoraRtcEngineInterface.h"
-#include "rooms/OutTestAnswer.h"
+#include "media/ImageVideo.h"
+#include "media/StudentHeaderWidget.h"
+#include "media/VideoWidget.h"
+#include "media/VideoWidgetLarge.h"
+#include "rooms/RoomIds.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QtDebug>
 
-ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent) : ClassRoomBase(parent), m_iDpi(dpi)
+namespace {
+
+const QString ScreenKey = QStringLiteral("screen");
+const QString RoomStateKind = QStringLiteral("1");
+
+void setVisibility(QWidget *widget, ScreenLayout::Visibility visibility)
+{
+    if (widget && visibility != ScreenLayout::Visibility::Keep)
+        widget->setVisible(visibility == ScreenLayout::Visibility::Show);
+}
+
+} // namespace
+
+ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
+    : SeatRoomBase(SeatRoomMetrics::Room::LargeClass, dpi, parent)
 {
     setObjectName(QStringLiteral("ChatRoomLarge"));
-    layOutShell();
-    m_bListenAudioVolume = true;
+    initUi();
+    raise();
+}
+
+void ChatRoomLarge::initUi()
+{
+    const SeatRoomMetrics &m = metrics();
+    // The main stack covers the window: the classroom page (transparent over the window's
+    // background) and the teacher's large video. Its pages are at the window's corner, so the
+    // metrics' window coordinates hold on them.
+    m_pMainStack = new QStackedWidget(this);
+    m_pMainStack->setObjectName(QStringLiteral("ChatRoomLarge_MainStack"));
+    m_pMainStack->setGeometry(0, 0, m.deskWidth, m.deskHeight);
+    m_pClassroomPage = new QWidget;
+    m_pClassroomPage->setObjectName(QStringLiteral("ChatRoomLarge_ClassroomPage"));
+    m_pLargeVideo = new VideoWidgetLarge(m.deskWidth, m.deskHeight);
+    m_pLargeVideo->setObjectName(QStringLiteral("ChatRoomLarge_LargeVideo"));
+    m_pLargeVideo->setGeometry(0, 0, m.deskWidth, m.deskHeight);
+    m_strLargeVideoPlaceholder = m_pLargeVideo->name();
+    m_pMainStack->addWidget(m_pClassroomPage);
+    m_pMainStack->addWidget(m_pLargeVideo);
+    m_pMainStack->setCurrentIndex(ScreenLayout::ClassroomPage);
+    setContentHost(m_pClassroomPage);
+
+    buildSeatRoom();
+    createScoreBadge();
+}
+
+void ChatRoomLarge::createScoreBadge()
+{
+    const SeatRoomMetrics &m = metrics();
+    m_pScoreBadge = new QLabel(m_pClassroomPage);
+    m_pScoreBadge->setObjectName(QStringLiteral("ChatRoomLarge_ScoreBadge"));
+    m_pScoreBadge->setGeometry(m.scoreBadge);
+    m_pScoreBadge->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0);border:none;}"));
+    m_pScoreLabel = new QLabel(tr("0feng"), m_pScoreBadge);
+    m_pScoreLabel->setObjectName(QStringLiteral("ChatRoomLarge_ScoreLabel"));
+    m_pScoreLabel->setGeometry(20, 0, 90, 40);
+    m_pScoreLabel->setAlignment(Qt::AlignCenter);
+    m_pScoreLabel->setStyleSheet(QStringLiteral(
+        "QLabel{background:rgba(100,196,250,0.8);border:none;border-top-left-radius:0px;"
+        "border-top-right-radius: 20px;border-bottom-right-radius: 20px;border-bottom-left-radius: 0px;"
+        "font-size:18px;font-family:Microsoft YaHei;font-weight:bold;color:rgba(255,255,255,1);}"));
+    auto *icon = new QLabel(m_pScoreBadge);
+    icon->setObjectName(QStringLiteral("ChatRoomLarge_ScoreIcon"));
+    icon->setGeometry(0, 0, 40, 40);
+    icon->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0);border:none;"
+                                       "border-image: url(:/Image/BigClass/ic_fen_small.png);}"));
+    icon->raise();
 }
 
 void ChatRoomLarge::initLocalSeat()
 {
-    const uint uid = uint(HttpInterFace::instance()->swid);
+    const HttpInterFace *data = HttpInterFace::instance();
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setCaption(data->teacher.user_name);
+    prepareOwnTile();
+    seatOwnStudent();
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    if (QWidget *view = localVideoView())
-        rtc->setLocalCanvas(uid, view);
+    rtc->setLocalCanvas(RoomIds::ownUid(), localVideoView());
     rtc->enableLocalVideo(true);
     rtc->muteLocalAudio(true);
 }
 
-void ChatRoomLarge::submitOutTest(const QString &data)
+QString ChatRoomLarge::ownTileName() const
 {
-    const QString message = OutTestAnswer::message(data);
-    SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
-    qDebug() << "submitOutTest:" << message;
-    closeOutTestWindow();
+    // The large class's own tile carries the roster number, as the own seat does.
+    return ownSeatName();
 }
 
 void ChatRoomLarge::firstClockTick()
 {
-    SocketHandler::instance()->getShareContent(QStringLiteral("screen"), QStringLiteral("1"));
+    requestScreenMode();
+}
+
+void ChatRoomLarge::requestScreenMode()
+{
+    SocketHandler::instance()->getShareContent(ScreenKey, RoomStateKind);
     SocketHandler::instance()->sendClientReady();
+}
+
+void ChatRoomLarge::reloginAccepted()
+{
+    // The teacher side may have changed the layout while the connection was down: without asking,
+    // the student would stay in the old layout and its channel.
+    qDebug() << "large class: login accepted again; asking for the screen layout";
+    SocketHandler::instance()->getShareContent(ScreenKey, RoomStateKind);
+}
+
+void ChatRoomLarge::receive_share_object_data(const QString &strKey, const QString &strType,
+                                              const QString &strMes)
+{
+    if (strKey == ScreenKey) {
+        applyScreen(strMes, false);
+        return;
+    }
+    SeatRoomBase::receive_share_object_data(strKey, strType, strMes);
+}
+
+void ChatRoomLarge::update_share_object_data(const QString &strUid, const QString &strKey,
+                                             const QString &strType, const QString &strMes)
+{
+    if (strKey == ScreenKey) {
+        applyScreen(strMes, true);
+        return;
+    }
+    SeatRoomBase::update_share_object_data(strUid, strKey, strType, strMes);
+}
+
+void ChatRoomLarge::applyScreen(const QString &text, bool live)
+{
+    if (live && !text.isEmpty())
+        qDebug() << "strMes" << text.left(200);
+    const ScreenLayout::Decision d = ScreenLayout::decide(text, m_screen);
+    if (!d.applies)
+        return;
+    m_screen = d.state;
+    showOverlayBoard(d.overlayBoard);
+    if (d.resetSeats)
+        resetSeatTiles();
+    if (d.join != ScreenLayout::Join::None) {
+        m_pMainStack->setCurrentIndex(d.state.page);
+        if (d.raiseTitleBar)
+            titleBar()->raise();
+        if (d.leaveChannel)
+            AgoraRtcEngineInterface::instance()->exitChannel();
+        switch (d.join) {
+        case ScreenLayout::Join::Group:
+            joinChannel();
+            break;
+        case ScreenLayout::Join::VideoMode:
+            joinVideoModeChannel();
+            break;
+        case ScreenLayout::Join::LargeClass:
+            joinLargeClassChannel();
+            break;
+        case ScreenLayout::Join::None:
+            break;
+        }
+    }
+    if (d.clearBoards && boardArea()) {
+        boardArea()->overlayBoard()->clearAllPages();
+        boardArea()->board()->clearAllPages();
+    }
+    setVisibility(outTestButton(), d.outTestButton);
+    if (m_pTeacherVideo) {
+        if (d.teacherLikeBadge != ScreenLayout::Visibility::Keep)
+            m_pTeacherVideo->setLikeBadgeVisible(d.teacherLikeBadge == ScreenLayout::Visibility::Show);
+        if (d.captionTeacher)
+            m_pTeacherVideo->setCaption(HttpInterFace::instance()->teacher.user_name);
+        if (d.hideTeacherVideo)
+            m_pTeacherVideo->setVideoVisible(false);
+    }
+    for (const QString &key : d.requests)
+        SocketHandler::instance()->getShareContent(key, RoomStateKind);
+}
+
+void ChatRoomLarge::showOverlayBoard(ScreenLayout::Visibility visibility)
+{
+    // The overlay board belongs over the courseware page: a layout with boards shows it there
+    // when the courseware is up, never over the plain board.
+    if (!boardArea() || visibility == ScreenLayout::Visibility::Keep)
+        return;
+    switchBoardPage(visibility == ScreenLayout::Visibility::Show && boardArea()->showsCourseware());
+}
+
+void ChatRoomLarge::joinVideoModeChannel()
+{
+    const HttpInterFace *data = HttpInterFace::instance();
+    const uid_t uid = RoomIds::ownUid();
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    m_pLargeVideo->setName(data->parent_class_teacher.user_name);
+    rtc->setRemoteCanvas(RoomIds::toUid(data->parent_class_teacher.id), m_pLargeVideo->videoFrame());
+    rtc->setChannelProfile(1);
+    rtc->setClientRole(2);
+    const int result = rtc->joinChannel(data->parent_class_agora_token, data->parent_class_room_channel, uid);
+    rtc->setLocalCanvas(uid, m_pLargeVideo->imageVideo());
+    rtc->enableLocalVideo(true);
+    rtc->muteLocalAudio(true);
+    qDebug() << "joinVideoModeChannel:" << result;
+}
+
+void ChatRoomLarge::joinLargeClassChannel()
+{
+    const HttpInterFace *data = HttpInterFace::instance();
+    const uid_t uid = RoomIds::ownUid();
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    if (m_pTeacherVideo) {
+        m_pTeacherVideo->setCaption(data->parent_class_teacher.user_name);
+        rtc->setRemoteCanvas(RoomIds::toUid(data->parent_class_teacher.id), m_pTeacherVideo->imageVideo());
+    }
+    rtc->setChannelProfile(1);
+    rtc->setClientRole(2);
+    const int result = rtc->joinChannel(data->parent_class_agora_token, data->parent_class_room_channel, uid);
+    // The own camera goes to the own tile: after the video layout it would stay on the hidden inset.
+    rtc->setLocalCanvas(uid, localVideoView());
+    rtc->enableLocalVideo(true);
+    qDebug() << "joinLargeClassChannel:" << result;
+}
+
+void ChatRoomLarge::resetSeatTiles()
+{
+    for (int i = 0; i < SeatCount; ++i) {
+        if (seat(i) && seat(i)->isOnStage())
+            returnSeatFromStage(i);
+    }
+    if (m_pOwnVideo) {
+        AgoraRtcEngineInterface::instance()->muteLocalAudio(true);
+        returnOwnTile();
+        m_pOwnVideo->setVoiceBadgeVisible(false);
+        m_pOwnVideo->setPenBadgeVisible(false);
+    }
+    if (m_uStageUid != RoomIds::None) {
+        AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+        rtc->muteRemoteVideo(m_uStageUid, true);
+        rtc->setRemoteCanvas(m_uStageUid, nullptr);
+        m_uStageUid = RoomIds::None;
+    }
+    if (VideoWidget *stage = stageVideo()) {
+        stage->setVoiceBadgeVisible(false);
+        stage->setPenBadgeVisible(false);
+        stage->hide();
+    }
+    setPenEnabled(false);
+}
+
+void ChatRoomLarge::remoteVideoShown(uid_t uid)
+{
+    // The parent class's teacher: seen on the teacher tile in the large-class layout (the large
+    // video shows every picture it gets).
+    if (RoomIds::matches(uid, HttpInterFace::instance()->parent_class_teacher.id)) {
+        if (m_pTeacherVideo && m_screen.layout == ScreenLayout::LargeClassLayout)
+            m_pTeacherVideo->setVideoVisible(true);
+        return;
+    }
+    SeatRoomBase::remoteVideoShown(uid);
+}
+
+void ChatRoomLarge::resetRoom(bool confirmedLeave)
+{
+    SeatRoomBase::resetRoom(confirmedLeave);
+    // The next class starts as a fresh window does: no layout chosen yet, the classroom page, the
+    // teacher tile without the like badge, no names from this class.
+    m_screen = ScreenLayout::State();
+    m_pMainStack->setCurrentIndex(ScreenLayout::ClassroomPage);
+    if (m_pTeacherVideo) {
+        m_pTeacherVideo->setLikeBadgeVisible(false);
+        m_pTeacherVideo->setCaption(QString());
+    }
+    m_pLargeVideo->setName(m_strLargeVideoPlaceholder);
+    m_pLargeVideo->setVideoVisible(false);
 }

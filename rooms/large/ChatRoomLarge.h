@@ -1,10 +1,18 @@
 #pragma once
 
-#include "rooms/ClassRoomBase.h"
+#include "rooms/large/ScreenLayout.h"
+#include "rooms/seats/SeatRoomBase.h"
 
-// The classroom window of large classes (class mode 7). It joins its RTC channel itself once the
-// room's screen layout is known; the lobby only prepares the student's own seat.
-class ChatRoomLarge : public ClassRoomBase
+class QLabel;
+class QStackedWidget;
+class VideoWidgetLarge;
+
+// The classroom window of large classes (class mode 7): the seat room's board, side column and
+// sixteen seats on a classroom page, and the teacher's large video on a second page of a
+// window-sized main stack, with the title bar over both. The window opens in no RTC channel: the
+// room's shared object "screen" picks one of three layouts, and each layout joins its own channel
+// (the class's own as a broadcaster, or the parent class's as audience).
+class ChatRoomLarge : public SeatRoomBase
 {
     Q_OBJECT
 
@@ -12,18 +20,71 @@ public:
     // dpi: the screen's horizontal resolution, which the lobby measured at start.
     explicit ChatRoomLarge(int dpi, QWidget *parent = nullptr);
 
-    // The student's own seat and local video, with the microphone muted. Joins no channel.
+    // The student's own tile and seat and the local picture, with the microphone muted. Joins no
+    // channel.
     void initLocalSeat();
 
-    // Hands in the out-of-class test: data is the text the test page submitted.
-    void submitOutTest(const QString &data);
+    // Asks the message server for the shared object "screen", then announces the client. Once a
+    // class, on the first tick of its clock; again after the connection was lost and accepted.
+    void requestScreenMode();
+    // What a value of the shared object "screen" does (live: a change the teacher side made, else
+    // the fetched value): the layout, its page and RTC channel, the boards, seats and requests.
+    void applyScreen(const QString &text, bool live);
 
-    int dpi() const { return m_iDpi; }
+    // The three channels; each expects the channel before to have been left. The group layout
+    // joins the class's own channel (joinChannel, from the seat rooms).
+    // The parent class's channel as audience: its teacher on the large video, the own camera in
+    // its inset, the microphone muted.
+    void joinVideoModeChannel();
+    // The parent class's channel as audience: its teacher on the teacher tile, the own camera on
+    // the own tile.
+    void joinLargeClassChannel();
+    // Every seat the teacher called onto the board goes home with its voice closed; the own tile
+    // back in its panel with the microphone muted; the stage emptied; drawing off.
+    void resetSeatTiles();
+
+    // What the last "screen" value left.
+    int screenMode() const { return m_screen.screenMode; }
+    int teacherMode() const { return m_screen.teacherMode; }
+    // ScreenLayout::Layout: 0 video, 1 large-class, 2 group layout.
+    int layoutNumber() const { return m_screen.layout; }
+    const ScreenLayout::State &screenState() const { return m_screen; }
+
+public slots:
+    // The audio button opens (checked) or closes the help panel.
+    void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
 
 protected:
+    ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Large; }
+    QStackedWidget *mainStack() const { return m_pMainStack; }
+    QWidget *classroomPage() const { return m_pClassroomPage; }
+    VideoWidgetLarge *largeVideo() const { return m_pLargeVideo; }
+    QLabel *scoreBadge() const { return m_pScoreBadge; }
+    QLabel *scoreLabel() const { return m_pScoreLabel; }
+
     // Asks for the room's screen layout (which then decides the channel), then announces itself.
     void firstClockTick() override;
+    QString ownTileName() const override;
+    void receive_share_object_data(const QString &strKey, const QString &strType,
+                                   const QString &strMes) override;
+    void update_share_object_data(const QString &strUid, const QString &strKey, const QString &strType,
+                                  const QString &strMes) override;
+    void remoteVideoShown(uid_t uid) override;
+    void resetRoom(bool confirmedLeave) override;
+    void reloginAccepted() override;
+
+    ScreenLayout::State m_screen;
 
 private:
-    int m_iDpi;
+    void initUi();
+    void createScoreBadge();
+    void showOverlayBoard(ScreenLayout::Visibility visibility);
+
+    QStackedWidget *m_pMainStack = nullptr;
+    QWidget *m_pClassroomPage = nullptr;
+    VideoWidgetLarge *m_pLargeVideo = nullptr;
+    QLabel *m_pScoreBadge = nullptr;
+    QLabel *m_pScoreLabel = nullptr;
+    // What the large video shows as the teacher's name before a class names one.
+    QString m_strLargeVideoPlaceholder;
 };

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QtDebug>
 
@@ -30,6 +31,8 @@ constexpr const char *VoiceClosedIcon = ":/Image/sixteen/xszb_icon_novoice.png";
 // A volume above this is speaking.
 constexpr int SpeakingVolume = 50;
 constexpr int HeadPictureCount = 24;
+// What the lottery page is told about the seat rooms.
+constexpr int SeatLotteryMode = 16;
 // Where a student called onto the stage stands on the board.
 constexpr QPoint StagePlace(40, 40);
 
@@ -70,8 +73,33 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
     setOverlayHome(this);
 }
 
+void SeatRoomBase::buildSeatRoom()
+{
+    const SeatRoomMetrics &m = m_metrics;
+    placeClockRow();
+    createCornerButtons();
+    createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 15), contentHost());
+    boardArea()->stack()->setGeometry(m.boardStack);
+    createSideColumn();
+    createStageTile();
+    createSeatArea();
+    createResponder(m.responderSize(), true);
+    createPages(m.pageSize());
+
+    // The title bar and the window's controls over everything else; the pen tools wait for the
+    // teacher at the class's start.
+    titleBar()->raise();
+    outTestButton()->raise();
+    helpButton()->raise();
+    hintLabel()->raise();
+    penButton()->setEnabled(true);
+    undoButton()->setEnabled(true);
+}
+
 void SeatRoomBase::placeClockRow()
 {
+    if (contentHost() != this)
+        moveClockRowTo(contentHost());
     titleBar()->setGeometry(m_metrics.titleBar);
     clockLabel()->setGeometry(m_metrics.clock);
     noticeBar()->setGeometry(m_metrics.strip);
@@ -80,12 +108,13 @@ void SeatRoomBase::placeClockRow()
 void SeatRoomBase::createSideColumn()
 {
     const SeatRoomMetrics &m = m_metrics;
-    m_pTeacherVideo = new VideoWidget(0, m.sideWidth, m.tileHeight, this);
+    QWidget *host = contentHost();
+    m_pTeacherVideo = new VideoWidget(0, m.sideWidth, m.tileHeight, host);
     m_pTeacherVideo->setObjectName(QStringLiteral("ChatRoomSixTeen_TeacherVideo"));
     m_pTeacherVideo->setFixedSize(m.teacherTile.size());
     m_pTeacherVideo->setGeometry(m.teacherTile);
 
-    m_pOwnPanel = panelLabel("ChatRoomSixTeen_OwnPanel", m.ownPanel, this);
+    m_pOwnPanel = panelLabel("ChatRoomSixTeen_OwnPanel", m.ownPanel, host);
     createPenTools(m_pOwnPanel, m.penButton, m.undoButton, m.buttonIconSide, 0);
     m_pHandUpBtn = cornerButton("ChatRoomSixTeen_HandUpBtn", m.handUpButton, m_pOwnPanel);
     m_pHandUpBtn->setCheckable(true);
@@ -102,7 +131,7 @@ void SeatRoomBase::createSideColumn()
     connect(m_pHandUpBtn, &QPushButton::clicked, this, &SeatRoomBase::hand_up);
     connect(m_pHandUpTimer, &QTimer::timeout, this, &SeatRoomBase::hand_time_out);
 
-    m_pHintPicture = panelLabel("ChatRoomSixTeen_HintPicture", m.hint, this);
+    m_pHintPicture = panelLabel("ChatRoomSixTeen_HintPicture", m.hint, host);
     m_pHintPicture->setAlignment(Qt::AlignCenter);
     if (m.hintHeight > 0) {
         m_pHintPicture->setPixmap(QPixmap(QStringLiteral(":/Image/sixteen/img_tishi.png"))
@@ -131,7 +160,7 @@ void SeatRoomBase::createStageTile()
 void SeatRoomBase::createSeatArea()
 {
     const SeatRoomMetrics &m = m_metrics;
-    m_pSeatArea = panelLabel("ChatRoomSixTeen_SeatArea", m.seatArea, this);
+    m_pSeatArea = panelLabel("ChatRoomSixTeen_SeatArea", m.seatArea, contentHost());
     for (int i = 0; i < SeatCount; ++i) {
         auto *tile = new StudentHeaderWidget(m.seatScale, m_pSeatArea);
         tile->setObjectName(QStringLiteral("ChatRoomSixTeen_Seat%1").arg(i));
@@ -147,7 +176,9 @@ void SeatRoomBase::createCornerButtons()
     m_pOutTestBtn = cornerButton("ChatRoomSizTeen_OutTest", m_metrics.outTestButton, this);
     m_pOutTestBtn->hide();
     connect(m_pOutTestBtn, &QPushButton::clicked, this, &SeatRoomBase::open_out_test);
-    createHelpButton(m_metrics.audioButton);
+    QPushButton *audio = createHelpButton(m_metrics.audioButton);
+    if (contentHost() != this)
+        audio->setParent(contentHost());
 }
 
 StudentHeaderWidget *SeatRoomBase::seat(int index) const
@@ -190,17 +221,69 @@ void SeatRoomBase::open_out_test()
     openOutTestWindow(m_iDpi);
 }
 
-void SeatRoomBase::seatOwnStudent()
+void SeatRoomBase::joinChannel()
 {
-    StudentHeaderWidget *own = seat(0);
-    if (!own)
+    const HttpInterFace *data = HttpInterFace::instance();
+    const QString token = data->agora_token;
+    const QString channel = data->channel;
+    const uid_t uid = RoomIds::ownUid();
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setCaption(data->teacher.user_name);
+    qDebug() << "strToken:" << token << ":strRoomId " << channel << ":iUid " << uid;
+    prepareOwnTile();
+    seatOwnStudent();
+
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->setLocalCanvas(uid, localVideoView());
+    rtc->setVideoProfile(13);
+    rtc->setAudioProfile();
+    rtc->disableDualStream();
+    rtc->setChannelProfile(1);
+    rtc->enableWebInterop();
+    rtc->setClientRole(1);
+    rtc->setRemoteDefaultVideoStreamType(0);
+    rtc->setVolumeIndication(500, 3);
+    // A failed join is only logged: the class goes on without media.
+    const int result = rtc->joinChannel(token, channel, uid);
+    rtc->enableLocalVideo(true);
+    // The student starts muted; the teacher opens the microphone.
+    rtc->muteLocalAudio(true);
+    selectSavedCamera();
+    qDebug() << "joinChannel:" << result;
+}
+
+void SeatRoomBase::prepareOwnTile()
+{
+    if (!m_pOwnVideo)
         return;
+    m_pOwnVideo->setName(ownTileName());
+    m_pOwnVideo->setVoiceBadgeVisible(false);
+    m_pOwnVideo->setPenBadgeVisible(false);
+    m_pOwnVideo->show();
+}
+
+QString SeatRoomBase::ownTileName() const
+{
+    return HttpInterFace::instance()->name;
+}
+
+QString SeatRoomBase::ownSeatName()
+{
     const HttpInterFace *data = HttpInterFace::instance();
     const MemberRecord record{RoomIds::ownUid(), data->user_id, data->name};
     // The number of the last roster entry with the student's account.
     const int number =
         MemberTable::rosterNumber(data->enterRoomUsers, record, MemberTable::RosterKey::UserId);
-    own->setName(MemberTable::seatName(number, data->name));
+    return MemberTable::seatName(number, data->name);
+}
+
+void SeatRoomBase::seatOwnStudent()
+{
+    StudentHeaderWidget *own = seat(0);
+    if (!own)
+        return;
+    const MemberRecord record{RoomIds::ownUid(), HttpInterFace::instance()->user_id, QString()};
+    own->setName(ownSeatName());
     own->setOnline(true);
     own->setOccupied(true);
     own->setUid(record.agoraId);
@@ -225,6 +308,23 @@ void SeatRoomBase::returnOwnTile()
     m_pOwnVideo->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_pOwnVideo->setGeometry(m_metrics.ownTile);
     m_pOwnVideo->show();
+}
+
+void SeatRoomBase::returnSeatFromStage(int index)
+{
+    StudentHeaderWidget *tile = seat(index);
+    if (!tile)
+        return;
+    if (tile->parentWidget() != m_pSeatArea)
+        tile->setParent(m_pSeatArea);
+    tile->setOnStage(false);
+    tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
+    tile->setAudioOpen(false);
+    tile->move(tile->homePosition());
+    tile->setSpeaking(false);
+    tile->show();
+    if (tile->uid() != StudentHeaderWidget::NoUid)
+        AgoraRtcEngineInterface::instance()->muteRemoteAudio(tile->uid(), true);
 }
 
 // --- the engine's reports ---------------------------------------------------------------------
@@ -861,7 +961,7 @@ QJsonObject SeatRoomBase::lotteryInfo() const
         const int index = seatOf(RoomIds::toUid(user.id));
         avatars << (index >= 0 ? m_seats[size_t(index)]->avatarIndex() : 0);
     }
-    return RoomPageData::lotteryInfo(roster, m_iLotteryType, lotteryMode(), avatars);
+    return RoomPageData::lotteryInfo(roster, m_iLotteryType, SeatLotteryMode, avatars);
 }
 
 QJsonObject SeatRoomBase::answerResultsForLoadedPage() const

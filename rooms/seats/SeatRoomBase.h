@@ -42,6 +42,10 @@ public:
     // Hands in the out-of-class test: data is the text the test page submitted.
     void submitOutTest(const QString &data);
 
+    // Joins the class's own RTC channel as a broadcaster with the microphone muted (a failed join
+    // is only logged), and sets up the student's own tile and seat.
+    void joinChannel();
+
     // What the teacher and the room state switch.
     // A head picture (1 to 24) on every seat of that member that is online.
     void setHeaderIcon(uid_t uid, int icon);
@@ -85,7 +89,19 @@ protected:
     // "in_test_statistic": the class's test statistic panel over the board ("open", "close").
     RoomDispatch::Domain testStatisticRow();
 
+    // The whole tree of a seat room from the pieces below, on the content host, with the window's
+    // controls over everything else and the pen tools enabled (a class's set-up disables them).
+    void buildSeatRoom();
+
     // --- The pieces of the tree, each placed at its home from the metrics ---------------------
+    // Where the pieces below go (the window unless the room names a window-sized page at the
+    // window's corner, whose coordinates are then the window's). The out-of-class test button
+    // and the stage tile stay on the window.
+    void setContentHost(QWidget *host) { m_pContentHost = host; }
+    QWidget *contentHost() const
+    {
+        return m_pContentHost ? m_pContentHost : const_cast<SeatRoomBase *>(this);
+    }
     // The title bar, the class clock and the reward strip.
     void placeClockRow();
     // The teacher tile, the own panel with its buttons and the own tile, the hand-up timer and the
@@ -110,8 +126,17 @@ protected:
 
     // The student's own seat: seat 0 with the number on the class's roster and the name.
     void seatOwnStudent();
+    // The own tile's name, its badges hidden, shown.
+    void prepareOwnTile();
+    // What the own tile shows as its name.
+    virtual QString ownTileName() const;
+    // The number on the class's roster and the name, as the own seat shows them.
+    static QString ownSeatName();
     // The own tile back in its panel, at its home above the buttons.
     void returnOwnTile();
+    // A seat the teacher had called onto the board back at its home in the seat area, its audio
+    // closed (the student's voice muted).
+    void returnSeatFromStage(int index);
     // Whom the stage tile shows (RoomIds::None: nobody).
     uid_t stageUid() const { return m_uStageUid; }
 
@@ -144,14 +169,12 @@ protected:
     void moveStudentTile(qint64 uid, const QPoint &point) override;
     // The present members' seats.
     QList<RankingRow> rankingRows() const override;
-    // The roster with the head pictures of the members' seats.
+    // The roster with the head pictures of the members' seats; the seat rooms' "mode" 16.
     QJsonObject lotteryInfo() const override;
     // The page gets every right answer with its picture and the own account.
     QJsonObject answerResultsForLoadedPage() const override;
     AnswerRules answerRules() const override;
     bool sendsUnreadableGameResult() const override { return true; }
-    // The lottery page's "mode".
-    virtual int lotteryMode() const = 0;
 
     // The test statistic panel and its dim layer, when open.
     void closeTestStatistic();
@@ -200,6 +223,7 @@ private:
     void resetHandUp();
 
     int m_iDpi;
+    QWidget *m_pContentHost = nullptr;
     std::array<StudentHeaderWidget *, SeatCount> m_seats{};
     QLabel *m_pOwnPanel = nullptr;
     QLabel *m_pHintPicture = nullptr;

@@ -13,10 +13,6 @@ public:
     // dpi: the screen's horizontal resolution, which the lobby measured at start.
     explicit ChatRoomSixTeen(int dpi, QWidget *parent = nullptr);
 
-    // Joins the class's RTC channel as the student with the microphone muted, and sets up the
-    // student's own tile and seat.
-    void joinChannel();
-
 public slots:
     // The audio button opens (checked) or closes the help panel.
     void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
@@ -24,11 +20,7 @@ public slots:
 protected:
     // The domains of the sixteen-seat window, in the order they are tested.
     RoomDispatch dispatchTable() override;
-    int lotteryMode() const override { return 16; }
-
-    void firstClockTick() override;
-    // Asks the message server for the room's shared objects.
-    virtual void requestShareObjects();
+    ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
 
 private:
     void initUi();

@@ -9,13 +9,16 @@
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
 #include "rooms/RoomIds.h"
+#include "rooms/RoomInfo.h"
 #include "rooms/RoomMessage.h"
+#include "rooms/TeamContest.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -67,6 +70,12 @@ ChatRoomSix::ChatRoomSix(QWidget *parent) : ClassRoomBase(parent)
     qDebug() << "small-class window: desk" << deskWidth() << deskHeight() << "content" << area.width
              << area.height << "top" << area.top;
     setContentArea(area);
+    createSeatBook(SmallRoomMetrics::SeatCount);
+    m_pGroupRequestTimer = new QTimer(this);
+    m_pGroupRequestTimer->setSingleShot(true);
+    m_pGroupRequestTimer->setInterval(200);
+    connect(m_pGroupRequestTimer, &QTimer::timeout, this,
+            [] { SocketHandler::instance()->getShareContent(QStringLiteral("Group"), QStringLiteral("1")); });
     initUi();
     connectWidgetSignals();
     raise();
@@ -244,7 +253,7 @@ void ChatRoomSix::createTiles()
         tile->setVoiceBadgeVisible(true);
         tile->setPenBadgeVisible(false);
         m_pStudentVideos[size_t(i)] = tile;
-        m_mapSeatTaken.insert(i, false);
+        m_rectStudentHome[size_t(i)] = home;
     }
     m_strSeatPlaceholder = m_pStudentVideos[0]->name();
 }
@@ -292,20 +301,6 @@ void ChatRoomSix::joinChannel()
         qWarning() << "small-class window: joining the RTC channel gave" << result;
     rtc->enableLocalVideo(true);
     selectSavedCamera();
-}
-
-void ChatRoomSix::firstClockTick()
-{
-    SocketHandler::instance()->sendClientReady();
-    requestShareObjects();
-}
-
-void ChatRoomSix::requestShareObjects()
-{
-    SocketHandler *socket = SocketHandler::instance();
-    socket->getShareContent(QStringLiteral("classroominfo"), QStringLiteral("1"));
-    socket->getShareContent(QStringLiteral("starcount"), QStringLiteral("1"));
-    socket->getShareContent(QStringLiteral("Group"), QStringLiteral("1"));
 }
 
 // --- what the teacher switches ----------------------------------------------------------------
@@ -382,6 +377,8 @@ void ChatRoomSix::movie_finished()
 
 void ChatRoomSix::resetRoom(bool)
 {
+    m_pGroupRequestTimer->stop();
+    m_rectPkSlots.fill(QRect());
     resetTiles();
     resetPkBar();
     m_pTeacherVideo->setVideoVisible(false);
@@ -406,29 +403,8 @@ void ChatRoomSix::resetRoom(bool)
 
 void ChatRoomSix::resetTiles()
 {
-    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i) {
-        VideoWidget *tile = m_pStudentVideos[size_t(i)];
-        const QRect home = m_metrics.studentHome[size_t(i)];
-        tile->hide();
-        if (tile->parentWidget() != this)
-            tile->setParent(this);
-        if (tile->displayMode() != 2)
-            tile->setDisplayMode(2);
-        tile->setGeometry(home);
-        tile->setHomeGeometry(home);
-        tile->setUid(RoomIds::None);
-        tile->setOccupied(false);
-        tile->setAudioOpen(false);
-        tile->setVideoVisible(false);
-        tile->setVideoBlanked(false);
-        tile->setVoiceBadgeVisible(true);
-        tile->setPenBadgeVisible(false);
-        tile->setSignalBadgeVisible(true);
-        tile->setStarCount(0);
-        tile->clearPkTeam();
-        tile->setName(m_strSeatPlaceholder);
-        m_mapSeatTaken.insert(i, false);
-    }
+    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i)
+        freeStudentTile(i);
 
     VideoWidget *own = m_pOwnVideo;
     own->hide();
@@ -450,6 +426,30 @@ void ChatRoomSix::resetTiles()
     own->setStarCount(0);
     own->setPkTeam(QStringLiteral("red"));
     own->setName(m_strSeatPlaceholder);
+}
+
+void ChatRoomSix::freeStudentTile(int seat)
+{
+    VideoWidget *tile = m_pStudentVideos[size_t(seat)];
+    const QRect home = m_metrics.studentHome[size_t(seat)];
+    tile->hide();
+    if (tile->parentWidget() != this)
+        tile->setParent(this);
+    if (tile->displayMode() != 2)
+        tile->setDisplayMode(2);
+    tile->setGeometry(home);
+    tile->setHomeGeometry(home);
+    tile->setUid(RoomIds::None);
+    tile->setOccupied(false);
+    tile->setAudioOpen(false);
+    tile->setVideoVisible(false);
+    tile->setVideoBlanked(false);
+    tile->setVoiceBadgeVisible(true);
+    tile->setPenBadgeVisible(false);
+    tile->setSignalBadgeVisible(true);
+    tile->setStarCount(0);
+    tile->clearPkTeam();
+    tile->setName(m_strSeatPlaceholder);
 }
 
 void ChatRoomSix::resetPkBar()
@@ -625,12 +625,6 @@ void ChatRoomSix::setPkScore(const QString &red, const QString &blue)
 {
     m_pBlueScoreLabel->setText(blue);
     m_pRedScoreLabel->setText(red);
-}
-
-void ChatRoomSix::showPkImage(bool visible)
-{
-    // The team contest's picture belongs to the contest's own state; see the room state.
-    Q_UNUSED(visible)
 }
 
 void ChatRoomSix::onVideoChange(const RoomMessage &message)
@@ -872,4 +866,192 @@ QList<RankingRow> ChatRoomSix::rankingRows() const
             rows << line(tile);
     }
     return rows;
+}
+
+// --- room state: stars, teams, the score bar ------------------------------------------------
+
+QVector<QPair<QString, QString>> ChatRoomSix::shareObjectRequests() const
+{
+    return {{QStringLiteral("classroominfo"), QStringLiteral("1")},
+            {QStringLiteral("starcount"), QStringLiteral("1")},
+            {QStringLiteral("Group"), QStringLiteral("1")}};
+}
+
+void ChatRoomSix::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                                   const QString &uid, const QString &key, const QString &text)
+{
+    switch (target) {
+    case ShareKeyRouter::Target::TeamColours:
+        applyTeamColours(text);
+        return;
+    case ShareKeyRouter::Target::TeamLayout:
+        applyTeamLayout(text);
+        return;
+    default:
+        ClassRoomBase::applyShareObject(target, delivery, uid, key, text);
+        return;
+    }
+}
+
+void ChatRoomSix::applyRoomInfoExtras(const RoomInfo &info)
+{
+    if (info.ratio) {
+        if (const auto shares = TeamContest::ratioShares(*info.ratio)) {
+            setPkPartWidths(TeamContest::ratioPartWidth(shares->first, m_metrics.pkBarWidth),
+                            TeamContest::ratioPartWidth(shares->second, m_metrics.pkBarWidth));
+        }
+    }
+    if (info.score) {
+        if (const auto scores = TeamContest::scoreTexts(*info.score))
+            setPkScore(scores->first, scores->second);
+    }
+}
+
+void ChatRoomSix::coursewareOpened()
+{
+    BoardView *board = boardArea()->overlayBoard();
+    board->setBoardMode(QStringLiteral("ppt"));
+    board->switchPage(m_iPageNum);
+}
+
+void ChatRoomSix::setMemberStarCount(uid_t member, int count)
+{
+    for (VideoWidget *tile : m_pStudentVideos) {
+        if (RoomIds::matches(tile->uid(), member))
+            tile->setStarCount(count);
+    }
+}
+
+void ChatRoomSix::setOwnStarCount(int count)
+{
+    m_pOwnVideo->setStarCount(count);
+}
+
+namespace {
+
+QString teamWord(bool red)
+{
+    return red ? QStringLiteral("red") : QStringLiteral("blue");
+}
+
+} // namespace
+
+void ChatRoomSix::applyTeamColours(const QString &text)
+{
+    const QVector<TeamContest::Member> groups = TeamContest::readGroups(text);
+    for (const TeamContest::Member &member : groups) {
+        if (RoomIds::isOwn(member.id)) {
+            m_pOwnVideo->setPkTeam(teamWord(member.red));
+            m_pOwnVideo->setDisplayMode(1);
+        }
+    }
+    for (const TeamContest::Member &member : groups) {
+        for (VideoWidget *tile : m_pStudentVideos) {
+            if (RoomIds::matches(tile->uid(), member.id)) {
+                tile->setDisplayMode(2);
+                tile->setPkTeam(teamWord(member.red));
+            }
+        }
+    }
+}
+
+void ChatRoomSix::applyTeamLayout(const QString &text)
+{
+    showPkImage(true);
+    const QVector<TeamContest::Member> groups = TeamContest::readGroups(text);
+    QVector<uid_t> tileIds;
+    for (VideoWidget *tile : m_pStudentVideos)
+        tileIds.append(tile->uid());
+    const TeamContest::Places places = TeamContest::contestPlaces(groups, RoomIds::ownUid(), true, tileIds);
+    const auto placeTile = [this](VideoWidget *tile, int place) {
+        tile->setParent(m_pPkOverlay);
+        tile->move(m_rectPkSlots[size_t(place)].topLeft());
+        tile->setPkTeam(teamWord(place % 2 == 0));
+        tile->setDisplayMode(2);
+        tile->show();
+    };
+    if (places.own) {
+        m_pOwnVideo->setFixedSize(m_metrics.videoWidth, m_metrics.videoHeight);
+        placeTile(m_pOwnVideo, *places.own);
+    }
+    for (const auto &tilePlace : places.tiles)
+        placeTile(m_pStudentVideos[size_t(tilePlace.first)], tilePlace.second);
+}
+
+void ChatRoomSix::showPkImage(bool visible)
+{
+    if (!m_pPkOverlay)
+        return;
+    QWidget *page = boardArea()->currentBoard();
+    if (m_pPkOverlay->parentWidget() != page)
+        m_pPkOverlay->setParent(page);
+    const QSize size(m_metrics.boardWidth, m_metrics.boardHeight);
+    // Scaled once per class: the picture and the board keep their sizes.
+    if (!m_pPkOverlay->pixmap() || m_pPkOverlay->pixmap()->size() != size) {
+        m_pPkOverlay->setPixmap(QPixmap(QStringLiteral(":/Image/chatroom/zb_img_pk.png"))
+                                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    m_pPkOverlay->setVisible(visible);
+    if (visible)
+        m_pPkOverlay->raise();
+}
+
+// --- members and seats ------------------------------------------------------------------------
+
+void ChatRoomSix::showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause)
+{
+    VideoWidget *tile = m_pStudentVideos[size_t(seat.tile)];
+    const int number = MemberTable::rosterNumber(HttpInterFace::instance()->enterRoomUsers, member,
+                                                 MemberTable::RosterKey::RtcId);
+    tile->setName(QStringLiteral("%1 %2").arg(number).arg(member.name));
+    // A listed student on the board (or in the contest) stays where the teacher put it.
+    const bool inPlace = cause == SeatCause::List && (tile->isAudioOpen() || tile->parentWidget() != this);
+    if (cause != SeatCause::Rejoin)
+        tile->setHomeGeometry(m_rectStudentHome[size_t(seat.position)]);
+    if (!inPlace) {
+        if (tile->parentWidget() != this)
+            tile->setParent(this);
+        tile->setGeometry(tile->homeGeometry());
+    }
+    tile->setUid(member.agoraId);
+    tile->setOccupied(true);
+    tile->show();
+    tile->setPenBadgeVisible(false);
+    tile->setVoiceBadgeVisible(cause == SeatCause::Join);
+    if (cause != SeatCause::Join)
+        tile->setSignalBadgeVisible(false);
+    AgoraRtcEngineInterface::instance()->setRemoteCanvas(member.agoraId, tile->imageVideo());
+}
+
+void ChatRoomSix::freeSeat(int tile, uid_t formerMember)
+{
+    freeStudentTile(tile);
+    // The member's video goes with the tile, unless the member sits on another tile now.
+    if (formerMember != SeatBook::NoMember && seatBook().tileOf(formerMember) < 0)
+        AgoraRtcEngineInterface::instance()->setRemoteCanvas(formerMember, nullptr);
+}
+
+void ChatRoomSix::placeSeat(const SeatBook::Seat &seat)
+{
+    VideoWidget *tile = m_pStudentVideos[size_t(seat.tile)];
+    const QRect home = m_rectStudentHome[size_t(seat.position)];
+    tile->setHomeGeometry(home);
+    // A student on the board goes to the new home when taken down.
+    if (!tile->isAudioOpen() && tile->parentWidget() == this)
+        tile->setGeometry(home);
+}
+
+void ChatRoomSix::teacherLeft()
+{
+    m_pTeacherVideo->setVideoVisible(false);
+    setPenEnabled(false);
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    rtc->muteLocalAudio(false);
+    rtc->muteLocalVideo(false);
+}
+
+void ChatRoomSix::afterMemberJoin()
+{
+    SocketHandler::instance()->getShareContent(QStringLiteral("starcount"), QStringLiteral("1"));
+    m_pGroupRequestTimer->start();
 }

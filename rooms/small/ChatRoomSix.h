@@ -4,13 +4,13 @@
 #include "rooms/ClassRoomBase.h"
 #include "rooms/small/SmallRoomMetrics.h"
 
-#include <QMap>
 #include <QMovie>
 #include <QPointer>
 #include <array>
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class VideoWidget;
 
 // The classroom window of one-to-one and one-to-six lessons (class modes 1 and 2): the board area
@@ -69,9 +69,27 @@ protected:
     QSize boardAreaSize() const override;
     void moveStudentTile(qint64 uid, const QPoint &point) override;
 
-    void firstClockTick() override;
-    // Asks the message server for the room's shared objects.
-    virtual void requestShareObjects();
+    // The room info, the stars and the teams.
+    QVector<QPair<QString, QString>> shareObjectRequests() const override;
+    void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                          const QString &uid, const QString &key, const QString &text) override;
+    // The room info's "ratio" (score bar) and "score" (score labels).
+    void applyRoomInfoExtras(const RoomInfo &info) override;
+    void coursewareOpened() override;
+    void setMemberStarCount(uid_t member, int count) override;
+    void setOwnStarCount(int count) override;
+    // A fetched "Group": the team badges of the own and the students' tiles, which stay put.
+    void applyTeamColours(const QString &text);
+    // A live "Group": the contest picture with the named tiles on it, three places a team.
+    void applyTeamLayout(const QString &text);
+
+    // Members and seats: the five student tiles.
+    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause) override;
+    void freeSeat(int tile, uid_t formerMember) override;
+    void placeSeat(const SeatBook::Seat &seat) override;
+    void teacherLeft() override;
+    // The new member's stars at once, its team 200 ms later.
+    void afterMemberJoin() override;
 
     // The students' tiles that show the user.
     void remoteVideoShown(uid_t uid) override;
@@ -89,8 +107,8 @@ protected:
 
     QLabel *m_pPenBox = nullptr;
     std::array<VideoWidget *, SmallRoomMetrics::SeatCount> m_pStudentVideos{};
-    // Seat position to taken.
-    QMap<int, bool> m_mapSeatTaken;
+    // The five seat positions down the right edge (the tiles' homes), fixed by the layout.
+    std::array<QRect, SmallRoomMetrics::SeatCount> m_rectStudentHome{};
     // The name a free tile shows.
     QString m_strSeatPlaceholder;
     QPushButton *m_pVideoControlBtn = nullptr;
@@ -105,6 +123,8 @@ protected:
     QLabel *m_pRedIcon = nullptr;
     QLabel *m_pBlueIcon = nullptr;
     QPointer<QLabel> m_pPkOverlay;
+    // Asks for the teams a little after an arrival's stars; stopped at the class's end.
+    QTimer *m_pGroupRequestTimer = nullptr;
 
     QLabel *m_pHabaoLabel = nullptr;
 
@@ -150,5 +170,7 @@ private:
     void connectWidgetSignals();
     // Puts every student tile back at its seat, free; the own tile back in the pen box.
     void resetTiles();
+    // A student tile back to a fresh window's state at its own home, free.
+    void freeStudentTile(int seat);
     void resetPkBar();
 };

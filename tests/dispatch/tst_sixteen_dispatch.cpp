@@ -1,7 +1,7 @@
 #include "tst_sixteen_dispatch.h"
 
-#include "EngineCalls.h"
 #include "LogCapture.h"
+#include "MediaCalls.h"
 #include "activities/GeneralListWidget.h"
 #include "activities/OptionWidget.h"
 #include "activities/PrimerTestWidget.h"

@@ -1,7 +1,7 @@
 #include "tst_small_dispatch.h"
 
-#include "EngineCalls.h"
 #include "LogCapture.h"
+#include "MediaCalls.h"
 #include "PageScript.h"
 #include "activities/AnswerHintPage.h"
 #include "activities/DiceWidget.h"

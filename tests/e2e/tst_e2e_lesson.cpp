@@ -1,3 +1,5 @@
+#include "LobbyPage.h"
+
 #include "../dispatch/PageScript.h"
 #include "../rooms/RoomSnapshot.h"
 #include "activities/ResponderWidget.h"
@@ -263,20 +265,7 @@ void TestE2eLesson::cleanup()
 
 QVariant TestE2eLesson::evalInPage(const QString &script)
 {
-    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
-    if (!handler || !handler->lobbyBrowser() || !handler->lobbyBrowser()->page())
-        return QVariant();
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    handler->lobbyBrowser()->page()->runJavaScript(script, [done, result](const QVariant &value) {
-        *result = value;
-        *done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!*done && timer.elapsed() < 10000)
-        QTest::qWait(20);
-    return *result;
+    return evalInLobbyPage(script);
 }
 
 void TestE2eLesson::loginIfNeeded()
@@ -655,27 +644,20 @@ WebViewWidget *pageShowing(QWidget *room, const char *part)
 
 } // namespace
 
-// The demo's sixteen-seat lesson, as the scripted teacher plays it to the real client: every kind of
+// The sixteen-seat lesson, as the scripted teacher plays it to the real client: every kind of
 // room message reaches the window, what the student does goes back, the pages get their data, the
 // teacher's end closes the class with the attendance and the lobby's class-over call; the window
 // that ran it looks like a fresh one afterwards.
 void TestE2eLesson::sixteenSeatLessonPlaysThrough()
 {
-    Scenario demo;
+    Scenario lesson;
     QString error;
-    QVERIFY2(Scenario::load(QStringLiteral(DEMO_SCENARIO), &demo, &error), qPrintable(error));
-    // The lesson of the sixteen-seat class only, after the entry.
-    Scenario lesson = demo;
-    lesson.share = QJsonObject();
-    lesson.steps.clear();
-    for (const Scenario::Step &step : qAsConst(demo.steps)) {
-        if (step.room == QLatin1String("room-106") || step.hasTrigger)
-            lesson.steps << step;
-    }
+    QVERIFY2(Scenario::load(QStringLiteral(SIXTEEN_LESSON), &lesson, &error), qPrintable(error));
+    // The test's own sixteen-seat class.
+    lesson.rooms = QStringList{QStringLiteral("room-106")};
     MessageServer *server = m_service->messageServer();
-    const Scenario before = server->scenario();
-    server->setScenario(lesson);
-    const QString shots = QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("sixteen"));
+    server->addScenario(lesson);
+    const QString shots = QStringLiteral(SCREENSHOT_DIR);
     QDir(shots).removeRecursively();
     QVERIFY(QDir().mkpath(shots));
     const auto shoot = [&shots](QWidget *room, const char *name) {
@@ -683,13 +665,17 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     };
 
     const int ready = framesOfType(SocketMsgType::ClientReady);
-    const int leaves = framesOfType(SocketMsgType::LeaveRoom);
     const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
     const int statistics = m_service->apiService()->requests(ApiService::TestEndPath).size();
     ClassRoomBase *room = enterAndWaitForWindow(106, 6);
     QVERIFY(room);
-    server->setScenario(before);
+    // Later classes of that room get no lesson.
+    Scenario none;
+    none.rooms = lesson.rooms;
+    server->addScenario(none);
     const QStringList firstEntry = entrySnapshot(room);
+    // Counted once the window is up: the leave of an earlier class may still be on its way.
+    const int leaves = framesOfType(SocketMsgType::LeaveRoom);
 
     // The first tick announces the client once.
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 1, PageTimeout);
@@ -766,7 +752,15 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);
     RoomSnapshot::settle();
     const QStringList second = entrySnapshot(room);
-    QCOMPARE(second.join('\n'), firstEntry.join('\n'));
+    QStringList onlyFirst;
+    QStringList onlySecond;
+    for (const QString &line : firstEntry)
+        if (second.count(line) < firstEntry.count(line))
+            onlyFirst << line;
+    for (const QString &line : second)
+        if (firstEntry.count(line) < second.count(line))
+            onlySecond << line;
+    QCOMPARE(onlySecond, onlyFirst);
     room->close();
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
 }

@@ -5,6 +5,7 @@
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/Scenario.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,7 +170,17 @@ void TestPeersTest::demoIdsAgree()
         for (const QJsonValue &channel : channels)
             scripted[uint(user.toObject().value("uid").toInt())].insert(channel.toString());
     }
-    QCOMPARE(scripted.keys().size(), 2);
+    // Besides the two teachers, the one-to-six class's classmates.
+    QSet<uint> classmateUids;
+    for (const ApiService::Classmate &mate : ApiService::classmates())
+        classmateUids.insert(uint(mate.uid));
+    for (const uint uid : scripted.keys()) {
+        if (uid == uint(ApiService::TeacherUid) || uid == uint(ApiService::ParentTeacherUid))
+            continue;
+        QVERIFY2(classmateUids.contains(uid), qPrintable(QString::number(uid)));
+        QCOMPARE(scripted.value(uid), QSet<QString>{ApiService::classChannel(102)});
+    }
+    QCOMPARE(QSet<uint>(scripted.keyBegin(), scripted.keyEnd()).size(), 2 + classmateUids.size());
 
     // The sample classes: every class's teacher in its own channel, the large class's parent teacher
     // in its parent channel, which only the large class has.
@@ -209,6 +220,28 @@ void TestPeersTest::demoIdsAgree()
     QVERIFY2(Scenario::load(QStringLiteral(DEMO_SCENARIO), &scenario, &error), qPrintable(error));
     QCOMPARE(scenario.teacher.value("id").toString(), QString::number(ApiService::TeacherUserId));
     QCOMPARE(scenario.teacher.value("agoraId").toString(), QString::number(ApiService::TeacherUid));
+
+    // The lessons' scenarios: the same teacher in the sample classes' rooms; the one-to-six
+    // lesson's classmates are the class's roster, each with its RTC id, and the one who arrives later
+    // is in the roster too.
+    QHash<uint, QString> roster;
+    for (const ApiService::Classmate &mate : ApiService::classmates())
+        roster.insert(uint(mate.uid), QString::number(mate.userId) + QLatin1Char(' ') + mate.name);
+    for (const char *file : {"lesson-one-to-one.json", "lesson-one-to-six.json"}) {
+        Scenario lesson;
+        QVERIFY2(Scenario::load(QDir(QStringLiteral(SCENARIO_DIR)).filePath(QString::fromLatin1(file)),
+                                &lesson, &error),
+                 qPrintable(error));
+        QCOMPARE(lesson.teacher, scenario.teacher);
+        QCOMPARE(lesson.rooms.size(), 1);
+        QVERIFY(own.contains(lesson.rooms.first()));
+        for (const QJsonValue &mate : lesson.classmates) {
+            const QJsonObject m = mate.toObject();
+            const uint uid = m.value("agoraId").toString().toUInt();
+            QCOMPARE(m.value("id").toString() + QLatin1Char(' ') + m.value("name").toString(),
+                     roster.value(uid));
+        }
+    }
 }
 
 QTEST_MAIN(TestPeersTest)

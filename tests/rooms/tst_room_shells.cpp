@@ -237,7 +237,9 @@ void TestRoomShells::leaveRoads()
         keysAsked = QStringList{QStringLiteral("classroominfo"), QStringLiteral("starcount"),
                                 QStringLiteral("Group")};
     else if (kind == QLatin1String("large"))
-        keysAsked = QStringList{QStringLiteral("screen")};
+        // The layout; the server has none chosen, so the group layout asks for its room state.
+        keysAsked = QStringList{QStringLiteral("screen"), QStringLiteral("classroominfo"),
+                                QStringLiteral("out_test")};
 
     for (int lesson = 0; lesson < 2; ++lesson) {
         const int classId = kClassId + lesson;

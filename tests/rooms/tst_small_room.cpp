@@ -1,4 +1,5 @@
 #include "ApiRecorder.h"
+#include "WidgetSnapshot.h"
 
 #include "activities/AnswerHintPage.h"
 #include "activities/GeneralListWidget.h"
@@ -67,84 +68,6 @@ QStringList engineCallsWith(const QString &prefix)
     return out;
 }
 
-bool inLayout(const QLayout *layout, QWidget *widget)
-{
-    for (int i = 0; layout && i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (item->widget() == widget || inLayout(item->layout(), widget))
-            return true;
-    }
-    return false;
-}
-
-// One line per widget: where it hangs, whether it shows, where, and what it says or holds.
-// Lines are sorted, so that the order of a parent's children (which re-parenting changes) does not
-// count; the inside of web views is left out. Places count where they are seen: for what shows, and
-// for the hidden widgets that a room places itself (a layout places the others when they show, a
-// tile its badges).
-QString describe(QWidget *widget, QWidget *window)
-{
-    QStringList path;
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        path.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                               : w->objectName());
-        if (w == window)
-            break;
-    }
-    QWidget *parent = widget->parentWidget();
-    const bool visible = widget->isVisibleTo(window) || widget == window;
-    const bool placedByRoom = widget->isHidden() &&
-                              (!parent || parent == window || parent->isVisibleTo(window)) &&
-                              !(parent && inLayout(parent->layout(), widget));
-    QStringList fields{path.join(QLatin1Char('/')),
-                       widget->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"),
-                       widget->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")};
-    if (visible || placedByRoom) {
-        fields << QStringLiteral("%1,%2 %3x%4")
-                      .arg(widget->x())
-                      .arg(widget->y())
-                      .arg(widget->width())
-                      .arg(widget->height());
-    }
-    if (auto *label = qobject_cast<QLabel *>(widget)) {
-        fields << label->text();
-        if (visible)
-            fields << (label->pixmap() && !label->pixmap()->isNull() ? QStringLiteral("picture") : QString());
-    }
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        fields << button->text()
-               << (button->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked"));
-    if (auto *stack = qobject_cast<QStackedWidget *>(widget))
-        fields << QString::number(stack->currentIndex());
-    if (auto *tile = qobject_cast<VideoWidget *>(widget)) {
-        fields << QString::number(tile->uid()) << QString::number(tile->isOccupied())
-               << QString::number(tile->isAudioOpen()) << QString::number(tile->starCount()) << tile->pkTeam()
-               << QString::number(tile->displayMode()) << QString::number(tile->seatIndex()) << tile->name()
-               << QStringLiteral("%1,%2").arg(tile->homeGeometry().x()).arg(tile->homeGeometry().y());
-    }
-    if (auto *board = qobject_cast<BoardView *>(widget)) {
-        int items = 0;
-        for (const BoardPage &page : board->pages())
-            items += page.size();
-        fields << QString::number(board->drawEnabled()) << board->boardMode()
-               << QString::number(board->currentPage()) << board->penColour()
-               << QString::number(board->penColourIndex()) << QString::number(board->pages().size())
-               << QString::number(items);
-    }
-    return fields.join(QLatin1Char('|'));
-}
-
-void collect(QWidget *widget, QWidget *window, QStringList *lines)
-{
-    *lines << describe(widget, window);
-    if (qobject_cast<QWebEngineView *>(widget))
-        return;
-    for (QObject *child : widget->children()) {
-        if (auto *w = qobject_cast<QWidget *>(child))
-            collect(w, window, lines);
-    }
-}
-
 // Widgets built without parent by the window, found among the application's windows.
 QList<QWidget *> parentless(const QString &prefix)
 {
@@ -176,6 +99,7 @@ public:
     using ChatRoomSix::penColor;
     using ChatRoomSix::responder;
     using ChatRoomSix::responderTimerId;
+    using ChatRoomSix::room_member;
     using ChatRoomSix::setPenEnabled;
     using ChatRoomSix::startResponderTimer;
     using ChatRoomSix::studentVideo;
@@ -185,12 +109,12 @@ public:
     QStringList snapshot()
     {
         QStringList lines;
-        collect(this, this, &lines);
+        WidgetSnapshot::collect(this, this, &lines);
         for (QWidget *w : {static_cast<QWidget *>(responder()), static_cast<QWidget *>(gamePage()),
                            static_cast<QWidget *>(lotteryPage()), static_cast<QWidget *>(answerPage())}) {
             lines << QStringLiteral("owned: ") +
                          (w->parentWidget() ? w->parentWidget()->objectName() : QString()) +
-                         QLatin1Char('|') + describe(w, w);
+                         QLatin1Char('|') + WidgetSnapshot::describe(w, w);
         }
         lines << QStringLiteral("owned: pk overlay %1").arg(m_pPkOverlay && !m_pPkOverlay->parentWidget());
         lines << QStringLiteral("state: doc '%1' %2 %3 %4 %5, lottery %6 %7, answer '%8', theme %9")
@@ -208,7 +132,8 @@ public:
                      .arg(penColor())
                      .arg(m_bOthersVideoClosed)
                      .arg(responderTimerId() != 0)
-                     .arg(m_mapSeatTaken.values().count(true));
+                     .arg(seatBook().occupiedCount());
+        lines << QStringLiteral("state: %1 members").arg(members().size());
         lines.sort();
         return lines;
     }
@@ -276,11 +201,11 @@ public:
         m_listAnswers.append(AnswerRecord{3, QStringLiteral("Q"), 1, QStringLiteral("A"), 2});
         m_iRankingTheme = 2;
 
+        room_member(QStringLiteral(R"([{"id":"1","name":"P","agoraId":"100","role":["STUDENT"]},)"
+                                   R"({"id":"2","name":"Q","agoraId":"101","role":["STUDENT"]},)"
+                                   R"({"id":"3","name":"R","agoraId":"102","role":["STUDENT"]}])"));
         for (int seat = 0; seat < 3; ++seat) {
             VideoWidget *tile = studentVideo(seat);
-            tile->setUid(uid_t(100 + seat));
-            tile->setOccupied(true);
-            tile->setName(QStringLiteral("%1 pupil").arg(seat + 2));
             tile->setStarCount(7);
             tile->setPkTeam(QStringLiteral("blue"));
             tile->setVideoVisible(true);
@@ -288,7 +213,6 @@ public:
             tile->setPenBadgeVisible(true);
             tile->setAudioOpen(true);
             tile->show();
-            m_mapSeatTaken.insert(seat, true);
         }
         studentVideo(1)->setParent(area->currentBoard());
         studentVideo(1)->move(40, 40);

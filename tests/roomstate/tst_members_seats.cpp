@@ -263,24 +263,37 @@ void TestMembersSeats::seats_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("list of three") << 5 << "list 11 12 13"
-                                   << "seated 0 1 2 | 0:11@0 1:12@1 2:13@2";
+                                   << "seated 0@0 1@1 2@2 | 0:11@0 1:12@1 2:13@2";
     QTest::newRow("list of none") << 5 << "list 11 12; list"
-                                  << "seated 0 1; freed 0 1 |";
-    QTest::newRow("list of seven on five") << 5 << "list 1 2 3 4 5 6 7"
-                                           << "seated 0 1 2 3 4 unseated 6 7 | 0:1@0 1:2@1 2:3@2 3:4@3 4:5@4";
+                                  << "seated 0@0 1@1; freed 0 1 |";
+    QTest::newRow("list of seven on five")
+        << 5 << "list 1 2 3 4 5 6 7"
+        << "seated 0@0 1@1 2@2 3@3 4@4 unseated 6 7 | 0:1@0 1:2@1 2:3@2 3:4@3 4:5@4";
     QTest::newRow("list of seventeen on sixteen")
         << 16 << "list 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17"
-        << "seated 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 unseated 17 | 0:1@0 1:2@1 2:3@2 3:4@3 4:5@4 5:6@5 "
-           "6:7@6 "
-           "7:8@7 8:9@8 9:10@9 10:11@10 11:12@11 12:13@12 13:14@13 14:15@14 15:16@15";
-    // A reconnection sends a shorter list: who left meanwhile gives the seat back.
-    QTest::newRow("list sent again shorter") << 5 << "list 11 12 13 14; list 12 11"
-                                             << "seated 0 1 2 3; seated 0 1 freed 2 3 | 0:12@0 1:11@1";
+        << "seated 0@0 1@1 2@2 3@3 4@4 5@5 6@6 7@7 8@8 9@9 10@10 11@11 12@12 13@13 14@14 15@15 unseated 17 | "
+           "0:1@0 1:2@1 2:3@2 3:4@3 4:5@4 5:6@5 6:7@6 7:8@7 8:9@8 9:10@9 10:11@10 11:12@11 12:13@12 13:14@13 "
+           "14:15@14 15:16@15";
+    // A reconnection sends a shorter list: who left meanwhile gives the seat back, who stayed keeps
+    // the tile.
+    QTest::newRow("list sent again shorter")
+        << 5 << "list 11 12 13 14; list 12 11"
+        << "seated 0@0 1@1 2@2 3@3; seated 1@1 0@0 freed 2 3 | 0:11@0 1:12@1";
+    QTest::newRow("list sent again after a departure")
+        << 5 << "list 11 12 13; leave 11; list 12 13 14"
+        << "seated 0@0 1@1 2@2; freed 0 moved 1@0 2@1; seated 1@0 2@1 0@2 | 0:14@2 1:12@0 2:13@1";
+    QTest::newRow("list sent again with others")
+        << 5 << "list 11 12 13; list 13 19"
+        << "seated 0@0 1@1 2@2; seated 2@0 0@1 freed 0 1 | 0:19@1 2:13@0";
+    QTest::newRow("full list sent again with a newcomer first")
+        << 2 << "list 11 12; list 13 11 12"
+        << "seated 0@0 1@1; seated 0@0 1@1 unseated 13 | 0:11@0 1:12@1";
     QTest::newRow("list with a repeat and no member") << 5 << "list 11 0 11 12"
-                                                      << "seated 0 1 | 0:11@0 1:12@1";
+                                                      << "seated 0@0 1@1 | 0:11@0 1:12@1";
     QTest::newRow("seat 2 leaves, the rest move up, the next takes its tile")
         << 16 << "list 1 2 3 4 5; leave 3; join 6"
-        << "seated 0 1 2 3 4; freed 2 moved 0@0 1@1 3@2 4@3; new 2@4 | 0:1@0 1:2@1 2:6@4 3:4@2 4:5@3";
+        << "seated 0@0 1@1 2@2 3@3 4@4; freed 2 moved 0@0 1@1 3@2 4@3; new 2@4 | 0:1@0 1:2@1 2:6@4 3:4@2 "
+           "4:5@3";
     QTest::newRow("position 0 leaves") << 5 << "join 11; join 12; join 13; leave 11"
                                        << "new 0@0; new 1@1; new 2@2; freed 0 moved 1@0 2@1 | 1:12@0 2:13@1";
     QTest::newRow("a seated student joins again") << 5 << "join 11; join 12; join 12"
@@ -294,7 +307,7 @@ void TestMembersSeats::seats_data()
                                     << "new 0@0; new 1@1; moved 0@0 1@1 | 0:11@0 1:12@1";
     QTest::newRow("leave then rejoin")
         << 5 << "list 11 12 13; leave 12; join 12"
-        << "seated 0 1 2; freed 1 moved 0@0 2@1; new 1@2 | 0:11@0 1:12@2 2:13@1";
+        << "seated 0@0 1@1 2@2; freed 1 moved 0@0 2@1; new 1@2 | 0:11@0 1:12@2 2:13@1";
     QTest::newRow("end of class") << 5 << "join 11; join 12; clear; join 13"
                                   << "new 0@0; new 1@1; cleared; new 0@0 | 0:13@0";
 }
@@ -322,8 +335,8 @@ void TestMembersSeats::seats()
             if (!result.seated.isEmpty())
                 answer << QStringLiteral("seated");
             for (const SeatBook::Seat &seat : result.seated) {
-                QCOMPARE(seat.position, seat.tile);
-                answer << QString::number(seat.tile);
+                QCOMPARE(book.positionOf(seat.tile), seat.position);
+                answer << QStringLiteral("%1@%2").arg(seat.tile).arg(seat.position);
             }
             if (!result.freedTiles.isEmpty())
                 answer << QStringLiteral("freed");

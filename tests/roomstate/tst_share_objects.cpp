@@ -481,11 +481,12 @@ void TestShareObjects::ratioAndScore_data()
     // A twentieth of 233 in single precision is 11.65, so 7 shares are 81 pixels.
     QTest::newRow("odd bar") << "7:13" << 233 << "81 151" << false;
     QTest::newRow("out of range") << "25:-3" << 200 << "200 0" << true;
-    QTest::newRow("huge") << "99999999999:2147483648" << 200 << "200 200" << true;
-    QTest::newRow("not a number") << "a:5" << 200 << "0 50" << false;
+    // Beyond int a part is no number: read as 0, as the room message's team score reads it.
+    QTest::newRow("huge") << "99999999999:2147483648" << 200 << "0 0" << true;
+    QTest::newRow("not a number") << "a:5" << 200 << "0 50" << true;
     QTest::newRow("empty parts") << ":" << 200 << "0 0" << false;
-    QTest::newRow("one part") << "5" << 200 << "none" << false;
-    QTest::newRow("three parts") << "1:2:3" << 200 << "none" << false;
+    QTest::newRow("one part") << "5" << 200 << "none" << true;
+    QTest::newRow("three parts") << "1:2:3" << 200 << "none" << true;
     QTest::newRow("empty") << "" << 200 << "none" << false;
 }
 

@@ -482,6 +482,41 @@ private slots:
         rtc->exitChannel();
     }
 
+    // A scripted leave with a return: the user is back once and stays, in every class; in the
+    // channel with times of its own, at those times.
+    void aUserComesBackOnce_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<int>("leaveAfter");
+        QTest::newRow("any channel") << "room" << 100;
+        QTest::newRow("a channel of its own") << "lesson" << 400;
+    }
+
+    void aUserComesBackOnce()
+    {
+        QFETCH(QString, channel);
+        QFETCH(int, leaveAfter);
+        m_engine->loadScript(
+            QJsonDocument::fromJson(R"({"remoteUsers":[{"uid":8,"joinAfterMs":0,"leaveAfterMs":100,
+                                 "rejoinAfterMs":150,"leaveIn":{"lesson":[400,300]}}]})")
+                .object());
+        for (int round = 0; round < 2; ++round) {
+            QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
+            QueuedRecorder left(m_rtc.get(), &AgoraRtcEngineInterface::userOffline);
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(m_rtc->joinChannel("t", channel, 1), 0);
+            QTRY_COMPARE(left.count(), 1);
+            QVERIFY(clock.elapsed() >= leaveAfter);
+            QTRY_COMPARE(joined.count(), 2);
+            QTest::qWait(800);
+            QCOMPARE(left.count(), 1);
+            QCOMPARE(joined.count(), 2);
+            m_rtc->exitChannel();
+        }
+        m_engine->removeRemoteUser(8);
+    }
+
     void uidSignalsAreQueued()
     {
         m_engine->addRemoteUser(9);

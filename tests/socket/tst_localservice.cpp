@@ -64,8 +64,8 @@ private slots:
     void roomMessagesRelayed();
     void sharedObjects();
     void elementUpdates();
+    void roomScenarios();
     void scenarioSteps();
-    void scenarioStepsOfOneRoom();
     void scenarioExpectTimesOut();
     void scenarioSilentAndClose();
     void scenarioFiles_data();
@@ -178,6 +178,57 @@ void TestLocalService::elementUpdates()
     QCOMPARE(bob.update.count(), 1);
 }
 
+// A scenario that names its rooms plays there, with its teacher, classmates and shared objects;
+// the others play the scenario of every other room. Members meet their own room only.
+void TestLocalService::roomScenarios()
+{
+    LocalService service;
+    service.messageServer()->addScenario(parsed(R"({
+        "teacher": {"id": "900", "name": "T", "agoraId": "90"},
+        "share": {"classroominfo": {"content": {"currentpage": "board"}}},
+        "steps": [{"on": 101, "send": {"type": 402, "message": "everywhere"}}]})"));
+    service.messageServer()->addScenario(parsed(R"({
+        "rooms": ["lesson"],
+        "teacher": {"id": "901", "name": "L", "agoraId": "91"},
+        "classmates": [{"id": "1002", "name": "Ann", "agoraId": 12}],
+        "share": {"classroominfo": {"content": {"currentpage": "ppt"}}},
+        "steps": [{"on": 101, "send": {"type": 402, "message": "lesson"}},
+                  {"on": 305, "share": {"key": "starcount", "content": {"12": 3}}}]})"));
+    QVERIFY(service.startMessageServer(0));
+
+    Student inLesson, elsewhere, mate;
+    QVERIFY(inLesson.enter(service.messagePort(), "3", "Bea", "lesson"));
+    QVERIFY(elsewhere.enter(service.messagePort(), "4", "Cid", "other"));
+    QVERIFY(mate.enter(service.messagePort(), "5", "Dan", "lesson"));
+    const QJsonArray list =
+        QJsonDocument::fromJson(inLesson.members.first().at(0).toString().toUtf8()).array();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(0).toObject().value("id").toString(), QStringLiteral("901"));
+    QCOMPARE(
+        list.at(1).toObject(),
+        (QJsonObject{{"id", "1002"}, {"name", "Ann"}, {"agoraId", "12"}, {"role", QJsonArray{"STUDENT"}}}));
+    QCOMPARE(list.at(2).toObject().value("name").toString(), QStringLiteral("Bea"));
+    QCOMPARE(QJsonDocument::fromJson(elsewhere.members.first().at(0).toString().toUtf8()).array().size(), 2);
+
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.message.count(), 1, Wait);
+    QCOMPARE(inLesson.message.at(0), (QVariantList{"901", "lesson"}));
+    QTRY_COMPARE_WITH_TIMEOUT(elsewhere.message.count(), 1, Wait);
+    QCOMPARE(elsewhere.message.at(0), (QVariantList{"900", "everywhere"}));
+    // Arrivals and relays stay in their room.
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.joined.count(), 1, Wait);
+    QCOMPARE(elsewhere.joined.count(), 0);
+
+    inLesson.handler.getShareContent("classroominfo", "1");
+    elsewhere.handler.getShareContent("classroominfo", "1");
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.share.count(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(elsewhere.share.count(), 1, Wait);
+    QCOMPARE(inLesson.share.at(0).at(2).toString(), QStringLiteral(R"({"currentpage":"ppt"})"));
+    QCOMPARE(elsewhere.share.at(0).at(2).toString(), QStringLiteral(R"({"currentpage":"board"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(inLesson.update.count(), 1, Wait);
+    QCOMPARE(service.messageServer()->store("lesson").value("starcount"), QStringLiteral(R"({"12":3})"));
+    QCOMPARE(service.messageServer()->store("other").value("starcount"), QString());
+}
+
 void TestLocalService::scenarioSteps()
 {
     LocalService service;
@@ -209,31 +260,6 @@ void TestLocalService::scenarioSteps()
     QTRY_COMPARE_WITH_TIMEOUT(multispot.count(), 1, Wait);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, Wait);
     QCOMPARE(service.messageServer()->store().value("classroominfo"), QStringLiteral(R"({"page":2})"));
-}
-
-// A step that names a room runs only in that room's class ("!" : in every other room's).
-void TestLocalService::scenarioStepsOfOneRoom()
-{
-    LocalService service;
-    service.messageServer()->setScenario(parsed(R"({"steps": [
-        {"on": 101},
-        {"room": "room-6", "send": {"type": 402, "message": "six"}},
-        {"room": "!room-6", "send": {"type": 402, "message": "others"}},
-        {"send": {"type": 402, "message": "all"}}]})"));
-    QVERIFY(service.startMessageServer(0));
-    Student ann;
-    Student bob;
-    QVERIFY(ann.enter(service.messagePort(), "3", "Ann", "room-6"));
-    QVERIFY(bob.enter(service.messagePort(), "4", "Bob", "room-7"));
-    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 2, Wait);
-    QTRY_COMPARE_WITH_TIMEOUT(bob.message.count(), 2, Wait);
-    QTest::qWait(50);
-    QCOMPARE(ann.message.count(), 2);
-    QCOMPARE(bob.message.count(), 2);
-    QCOMPARE(ann.message.at(0).at(1).toString(), QStringLiteral("six"));
-    QCOMPARE(ann.message.at(1).at(1).toString(), QStringLiteral("all"));
-    QCOMPARE(bob.message.at(0).at(1).toString(), QStringLiteral("others"));
-    QCOMPARE(bob.message.at(1).at(1).toString(), QStringLiteral("all"));
 }
 
 void TestLocalService::scenarioExpectTimesOut()

@@ -50,9 +50,9 @@ QJsonValue sampleData(const QString &path)
                                                                       {"userId", 1001},
                                                                       {"questions", QJsonArray{1, 0}}}}}};
     if (path == ApiService::LoginPath)
-        return QJsonObject{{"swid", 7},
+        return QJsonObject{{"swid", ApiService::OwnUid},
                            {"token", "demo-token"},
-                           {"user_id", 1001},
+                           {"user_id", ApiService::OwnUserId},
                            {"user_type", 1},
                            {"name", QString::fromUtf8("小明")}};
     return QJsonValue(QJsonValue::Null);
@@ -78,8 +78,29 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch() - 60 * 1000;
     QJsonArray classes;
     for (const Sample &sample : samples) {
-        QJsonArray users{roomUser(1, 1, 1001, QString::fromUtf8("小明")),
-                         roomUser(2, 1, 1002, QString::fromUtf8("小红"))};
+        // The small classes' lessons: the student and the classmates the lessons' scenarios play,
+        // and one courseware package each.
+        const bool lesson = sample.mode == 1 || sample.mode == 2;
+        QJsonArray users;
+        QJsonArray wares;
+        if (lesson) {
+            users.append(roomUser(OwnUid, 1, OwnUserId, QString::fromUtf8("小明")));
+            if (sample.mode == 2) {
+                for (const Classmate &mate : classmates())
+                    users.append(roomUser(mate.uid, 1, mate.userId, mate.name));
+            }
+            const QString package = QStringLiteral("lesson%1.zip").arg(sample.classId);
+            wares.append(QJsonObject{{"id", sample.classId},
+                                     {"file_ext", "zip"},
+                                     {"file_new_name", package},
+                                     {"file_old_name", package},
+                                     {"file_visit_path", package},
+                                     {"file_visit_path_oss", package},
+                                     {"upload_status", 1}});
+        } else {
+            users = QJsonArray{roomUser(1, 1, 1001, QString::fromUtf8("小明")),
+                               roomUser(2, 1, 1002, QString::fromUtf8("小红"))};
+        }
         const QString channel = classChannel(sample.classId);
         // Only a large class watches a parent class.
         const bool large = sample.mode == 7;
@@ -97,7 +118,7 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
         QJsonObject resource{
             {"classRoomInfo", classRoomInfo},
             {"serverInfo", QJsonObject{{"server_ip", "127.0.0.1"}, {"cport", int(messagePort)}}},
-            {"lessonWares", QJsonArray()}};
+            {"lessonWares", wares}};
         classes.append(QJsonObject{{"class_id", sample.classId},
                                    {"course_id", 10},
                                    {"course_name", QString::fromUtf8(sample.name)},
@@ -110,6 +131,13 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
                                    {"resource", resource}});
     }
     return classes;
+}
+
+QVector<ApiService::Classmate> ApiService::classmates()
+{
+    return {{12, 1002, QString::fromUtf8("小红")}, {13, 1003, QString::fromUtf8("小刚")},
+            {14, 1004, QString::fromUtf8("小丽")}, {15, 1005, QString::fromUtf8("小强")},
+            {16, 1006, QString::fromUtf8("小美")}, {17, 1007, QString::fromUtf8("小龙")}};
 }
 
 QString ApiService::classChannel(int classId)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 
 class HttpServer;
 class HttpResponder;
@@ -74,6 +75,18 @@ public:
     static constexpr int TeacherUserId = 900;
     static constexpr int ParentTeacherUid = 91;
     static constexpr int ParentTeacherUserId = 901;
+    // The sample student (the login's RTC uid and user id) and the classmates of the one-to-six
+    // class, in its roster after the student; the lessons' scenarios and the demo's RTC script
+    // play them. A one-to-one or one-to-six class has the courseware package "lesson<class id>.zip".
+    static constexpr int OwnUid = 7;
+    static constexpr int OwnUserId = 1001;
+    struct Classmate
+    {
+        int uid;
+        int userId;
+        QString name;
+    };
+    static QVector<Classmate> classmates();
     // A sample class's own RTC channel, and its parent class's (large classes only).
     static QString classChannel(int classId);
     static QString parentChannel(int classId);

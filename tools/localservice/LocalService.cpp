@@ -21,7 +21,7 @@ bool LocalService::loadScenario(const QString &path, QString *error)
     Scenario scenario;
     if (!Scenario::load(path, &scenario, error))
         return false;
-    m_messageServer->setScenario(scenario);
+    m_messageServer->addScenario(scenario);
     return true;
 }
 

@@ -21,7 +21,8 @@ public:
     explicit LocalService(QObject *parent = nullptr);
     ~LocalService() override;
 
-    // Reads a scenario file and gives it to the message server.
+    // Reads a scenario file and gives it to the message server: the rooms it names play it, a
+    // scenario without rooms plays in every other room.
     bool loadScenario(const QString &path, QString *error);
 
     // Port 0 picks a free port.

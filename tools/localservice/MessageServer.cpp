@@ -58,9 +58,39 @@ quint16 MessageServer::port() const
 void MessageServer::setScenario(const Scenario &scenario)
 {
     m_scenario = scenario;
-    const QJsonObject &share = scenario.share;
-    for (auto it = share.begin(); it != share.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
+    m_stores.clear();
+}
+
+void MessageServer::addScenario(const Scenario &scenario)
+{
+    if (scenario.rooms.isEmpty()) {
+        setScenario(scenario);
+        return;
+    }
+    m_roomScenarios.append(scenario);
+    for (const QString &room : scenario.rooms)
+        m_stores.remove(room);
+}
+
+const Scenario &MessageServer::scenarioFor(const QString &room) const
+{
+    for (const Scenario &scenario : m_roomScenarios) {
+        if (scenario.rooms.contains(room))
+            return scenario;
+    }
+    return m_scenario;
+}
+
+ShareStore &MessageServer::store(const QString &room)
+{
+    auto it = m_stores.find(room);
+    if (it != m_stores.end())
+        return *it;
+    // A room's objects start as its scenario has them.
+    ShareStore &store = m_stores[room];
+    const QJsonObject &share = scenarioFor(room).share;
+    for (auto entry = share.begin(); entry != share.end(); ++entry) {
+        const QJsonObject o = entry.value().toObject();
         const QString kind = o.contains(QLatin1String("kind"))
                                  ? Scenario::valueText(o.value(QLatin1String("kind")))
                                  : QStringLiteral("1");
@@ -70,11 +100,12 @@ void MessageServer::setScenario(const Scenario &scenario)
             const QJsonArray array = content.toArray();
             for (const QJsonValue &v : array)
                 elements.append(Scenario::valueText(v));
-            m_store.setList(it.key(), elements);
+            store.setList(entry.key(), elements);
         } else {
-            m_store.setValue(it.key(), Scenario::valueText(content));
+            store.setValue(entry.key(), Scenario::valueText(content));
         }
     }
+    return store;
 }
 
 QVector<SocketFrame> MessageServer::receivedOfType(SocketMsgType type) const
@@ -101,17 +132,25 @@ void MessageServer::acceptConnections()
         connect(session, &MessageSession::frameReceived, this,
                 [this, session](const SocketFrame &frame) { handleFrame(session, frame); });
         connect(session, &MessageSession::closed, this, [this, id] { removeSession(id); });
-        if (!m_scenario.steps.isEmpty()) {
-            auto *player = new ScenarioPlayer(this, id, m_scenario, session);
-            connect(session, &MessageSession::frameReceived, player, &ScenarioPlayer::frameReceived);
-            connect(player, &ScenarioPlayer::problem, this,
-                    [this, id](const QString &text) { emit scenarioProblem(id, text); });
-            connect(player, &ScenarioPlayer::finished, this, [this, id] { emit scenarioFinished(id); });
-            // Started from the event loop so that listeners of sessionOpened see the first step.
-            QMetaObject::invokeMethod(player, &ScenarioPlayer::start, Qt::QueuedConnection);
-        }
+        // With room scenarios the room is known at the login only.
+        if (m_roomScenarios.isEmpty())
+            startPlayer(session, m_scenario);
         emit sessionOpened(id);
     }
+}
+
+void MessageServer::startPlayer(MessageSession *session, const Scenario &scenario)
+{
+    if (scenario.steps.isEmpty())
+        return;
+    const int id = session->id();
+    auto *player = new ScenarioPlayer(this, id, scenario, session);
+    connect(session, &MessageSession::frameReceived, player, &ScenarioPlayer::frameReceived);
+    connect(player, &ScenarioPlayer::problem, this,
+            [this, id](const QString &text) { emit scenarioProblem(id, text); });
+    connect(player, &ScenarioPlayer::finished, this, [this, id] { emit scenarioFinished(id); });
+    // Started from the event loop so that listeners of sessionOpened see the first step.
+    QMetaObject::invokeMethod(player, &ScenarioPlayer::start, Qt::QueuedConnection);
 }
 
 void MessageServer::removeSession(int id)
@@ -119,7 +158,7 @@ void MessageServer::removeSession(int id)
     MessageSession *session = m_sessions.take(id);
     if (!session)
         return;
-    if (session->isLoggedIn() && m_scenario.autoReplies) {
+    if (session->isLoggedIn() && scenarioFor(session->roomId()).autoReplies) {
         sendToOthers(session, makeFrame(session, SocketMsgType::MemberEvent,
                                         {{MemberLeftEvent, session->userId()}}, session->userId()));
     }
@@ -130,17 +169,27 @@ void MessageServer::removeSession(int id)
 void MessageServer::handleFrame(MessageSession *session, const SocketFrame &frame)
 {
     m_received.append(Received{session->id(), frame});
+    const bool firstLogin =
+        frame.type == qint16(SocketMsgType::Login) && !session->findChild<ScenarioPlayer *>();
+    if (firstLogin && !m_roomScenarios.isEmpty()) {
+        // The room's own scenario, from this frame on.
+        startPlayer(session, scenarioFor(frame.roomId));
+        if (auto *player = session->findChild<ScenarioPlayer *>())
+            player->frameReceived(frame);
+    }
     emit frameReceived(session->id(), frame);
-    if (!m_scenario.autoReplies || session->isSilent())
+    const QString room = frame.type == qint16(SocketMsgType::Login) ? frame.roomId : session->roomId();
+    if (!scenarioFor(room).autoReplies || session->isSilent())
         return;
 
     switch (SocketMsgType(frame.type)) {
     case SocketMsgType::Login: {
         const bool again = session->isLoggedIn();
         session->setLogin(frame.roomId, frame.entryText(0), frame.entryText(2), frame.entryText(4));
+        m_lastRoom = frame.roomId;
         session->send(makeFrame(session, SocketMsgType::RoomCreated, {}, QString()));
-        session->send(
-            makeFrame(session, SocketMsgType::MemberEvent, {{MemberListEvent, memberListJson()}}, QString()));
+        session->send(makeFrame(session, SocketMsgType::MemberEvent,
+                                {{MemberListEvent, memberListJson(frame.roomId)}}, QString()));
         if (!again) {
             sendToOthers(session, makeFrame(session, SocketMsgType::MemberEvent,
                                             {{MemberJoinedEvent, QString::fromUtf8(memberJson(session))}},
@@ -163,7 +212,8 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         const QString key = frame.entryText(0);
         const QString kind = frame.entryText(1);
         session->send(makeFrame(session, SocketMsgType::ShareContent,
-                                {{1, key}, {2, kind}, {3, m_store.fetch(key, kind)}}, QString()));
+                                {{1, key}, {2, kind}, {3, store(session->roomId()).fetch(key, kind)}},
+                                QString()));
         break;
     }
     case SocketMsgType::UpdateShareContent: {
@@ -171,21 +221,22 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         if (frame.entryText(3) == QLatin1String("upd.index")) {
             bool ok = false;
             const int index = frame.entryText(4).toInt(&ok);
-            if (!ok || !m_store.updateElement(key, index, frame.entryText(1))) {
+            if (!ok || !store(session->roomId()).updateElement(key, index, frame.entryText(1))) {
                 qWarning() << "message server: element update of" << key << "with the index"
                            << frame.entryText(4) << "refused";
                 break;
             }
             // Members learn the whole list, its entries joined by "##".
-            sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
-                                            {{1, key},
-                                             {2, m_store.list(key).join(QLatin1String("##"))},
-                                             {3, QStringLiteral("n")}},
-                                            session->userId()));
+            sendToOthers(session,
+                         makeFrame(session, SocketMsgType::ShareContentUpdated,
+                                   {{1, key},
+                                    {2, store(session->roomId()).list(key).join(QLatin1String("##"))},
+                                    {3, QStringLiteral("n")}},
+                                   session->userId()));
         } else {
             const QString kind = frame.entryText(1);
             const QString content = frame.entryText(2);
-            m_store.update(key, kind, content);
+            store(session->roomId()).update(key, kind, content);
             sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
                                             {{1, key}, {2, content}, {3, kind}}, session->userId()));
         }
@@ -199,7 +250,7 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
 void MessageServer::sendToOthers(MessageSession *from, const QByteArray &frame)
 {
     for (MessageSession *other : qAsConst(m_sessions)) {
-        if (other != from && other->isLoggedIn())
+        if (other != from && other->isLoggedIn() && other->roomId() == from->roomId())
             other->send(frame);
     }
 }
@@ -214,20 +265,29 @@ QByteArray MessageServer::memberJson(const MessageSession *session) const
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QString MessageServer::memberListJson() const
+QString MessageServer::memberListJson(const QString &room) const
 {
+    const Scenario &scenario = scenarioFor(room);
     QJsonArray members;
-    if (!m_scenario.teacher.isEmpty()) {
+    if (!scenario.teacher.isEmpty()) {
         QJsonObject t;
-        t.insert(QLatin1String("id"), Scenario::valueText(m_scenario.teacher.value(QLatin1String("id"))));
-        t.insert(QLatin1String("name"), Scenario::valueText(m_scenario.teacher.value(QLatin1String("name"))));
+        t.insert(QLatin1String("id"), Scenario::valueText(scenario.teacher.value(QLatin1String("id"))));
+        t.insert(QLatin1String("name"), Scenario::valueText(scenario.teacher.value(QLatin1String("name"))));
         t.insert(QLatin1String("agoraId"),
-                 Scenario::valueText(m_scenario.teacher.value(QLatin1String("agoraId"))));
+                 Scenario::valueText(scenario.teacher.value(QLatin1String("agoraId"))));
         t.insert(QLatin1String("role"), QJsonArray{QStringLiteral("TEACHER")});
         members.append(t);
     }
+    for (const QJsonValue &classmate : scenario.classmates) {
+        QJsonObject c;
+        for (const char *field : {"id", "name", "agoraId"})
+            c.insert(QLatin1String(field),
+                     Scenario::valueText(classmate.toObject().value(QLatin1String(field))));
+        c.insert(QLatin1String("role"), QJsonArray{QStringLiteral("STUDENT")});
+        members.append(c);
+    }
     for (const MessageSession *s : m_sessions) {
-        if (s->isLoggedIn())
+        if (s->isLoggedIn() && s->roomId() == room)
             members.append(QJsonDocument::fromJson(memberJson(s)).object());
     }
     return QString::fromUtf8(QJsonDocument(members).toJson(QJsonDocument::Compact));
@@ -237,7 +297,7 @@ QByteArray MessageServer::makeFrame(const MessageSession *to, SocketMsgType type
                                     const QMap<qint32, QString> &body, const QString &from,
                                     qint32 value) const
 {
-    const QString sender = from.isEmpty() ? m_scenario.teacherId() : from;
+    const QString sender = from.isEmpty() ? scenarioFor(to ? to->roomId() : QString()).teacherId() : from;
     return SocketFrame::encode(qint16(type), to ? to->roomId() : QString(), sender, QString(), body, 0,
                                value);
 }

@@ -4,6 +4,7 @@
 #include "tools/localservice/Scenario.h"
 #include "tools/localservice/ShareStore.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QMap>
 #include <QObject>
@@ -13,9 +14,9 @@
 class MessageSession;
 class QTcpServer;
 
-// The classroom message server played locally: one room, every connection a member.
-// It answers the client's frames (login, leave, room messages, shared objects), keeps the
-// room's shared objects, runs the scenario's teacher steps for every connection and
+// The classroom message server played locally: every connection is a member of the room its login
+// names. It answers the client's frames (login, leave, room messages, shared objects), keeps each
+// room's shared objects, runs the teacher steps of the room's scenario for every connection and
 // records every frame it receives.
 class MessageServer : public QObject
 {
@@ -38,10 +39,17 @@ public:
     bool isListening() const;
     quint16 port() const;
 
-    // Seeds the shared objects and plays the teacher steps for every later connection.
+    // The scenario of every room that no room scenario names: it seeds the rooms' shared objects
+    // and plays its teacher steps for every later connection. Every room starts afresh.
     void setScenario(const Scenario &scenario);
+    // A scenario that names its rooms plays there (from the login on) in place of the other one;
+    // one without rooms replaces the other one.
+    void addScenario(const Scenario &scenario);
     const Scenario &scenario() const { return m_scenario; }
-    ShareStore &store() { return m_store; }
+    const Scenario &scenarioFor(const QString &room) const;
+    // The shared objects of a room; without a room, of the room last logged into.
+    ShareStore &store(const QString &room);
+    ShareStore &store() { return store(m_lastRoom); }
 
     const QVector<Received> &received() const { return m_received; }
     QVector<SocketFrame> receivedOfType(SocketMsgType type) const;
@@ -70,9 +78,11 @@ private:
     void acceptConnections();
     void handleFrame(MessageSession *session, const SocketFrame &frame);
     void removeSession(int id);
+    // To the other members of the sender's room.
     void sendToOthers(MessageSession *from, const QByteArray &frame);
+    void startPlayer(MessageSession *session, const Scenario &scenario);
     QByteArray memberJson(const MessageSession *session) const;
-    QString memberListJson() const;
+    QString memberListJson(const QString &room) const;
     QByteArray makeFrame(const MessageSession *to, SocketMsgType type, const QMap<qint32, QString> &body,
                          const QString &from, qint32 value = 0) const;
 
@@ -80,6 +90,8 @@ private:
     QMap<int, MessageSession *> m_sessions;
     int m_nextSessionId = 1;
     Scenario m_scenario;
-    ShareStore m_store;
+    QVector<Scenario> m_roomScenarios;
+    QHash<QString, ShareStore> m_stores;
+    QString m_lastRoom;
     QVector<Received> m_received;
 };

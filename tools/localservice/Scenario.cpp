@@ -62,7 +62,10 @@ bool Scenario::parse(const QByteArray &json, Scenario *out, QString *error)
     }
     const QJsonObject root = doc.object();
     Scenario s;
+    for (const QJsonValue &room : root.value(QLatin1String("rooms")).toArray())
+        s.rooms.append(valueText(room));
     s.teacher = root.value(QLatin1String("teacher")).toObject();
+    s.classmates = root.value(QLatin1String("classmates")).toArray();
     s.autoReplies = root.value(QLatin1String("autoReplies")).toBool(true);
     s.share = root.value(QLatin1String("share")).toObject();
     const QJsonArray steps = root.value(QLatin1String("steps")).toArray();
@@ -93,20 +96,10 @@ bool Scenario::parse(const QByteArray &json, Scenario *out, QString *error)
             step.silentMs = silent.toBool() ? 0 : -1;
         else if (silent.isDouble())
             step.silentMs = qMax(0, silent.toInt());
-        step.room = o.value(QLatin1String("room")).toString();
         s.steps.append(step);
     }
     *out = s;
     return true;
-}
-
-bool Scenario::Step::runsIn(const QString &roomId) const
-{
-    if (room.isEmpty())
-        return true;
-    if (room.startsWith(QLatin1Char('!')))
-        return room.mid(1) != roomId;
-    return room == roomId;
 }
 
 QString Scenario::teacherId() const

@@ -2,14 +2,19 @@
 
 #include "app/SocketFrame.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // A scripted lesson: what the teacher side does, written as data.
 //
 // {
+//   "rooms": ["room102"],                      // the rooms it plays; none: every other room
 //   "teacher": {"id": "900", "name": "Teacher", "agoraId": "900"},
+//   "classmates": [{"id": "1002", "name": "Ann", "agoraId": "12"}],  // listed students
+//                                              // that no client plays
 //   "autoReplies": true,                       // login, member events, relays, shared objects
 //   "share": {"classroominfo": {"kind": "1", "content": {...}},
 //             "board": {"kind": "n", "content": [{...}, {...}]}},
@@ -19,8 +24,7 @@
 //     {"delay": 1000, "share": {"key": "classroominfo", "kind": "1", "content": {...}}},
 //     {"share": {"key": "board", "kind": "n", "content": {...}, "from": "T900"}},
 //     {"delay": 5000, "close": true},
-//     {"silent": 20000},                       // answer nothing for 20 s (true: for good)
-//     {"room": "room-106", "send": {...}}      // only for that room's class ("!room-106": others)
+//     {"silent": 20000}                        // answer nothing for 20 s (true: for good)
 //   ]
 // }
 //
@@ -54,13 +58,12 @@ public:
         QJsonObject share;  // "share"
         bool close = false; // "close"
         int silentMs = -1;  // "silent": 0 for good, > 0 for that long, -1 not silent
-        // "room": the step runs only on connections to that room ("!room": to every other
-        // room); empty: on every connection. Known from the client's login on.
-        QString room;
-        bool runsIn(const QString &roomId) const;
     };
 
+    QStringList rooms;
     QJsonObject teacher;
+    // Members {"id", "name", "agoraId"} of every member list, after the teacher.
+    QJsonArray classmates;
     bool autoReplies = true;
     QJsonObject share;
     QVector<Step> steps;

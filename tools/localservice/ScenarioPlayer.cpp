@@ -25,8 +25,6 @@ void ScenarioPlayer::start()
 
 void ScenarioPlayer::frameReceived(const SocketFrame &frame)
 {
-    if (frame.type == qint16(SocketMsgType::Login))
-        m_roomId = frame.roomId;
     m_unmatched.append(frame);
     if (m_unmatched.size() > MaxUnmatched)
         m_unmatched.removeFirst();
@@ -52,9 +50,6 @@ bool ScenarioPlayer::takeMatch(const Scenario::Match &match)
 
 void ScenarioPlayer::enterStep()
 {
-    // Steps of other rooms' lessons are passed over.
-    while (m_step < m_scenario.steps.size() && !m_scenario.steps.at(m_step).runsIn(m_roomId))
-        ++m_step;
     if (m_step >= m_scenario.steps.size()) {
         m_phase = Phase::Done;
         emit finished();
@@ -98,7 +93,7 @@ void ScenarioPlayer::runAction()
         const QString content = Scenario::valueText(step.share.value(QLatin1String("content")));
         // The sender, as for "send": the teacher's bare id unless "from" names another.
         const QString from = Scenario::valueText(step.share.value(QLatin1String("from")));
-        m_server->store().update(key, kind, content);
+        m_server->store(session->roomId()).update(key, kind, content);
         m_server->sendFrame(m_session, SocketMsgType::ShareContentUpdated,
                             {{1, key}, {2, content}, {3, kind}}, 0, from);
     }

@@ -47,5 +47,4 @@ private:
     Phase m_phase = Phase::Done;
     QTimer *m_timer;
     QVector<SocketFrame> m_unmatched; // frames not yet consumed by an "on" or "expect"
-    QString m_roomId;                 // the room the client logged in to
 };

@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Message server port (0: any free port)."),
                                          QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption scenario(QStringLiteral("scenario"),
-                                      QStringLiteral("Scenario file of the scripted teacher."),
+                                      QStringLiteral("Scenario file of the scripted teacher; again for "
+                                                     "the scenarios of named rooms."),
                                       QStringLiteral("file"));
     const QCommandLineOption httpPort(QStringLiteral("http-port"),
                                       QStringLiteral("HTTP API port (0: any free port)."),
@@ -57,9 +58,10 @@ int main(int argc, char *argv[])
     }
 
     LocalService service;
-    if (parser.isSet(scenario)) {
+    const QStringList scenarios = parser.values(scenario);
+    for (const QString &file : scenarios) {
         QString error;
-        if (!service.loadScenario(parser.value(scenario), &error)) {
+        if (!service.loadScenario(file, &error)) {
             std::fprintf(stderr, "localservice: %s\n", qPrintable(error));
             return 2;
         }

@@ -1,0 +1,337 @@
+#include "LobbyPage.h"
+
+#include "app/CefBootstrap.h"
+#include "app/ClientConfig.h"
+#include "app/HttpInterFace.h"
+#include "app/LocalWebApp.h"
+#include "app/SocketHandler.h"
+#include "lobby/LobbyPageCalls.h"
+#include "lobby/QCefViewRenderApp.h"
+#include "lobby/Widget.h"
+#include "lobby/ZorvanelWebAppHandler.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "media/ImageVideo.h"
+#include "media/VideoWidget.h"
+#include "media/VideoWidgetLarge.h"
+#include "platform/rtc/SimRtcEngine.h"
+#include "platform/system/SingleInstance.h"
+#include "rooms/large/ChatRoomLarge.h"
+#include "tests/rooms/EngineCalls.h"
+#include "tools/localservice/ApiService.h"
+#include "tools/localservice/HttpServer.h"
+#include "tools/localservice/LocalService.h"
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
+
+#include <QDir>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using agora::rtc::SimRtcEngine;
+
+namespace {
+
+const int PageTimeout = 30000;
+const int LargeClassId = 107;
+
+SimRtcEngine *engine()
+{
+    return SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+}
+
+QStringList channelCalls()
+{
+    return EngineCalls::channelCalls(engine()->callLog());
+}
+
+} // namespace
+
+// The whole client against the local service, in the sample large class: the page enters it, the
+// message server plays the teacher side's layout choices, the simulated engine plays the demo's
+// RTC script (the class's teacher, 90, only in the class's own channel; the parent class's
+// teacher, 91, only in the parent class's channel).
+class TestE2eLarge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void layoutsThroughALesson();
+
+private:
+    QVariant evalInPage(const QString &script);
+    // The teacher side's value of "screen", kept for the next request (no scenario steps after it).
+    void storeScreen(const QString &value);
+    QStringList askedKeys() const;
+    // The room's surfaces fed with frames during the next 800 ms.
+    QStringList fedSurfaces();
+    void shoot(const QString &name);
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<LocalService> m_service;
+    std::unique_ptr<SingleInstance> m_instance;
+    Widget *m_widget = nullptr;
+    ChatRoomLarge *m_room = nullptr;
+    QVector<QPair<QString, std::shared_ptr<std::atomic<int>>>> m_surfaces;
+};
+
+void TestE2eLarge::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
+    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
+    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    // The demo's RTC script, read when the engine is made.
+    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(LocalWebApp::distDir()).removeRecursively();
+    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
+    QDir::setCurrent(m_tmp.path());
+    QFile update(QStringLiteral("update.ini"));
+    QVERIFY(update.open(QIODevice::WriteOnly));
+    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
+    update.close();
+    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
+
+    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
+    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
+
+    // The sample classes of the local service, the large one with its parent class.
+    m_service = std::make_unique<LocalService>();
+    QVERIFY(m_service->startMessageServer(0));
+    QVERIFY(m_service->startHttpServer(0));
+    m_service->apiService()->setData(
+        ApiService::LoginPath,
+        QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1}, {"name", "Student"}});
+    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
+    SocketHandler::instance()->setIntervals(10000, 300);
+
+    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    char *argv[] = {program.data(), nullptr};
+    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
+
+    // As the program's start does.
+    AgoraRtcEngineInterface::instance()->initialize();
+    m_widget = new Widget(96);
+    m_widget->setScriptRunner([](const QString &script) {
+        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
+            handler->ExecuteJavaScript(script.toUtf8().toStdString());
+    });
+    m_widget->show();
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage("typeof window.clientEventMap").toString(), QStringLiteral("object"),
+                              PageTimeout);
+    QVERIFY(engine());
+}
+
+void TestE2eLarge::cleanupTestCase()
+{
+    if (m_widget) {
+        m_widget->close();
+        delete m_widget;
+    }
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->hide();
+    m_service.reset();
+}
+
+QVariant TestE2eLarge::evalInPage(const QString &script)
+{
+    return evalInLobbyPage(script);
+}
+
+void TestE2eLarge::storeScreen(const QString &value)
+{
+    Scenario scenario;
+    QString error;
+    if (!Scenario::parse(QStringLiteral(R"({"share":{"screen":{"kind":"1","content":%1}},"steps":[]})")
+                             .arg(value)
+                             .toUtf8(),
+                         &scenario, &error))
+        qWarning() << "scenario:" << error;
+    m_service->messageServer()->setScenario(scenario);
+}
+
+QStringList TestE2eLarge::askedKeys() const
+{
+    QStringList keys;
+    for (const SocketFrame &frame :
+         m_service->messageServer()->receivedOfType(SocketMsgType::GetShareContent))
+        keys << frame.entryText(0);
+    return keys;
+}
+
+QStringList TestE2eLarge::fedSurfaces()
+{
+    for (auto &s : m_surfaces)
+        *s.second = 0;
+    QTest::qWait(800);
+    QStringList fed;
+    for (auto &s : m_surfaces) {
+        if (*s.second > 0)
+            fed << s.first;
+    }
+    return fed;
+}
+
+// Kept where QUILLORY_SHOTS names a folder, to be looked at.
+void TestE2eLarge::shoot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUILLORY_SHOTS");
+    if (folder.isEmpty() || !m_room)
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(300);
+    m_room->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Enter, then each layout the teacher side picks: the engine's calls, the requests, the page and
+// the surfaces each teacher's pictures and the own reach; the message server lost in the middle
+// of the lesson while the layout changes; the class left at the end.
+void TestE2eLarge::layoutsThroughALesson()
+{
+    // The large class's lesson: no layout chosen at the start, then the teacher side's choices.
+    QString error;
+    QVERIFY2(m_service->loadScenario(QStringLiteral(LARGE_LESSON_SCENARIO), &error), qPrintable(error));
+    MessageServer *server = m_service->messageServer();
+    server->clearReceived();
+
+    // Into the sample large class through the page.
+    evalInPage("document.getElementById('account').value = 'student';"
+               "document.getElementById('password').value = 'pw';"
+               "document.getElementById('loginButton').click(); true");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evalInPage(
+            QStringLiteral("!!document.querySelector('#classList li[data-class-id=\"%1\"] button.enter')")
+                .arg(LargeClassId))
+            .toBool(),
+        PageTimeout);
+    engine()->clearCallLog();
+    QVERIFY(evalInPage(QStringLiteral("document.querySelector('#classList li[data-class-id=\"%1\"] "
+                                      "button.enter').click(); true")
+                           .arg(LargeClassId))
+                .toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(m_widget->chatRoomLarge() && m_widget->chatRoomLarge()->isVisible(),
+                             PageTimeout);
+    m_room = m_widget->chatRoomLarge();
+    QCOMPARE(m_room->classId(), LargeClassId);
+    auto *stack = m_room->findChild<QStackedWidget *>(QStringLiteral("ChatRoomLarge_MainStack"));
+    auto *large = m_room->findChild<VideoWidgetLarge *>(QStringLiteral("ChatRoomLarge_LargeVideo"));
+    auto *own = m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
+    auto *teacher = m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_TeacherVideo"));
+    QVERIFY(stack && large && own && teacher);
+    const QVector<QPair<QString, ImageVideo *>> surfaces{
+        {QStringLiteral("own tile"), own->imageVideo()},
+        {QStringLiteral("teacher tile"), teacher->imageVideo()},
+        {QStringLiteral("large video"), large->videoFrame()},
+        {QStringLiteral("inset"), large->imageVideo()}};
+    for (const auto &surface : surfaces) {
+        auto counter = std::make_shared<std::atomic<int>>(0);
+        connect(
+            surface.second, &ImageVideo::sigFrame, surface.second, [counter] { ++*counter; },
+            Qt::DirectConnection);
+        m_surfaces.append({surface.first, counter});
+    }
+
+    const QString video = QStringLiteral(R"({"screenmode":0,"teachermode":0})");
+    const QString largeClass = QStringLiteral(R"({"screenmode":1,"teachermode":0})");
+    const QString group = QStringLiteral(R"({"screenmode":1,"teachermode":1})");
+    const QStringList groupJoin{
+        "leave",          "local picture",          "encoder",          "role 1",
+        "volume reports", "join token-107 room107", "microphone muted", "remote 90 view"};
+    const QStringList parentJoin{"leave", "remote 91 view", "role 2", "join token-parent-107 parent107",
+                                 "local picture"};
+    struct Step
+    {
+        QString name;
+        QString screen;
+        QStringList calls;
+        QStringList asked;
+        int page;
+        QString channel;
+        QStringList fed;
+    };
+    const QVector<Step> steps{
+        // The first tick fetches it: nothing chosen yet, the group layout.
+        {"start",
+         QString(),
+         QStringList{"local picture", "microphone muted"} + groupJoin,
+         QStringList{"screen", "classroominfo", "out_test"},
+         0,
+         "room107",
+         {"own tile", "teacher tile"}},
+        {"video",
+         video,
+         QStringList{"microphone muted"} + parentJoin + QStringList{"microphone muted"},
+         QStringList(),
+         1,
+         "parent107",
+         {"large video", "inset"}},
+        {"large class",
+         largeClass,
+         parentJoin,
+         {"largeclassroominfo"},
+         0,
+         "parent107",
+         {"own tile", "teacher tile"}},
+        {"group",
+         group,
+         groupJoin,
+         {"classroominfo", "out_test"},
+         0,
+         "room107",
+         {"own tile", "teacher tile"}},
+        {"large class again",
+         largeClass,
+         parentJoin,
+         {"largeclassroominfo"},
+         0,
+         "parent107",
+         {"own tile", "teacher tile"}},
+    };
+    // The scenario plays one value every few seconds; each step is looked at before the next.
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        QTRY_COMPARE_WITH_TIMEOUT(channelCalls(), step.calls, PageTimeout);
+        QCOMPARE(engine()->channelId(), step.channel);
+        QTRY_COMPARE_WITH_TIMEOUT(askedKeys(), step.asked, PageTimeout);
+        QCOMPARE(stack->currentIndex(), step.page);
+        QCOMPARE(fedSurfaces(), step.fed);
+        QCOMPARE(channelCalls(), step.calls);
+        shoot(QStringLiteral("%1-%2").arg(i).arg(
+            QString(step.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        engine()->clearCallLog();
+        server->clearReceived();
+    }
+
+    // The message server goes away in the middle of the lesson and comes back with the video
+    // layout chosen meanwhile: once the login is accepted again the room asks and follows.
+    const quint16 port = server->port();
+    server->close();
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->isReloginLabelVisible(), PageTimeout);
+    storeScreen(video);
+    server->clearReceived();
+    engine()->clearCallLog();
+    QVERIFY(server->listen(QHostAddress::LocalHost, port));
+    QTRY_COMPARE_WITH_TIMEOUT(engine()->channelId(), QStringLiteral("parent107"), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), 1, PageTimeout);
+    QVERIFY(askedKeys().contains(QStringLiteral("screen")));
+    QCOMPARE(fedSurfaces(), (QStringList{"large video", "inset"}));
+    QVERIFY(m_widget->isInClass());
+
+    m_room->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
+    QVERIFY(!m_room->isVisible());
+    QVERIFY(!engine()->isInChannel());
+}
+
+QTEST_MAIN(TestE2eLarge)
+#include "tst_e2e_large.moc"

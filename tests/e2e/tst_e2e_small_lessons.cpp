@@ -1,0 +1,762 @@
+#include "PageScript.h"
+#include "WidgetSnapshot.h"
+
+#include "activities/AnswerHintPage.h"
+#include "activities/DiceWidget.h"
+#include "activities/GeneralListWidget.h"
+#include "activities/OptionWidget.h"
+#include "activities/ResponderWidget.h"
+#include "activities/RestWgt.h"
+#include "activities/TinyTimerWidget.h"
+#include "app/CefBootstrap.h"
+#include "app/ClientConfig.h"
+#include "app/HttpInterFace.h"
+#include "app/LocalWebApp.h"
+#include "app/SocketHandler.h"
+#include "board/BoardView.h"
+#include "lobby/LobbyPageCalls.h"
+#include "lobby/QCefViewRenderApp.h"
+#include "lobby/Widget.h"
+#include "lobby/ZorvanelWebAppHandler.h"
+#include "lobby/dialogs/MessageWidget.h"
+#include "lobby/pages/WebViewWidget.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "media/VideoWidget.h"
+#include "platform/rtc/SimRtcEngine.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/web/WebBrowser.h"
+#include "rooms/small/ChatRoomSix.h"
+#include "tools/localservice/ApiService.h"
+#include "tools/localservice/HttpServer.h"
+#include "tools/localservice/LocalService.h"
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/MessageSession.h"
+#include "tools/localservice/ScenarioPlayer.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+#include <algorithm>
+
+#include <memory>
+
+using agora::rtc::SimRtcEngine;
+
+namespace {
+
+const int PageTimeout = 30000;
+const int OtherLoginClass = 109;
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+SimRtcEngine *engine()
+{
+    return SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+}
+
+QString scenarioFile(const QString &name)
+{
+    return QDir(QStringLiteral(SCENARIO_DIR)).filePath(name + QStringLiteral(".json"));
+}
+
+// The window as the lessons reach into it.
+class LessonRoom : public ChatRoomSix
+{
+public:
+    using ChatRoomSix::answerPage;
+    using ChatRoomSix::boardArea;
+    using ChatRoomSix::gamePage;
+    using ChatRoomSix::lotteryPage;
+    using ChatRoomSix::m_iRankingTheme;
+    using ChatRoomSix::m_pOptionWidget;
+    using ChatRoomSix::m_pPkOverlay;
+    using ChatRoomSix::m_pRankingList;
+    using ChatRoomSix::m_pRestWgt;
+    using ChatRoomSix::m_rectPkSlots;
+    using ChatRoomSix::m_rectStudentHome;
+    using ChatRoomSix::members;
+    using ChatRoomSix::ownVideo;
+    using ChatRoomSix::penButton;
+    using ChatRoomSix::responder;
+    using ChatRoomSix::rewardStripSize;
+    using ChatRoomSix::studentVideo;
+    using ChatRoomSix::teacherVideo;
+    using ChatRoomSix::undoButton;
+};
+
+LessonRoom *lessonRoom(ChatRoomSix *room)
+{
+    return static_cast<LessonRoom *>(room);
+}
+
+bool videoShown(VideoWidget *tile)
+{
+    return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
+}
+
+// The names of the calls a page recorded, "name(args)" each.
+QStringList pageCalls(QWebEngineView *view)
+{
+    QStringList calls;
+    for (const QJsonValue &call : recordedCalls(view->page())) {
+        const QJsonObject o = call.toObject();
+        calls << o.value("name").toString() + QLatin1Char('(') +
+                     QString::fromUtf8(
+                         QJsonDocument(o.value("args").toArray()).toJson(QJsonDocument::Compact))
+                         .mid(1)
+                         .chopped(1) +
+                     QLatin1Char(')');
+    }
+    return calls;
+}
+
+bool anyStartsWith(const QStringList &list, const QString &start)
+{
+    for (const QString &item : list) {
+        if (item.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+// A stroke drawn with the mouse across the board.
+void drawStroke(QWidget *board)
+{
+    const QPoint from(board->width() / 4, board->height() / 2);
+    const auto send = [board](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, board->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(board, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 30; ++i)
+        send(QEvent::MouseMove, from + QPoint(i * 8, (i % 7) * 5), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(240, 0), Qt::NoButton);
+}
+
+} // namespace
+
+// Whole lessons of the small-class window against the local service, as a student sees them: the
+// lobby page, the courseware download, the scripted teacher and classmates (the lessons'
+// scenarios) and the simulated RTC engine's teacher and classmates (the demo's RTC script), every
+// stage kept as a screenshot.
+class TestE2eSmallLessons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void oneToOneLesson();
+    // The same window, the next class.
+    void oneToSixLesson();
+    void anotherLoginEndsTheClass();
+
+private:
+    QVariant evalIn(QWebEnginePage *page, const QString &script);
+    QVariant evalInLobby(const QString &script);
+    void loginIfNeeded();
+    // Enters a class from the lobby page and waits for the small-class window.
+    LessonRoom *enter(int classId);
+    // The step of the session's lesson whose note is this; waits until its action has run.
+    void waitForStep(const QString &note, int timeoutMs = 150000);
+    ScenarioPlayer *player() const;
+    int latestSession() const;
+    QVector<SocketFrame> sessionFrames(SocketMsgType type) const;
+    QStringList shareRequests() const;
+    // The room messages (302) the client sent in this class.
+    QStringList sentMessages() const;
+    void shoot(const QString &stage);
+    // The teacher's end notice: waits for it, keeps its picture and presses its Sure.
+    void confirmTeacherEnd(LessonRoom *room, const QString &stage);
+    // What the window shows of the class when the lobby has just opened it.
+    QStringList openingSnapshot(QWidget *room) const;
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<LocalService> m_service;
+    std::unique_ptr<SingleInstance> m_instance;
+    Widget *m_widget = nullptr;
+    QStringList m_calls;
+    QJsonArray m_classes;
+    QString m_lesson;
+    QJsonArray m_steps;
+    QString m_shots;
+    int m_session = 0;
+    int m_shotNumber = 0;
+    // The window's picture at the opening of each class.
+    QList<QStringList> m_openings;
+};
+
+void TestE2eSmallLessons::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    // The demo's remote users, read when the engine is made.
+    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
+    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
+    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(LocalWebApp::distDir()).removeRecursively();
+    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
+    QDir::setCurrent(m_tmp.path());
+    QFile update(QStringLiteral("update.ini"));
+    QVERIFY(update.open(QIODevice::WriteOnly));
+    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
+    update.close();
+    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
+    m_shots = QStringLiteral(SCREENSHOT_DIR);
+    QDir(m_shots).removeRecursively();
+    QVERIFY(QDir().mkpath(m_shots));
+
+    AgoraRtcEngineInterface::instance()->initialize();
+    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
+    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
+
+    m_service = std::make_unique<LocalService>();
+    QVERIFY(m_service->startMessageServer(0));
+    QVERIFY(m_service->startHttpServer(0));
+    m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
+    for (const char *lesson : {"lesson-one-to-one", "lesson-one-to-six", "other-login"}) {
+        QString error;
+        QVERIFY2(m_service->loadScenario(scenarioFile(QString::fromLatin1(lesson)), &error),
+                 qPrintable(error));
+    }
+    // The sample small classes, and one more in a room of its own for the other login.
+    const QJsonArray samples = ApiService::sampleClasses(m_service->messagePort()).toArray();
+    for (const QJsonValue &c : samples) {
+        const int mode = c.toObject().value("mode").toInt();
+        if (mode == 1 || mode == 2)
+            m_classes.append(c);
+    }
+    QJsonObject other = m_classes.first().toObject();
+    other.insert("class_id", OtherLoginClass);
+    other.insert("course_name", QStringLiteral("Another login"));
+    QJsonObject resource = other.value("resource").toObject();
+    QJsonObject info = resource.value("classRoomInfo").toObject();
+    info.insert("room_channel", ApiService::classChannel(OtherLoginClass));
+    info.insert("channel", ApiService::classChannel(OtherLoginClass));
+    resource.insert("classRoomInfo", info);
+    resource.insert("lessonWares", QJsonArray());
+    other.insert("resource", resource);
+    m_classes.append(other);
+    m_service->apiService()->setData(ApiService::ClassListPath, m_classes);
+
+    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
+    SocketHandler::instance()->setIntervals(10000, 1000);
+
+    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    char *argv[] = {program.data(), nullptr};
+    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
+
+    m_widget = new Widget(96);
+    m_widget->setScriptRunner([this](const QString &script) {
+        m_calls.append(script);
+        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
+            handler->ExecuteJavaScript(script.toUtf8().toStdString());
+    });
+    m_widget->show();
+    QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("typeof window.clientEventMap").toString(),
+                              QStringLiteral("object"), PageTimeout);
+
+    // The window as the lobby has just opened it, before the class's messages reach it.
+    connect(SocketHandler::instance(), &SocketHandler::sigCreatConf, this, [this] {
+        if (m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible())
+            m_openings.append(openingSnapshot(m_widget->chatRoomSix()));
+    });
+}
+
+// A lesson that failed half-way is left, so that the next one starts from the lobby.
+void TestE2eSmallLessons::cleanup()
+{
+    if (m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible())
+        m_widget->chatRoomSix()->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
+}
+
+void TestE2eSmallLessons::cleanupTestCase()
+{
+    if (m_widget) {
+        m_widget->close();
+        delete m_widget;
+    }
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->hide();
+    m_service.reset();
+}
+
+QVariant TestE2eSmallLessons::evalIn(QWebEnginePage *page, const QString &script)
+{
+    if (!page)
+        return QVariant();
+    auto done = std::make_shared<bool>(false);
+    auto result = std::make_shared<QVariant>();
+    page->runJavaScript(script, [done, result](const QVariant &value) {
+        *result = value;
+        *done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!*done && timer.elapsed() < 10000)
+        QTest::qWait(20);
+    return *result;
+}
+
+QVariant TestE2eSmallLessons::evalInLobby(const QString &script)
+{
+    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
+    if (!handler || !handler->lobbyBrowser())
+        return QVariant();
+    return evalIn(handler->lobbyBrowser()->page(), script);
+}
+
+void TestE2eSmallLessons::loginIfNeeded()
+{
+    if (evalInLobby("document.getElementById('classes').classList.contains('hidden')").toBool()) {
+        evalInLobby("document.getElementById('account').value = 'student';"
+                    "document.getElementById('password').value = 'pw';"
+                    "document.getElementById('loginButton').click(); true");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("document.querySelectorAll('#classList li').length").toInt(),
+                              m_classes.size(), PageTimeout);
+}
+
+LessonRoom *TestE2eSmallLessons::enter(int classId)
+{
+    bool ok = false;
+    [&] {
+        loginIfNeeded();
+        QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("document.body.dataset.busy || '0'").toString(),
+                                  QStringLiteral("0"), PageTimeout);
+        shoot(QStringLiteral("lobby before class %1").arg(classId));
+        const int logins = m_service->messageServer()->receivedOfType(SocketMsgType::Login).size();
+        evalInLobby(QStringLiteral(
+                        "document.querySelector('#classList li[data-class-id=\"%1\"] button.enter').click()")
+                        .arg(classId));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->messageServer()->receivedOfType(SocketMsgType::Login).size(),
+                                  logins + 1, PageTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible(),
+                                 PageTimeout);
+        ok = true;
+    }();
+    if (!ok)
+        return nullptr;
+    m_session = latestSession();
+    m_lesson = QString();
+    for (const QString &name : {QStringLiteral("lesson-one-to-one"), QStringLiteral("lesson-one-to-six"),
+                                QStringLiteral("other-login")}) {
+        const QJsonObject scenario = readJson(scenarioFile(name));
+        if (scenario.value("rooms").toArray().contains(ApiService::classChannel(classId))) {
+            m_lesson = name;
+            m_steps = scenario.value("steps").toArray();
+        }
+    }
+    return lessonRoom(m_widget->chatRoomSix());
+}
+
+int TestE2eSmallLessons::latestSession() const
+{
+    const QList<int> ids = m_service->messageServer()->sessionIds();
+    return ids.isEmpty() ? 0 : ids.last();
+}
+
+ScenarioPlayer *TestE2eSmallLessons::player() const
+{
+    MessageSession *session = m_service->messageServer()->session(m_session);
+    return session ? session->findChild<ScenarioPlayer *>() : nullptr;
+}
+
+void TestE2eSmallLessons::waitForStep(const QString &note, int timeoutMs)
+{
+    int index = -1;
+    for (int i = 0; i < m_steps.size(); ++i) {
+        if (m_steps.at(i).toObject().value("note").toString() == note)
+            index = i;
+    }
+    QVERIFY2(index >= 0, qPrintable(QStringLiteral("no step \"%1\" in %2").arg(note, m_lesson)));
+    QTRY_VERIFY_WITH_TIMEOUT(player() && player()->currentStep() > index, timeoutMs);
+}
+
+QVector<SocketFrame> TestE2eSmallLessons::sessionFrames(SocketMsgType type) const
+{
+    QVector<SocketFrame> frames;
+    for (const MessageServer::Received &r : m_service->messageServer()->received()) {
+        if (r.session == m_session && r.frame.type == qint16(type))
+            frames.append(r.frame);
+    }
+    return frames;
+}
+
+QStringList TestE2eSmallLessons::shareRequests() const
+{
+    QStringList keys;
+    for (const SocketFrame &frame : sessionFrames(SocketMsgType::GetShareContent))
+        keys << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
+    return keys;
+}
+
+QStringList TestE2eSmallLessons::sentMessages() const
+{
+    QStringList texts;
+    for (const SocketFrame &frame : sessionFrames(SocketMsgType::SendRoomMessage))
+        texts << frame.entryText(0);
+    return texts;
+}
+
+void TestE2eSmallLessons::shoot(const QString &stage)
+{
+    // Give the pages a moment to paint what they were just given.
+    QTest::qWait(300);
+    QWidget *shown = m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible()
+                         ? static_cast<QWidget *>(m_widget->chatRoomSix())
+                         : static_cast<QWidget *>(m_widget);
+    QString name = stage;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const QString file = QDir(m_shots).filePath(
+        QStringLiteral("%1-%2.png").arg(++m_shotNumber, 2, 10, QLatin1Char('0')).arg(name));
+    QVERIFY2(shown->grab().save(file), qPrintable(file));
+}
+
+void TestE2eSmallLessons::confirmTeacherEnd(LessonRoom *room, const QString &stage)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), 90000);
+    shoot(stage);
+    QTest::mouseClick(
+        room->findChild<MessageWidget *>()->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
+        Qt::LeftButton);
+}
+
+QStringList TestE2eSmallLessons::openingSnapshot(QWidget *room) const
+{
+    // The clock shows each class's own time; the pictures of the own camera come as they come; where
+    // hidden badges would stand is not seen.
+    static const QRegularExpression place(QStringLiteral("\\|-?\\d+,-?\\d+ \\d+x\\d+"));
+    QStringList lines;
+    for (QString line : WidgetSnapshot::of(room)) {
+        if (line.contains(QLatin1String("ClockLabel")) || line.contains(QLatin1String("VideoWidget_Video")))
+            continue;
+        if (line.contains(QLatin1String("|hidden|")))
+            line.remove(place);
+        lines << line;
+    }
+    return lines;
+}
+
+// --- the one-to-one lesson -------------------------------------------------------------------
+
+void TestE2eSmallLessons::oneToOneLesson()
+{
+    const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
+    LessonRoom *room = enter(101);
+    QVERIFY(room);
+    QCOMPARE(m_lesson, QStringLiteral("lesson-one-to-one"));
+    BoardArea *area = room->boardArea();
+
+    // The room state a late student sees at once: the courseware page of the document that the
+    // lobby downloaded, with its strokes, the award row of two stars and the red team badge.
+    QTRY_VERIFY_WITH_TIMEOUT(area->stack()->currentIndex() == BoardArea::CoursewarePage, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        area->coursewareView()->url().toLocalFile().endsWith("PPT/lesson101/playIndex.html"), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 2, PageTimeout);
+    QCOMPARE(room->ownVideo()->starCount(), 2);
+    QCOMPARE(room->ownVideo()->pkTeam(), QStringLiteral("red"));
+    QCOMPARE(room->ownVideo()->name(), QStringLiteral("1 小明"));
+    QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(1).isEmpty(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
+    QCOMPARE(shareRequests().mid(0, 4),
+             (QStringList{"classroominfo/1", "starcount/1", "Group/1", "ppt:1/n"}));
+    QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
+    // The player comes to the teacher's slide once it has loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(area->coursewareView()), QStringLiteral("jumpSlide(1,")),
+                             PageTimeout);
+    shoot(QStringLiteral("one to one entered: courseware page 1"));
+
+    waitForStep(QStringLiteral("the slide's second step"));
+    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(area->coursewareView()).contains(QStringLiteral("jumpSlide(2,1)")),
+                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(2).isEmpty(), PageTimeout);
+    QCOMPARE(area->overlayBoard()->currentPage(), 2);
+    shoot(QStringLiteral("one to one courseware page 2 with the teacher's strokes"));
+
+    // The student draws on the courseware and takes the stroke back.
+    waitForStep(QStringLiteral("the student may draw"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->penButton()->isEnabled(), PageTimeout);
+    const int updates = sessionFrames(SocketMsgType::UpdateShareContent).size();
+    drawStroke(area->overlayBoard());
+    QTRY_VERIFY_WITH_TIMEOUT(sessionFrames(SocketMsgType::UpdateShareContent).size() > updates, PageTimeout);
+    QCOMPARE(sessionFrames(SocketMsgType::UpdateShareContent).last().entryText(0), QStringLiteral("ppt:2"));
+    shoot(QStringLiteral("one to one the student draws"));
+    QTest::mouseClick(room->undoButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"undo")")),
+                             PageTimeout);
+
+    waitForStep(QStringLiteral("the whiteboard"));
+    QTRY_COMPARE_WITH_TIMEOUT(area->stack()->currentIndex(), int(BoardArea::BoardPage), PageTimeout);
+    waitForStep(QStringLiteral("the teacher takes the stroke back"));
+    shoot(QStringLiteral("one to one whiteboard"));
+
+    waitForStep(QStringLiteral("answer card"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pOptionWidget && room->m_pOptionWidget->isVisible(), PageTimeout);
+    shoot(QStringLiteral("one to one answer card"));
+    room->m_pOptionWidget->answer_btn_clicked(1);
+    room->m_pOptionWidget->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"submit")")),
+                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        room->findChild<AnswerHintPage *>() && room->findChild<AnswerHintPage *>()->isVisible(), PageTimeout);
+    shoot(QStringLiteral("one to one answer result"));
+
+    waitForStep(QStringLiteral("quick-answer race"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible() && room->responder()->buzzer()->isVisible(),
+                             PageTimeout);
+    shoot(QStringLiteral("one to one quick-answer race"));
+    QTest::mouseClick(room->responder()->buzzer(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"responder")")),
+                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible(), PageTimeout);
+    shoot(QStringLiteral("one to one the student wins the race"));
+
+    waitForStep(QStringLiteral("a countdown"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<TinyTimerWidget *>(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 3, PageTimeout);
+    shoot(QStringLiteral("one to one countdown and five stars"));
+    waitForStep(QStringLiteral("dice"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<DiceWidget *>(), PageTimeout);
+    shoot(QStringLiteral("one to one dice"));
+
+    waitForStep(QStringLiteral("a break"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pRestWgt && room->m_pRestWgt->isVisible(), PageTimeout);
+    QVERIFY(!room->penButton()->isEnabled());
+    QVERIFY(!videoShown(room->teacherVideo()));
+    shoot(QStringLiteral("one to one break"));
+    QTRY_VERIFY_WITH_TIMEOUT(!room->m_pRestWgt, PageTimeout);
+    QVERIFY(room->findChildren<RestWgt *>().isEmpty());
+    QVERIFY(videoShown(room->teacherVideo()));
+
+    const int mark = m_calls.size();
+    confirmTeacherEnd(room, QStringLiteral("one to one teacher ends the class"));
+    // Six stars at the end: two, three for the race, one for all.
+    QCOMPARE(m_calls.mid(mark),
+             QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(101, 6)}));
+    QVERIFY(engine()->callLog().contains(QStringLiteral("joinChannel(token-101, room101, null, 7)")));
+    QVERIFY(!room->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
+    QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
+    QCOMPARE(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(), exits + 1);
+    shoot(QStringLiteral("one to one over, back in the lobby"));
+}
+
+// --- the one-to-six lesson -------------------------------------------------------------------
+
+void TestE2eSmallLessons::oneToSixLesson()
+{
+    engine()->clearCallLog();
+    LessonRoom *room = enter(102);
+    QVERIFY(room);
+    QCOMPARE(m_lesson, QStringLiteral("lesson-one-to-six"));
+    // The window opens the second class as it opened the first.
+    QTRY_COMPARE_WITH_TIMEOUT(m_openings.size(), 2, PageTimeout);
+    // The own camera's picture comes with the engine's first local frame, on the engine's own
+    // time: it may be there before the class opens or a moment after.
+    const auto withoutOwnPicture = [](QStringList lines) {
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &line) {
+                                       return line.contains(
+                                                  QLatin1String("_OwnVideo/VideoWidget_Placeholder|")) ||
+                                              line.contains(QLatin1String("_OwnVideo/VideoWidget_Video|"));
+                                   }),
+                    lines.end());
+        return lines;
+    };
+    const QStringList first = withoutOwnPicture(m_openings.at(0));
+    const QStringList second = withoutOwnPicture(m_openings.at(1));
+    for (int i = 0; i < qMax(first.size(), second.size()); ++i) {
+        if (first.value(i) != second.value(i))
+            qWarning().noquote() << "differs:\n  " << first.value(i) << "\n  " << second.value(i);
+    }
+    QCOMPARE(second, first);
+
+    // Five classmates on the five tiles, numbered by the roster; the teacher on none.
+    const auto seats = [room] {
+        QStringList out;
+        for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i) {
+            VideoWidget *tile = room->studentVideo(i);
+            if (!tile->isOccupied()) {
+                out << QStringLiteral("-");
+                continue;
+            }
+            int position = -1;
+            for (int p = 0; p < SmallRoomMetrics::SeatCount; ++p) {
+                if (room->m_rectStudentHome[size_t(p)] == tile->homeGeometry())
+                    position = p;
+            }
+            out << QStringLiteral("%1@%2 %3").arg(tile->uid()).arg(position).arg(tile->name());
+        }
+        return out.join(QStringLiteral(" | "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        seats(), QString::fromUtf8("12@0 2 小红 | 13@1 3 小刚 | 14@2 4 小丽 | 15@3 5 小强 | 16@4 6 小美"),
+        PageTimeout);
+    QCOMPARE(HttpInterFace::instance()->users.size(), 5);
+    // Their stars and teams from the room state.
+    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(3)->starCount(), 4, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
+    QCOMPARE(room->studentVideo(0)->pkTeam(), QStringLiteral("red"));
+    QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 1, PageTimeout);
+    QCOMPARE(shareRequests().mid(0, 4),
+             (QStringList{"classroominfo/1", "starcount/1", "Group/1", "board/n"}));
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->studentVideo(0)), PageTimeout);
+    shoot(QStringLiteral("one to six entered: five classmates"));
+
+    waitForStep(QStringLiteral("a classmate leaves"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        seats(), QString::fromUtf8("12@0 2 小红 | - | 14@1 4 小丽 | 15@2 5 小强 | 16@3 6 小美"), PageTimeout);
+    waitForStep(QStringLiteral("a sixth arrives"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        seats(), QString::fromUtf8("12@0 2 小红 | 17@4 7 小龙 | 14@1 4 小丽 | 15@2 5 小强 | 16@3 6 小美"),
+        PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->studentVideo(1)), PageTimeout);
+    const QStringList canvases = engine()->callLog().filter(QStringLiteral("setupRemoteVideo(13,"));
+    QCOMPARE(canvases.last(), QStringLiteral(R"(setupRemoteVideo(13, null, 1, ""))"));
+    shoot(QStringLiteral("one to six a classmate left, a sixth came"));
+
+    waitForStep(QStringLiteral("team contest"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pPkOverlay->isVisible(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room->ownVideo()->parentWidget(), static_cast<QWidget *>(room->m_pPkOverlay),
+                              PageTimeout);
+    // Red down the left (the student first), blue down the right, in the order of the ids.
+    const auto place = [room](QWidget *tile) {
+        for (int i = 0; i < 6; ++i) {
+            if (tile->parentWidget() == room->m_pPkOverlay &&
+                tile->pos() == room->m_rectPkSlots[size_t(i)].topLeft())
+                return i;
+        }
+        return -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(place(room->ownVideo()), 0, PageTimeout);
+    QCOMPARE(QVector<int>({place(room->studentVideo(0)), place(room->studentVideo(1)),
+                           place(room->studentVideo(2)), place(room->studentVideo(3)),
+                           place(room->studentVideo(4))}),
+             QVector<int>({2, 5, 1, 4, 3}));
+    shoot(QStringLiteral("one to six team contest"));
+
+    waitForStep(QStringLiteral("the teacher leaves"));
+    // The contest is over, every tile at home; the departure re-packs the seats in tile order.
+    const QString repacked =
+        QString::fromUtf8("12@0 2 小红 | 17@1 7 小龙 | 14@2 4 小丽 | 15@3 5 小强 | 16@4 6 小美");
+    QTRY_COMPARE_WITH_TIMEOUT(seats(), repacked, PageTimeout);
+    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i)
+        QCOMPARE(room->studentVideo(i)->geometry(), room->studentVideo(i)->homeGeometry());
+    QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room->teacherVideo()), PageTimeout);
+    QVERIFY(!room->penButton()->isEnabled());
+    QVERIFY(!room->boardArea()->board()->drawEnabled());
+    shoot(QStringLiteral("one to six the teacher is away"));
+    waitForStep(QStringLiteral("and is back"));
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
+    QCOMPARE(seats(), repacked);
+    shoot(QStringLiteral("one to six the teacher is back"));
+
+    // The answer card: the student answers; the classmates' answers reach the statistics page.
+    waitForStep(QStringLiteral("answer card"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pOptionWidget && room->m_pOptionWidget->isVisible(), PageTimeout);
+    room->m_pOptionWidget->answer_btn_clicked(2);
+    room->m_pOptionWidget->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(room->answerPage()->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(room->answerPage()->view()).join('\n').contains(QLatin1String("1004")),
+                             PageTimeout);
+    shoot(QStringLiteral("one to six answer statistics"));
+
+    waitForStep(QStringLiteral("quick-answer race"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible(), PageTimeout);
+    QTest::mouseClick(room->responder()->buzzer(), Qt::LeftButton);
+    waitForStep(QStringLiteral("a classmate was quicker"));
+    const auto winner = [room] {
+        for (QLabel *label : room->responder()->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(QString::fromUtf8("小红")))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(winner(), PageTimeout);
+    shoot(QStringLiteral("one to six a classmate wins the race"));
+
+    waitForStep(QStringLiteral("a classmate on the board"));
+    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->parentWidget(),
+                              static_cast<QWidget *>(room->boardArea()->currentBoard()), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->studentVideo(0)->pos() != QPoint(40, 40), PageTimeout);
+    shoot(QStringLiteral("one to six a classmate on the board"));
+    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->geometry(), room->m_rectStudentHome[0], PageTimeout);
+
+    waitForStep(QStringLiteral("star ranking"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pRankingList && room->m_pRankingList->isVisible(), PageTimeout);
+    QCOMPARE(room->m_iRankingTheme, 2);
+    shoot(QStringLiteral("one to six star ranking"));
+
+    waitForStep(QStringLiteral("lottery"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->lotteryPage()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        anyStartsWith(pageCalls(room->lotteryPage()->view()), QStringLiteral("studentAutoPlay(")),
+        PageTimeout);
+    shoot(QStringLiteral("one to six lottery"));
+
+    waitForStep(QStringLiteral("a game"));
+    QTRY_VERIFY_WITH_TIMEOUT(room->gamePage()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"game")")),
+                             PageTimeout);
+    QVERIFY(anyStartsWith(pageCalls(room->gamePage()->view()), QStringLiteral("getResponse(")));
+    shoot(QStringLiteral("one to six game"));
+
+    waitForStep(QStringLiteral("a break"), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(room->m_pRestWgt && room->m_pRestWgt->isVisible(), PageTimeout);
+    shoot(QStringLiteral("one to six break"));
+
+    const int mark = m_calls.size();
+    confirmTeacherEnd(room, QStringLiteral("one to six teacher ends the class"));
+    QCOMPARE(m_calls.mid(mark),
+             QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(102, 4)}));
+    QVERIFY(engine()->callLog().contains(QStringLiteral("joinChannel(token-102, room102, null, 7)")));
+    QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
+    QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
+    QVERIFY(!room->isVisible());
+}
+
+// --- another login ---------------------------------------------------------------------------
+
+void TestE2eSmallLessons::anotherLoginEndsTheClass()
+{
+    const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
+    LessonRoom *room = enter(OtherLoginClass);
+    QVERIFY(room);
+    QCOMPARE(m_lesson, QStringLiteral("other-login"));
+    const int mark = m_calls.size();
+    QTRY_VERIFY_WITH_TIMEOUT(m_calls.mid(mark).contains(LobbyPageCalls::logout()), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!room->isVisible(), PageTimeout);
+    QVERIFY(!m_widget->isInClass());
+    QVERIFY(!m_calls.mid(mark).join('\n').contains(QLatin1String("classOver")));
+    QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
+    QCOMPARE(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(), exits + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !evalInLobby("document.getElementById('login').classList.contains('hidden')").toBool(), PageTimeout);
+    shoot(QStringLiteral("another login: back at the login page"));
+}
+
+QTEST_MAIN(TestE2eSmallLessons)
+#include "tst_e2e_small_lessons.moc"

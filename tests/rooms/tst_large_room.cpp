@@ -1,0 +1,738 @@
+#include "ApiRecorder.h"
+#include "EngineCalls.h"
+#include "RoomSnapshot.h"
+
+#include "app/ClientConfig.h"
+#include "app/HttpInterFace.h"
+#include "app/SocketHandler.h"
+#include "board/BoardView.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "media/ImageVideo.h"
+#include "media/StudentHeaderWidget.h"
+#include "media/VideoWidget.h"
+#include "media/VideoWidgetLarge.h"
+#include "platform/rtc/SimRtcEngine.h"
+#include "rooms/RoomIds.h"
+#include "rooms/large/ChatRoomLarge.h"
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using agora::rtc::SimRtcEngine;
+
+Q_DECLARE_METATYPE(RoomUser)
+
+namespace {
+
+const int kOwnId = 4242;
+const int kOwnUserId = 5151;
+// The class's teacher and the parent class's teacher, as in every sample class.
+const int kTeacherId = 90;
+const int kParentTeacherId = 91;
+const QString kOwnChannel = QStringLiteral("ch-31");
+const QString kParentChannel = QStringLiteral("parent-31");
+const QString kVideo = QStringLiteral(R"({"screenmode":0,"teachermode":0})");
+const QString kLarge = QStringLiteral(R"({"screenmode":1,"teachermode":0})");
+const QString kGroup = QStringLiteral(R"({"screenmode":1,"teachermode":1})");
+// A student the teacher called onto the board, and one on the stage tile.
+const uid_t kOnBoard = 103;
+const uid_t kOnStage = 104;
+
+SimRtcEngine *engine()
+{
+    return SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+}
+
+QStringList channelCalls()
+{
+    return EngineCalls::channelCalls(engine()->callLog());
+}
+
+bool videoShown(VideoWidget *tile)
+{
+    return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
+}
+
+bool likeBadgeShown(VideoWidget *tile)
+{
+    return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_LikeBadge"))->isHidden();
+}
+
+QString caption(VideoWidget *tile)
+{
+    return tile->findChild<QLabel *>(QStringLiteral("VideoWidget_Caption"))->text();
+}
+
+QRect inWindow(QWidget *widget, QWidget *window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+const QStringList kGroupJoin{"leave",          "local picture",    "encoder",         "role 1",
+                             "volume reports", "join token ch-31", "microphone muted"};
+const QStringList kVideoJoin{"leave",         "remote 91 view",  "role 2", "join token-parent parent-31",
+                             "local picture", "microphone muted"};
+const QStringList kLargeJoin{"leave", "remote 91 view", "role 2", "join token-parent parent-31",
+                             "local picture"};
+// The seats go home: the student on the board is muted, the own microphone too, the stage emptied.
+const QStringList kSeatsReset{"peer audio 103 muted", "microphone muted", "peer video 104 muted",
+                              "remote 104 null"};
+
+} // namespace
+
+// The window with what the layouts change within reach.
+class ProbeLarge : public ChatRoomLarge
+{
+public:
+    ProbeLarge() : ChatRoomLarge(96) {}
+
+    using ChatRoomLarge::boardArea;
+    using ChatRoomLarge::classroomPage;
+    using ChatRoomLarge::first_remote_video_frame_drawn;
+    using ChatRoomLarge::helpButton;
+    using ChatRoomLarge::hintLabel;
+    using ChatRoomLarge::largeVideo;
+    using ChatRoomLarge::m_seatBook;
+    using ChatRoomLarge::m_uStageUid;
+    using ChatRoomLarge::mainStack;
+    using ChatRoomLarge::outTestButton;
+    using ChatRoomLarge::ownPanel;
+    using ChatRoomLarge::ownVideo;
+    using ChatRoomLarge::penButton;
+    using ChatRoomLarge::responder;
+    using ChatRoomLarge::scoreBadge;
+    using ChatRoomLarge::seat;
+    using ChatRoomLarge::seatArea;
+    using ChatRoomLarge::setPenEnabled;
+    using ChatRoomLarge::stageVideo;
+    using ChatRoomLarge::switchBoardPage;
+    using ChatRoomLarge::teacherVideo;
+    using ChatRoomLarge::timer_out;
+    using ChatRoomLarge::undoButton;
+
+    // What a lesson leaves that a layout may change: strokes on both boards with the courseware
+    // up, a student on the board and one on the stage, the own tile on the board with its badges,
+    // drawing allowed, the out-test button, the teacher tile's video, badge and caption.
+    void dirty()
+    {
+        const QString stroke = QStringLiteral(
+            R"({"domain":"draw","command":"polygon","domain_id":1,"uid":"T900","content":{"points":[[0.1,0.1],[0.2,0.2]],"color":1,"width":0.0035}})");
+        BoardArea *area = boardArea();
+        area->board()->applyDrawMessage(QStringLiteral("T900"), stroke);
+        switchBoardPage(true);
+        area->overlayBoard()->applyDrawMessage(QStringLiteral("T900"), stroke);
+        setPenEnabled(true);
+        StudentHeaderWidget *onBoard = seat(3);
+        onBoard->setUid(kOnBoard);
+        onBoard->setOccupied(true);
+        onBoard->setParent(area->overlayBoard());
+        onBoard->setOnStage(true);
+        onBoard->setAudioOpen(true);
+        onBoard->move(40, 40);
+        onBoard->show();
+        m_uStageUid = kOnStage;
+        stageVideo()->setParent(area->overlayBoard());
+        stageVideo()->setVoiceBadgeVisible(true);
+        stageVideo()->show();
+        ownVideo()->setParent(area->overlayBoard());
+        ownVideo()->setVoiceBadgeVisible(true);
+        ownVideo()->show();
+        outTestButton()->show();
+        teacherVideo()->setVideoVisible(true);
+        teacherVideo()->setLikeBadgeVisible(true);
+        teacherVideo()->setCaption(QStringLiteral("someone"));
+    }
+
+    bool seatsReset() const
+    {
+        StudentHeaderWidget *tile = seat(3);
+        const bool home = tile->parentWidget() == seatArea() && !tile->isOnStage() && !tile->isAudioOpen() &&
+                          tile->pos() == tile->homePosition();
+        const bool own = ownVideo()->parentWidget() == ownPanel();
+        const bool stage = stageVideo()->isHidden() && m_uStageUid == RoomIds::None;
+        const bool pen = !penButton()->isEnabled() && !boardArea()->board()->drawEnabled();
+        if (home != own || own != stage || stage != pen)
+            qWarning() << "seats partly reset:" << home << own << stage << pen;
+        return home && own && stage && pen;
+    }
+};
+
+// The surfaces the engine may paint into, with the frames each got since the last look.
+class Surfaces
+{
+public:
+    explicit Surfaces(ProbeLarge *room)
+    {
+        add(QStringLiteral("own tile"), room->ownVideo()->imageVideo());
+        add(QStringLiteral("teacher tile"), room->teacherVideo()->imageVideo());
+        add(QStringLiteral("large video"), room->largeVideo()->videoFrame());
+        add(QStringLiteral("inset"), room->largeVideo()->imageVideo());
+    }
+
+    // The surfaces fed during the next 600 ms.
+    QStringList fedWithin()
+    {
+        for (auto &s : m_surfaces)
+            *s.second = 0;
+        QTest::qWait(600);
+        QStringList fed;
+        for (auto &s : m_surfaces) {
+            if (*s.second > 0)
+                fed << s.first;
+        }
+        return fed;
+    }
+
+private:
+    void add(const QString &name, ImageVideo *surface)
+    {
+        auto counter = std::make_shared<std::atomic<int>>(0);
+        QObject::connect(
+            surface, &ImageVideo::sigFrame, surface, [counter] { ++*counter; }, Qt::DirectConnection);
+        m_surfaces.append({name, counter});
+    }
+
+    QVector<QPair<QString, std::shared_ptr<std::atomic<int>>>> m_surfaces;
+};
+
+class TestLargeRoom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void builtFromTheMetrics();
+    void initLocalSeatJoinsNothing();
+    void screenAskedOnceAClass();
+    void layouts_data();
+    void layouts();
+    void valuesInARow_data();
+    void valuesInARow();
+    void refusedJoinIsLoggedAndTheNextWorks();
+    void newClassStartsAsAFreshWindow();
+    void reloginAsksForTheLayoutAgain();
+
+private:
+    // What the lobby does when a class of mode 7 opens.
+    void enter(ChatRoomLarge *room);
+    ApiRecorder m_api;
+    MessageServer m_server;
+};
+
+void TestLargeRoom::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_api.listen());
+    HttpInterFace::instance()->setApiBase(m_api.baseUrl());
+    AgoraRtcEngineInterface::instance()->initialize();
+    // The class's teacher only in the class's own channel, the parent class's only in the parent's.
+    engine()->addRemoteUser(kTeacherId, 0, -1, agora::rtc::USER_OFFLINE_QUIT, {kOwnChannel});
+    engine()->addRemoteUser(kParentTeacherId, 0, -1, agora::rtc::USER_OFFLINE_QUIT, {kParentChannel});
+    engine()->setRemoteVideoFormat(kParentTeacherId, 320, 240, 15);
+    QVERIFY(m_server.listen());
+    SocketHandler::instance()->setIntervals(10000, 200);
+    // The lobby logs in whenever the connection stands.
+    connect(SocketHandler::instance(), &SocketHandler::sigLoginSuccess, this, [] {
+        SocketHandler::instance()->sendLogin(QString::number(kOwnUserId), QStringLiteral("3"),
+                                             QStringLiteral("Mia"), QString(), QString::number(kOwnId),
+                                             QStringLiteral("tok"));
+    });
+}
+
+void TestLargeRoom::init()
+{
+    HttpInterFace *data = HttpInterFace::instance();
+    data->swid = kOwnId;
+    data->user_id = kOwnUserId;
+    data->name = QStringLiteral("Mia");
+    data->class_id = 31;
+    data->mode = 7;
+    data->teacher = RoomUser{kTeacherId, 900, 0, QStringLiteral("Ms Lee")};
+    data->parent_class_teacher = RoomUser{kParentTeacherId, 901, 0, QStringLiteral("Mr Park")};
+    data->agora_token = QStringLiteral("token");
+    data->channel = kOwnChannel;
+    data->parent_class_agora_token = QStringLiteral("token-parent");
+    data->parent_class_room_channel = kParentChannel;
+    data->enterRoomUsers = {RoomUser{11, 1, 0, QStringLiteral("A")}, RoomUser{12, 2, 0, QStringLiteral("B")},
+                            RoomUser{kOwnId, kOwnUserId, 0, QStringLiteral("Mia")}};
+    data->users = data->enterRoomUsers;
+    ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"),
+                                           QString());
+    engine()->setJoinResult(0);
+    AgoraRtcEngineInterface::instance()->exitChannel();
+    m_server.setScenario(Scenario());
+    m_api.clear();
+    m_server.clearReceived();
+    engine()->clearCallLog();
+}
+
+void TestLargeRoom::enter(ChatRoomLarge *room)
+{
+    SocketHandler *socket = SocketHandler::instance();
+    if (!socket->isConnectedFlag()) {
+        QSignalSpy created(socket, &SocketHandler::sigCreatConf);
+        socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
+        QTRY_COMPARE(created.size(), 1);
+    }
+    room->connectServiceSignals();
+    room->initLocalSeat();
+    room->initBoardState(8);
+    // The class clock is left still: the tests give its ticks themselves.
+    room->show();
+}
+
+// Every control where the seat rooms' metrics put it for the large class, on the two pages of the
+// main stack under the title bar. CTest runs this also on desktops of other sizes.
+void TestLargeRoom::builtFromTheMetrics()
+{
+    ProbeLarge room;
+    room.show();
+    const SeatRoomMetrics &m = room.metrics();
+    QCOMPARE(m.room, SeatRoomMetrics::Room::LargeClass);
+    QCOMPARE(room.geometry().size(), QSize(m.deskWidth, m.deskHeight));
+
+    // The design frame and the sizes worked out from it, for the desktops the tests run on.
+    struct Desk
+    {
+        QSize desk;
+        int frameHeight, top;
+        double scaleX, scaleY;
+        int boardWidth, boardHeight, seatAreaWidth;
+        bool capped;
+    };
+    const QVector<Desk> desks{{{1366, 728}, 728, 0, 1.0, 1.0, 786, 590, 257, false},
+                              {{1920, 1080}, 1023, 28, 1.4056, 1.4052, 1124, 843, 368, false},
+                              {{2560, 1080}, 1080, 0, 1.8741, 1.4835, 1188, 891, 389, true},
+                              {{960, 540}, 511, 14, 0.7028, 0.7019, 541, 406, 177, false}};
+    for (const Desk &d : desks) {
+        if (d.desk != QSize(m.deskWidth, m.deskHeight))
+            continue;
+        QCOMPARE(m.area.height, d.frameHeight);
+        QCOMPARE(m.area.top, d.top);
+        QVERIFY(qAbs(m.area.scaleX - d.scaleX) < 0.0001);
+        QVERIFY(qAbs(m.area.scaleY - d.scaleY) < 0.0001);
+        QCOMPARE(QSize(m.boardWidth, m.boardHeight), QSize(d.boardWidth, d.boardHeight));
+        QCOMPARE(m.seatAreaWidth, d.seatAreaWidth);
+        QCOMPARE(m.sideCapped, d.capped);
+    }
+
+    // The main stack covers the window; the title bar lies over it.
+    QCOMPARE(room.mainStack()->geometry(), QRect(0, 0, m.deskWidth, m.deskHeight));
+    QCOMPARE(room.mainStack()->currentWidget(), room.classroomPage());
+    QCOMPARE(room.mainStack()->widget(ScreenLayout::LargeVideoPage),
+             static_cast<QWidget *>(room.largeVideo()));
+    QCOMPARE(room.largeVideo()->size(), QSize(m.deskWidth, m.deskHeight));
+    QWidget *title = room.findChild<QWidget *>(QStringLiteral("ChatRoomOne_TitleBar"));
+    QVERIFY(room.children().indexOf(title) > room.children().indexOf(room.mainStack()));
+    QCOMPARE(inWindow(title, &room), m.titleBar);
+
+    const auto named = [&room](const char *name) {
+        return room.findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    const QVector<QPair<QString, QWidget *>> places{
+        {QStringLiteral("clock"), named("ChatRoomOne_ClockLabel")},
+        {QStringLiteral("reward strip"), named("ChatRoomOne_NoticeBar")},
+        {QStringLiteral("score badge"), room.scoreBadge()},
+        {QStringLiteral("board"), room.boardArea()->stack()},
+        {QStringLiteral("teacher tile"), room.teacherVideo()},
+        {QStringLiteral("own panel"), room.ownPanel()},
+        {QStringLiteral("own tile"), room.ownVideo()},
+        {QStringLiteral("hand-up button"), named("ChatRoomSixTeen_HandUpBtn")},
+        {QStringLiteral("pen button"), named("ChatRoomOne_PenBtn")},
+        {QStringLiteral("undo button"), named("ChatRoomOne_RevocationBtn")},
+        {QStringLiteral("seat area"), room.seatArea()},
+        {QStringLiteral("audio button"), named("ChatRoomSizTeen_ControlOtherAudio")},
+        {QStringLiteral("out-test button"), room.outTestButton()},
+        {QStringLiteral("notice"), room.hintLabel()},
+    };
+    QHash<QString, QRect> expected;
+    for (const auto &control : m.controls())
+        expected.insert(control.first, control.second);
+    const QRect desk(0, 0, m.deskWidth, m.deskHeight);
+    for (const auto &place : places) {
+        QVERIFY2(place.second, qPrintable(place.first));
+        QCOMPARE(inWindow(place.second, &room), expected.value(place.first));
+        QVERIFY2(desk.contains(inWindow(place.second, &room)), qPrintable(place.first));
+        // What belongs to the classroom page goes with it when the large video shows; the window's
+        // own controls stay.
+        const bool onWindow = place.second == room.outTestButton() || place.second == room.hintLabel();
+        QCOMPARE(room.classroomPage()->isAncestorOf(place.second), !onWindow);
+    }
+    QVERIFY(room.classroomPage()->isAncestorOf(room.boardArea()->overlayBoard()));
+    for (int i = 0; i < SeatRoomMetrics::SeatCount; ++i) {
+        StudentHeaderWidget *seat = room.seat(i);
+        QVERIFY(seat->isHidden());
+        QCOMPARE(seat->pos(), m.seatPlace[size_t(i)]);
+        QCOMPARE(seat->homePosition(), m.seatHome[size_t(i)]);
+        QCOMPARE(seat->size(), m.seatSize);
+        QVERIFY(desk.contains(inWindow(seat, &room)));
+    }
+    QCOMPARE(room.responder()->size(), m.responderSize());
+    QCOMPARE(room.boardArea()->board()->size(), m.boardViewSize());
+    QCOMPARE(room.boardArea()->coursewareView()->size(), m.pageSize());
+    QVERIFY(room.outTestButton()->isHidden());
+    QVERIFY(room.boardArea()->overlayBoard()->isHidden());
+    QVERIFY(!likeBadgeShown(room.teacherVideo()));
+    QCOMPARE(room.screenState(), ScreenLayout::State());
+    room.close();
+}
+
+// The lobby's set-up prepares the own picture and seat; the channel waits for the layout.
+void TestLargeRoom::initLocalSeatJoinsNothing()
+{
+    ProbeLarge room;
+    engine()->clearCallLog();
+    room.connectServiceSignals();
+    room.initLocalSeat();
+    QCOMPARE(channelCalls(), (QStringList{"local picture", "microphone muted"}));
+    QVERIFY(!engine()->isInChannel());
+    QCOMPARE(caption(room.teacherVideo()), QStringLiteral("Ms Lee"));
+    // The roster's number with the name, on the own tile and the own seat.
+    QCOMPARE(room.ownVideo()->name(), QStringLiteral("3 Mia"));
+    QCOMPARE(room.seat(0)->name(), QStringLiteral("3 Mia"));
+    QVERIFY(room.seat(0)->isOnline() && !room.seat(0)->isHidden() && !room.seat(0)->isAudioOpen());
+    QCOMPARE(room.seat(0)->uid(), uid_t(kOwnId));
+    QCOMPARE(room.m_seatBook.memberAt(0), uid_t(kOwnId));
+    QTest::qWait(300);
+    QVERIFY(!engine()->isInChannel());
+    room.close();
+}
+
+// The first tick asks for the layout and announces the client; later ticks ask nothing; the next
+// class asks again.
+void TestLargeRoom::screenAskedOnceAClass()
+{
+    ProbeLarge room;
+    for (int lesson = 0; lesson < 2; ++lesson) {
+        m_server.clearReceived();
+        enter(&room);
+        room.timer_out();
+        room.timer_out();
+        room.timer_out();
+        QTRY_COMPARE(m_server.receivedOfType(SocketMsgType::ClientReady).size(), 1);
+        QTest::qWait(200);
+        QStringList asked;
+        for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
+            asked << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
+        // No layout chosen yet on the server: the group layout asks for its room state.
+        QCOMPARE(asked, (QStringList{"screen/1", "classroominfo/1", "out_test/1"}));
+        // The layout is asked for before the client announces itself.
+        QVector<qint16> order;
+        for (const MessageServer::Received &r : m_server.received())
+            order << r.frame.type;
+        QVERIFY(order.indexOf(qint16(SocketMsgType::GetShareContent)) <
+                order.indexOf(qint16(SocketMsgType::ClientReady)));
+        QCOMPARE(room.layoutNumber(), int(ScreenLayout::GroupLayout));
+        room.close();
+    }
+}
+
+void TestLargeRoom::layouts_data()
+{
+    QTest::addColumn<QStringList>("before"); // fetched values applied first
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QVector<int>>("state"); // screen mode, teacher mode, layout, page
+    QTest::addColumn<bool>("overlay");       // the overlay board over the courseware shown
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<bool>("seatsReset");
+    QTest::addColumn<bool>("outTest");
+    QTest::addColumn<bool>("likeBadge");
+    QTest::addColumn<bool>("teacherVideo");
+    QTest::addColumn<QString>("teacherCaption");
+
+    const QStringList none;
+    const QStringList groupAsks{"classroominfo", "out_test"};
+    const QVector<int> fresh{0, 0, 0, 0};
+    for (const bool live : {false, true}) {
+        const auto row = [live](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(live ? "live" : "fetched", name)));
+        };
+        // No layout chosen yet: the group layout on the boards as they are, with the group pair.
+        row("empty") << none << "" << kGroupJoin << QVector<int>{1, 1, 2, 0} << true << groupAsks << false
+                     << false << true << false << false << "Ms Lee";
+        row("video") << none << kVideo << kSeatsReset + kVideoJoin << QVector<int>{0, 0, 0, 1} << false
+                     << none << true << true << false << true << true << "someone";
+        row("large class") << none << kLarge << kLargeJoin << QVector<int>{1, 0, 1, 0} << true
+                           << QStringList{"largeclassroominfo"} << true << false << true << true << true
+                           << "Mr Park";
+        row("group") << none << kGroup << kGroupJoin << QVector<int>{1, 1, 2, 0} << true << groupAsks << true
+                     << false << true << false << false << "Ms Lee";
+        // Any other pair: the modes are stored; the seats go home when the screen mode is not 1.
+        row("teacher mode 1, screen mode 0")
+            << none << R"({"screenmode":0,"teachermode":1})" << kSeatsReset << QVector<int>{0, 1, 0, 0}
+            << false << none << false << true << true << true << true << "someone";
+        row("screen mode 2") << none << R"({"screenmode":2,"teachermode":0})" << kSeatsReset
+                             << QVector<int>{2, 0, 0, 0} << false << none << false << true << true << true
+                             << true << "someone";
+        row("teacher mode 2 in the large-class layout")
+            << QStringList{kLarge} << R"({"screenmode":1,"teachermode":2})" << none
+            << QVector<int>{1, 2, 1, 0} << true << none << false << false << true << true << true
+            << "someone";
+        // The same value again runs the whole switch again.
+        row("group twice") << QStringList{kGroup} << kGroup << kGroupJoin << QVector<int>{1, 1, 2, 0} << true
+                           << groupAsks << true << false << true << false << false << "Ms Lee";
+        row("video twice") << QStringList{kVideo} << kVideo << kSeatsReset + kVideoJoin
+                           << QVector<int>{0, 0, 0, 1} << false << none << true << true << false << true
+                           << true << "someone";
+        // Nothing that is no JSON object changes anything.
+        row("not JSON") << QStringList{kLarge} << "screenmode=0" << none << QVector<int>{1, 0, 1, 0} << true
+                        << none << false << false << true << true << true << "someone";
+        row("array") << none << "[]" << none << fresh << true << none << false << false << true << true
+                     << true << "someone";
+        row("a JSON text") << none << R"("video")" << none << fresh << true << none << false << false << true
+                           << true << true << "someone";
+        // Numbers written as texts are no numbers: both modes read 0, the video layout.
+        row("numbers as texts") << none << R"({"screenmode":"1","teachermode":"1"})"
+                                << kSeatsReset + kVideoJoin << QVector<int>{0, 0, 0, 1} << false << none
+                                << true << true << false << true << true << "someone";
+    }
+}
+
+// One "screen" value after a lesson left its marks: the engine's calls in order, the stored modes,
+// the page, the boards, the seats, the requests and the teacher tile.
+void TestLargeRoom::layouts()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, screen);
+    QFETCH(QStringList, calls);
+    QFETCH(QVector<int>, state);
+    QFETCH(bool, overlay);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, cleared);
+    QFETCH(bool, seatsReset);
+    QFETCH(bool, outTest);
+    QFETCH(bool, likeBadge);
+    QFETCH(bool, teacherVideo);
+    QFETCH(QString, teacherCaption);
+    const bool live = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("live"));
+
+    ProbeLarge room;
+    enter(&room);
+    SocketHandler *socket = SocketHandler::instance();
+    for (const QString &value : before)
+        emit socket->sigGetShareContent(QStringLiteral("screen"), QStringLiteral("1"), value);
+    room.dirty();
+    QVERIFY(!room.seatsReset());
+    RoomSnapshot::settle();
+    // The requests of the values before have reached the server.
+    QTest::qWait(200);
+    engine()->clearCallLog();
+    m_server.clearReceived();
+
+    if (live)
+        emit socket->sigUpdateShareContent(QStringLiteral("T900"), QStringLiteral("screen"),
+                                           QStringLiteral("1"), screen);
+    else
+        emit socket->sigGetShareContent(QStringLiteral("screen"), QStringLiteral("1"), screen);
+
+    QCOMPARE(channelCalls(), calls);
+    const ScreenLayout::State s = room.screenState();
+    QCOMPARE((QVector<int>{s.screenMode, s.teacherMode, s.layout, s.page}), state);
+    QCOMPARE(room.screenMode(), state[0]);
+    QCOMPARE(room.teacherMode(), state[1]);
+    QCOMPARE(room.layoutNumber(), state[2]);
+    QCOMPARE(room.mainStack()->currentIndex(), state[3]);
+    QCOMPARE(room.boardArea()->overlayBoard()->isVisibleTo(room.classroomPage()), overlay);
+    QCOMPARE(room.boardArea()->board()->pages().isEmpty(), cleared);
+    QCOMPARE(room.boardArea()->overlayBoard()->pages().isEmpty(), cleared);
+    QCOMPARE(room.seatsReset(), seatsReset);
+    QCOMPARE(!room.outTestButton()->isHidden(), outTest);
+    QCOMPARE(likeBadgeShown(room.teacherVideo()), likeBadge);
+    QCOMPARE(videoShown(room.teacherVideo()), teacherVideo);
+    QCOMPARE(caption(room.teacherVideo()), teacherCaption);
+    // The title bar over the page shown.
+    QWidget *title = room.findChild<QWidget *>(QStringLiteral("ChatRoomOne_TitleBar"));
+    QVERIFY(room.children().indexOf(title) > room.children().indexOf(room.mainStack()));
+
+    QStringList expectedFrames;
+    for (const QString &key : asked)
+        expectedFrames << key + QStringLiteral("/1");
+    QTest::qWait(150);
+    QStringList frames;
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
+        frames << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
+    QCOMPARE(frames, expectedFrames);
+    room.close();
+}
+
+void TestLargeRoom::valuesInARow_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("microphoneOpen");    // the teacher opened it before the first value
+    QTest::addColumn<QList<QStringList>>("fed"); // the surfaces fed after each value
+    QTest::addColumn<QStringList>("lastCalls");
+
+    const QStringList group{"own tile", "teacher tile"};
+    const QStringList video{"large video", "inset"};
+    const QStringList large{"own tile", "teacher tile"};
+    QTest::newRow("start, video, large class")
+        << QStringList{"", kVideo, kLarge} << false << QList<QStringList>{group, video, large} << kLargeJoin;
+    QTest::newRow("start, large class")
+        << QStringList{"", kLarge} << false << QList<QStringList>{group, large} << kLargeJoin;
+    // The group join mutes the microphone the teacher had opened; the large-class join leaves it.
+    QTest::newRow("group with the microphone open, large class, group")
+        << QStringList{kGroup, kLarge, kGroup} << true << QList<QStringList>{group, large, group}
+        << kGroupJoin + QStringList{"remote 90 view"};
+    QTest::newRow("large class, video, group, large class")
+        << QStringList{kLarge, kVideo, kGroup, kLarge} << false
+        << QList<QStringList>{large, video, group, large} << kLargeJoin;
+}
+
+// Layout after layout in one class: which surface each teacher's and the own pictures reach (the
+// class's teacher only in the own channel, the parent class's only in the parent one), the
+// microphone, and the channel the engine is in.
+void TestLargeRoom::valuesInARow()
+{
+    QFETCH(QStringList, values);
+    QFETCH(bool, microphoneOpen);
+    QFETCH(QList<QStringList>, fed);
+    QFETCH(QStringList, lastCalls);
+
+    ProbeLarge room;
+    enter(&room);
+    Surfaces surfaces(&room);
+    SocketHandler *socket = SocketHandler::instance();
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant microphoneBefore = engine()->parameters().value(QStringLiteral("rtc.audio.mute_me"));
+        engine()->clearCallLog();
+        emit socket->sigUpdateShareContent(QStringLiteral("T900"), QStringLiteral("screen"),
+                                           QStringLiteral("1"), values[i]);
+        if (i == 0 && microphoneOpen) {
+            room.setAllSeatsAudio(true);
+            QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(false));
+        }
+        // Every layout mutes the microphone but the large class's, which keeps it as it was.
+        if (i > 0 || !microphoneOpen)
+            QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")),
+                     values[i] == kLarge ? microphoneBefore : QVariant(true));
+        const bool parent = values[i] == kVideo || values[i] == kLarge;
+        QTRY_COMPARE(engine()->channelId(), parent ? kParentChannel : kOwnChannel);
+        // The teacher's first picture as the engine reports it.
+        QTest::qWait(200);
+        room.first_remote_video_frame_drawn(parent ? kParentTeacherId : kTeacherId, 320, 240, 0);
+        QCOMPARE(surfaces.fedWithin(), fed[i]);
+        const bool classroom = values[i] != kVideo;
+        QCOMPARE(room.mainStack()->currentIndex(), classroom ? 0 : 1);
+        if (classroom) {
+            // Seen where it is fed.
+            QVERIFY(room.ownVideo()->isVisible());
+            QVERIFY(videoShown(room.teacherVideo()));
+        }
+    }
+    QCOMPARE(channelCalls(), lastCalls);
+    room.close();
+}
+
+// A join the engine refuses is logged; the class goes on and the next value joins.
+void TestLargeRoom::refusedJoinIsLoggedAndTheNextWorks()
+{
+    ProbeLarge room;
+    enter(&room);
+    SocketHandler *socket = SocketHandler::instance();
+    for (const QString &value : {kVideo, kLarge, kGroup}) {
+        engine()->setJoinResult(-2);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^join\\w*:\\s+-2$")));
+        emit socket->sigUpdateShareContent(QStringLiteral("T900"), QStringLiteral("screen"),
+                                           QStringLiteral("1"), value);
+        QVERIFY(!engine()->isInChannel());
+        engine()->setJoinResult(0);
+        emit socket->sigUpdateShareContent(QStringLiteral("T900"), QStringLiteral("screen"),
+                                           QStringLiteral("1"), value);
+        QTRY_VERIFY(engine()->isInChannel());
+        QCOMPARE(engine()->channelId(), value == kGroup ? kOwnChannel : kParentChannel);
+    }
+    room.close();
+}
+
+// A class left in the video layout with a student on the board: the next class in the same window
+// starts on the classroom page with no layout chosen, no badge and no names of the last class, as a
+// fresh window does, and its own first value decides again.
+void TestLargeRoom::newClassStartsAsAFreshWindow()
+{
+    auto used = std::make_unique<ProbeLarge>();
+    enter(used.get());
+    SocketHandler *socket = SocketHandler::instance();
+    emit socket->sigGetShareContent(QStringLiteral("screen"), QStringLiteral("1"), kLarge);
+    used->dirty();
+    emit socket->sigUpdateShareContent(QStringLiteral("T900"), QStringLiteral("screen"), QStringLiteral("1"),
+                                       kVideo);
+    QCOMPARE(used->mainStack()->currentIndex(), 1);
+    used->dirty();
+    used->close();
+    // As the lobby does at a class's end.
+    AgoraRtcEngineInterface::instance()->exitChannel();
+    RoomSnapshot::settle();
+
+    enter(used.get());
+    ProbeLarge fresh;
+    enter(&fresh);
+    RoomSnapshot::settle();
+    QCOMPARE(used->screenState(), ScreenLayout::State());
+    QCOMPARE(used->mainStack()->currentIndex(), 0);
+    const QStringList left = RoomSnapshot::widgets(used.get());
+    const QStringList expected = RoomSnapshot::widgets(&fresh);
+    for (int i = 0; i < qMax(left.size(), expected.size()); ++i) {
+        if (left.value(i) != expected.value(i))
+            qWarning().noquote() << "differs:\n  " << left.value(i) << "\n  " << expected.value(i);
+    }
+    QCOMPARE(left, expected);
+    fresh.close();
+
+    // The new class's first value: the group layout from the classroom page.
+    engine()->clearCallLog();
+    emit socket->sigGetShareContent(QStringLiteral("screen"), QStringLiteral("1"), QString());
+    QCOMPARE(channelCalls(), kGroupJoin);
+    QCOMPARE(used->layoutNumber(), int(ScreenLayout::GroupLayout));
+    used->close();
+}
+
+// The connection to the message server drops in the middle of a lesson while the teacher side
+// changes the layout: once the login is accepted again the room asks for "screen" and follows.
+void TestLargeRoom::reloginAsksForTheLayoutAgain()
+{
+    ProbeLarge room;
+    enter(&room);
+    SocketHandler *socket = SocketHandler::instance();
+    emit socket->sigGetShareContent(QStringLiteral("screen"), QStringLiteral("1"), kGroup);
+    QCOMPARE(engine()->channelId(), kOwnChannel);
+
+    // The teacher side switched to the large-class layout meanwhile.
+    Scenario scenario;
+    QString error;
+    QVERIFY2(Scenario::parse(QStringLiteral(R"({"share":{"screen":{"kind":"1","content":%1}},"steps":[]})")
+                                 .arg(kLarge)
+                                 .toUtf8(),
+                             &scenario, &error),
+             qPrintable(error));
+    m_server.setScenario(scenario);
+    m_server.clearReceived();
+    QSignalSpy relogin(socket, &SocketHandler::sigRelogin);
+    for (int id : m_server.sessionIds())
+        m_server.closeSession(id);
+    QTRY_VERIFY(!relogin.isEmpty());
+    QVERIFY(room.isReloginLabelVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(room.layoutNumber(), int(ScreenLayout::LargeClassLayout), 10000);
+    QCOMPARE(engine()->channelId(), kParentChannel);
+    QStringList asked;
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
+        asked << frame.entryText(0);
+    QCOMPARE(asked, (QStringList{"screen", "largeclassroominfo"}));
+    room.close();
+}
+
+QTEST_MAIN(TestLargeRoom)
+#include "tst_large_room.moc"
