@@ -265,9 +265,16 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
     }
     case PageEventId::TestSubmitted: {
         const QString text = message.text;
+        // The answer belongs to the class that runs: the seat window whose class is connected
+        // hands it in, once. With none, the test window stays open.
+        if (!(m_pChatRoomSixTeen && m_pChatRoomSixTeen->isClassActive()) &&
+            !(m_pChatRoomLarge && m_pChatRoomLarge->isClassActive())) {
+            qWarning() << "test submitted with no seat room class running; not sent";
+            break;
+        }
         // The rooms live on the main thread: hand the answer over after this callback.
         const auto submitLater = [this, &text](auto *window) {
-            if (!window)
+            if (!window || !window->isClassActive())
                 return;
             QPointer<std::remove_pointer_t<decltype(window)>> room = window;
             QMetaObject::invokeMethod(

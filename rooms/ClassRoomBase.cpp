@@ -500,6 +500,8 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     if (m_pResponderWidget) {
         hideResponder();
         m_pResponderWidget->setAnimationRunning(false);
+        // The last race's winner is no one's in the next class.
+        m_pResponderWidget->setResultText(QString());
         if (m_pResponderWidget->parentWidget() != m_pOverlayHome)
             m_pResponderWidget->setParent(m_pOverlayHome);
     }
@@ -541,6 +543,7 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_bLotteryClosing = false;
     m_strRightAnswer.clear();
     m_listAnswers.clear();
+    m_bAnswerSheetClosed = false;
     m_iRankingTheme = 0;
     // The members of this class; the class data's list is the next class's entry's to replace.
     m_members.clear();
@@ -1172,6 +1175,259 @@ RoomDispatch::Domain ClassRoomBase::drawRemoveRow()
                                 [this](const RoomMessage &m) { drawRemove(m); });
 }
 
+RoomDispatch::Domain ClassRoomBase::videoRow()
+{
+    return RoomDispatch::domain(
+        QStringLiteral("video"), [this](const RoomMessage &m) { onVideo(m); }, RoomDispatch::NeedsContent);
+}
+
+RoomDispatch::Domain ClassRoomBase::audioRow()
+{
+    return RoomDispatch::domain(
+        QStringLiteral("audio"), [this](const RoomMessage &m) { onAudio(m); }, RoomDispatch::NeedsContent);
+}
+
+RoomDispatch::Domain ClassRoomBase::awardRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("award"),
+        {{QStringLiteral("six"), [this](const RoomMessage &m) { onAward(m); }, RoomDispatch::NeedsContent}});
+}
+
+RoomDispatch::Domain ClassRoomBase::penRow()
+{
+    return RoomDispatch::domain(
+        QStringLiteral("pen"), [this](const RoomMessage &m) { onPen(m); }, RoomDispatch::NeedsContent);
+}
+
+RoomDispatch::Domain ClassRoomBase::videoMoveRow()
+{
+    // A drag's start and end move nothing; every other command, or none, moves.
+    return RoomDispatch::commands(QStringLiteral("video_move"),
+                                  {{QStringLiteral("start"), RoomDispatch::Handler()},
+                                   {QStringLiteral("end"), RoomDispatch::Handler()}},
+                                  RoomDispatch::NeedsContent,
+                                  [this](const RoomMessage &m) { onVideoMove(m); });
+}
+
+RoomDispatch::Domain ClassRoomBase::clickerRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("i-clicker"),
+        {{QStringLiteral("open"), [this](const RoomMessage &m) { clickerOpen(m); }},
+         {QStringLiteral("submit"), [this](const RoomMessage &m) { clickerSubmit(m); },
+          RoomDispatch::NeedsContent},
+         {QStringLiteral("end"), [this](const RoomMessage &) { clickerEnd(); }},
+         {QStringLiteral("close"), [this](const RoomMessage &) { clickerClose(); }}},
+        RoomDispatch::NeedsCommand);
+}
+
+void ClassRoomBase::onVideo(const RoomMessage &message)
+{
+    const bool open = message.isOpen();
+    const QString mode = message.textValue(QStringLiteral("mode"));
+    if (mode == QLatin1String("all")) {
+        setClassVideo(open);
+    } else if (mode == QLatin1String("single")) {
+        const qint64 uid = message.idValue(QStringLiteral("uid"));
+        if (RoomIds::isOwn(uid))
+            setOwnVideoOn(open);
+        else
+            setStudentVideo(RoomIds::toUid(uid), open);
+    }
+}
+
+void ClassRoomBase::onAudio(const RoomMessage &message)
+{
+    const bool open = message.isOpen();
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    if (message.textValue(QStringLiteral("mode")) == QLatin1String("all")) {
+        setClassAudio(open);
+        for (const RoomUser &user : qAsConst(HttpInterFace::instance()->enterRoomUsers))
+            rtc->muteRemoteAudio(RoomIds::toUid(user.id), !open);
+        return;
+    }
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    if (RoomIds::isOwn(uid)) {
+        setOwnMicrophone(open);
+    } else {
+        rtc->muteRemoteAudio(RoomIds::toUid(uid), !open);
+        setStudentAudio(RoomIds::toUid(uid), open);
+    }
+}
+
+void ClassRoomBase::onAward(const RoomMessage &message)
+{
+    const std::optional<int> kind = message.awardKind();
+    if (!kind)
+        return;
+    const bool sound = message.textValue(QStringLiteral("mode")) == QLatin1String("all")
+                           ? playClassAward(*kind)
+                           : playStudentAward(message.idValue(QStringLiteral("uid")), *kind);
+    if (sound)
+        m_pMediaPlayer->play();
+}
+
+void ClassRoomBase::onPen(const RoomMessage &message)
+{
+    const bool open = message.isOpen();
+    const QString mode = message.textValue(QStringLiteral("mode"));
+    if (mode == QLatin1String("all")) {
+        setPenEnabled(open);
+        studentPenChanged();
+    } else if (mode == QLatin1String("single")) {
+        if (RoomIds::isOwn(message.idValue(QStringLiteral("uid"))))
+            setOwnDrawing(open);
+        else
+            studentPenChanged();
+    }
+}
+
+void ClassRoomBase::onVideoMove(const RoomMessage &message)
+{
+    const QSize area = boardAreaSize();
+    const std::optional<QPoint> point = message.boardPoint(area.width(), area.height());
+    if (!point)
+        return;
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    if (RoomIds::isOwn(uid) && m_pOwnVideo)
+        m_pOwnVideo->move(*point);
+    else if (!RoomIds::isOwn(uid))
+        moveStudentTile(uid, *point);
+}
+
+void ClassRoomBase::setClassVideo(bool open)
+{
+    setOwnVideoOn(open);
+}
+
+void ClassRoomBase::setStudentVideo(uid_t, bool) {}
+
+void ClassRoomBase::setClassAudio(bool open)
+{
+    setOwnAudioOpen(open);
+}
+
+void ClassRoomBase::setOwnMicrophone(bool open)
+{
+    setOwnAudioOpen(open);
+}
+
+void ClassRoomBase::setStudentAudio(uid_t, bool) {}
+
+bool ClassRoomBase::playClassAward(int kind)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->playAward(kind);
+    return true;
+}
+
+bool ClassRoomBase::playStudentAward(qint64 uid, int kind)
+{
+    if (RoomIds::isOwn(uid) && m_pOwnVideo)
+        m_pOwnVideo->playAward(kind);
+    return true;
+}
+
+void ClassRoomBase::setOwnDrawing(bool open)
+{
+    setPenEnabled(open);
+}
+
+void ClassRoomBase::studentPenChanged() {}
+
+QSize ClassRoomBase::boardAreaSize() const
+{
+    const QWidget *page = shownPage();
+    return page ? page->size() : QSize();
+}
+
+void ClassRoomBase::moveStudentTile(qint64, const QPoint &) {}
+
+QSize ClassRoomBase::gamePageSize() const
+{
+    const BoardView *board = currentBoard();
+    return board ? board->size() : QSize();
+}
+
+ClassRoomBase::AnswerRules ClassRoomBase::answerRules() const
+{
+    return {};
+}
+
+bool ClassRoomBase::sendsUnreadableGameResult() const
+{
+    return false;
+}
+
+void ClassRoomBase::openOptionWidget(int, const QString &) {}
+
+void ClassRoomBase::clickerOpen(const RoomMessage &message)
+{
+    m_listAnswers.clear();
+    closeAnswerResult();
+    closeOptionWidget();
+    if (m_pAnswerPage)
+        m_pAnswerPage->hide();
+    if (!message.hasContent)
+        return;
+    m_bAnswerSheetClosed = false;
+    openOptionWidget(message.intValue(QStringLiteral("optioncount")),
+                     message.textValue(QStringLiteral("rightanswer")));
+}
+
+void ClassRoomBase::clickerSubmit(const RoomMessage &message)
+{
+    const AnswerRecord answer = AnswerRecord::fromContent(message.content);
+    if (!answerRules().rightAnswersOnly || answer.userAnswer == m_strRightAnswer)
+        m_listAnswers.append(answer);
+    feedAnswerPage();
+}
+
+void ClassRoomBase::clickerEnd()
+{
+    if (m_pOptionWidget)
+        m_pOptionWidget->stopCountDown();
+    closeOptionWidget();
+    closeAnswerSheet(m_pAnswerHintPage ? m_pAnswerHintPage->resultData() : QString());
+}
+
+void ClassRoomBase::clickerClose()
+{
+    m_listAnswers.clear();
+    emptyPage(m_pAnswerPage);
+    closeAnswerResult();
+    closeOptionWidget();
+}
+
+void ClassRoomBase::close_option_widget(bool bRight, QString strRightAnswer, QString strData)
+{
+    qDebug().noquote() << "close_option_widget:" << bRight << RoomMessage::logged(strRightAnswer)
+                       << RoomMessage::logged(strData);
+    closeOptionWidget();
+    // One result pop-up at a time.
+    if (m_pAnswerHintPage)
+        return;
+    if (AnswerHintPage *hint = openAnswerResult(bRight, strRightAnswer, strData))
+        connect(hint, &AnswerHintPage::sigClose, this, &ClassRoomBase::close_answer_sheet);
+}
+
+void ClassRoomBase::closeAnswerSheet(const QString &strData)
+{
+    const AnswerRules rules = answerRules();
+    if (rules.closeOnce) {
+        if (m_bAnswerSheetClosed)
+            return;
+        m_bAnswerSheetClosed = true;
+    }
+    closeAnswerResult();
+    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData)) {
+        if (!rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
+            m_listAnswers.append(*own);
+    }
+    showAnswerStatistics();
+}
+
 BoardView *ClassRoomBase::currentBoard() const
 {
     return m_pBoardArea ? m_pBoardArea->currentBoard() : nullptr;
@@ -1344,7 +1600,7 @@ void ClassRoomBase::gameStart(const RoomMessage &)
         return;
     page->hide();
     layOver(page, board);
-    page->setFixedSize(board->size());
+    page->setFixedSize(gamePageSize());
     page->move(0, 0);
     page->loadUrl(RoomPageData::pageUrl(RoomPageData::GamePage));
     page->show();
@@ -1360,7 +1616,7 @@ void ClassRoomBase::game_data_info(const QString &strData)
     qDebug().noquote() << "game_data_info:" << RoomMessage::logged(strData);
     const HttpInterFace *data = HttpInterFace::instance();
     const std::optional<QString> message =
-        RoomPageData::gameResultMessage(strData, data->user_id, data->name);
+        RoomPageData::gameResultMessage(strData, data->user_id, data->name, sendsUnreadableGameResult());
     if (!message)
         return;
     qDebug().noquote() << "game result:" << RoomMessage::logged(*message);

@@ -88,6 +88,9 @@ public:
     bool isReloginLabelVisible() const;
 
     QString clockText() const;
+
+    // The answer card of the teacher's question, where the room lays it; none in the shells.
+    virtual void openOptionWidget(int optionCount, const QString &rightAnswer);
     int classId() const { return m_iClassId; }
     OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     int lessonId() const { return m_iLessonId; }
@@ -129,6 +132,10 @@ public slots:
     void close_help_content();
     // The student pressed the race's buzzer: the overlay goes and the room hears the answer.
     void student_answer();
+    // The answer card reported the student's answer: the card goes and the result pop-up shows
+    // over the page shown, one at a time.
+    void close_option_widget(bool bRight, QString strRightAnswer, QString strData);
+    void close_answer_sheet(QString strData) { closeAnswerSheet(strData); }
 
     // What the pages report. The courseware player asks for the teacher's slide once loaded.
     virtual void ppt_data_info(const QString &data);
@@ -182,6 +189,23 @@ protected:
     RoomDispatch::Domain rewardStatisticsRow();
     // "drawremove": the teacher's eraser takes the item under the point off the board shown.
     RoomDispatch::Domain drawRemoveRow();
+    // The rows whose own halves every room shares; what a room does for the class or for another
+    // student it adds through the hooks below. "open" gives the right, any other command (or
+    // none) takes it; "mode" "all" is the whole class, "single" the student "uid".
+    // "video": the camera.
+    RoomDispatch::Domain videoRow();
+    // "audio": the microphones; for the whole class every member of the roster is heard or not.
+    // Any mode but "all" means one student.
+    RoomDispatch::Domain audioRow();
+    // "award" "six": the animation of "award_index" for the whole class or one student.
+    RoomDispatch::Domain awardRow();
+    // "pen": the drawing right.
+    RoomDispatch::Domain penRow();
+    // "video_move": the own tile or another student's dragged over the board (a drag's "start"
+    // and "end" move nothing).
+    RoomDispatch::Domain videoMoveRow();
+    // "i-clicker": the answer round ("open", "submit", "end", "close").
+    RoomDispatch::Domain clickerRow();
 
     // What the shared rows ask of the room.
     // The race winner: the last member of the class with that id; the student's own name for the
@@ -195,6 +219,46 @@ protected:
     virtual QJsonObject lotteryInfo() const;
     // What the answer statistics page gets once loaded.
     virtual QJsonObject answerResultsForLoadedPage() const;
+
+    // What the shared media rows ask of the room. The defaults act on the own tile alone.
+    // The whole class's camera; the own camera by default.
+    virtual void setClassVideo(bool open);
+    // Another student's camera; nothing by default.
+    virtual void setStudentVideo(uid_t uid, bool open);
+    // The whole class's microphones (the roster's voices follow); the own one by default.
+    virtual void setClassAudio(bool open);
+    // The teacher switched the own microphone alone.
+    virtual void setOwnMicrophone(bool open);
+    // Another student's voice, after the engine has been told; nothing by default.
+    virtual void setStudentAudio(uid_t uid, bool open);
+    // The award for the whole class or for one student; each returns whether the award sound
+    // plays (by default always).
+    virtual bool playClassAward(int kind);
+    virtual bool playStudentAward(qint64 uid, int kind);
+    // The drawing right the teacher gave or took from the own student alone: the buttons, the
+    // boards and the own badge by default.
+    virtual void setOwnDrawing(bool open);
+    // The pen of the whole class or of another student changed; nothing by default.
+    virtual void studentPenChanged();
+    // The size that "left" and "top" fractions of a dragged tile are taken of.
+    virtual QSize boardAreaSize() const;
+    // The game box's size over the board: the board's own by default.
+    virtual QSize gamePageSize() const;
+    // Another student's tile dragged over the board to that point; nothing by default.
+    virtual void moveStudentTile(qint64 uid, const QPoint &point);
+
+    // The answer round.
+    struct AnswerRules
+    {
+        // Only answers equal to the right answer are listed; else every answer is.
+        bool rightAnswersOnly = false;
+        // A question is closed once: a second close (the teacher's end after the pop-up closed
+        // by itself) does nothing, so the own answer is never listed twice.
+        bool closeOnce = false;
+    };
+    virtual AnswerRules answerRules() const;
+    // Whether a game result that is no JSON object still goes to the room, as an empty object.
+    virtual bool sendsUnreadableGameResult() const;
 
     // The board of the page shown, or null while the room has no board area.
     BoardView *currentBoard() const;
@@ -214,6 +278,9 @@ protected:
 
     // The answer card and its results.
     void closeOptionWidget();
+    // The result pop-up closed, or the teacher ended the question: the own answer (strData, the
+    // card's "submit" message, or empty) joins the class's answers and the statistics page opens.
+    void closeAnswerSheet(const QString &strData);
     // The result pop-up on its dim layer over the page shown, sized to that page (an earlier one
     // goes first); null when the room has no board.
     AnswerHintPage *openAnswerResult(bool bRight, const QString &rightAnswer, const QString &data);
@@ -478,6 +545,8 @@ protected:
     QString m_strRightAnswer;
     QList<AnswerRecord> m_listAnswers;
     int m_iRankingTheme = 0;
+    // The current question has been closed (rooms that close a question once).
+    bool m_bAnswerSheetClosed = false;
 
 private:
     // Ends the class: exit attendance, the whole reset, sigEndClass(false, 0).
@@ -511,6 +580,15 @@ private:
     void gameClose(const RoomMessage &message);
     void rankingOpen(const RoomMessage &message);
     void drawRemove(const RoomMessage &message);
+    void onVideo(const RoomMessage &message);
+    void onAudio(const RoomMessage &message);
+    void onAward(const RoomMessage &message);
+    void onPen(const RoomMessage &message);
+    void onVideoMove(const RoomMessage &message);
+    void clickerOpen(const RoomMessage &message);
+    void clickerSubmit(const RoomMessage &message);
+    void clickerEnd();
+    void clickerClose();
 
     QWidget *m_pTitleBar = nullptr;
     QLabel *m_pLogoLabel = nullptr;

@@ -34,24 +34,29 @@ QString RoomPageData::pageUrl(const QString &page)
     return hash < 0 ? url : url + page.mid(hash);
 }
 
-QJsonObject RoomPageData::lotteryInfo(const QVector<RoomUser> &roster, int type)
+QJsonObject RoomPageData::lotteryInfo(const QVector<RoomUser> &roster, int type, int mode,
+                                      const QVector<int> &avatars)
 {
     QJsonArray users;
-    for (const RoomUser &user : roster)
-        users.append(QJsonObject{{QStringLiteral("id"), user.user_id},
-                                 {QStringLiteral("avatar"), 0},
-                                 {QStringLiteral("name"), user.user_name}});
+    for (int i = 0; i < roster.size(); ++i)
+        users.append(QJsonObject{{QStringLiteral("id"), roster.at(i).user_id},
+                                 {QStringLiteral("avatar"), avatars.value(i, 0)},
+                                 {QStringLiteral("name"), roster.at(i).user_name}});
     return QJsonObject{{QStringLiteral("users"), users},
-                       {QStringLiteral("mode"), 6},
+                       {QStringLiteral("mode"), mode},
                        {QStringLiteral("type"), type},
                        {QStringLiteral("role"), 1}};
 }
 
 std::optional<QString> RoomPageData::gameResultMessage(const QString &pageData, int ownUserId,
-                                                       const QString &ownName)
+                                                       const QString &ownName, bool emptyForUnreadable)
 {
     std::optional<QJsonObject> result = pageObject(pageData);
-    if (!result) {
+    if (!result && emptyForUnreadable) {
+        qWarning().noquote() << "game box: result is no JSON object; an empty one sent:"
+                             << RoomMessage::logged(pageData);
+        result = QJsonObject();
+    } else if (!result) {
         qWarning().noquote() << "game box: result is no JSON object; nothing sent:"
                              << RoomMessage::logged(pageData);
         return std::nullopt;

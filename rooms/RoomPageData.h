@@ -25,13 +25,16 @@ public:
 
     // {"users": [{"id": user_id, "avatar": 0, "name": user_name}, ...], "mode": 6, "type": type,
     // "role": 1}, one user per roster entry in roster order.
-    static QJsonObject lotteryInfo(const QVector<RoomUser> &roster, int type);
+    // The seat rooms give their "mode" and each roster entry's head picture (0 where the list is
+    // short).
+    static QJsonObject lotteryInfo(const QVector<RoomUser> &roster, int type, int mode = 6,
+                                   const QVector<int> &avatars = {});
 
     // The game box reported the student's result: the "game"/"submit" room message that carries
-    // it, with "userName" and "userId" set to the student's own. Nothing (logged) when the page
-    // sent no JSON object.
+    // it, with "userName" and "userId" set to the student's own. When the page sent no JSON
+    // object: nothing (logged), or with emptyForUnreadable an empty object in its place (logged).
     static std::optional<QString> gameResultMessage(const QString &pageData, int ownUserId,
-                                                    const QString &ownName);
+                                                    const QString &ownName, bool emptyForUnreadable = false);
     // Whether the courseware player reports {"isLoaded": true}.
     static bool isLoadedReport(const QString &pageData);
     // Whether the answer-statistics page asks to be closed ({"event_id": 2001}).

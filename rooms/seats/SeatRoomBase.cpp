@@ -1,5 +1,7 @@
 #include "rooms/seats/SeatRoomBase.h"
 
+#include "activities/OptionWidget.h"
+#include "activities/PrimerTestWidget.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketFrame.h"
 #include "app/SocketHandler.h"
@@ -18,6 +20,7 @@
 #include "rooms/RoomInfo.h"
 #include "rooms/RoomPageData.h"
 #include "rooms/ShareObjectReader.h"
+#include "rooms/TestStatistic.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +38,10 @@ constexpr const char *VoiceClosedIcon = ":/Image/sixteen/xszb_icon_novoice.png";
 // A volume above this is speaking.
 constexpr int SpeakingVolume = 50;
 constexpr int HeadPictureCount = 24;
+// What the lottery page is told about the seat rooms.
+constexpr int SeatLotteryMode = 16;
+// Where a student called onto the stage stands on the board.
+constexpr QPoint StagePlace(40, 40);
 
 QPushButton *cornerButton(const char *name, const QRect &geometry, QWidget *parent)
 {
@@ -132,6 +139,8 @@ void SeatRoomBase::createSideColumn()
 
     m_pHandUpTimer = new QTimer(this);
     m_pHandUpTimer->setObjectName(QStringLiteral("ChatRoomSixTeen_HandUpTimer"));
+    connect(m_pHandUpBtn, &QPushButton::clicked, this, &SeatRoomBase::hand_up);
+    connect(m_pHandUpTimer, &QTimer::timeout, this, &SeatRoomBase::hand_time_out);
 
     m_pHintPicture = panelLabel("ChatRoomSixTeen_HintPicture", m.hint, host);
     m_pHintPicture->setAlignment(Qt::AlignCenter);
@@ -207,6 +216,11 @@ bool SeatRoomBase::initBoardState(int lessonId)
 
 void SeatRoomBase::submitOutTest(const QString &data)
 {
+    if (!isClassActive()) {
+        // The answer belongs to the window whose class runs; the test window stays open.
+        qWarning() << "submitOutTest: no class in this window; the answer is not sent here";
+        return;
+    }
     const QString message = OutTestAnswer::message(data);
     SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
     qDebug() << "submitOutTest:" << message;
@@ -458,6 +472,9 @@ void SeatRoomBase::resetRoom(bool)
     resetSeats();
     resetTiles();
     resetHandUp();
+    ++m_iTestStatisticRequest;
+    closeTestStatistic();
+    m_iIconIndex = 1;
     m_bOthersAudioMuted = false;
     m_pHeadPicker->closePicker();
     if (m_pOutTestBtn)
@@ -653,8 +670,6 @@ void SeatRoomBase::setOwnStarCount(int count)
         m_pOwnVideo->setStarCount(count);
 }
 
-void SeatRoomBase::closeTestStatistic() {}
-
 // --- head pictures ----------------------------------------------------------------------------
 
 void SeatRoomBase::vParseHeaderIconData(const QString &data)
@@ -766,13 +781,500 @@ void SeatRoomBase::placeSeat(const SeatBook::Seat &place)
         tile->move(position);
 }
 
+// --- the seat rooms' rows ---------------------------------------------------------------------
+
+RoomDispatch::Domain SeatRoomBase::headerMoveRow()
+{
+    return RoomDispatch::domain(
+        QStringLiteral("header_move"), [this](const RoomMessage &m) { onHeaderMove(m); },
+        RoomDispatch::NeedsCommand);
+}
+
+RoomDispatch::Domain SeatRoomBase::headerPkRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("header_pk"),
+        {{QStringLiteral("up"), [this](const RoomMessage &m) { onHeaderPkUp(m); },
+          RoomDispatch::NeedsContent},
+         {QStringLiteral("down"), [this](const RoomMessage &m) { onHeaderPkDown(m); },
+          RoomDispatch::NeedsContent}},
+        RoomDispatch::NeedsCommand);
+}
+
+RoomDispatch::Domain SeatRoomBase::rostrumRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("rostrum"),
+        {{QStringLiteral("up"), [this](const RoomMessage &m) { onRostrumUp(m); }, RoomDispatch::NeedsContent},
+         {QStringLiteral("down"), [this](const RoomMessage &m) { onRostrumDown(m); },
+          RoomDispatch::NeedsContent},
+         {QStringLiteral("reset"), [this](const RoomMessage &) { onRostrumReset(); }}},
+        RoomDispatch::NeedsCommand);
+}
+
+RoomDispatch::Domain SeatRoomBase::outTestRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("out_test"),
+        {{QStringLiteral("open"), [this](const RoomMessage &) { onOutTestOpen(); }}});
+}
+
+RoomDispatch::Domain SeatRoomBase::testStatisticRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("in_test_statistic"),
+        {{QStringLiteral("open"), [this](const RoomMessage &) { onTestStatisticOpen(); }},
+         {QStringLiteral("close"), [this](const RoomMessage &) {
+              ++m_iTestStatisticRequest;
+              closeTestStatistic();
+          }}});
+}
+
+void SeatRoomBase::onHeaderMove(const RoomMessage &message)
+{
+    const QSize area = boardAreaSize();
+    const std::optional<QPoint> point = message.boardPoint(area.width(), area.height());
+    if (!point)
+        return;
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && RoomIds::matches(tile->uid(), uid))
+            tile->move(*point);
+    }
+}
+
+void SeatRoomBase::onHeaderPkUp(const RoomMessage &message)
+{
+    const QSize area = boardAreaSize();
+    const std::optional<QPoint> point = message.boardPoint(area.width(), area.height());
+    if (!point)
+        return;
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (!tile || !RoomIds::matches(tile->uid(), uid))
+            continue;
+        if (BoardView *board = currentBoard(); board && tile->parentWidget() != board)
+            tile->setParent(board);
+        tile->setOnStage(true);
+        tile->setVoiceIcon(QString::fromLatin1(VoiceOpenIcon));
+        tile->setAudioOpen(true);
+        tile->move(*point);
+        tile->show();
+        tile->raise();
+        rtc->muteRemoteAudio(RoomIds::toUid(uid), false);
+    }
+    if (RoomIds::isOwn(uid))
+        setOwnStageRights(true);
+}
+
+void SeatRoomBase::onHeaderPkDown(const RoomMessage &message)
+{
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (!tile || !RoomIds::matches(tile->uid(), uid))
+            continue;
+        returnSeatHome(tile);
+        rtc->muteRemoteAudio(RoomIds::toUid(uid), true);
+    }
+    if (RoomIds::isOwn(uid)) {
+        if (StudentHeaderWidget *own = seat(0))
+            own->setSpeaking(false);
+        setOwnStageRights(false);
+    }
+}
+
+void SeatRoomBase::returnSeatHome(StudentHeaderWidget *tile)
+{
+    if (tile->parentWidget() != m_pSeatArea)
+        tile->setParent(m_pSeatArea);
+    tile->setOnStage(false);
+    closeVoice(tile);
+    tile->move(tile->homePosition());
+    tile->show();
+}
+
+void SeatRoomBase::closeVoice(StudentHeaderWidget *tile)
+{
+    tile->setSpeaking(false);
+    tile->setAudioOpen(false);
+    tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
+}
+
+void SeatRoomBase::closeSeatsVoice(uid_t uid)
+{
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && RoomIds::matches(tile->uid(), uid))
+            closeVoice(tile);
+    }
+}
+
+void SeatRoomBase::hideStageTile()
+{
+    if (!m_pStageVideo)
+        return;
+    m_pStageVideo->setVoiceBadgeVisible(false);
+    m_pStageVideo->setPenBadgeVisible(false);
+    m_pStageVideo->hide();
+}
+
+void SeatRoomBase::setOwnStageRights(bool on)
+{
+    setPenEnabled(on);
+    setOwnAudioOpen(on);
+}
+
+void SeatRoomBase::onRostrumUp(const RoomMessage &message)
+{
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    // One student at a time: whoever stood there before loses the stage's picture and voice.
+    if (m_uStageUid != RoomIds::None && !RoomIds::matches(m_uStageUid, uid) && !RoomIds::isOwn(m_uStageUid))
+        clearStage();
+    m_uStageUid = RoomIds::toUid(uid);
+    BoardView *board = currentBoard();
+    if (RoomIds::isOwn(uid)) {
+        if (m_pOwnVideo) {
+            if (board && m_pOwnVideo->parentWidget() != board)
+                m_pOwnVideo->setParent(board);
+            m_pOwnVideo->show();
+            m_pOwnVideo->raise();
+            m_pOwnVideo->move(StagePlace);
+        }
+        setOwnStageRights(true);
+        if (StudentHeaderWidget *own = seat(0)) {
+            own->setVoiceIcon(QString::fromLatin1(VoiceOpenIcon));
+            own->setAudioOpen(true);
+        }
+        return;
+    }
+    for (const MemberRecord &member : members().records()) {
+        if (!RoomIds::matches(member.agoraId, uid) || !m_pStageVideo)
+            continue;
+        rtc->setRemoteCanvas(m_uStageUid, m_pStageVideo->imageVideo());
+        if (board && m_pStageVideo->parentWidget() != board)
+            m_pStageVideo->setParent(board);
+        rtc->muteRemoteVideo(m_uStageUid, false);
+        m_pStageVideo->setUid(m_uStageUid);
+        m_pStageVideo->setName(member.name);
+        m_pStageVideo->setVoiceBadgeVisible(false);
+        m_pStageVideo->setPenBadgeVisible(false);
+        m_pStageVideo->show();
+        m_pStageVideo->raise();
+        m_pStageVideo->move(StagePlace);
+        rtc->muteRemoteAudio(m_uStageUid, false);
+    }
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (!tile || !RoomIds::matches(tile->uid(), uid))
+            continue;
+        tile->setAudioOpen(true);
+        tile->setVoiceIcon(QString::fromLatin1(VoiceOpenIcon));
+        if (m_pStageVideo)
+            m_pStageVideo->setStarCount(tile->starCount());
+    }
+}
+
 void SeatRoomBase::clearStage()
 {
-    if (m_uStageUid != RoomIds::None)
-        AgoraRtcEngineInterface::instance()->setRemoteCanvas(m_uStageUid, nullptr);
-    m_uStageUid = RoomIds::None;
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    const uid_t previous = m_uStageUid;
+    rtc->muteRemoteAudio(previous, true);
+    rtc->muteRemoteVideo(previous, true);
+    rtc->setRemoteCanvas(previous, nullptr);
+    hideStageTile();
     if (m_pStageVideo)
-        m_pStageVideo->hide();
+        m_pStageVideo->setVideoVisible(false);
+    closeSeatsVoice(previous);
+    m_uStageUid = RoomIds::None;
+}
+
+void SeatRoomBase::onRostrumDown(const RoomMessage &message)
+{
+    const qint64 uid = message.idValue(QStringLiteral("uid"));
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    if (RoomIds::isOwn(uid)) {
+        if (!m_pOwnVideo)
+            return;
+        returnOwnTile();
+        setOwnStageRights(false);
+        if (StudentHeaderWidget *own = seat(0))
+            closeVoice(own);
+        if (RoomIds::isOwn(m_uStageUid))
+            m_uStageUid = RoomIds::None;
+        return;
+    }
+    rtc->muteRemoteAudio(RoomIds::toUid(uid), true);
+    rtc->muteRemoteVideo(RoomIds::toUid(uid), true);
+    // The stage shows whom the last "up" named, whichever student this names.
+    if (m_uStageUid != RoomIds::None && !RoomIds::isOwn(m_uStageUid))
+        rtc->setRemoteCanvas(m_uStageUid, nullptr);
+    hideStageTile();
+    closeSeatsVoice(RoomIds::toUid(uid));
+    if (!RoomIds::isOwn(m_uStageUid))
+        m_uStageUid = RoomIds::None;
+}
+
+void SeatRoomBase::onRostrumReset()
+{
+    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (!tile || !tile->isOnStage())
+            continue;
+        returnSeatHome(tile);
+        rtc->muteRemoteAudio(tile->uid(), true);
+    }
+    if (m_pOwnVideo) {
+        rtc->muteLocalAudio(true);
+        // Back in its panel where it stood on the board.
+        if (m_pOwnVideo->parentWidget() != m_pOwnPanel)
+            m_pOwnVideo->setParent(m_pOwnPanel);
+        m_pOwnVideo->setVoiceBadgeVisible(false);
+        m_pOwnVideo->setPenBadgeVisible(false);
+        m_pOwnVideo->show();
+        // The microphone is off: the own seat no longer shows an open voice.
+        if (StudentHeaderWidget *own = seat(0))
+            closeVoice(own);
+    }
+    if (m_uStageUid != RoomIds::None && !RoomIds::isOwn(m_uStageUid)) {
+        rtc->muteRemoteVideo(m_uStageUid, true);
+        rtc->setRemoteCanvas(m_uStageUid, nullptr);
+    }
+    m_uStageUid = RoomIds::None;
+    hideStageTile();
+    setPenEnabled(false);
+}
+
+void SeatRoomBase::onOutTestOpen()
+{
+    if (m_pOutTestBtn)
+        m_pOutTestBtn->show();
+    openOutTestWindow(m_iDpi);
+}
+
+void SeatRoomBase::onTestStatisticOpen()
+{
+    closeTestStatistic();
+    const int request = ++m_iTestStatisticRequest;
+    // The three queries wait for their answers; room messages and leave roads may run meanwhile.
+    HttpInterFace *http = HttpInterFace::instance();
+    const int classId = this->classId();
+    http->bGetStudentPreviewInfo(classId);
+    http->bGetStudentLastHomeworkInfo(classId);
+    http->bGetTestEndInfo(http->paper_id_enter_lesson, classId);
+    if (request != m_iTestStatisticRequest || !isClassActive() || !serviceSignalsConnected()) {
+        qWarning() << "test statistic: closed or class over while it was fetched; no panel";
+        return;
+    }
+    BoardView *board = currentBoard();
+    if (m_pTestStatistic || !board)
+        return;
+    const QSize area = boardAreaSize();
+    auto *mask = new QWidget(board);
+    mask->setObjectName(QStringLiteral("SeatRoom_TestStatisticMask"));
+    mask->setAttribute(Qt::WA_DeleteOnClose);
+    mask->setFixedSize(area);
+    mask->setStyleSheet(QStringLiteral("QWidget{background:rgba(0,0,0,50%);}"));
+    mask->show();
+    mask->raise();
+    auto *panel =
+        new PrimerTestWidget({TestStatistic::ownRow(*http)}, TestStatistic::questionTexts(*http), mask);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->move(TestStatistic::panelRect(area).topLeft());
+    panel->show();
+    connect(panel, &PrimerTestWidget::sigCloseBtn, this, &SeatRoomBase::close_test_statistic);
+    m_pTestStatisticMask = mask;
+    m_pTestStatistic = panel;
+}
+
+void SeatRoomBase::closeTestStatistic()
+{
+    discard(m_pTestStatistic);
+    discard(m_pTestStatisticMask);
+}
+
+void SeatRoomBase::close_test_statistic()
+{
+    closeTestStatistic();
+}
+
+// --- what the shared rows ask of a seat room ----------------------------------------------------
+
+void SeatRoomBase::setClassAudio(bool open)
+{
+    setAllSeatsAudio(open);
+    if (m_pStageVideo)
+        m_pStageVideo->setVoiceBadgeVisible(false);
+}
+
+void SeatRoomBase::setOwnMicrophone(bool open)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setVoiceBadgeVisible(open);
+    if (StudentHeaderWidget *own = seat(0)) {
+        own->setVoiceIcon(QString::fromLatin1(open ? VoiceOpenIcon : VoiceClosedIcon));
+        own->setAudioOpen(open);
+        own->setSpeaking(false);
+    }
+    AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
+}
+
+void SeatRoomBase::setStudentAudio(uid_t uid, bool open)
+{
+    setSeatAudio(uid, open);
+}
+
+bool SeatRoomBase::playClassAward(int kind)
+{
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && tile->isOnline())
+            tile->playAward(kind);
+    }
+    if (m_pOwnVideo)
+        m_pOwnVideo->playAward(kind);
+    if (m_pStageVideo && m_pStageVideo->isVisibleTo(this))
+        m_pStageVideo->playAward(kind);
+    return true;
+}
+
+bool SeatRoomBase::playStudentAward(qint64 uid, int kind)
+{
+    StudentHeaderWidget *own = seat(0);
+    const bool ownAward = own && RoomIds::matches(own->uid(), uid);
+    if (ownAward && m_pOwnVideo)
+        m_pOwnVideo->playAward(kind);
+    // Every seat of the student, present or not (the own seat once).
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && RoomIds::matches(tile->uid(), uid) && (tile != own || own->isOnline()))
+            tile->playAward(kind);
+    }
+    if (m_pStageVideo && m_pStageVideo->isVisibleTo(this) && RoomIds::matches(m_uStageUid, uid))
+        m_pStageVideo->playAward(kind);
+    return ownAward;
+}
+
+void SeatRoomBase::setOwnDrawing(bool open)
+{
+    setOwnPenBadgeVisible(open);
+    if (BoardArea *area = boardArea())
+        area->setDrawEnabled(open);
+}
+
+void SeatRoomBase::studentPenChanged()
+{
+    if (m_pStageVideo)
+        m_pStageVideo->setPenBadgeVisible(false);
+}
+
+void SeatRoomBase::moveStudentTile(qint64, const QPoint &point)
+{
+    if (m_pStageVideo)
+        m_pStageVideo->move(point);
+}
+
+QList<RankingRow> SeatRoomBase::rankingRows() const
+{
+    QList<RankingRow> rows;
+    for (const StudentHeaderWidget *tile : m_seats) {
+        if (!tile || !tile->isOnline())
+            continue;
+        RankingRow row;
+        row.avatar = tile->avatar();
+        row.name = tile->name();
+        row.starCount = tile->starCount();
+        row.uid = int(tile->uid());
+        rows << row;
+    }
+    return rows;
+}
+
+QJsonObject SeatRoomBase::lotteryInfo() const
+{
+    const QVector<RoomUser> &roster = HttpInterFace::instance()->enterRoomUsers;
+    QVector<int> avatars;
+    avatars.reserve(roster.size());
+    for (const RoomUser &user : roster) {
+        const int index = seatOf(RoomIds::toUid(user.id));
+        avatars << (index >= 0 ? m_seats[size_t(index)]->avatarIndex() : 0);
+    }
+    return RoomPageData::lotteryInfo(roster, m_iLotteryType, SeatLotteryMode, avatars);
+}
+
+QJsonObject SeatRoomBase::answerResultsForLoadedPage() const
+{
+    return AnswerRecord::resultsForUpdate(m_listAnswers, m_strRightAnswer,
+                                          HttpInterFace::instance()->user_id);
+}
+
+ClassRoomBase::AnswerRules SeatRoomBase::answerRules() const
+{
+    AnswerRules rules;
+    rules.rightAnswersOnly = true;
+    rules.closeOnce = true;
+    return rules;
+}
+
+void SeatRoomBase::openOptionWidget(int optionCount, const QString &rightAnswer)
+{
+    m_bAnswerSheetClosed = false;
+    m_strRightAnswer = rightAnswer;
+    closeOptionWidget();
+    if (!m_pSeatArea)
+        return;
+    auto *card = new OptionWidget(m_pSeatArea->width(), m_pSeatArea->height(), m_pSeatArea);
+    card->setOptions(optionCount, rightAnswer);
+    card->setIcon(m_iIconIndex);
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    card->show();
+    card->raise();
+    connect(card, &OptionWidget::sigOwerAnswer, this, &ClassRoomBase::close_option_widget);
+    m_pOptionWidget = card;
+}
+
+// --- the student's own actions -----------------------------------------------------------------
+
+void SeatRoomBase::hand_up()
+{
+    QPushButton *button = m_pHandUpBtn;
+    if (!button)
+        return;
+    discard(m_pHandUpLabel);
+    auto *label = new QLabel(button);
+    label->setObjectName(QStringLiteral("ChatRoomSixTeen_HandUpLabel"));
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(16);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(
+        QStringLiteral(
+            "QLabel {color: #333333;border:none;border-radius:%1;background: rgb(255,255,255,40%);}")
+            .arg(button->width() / 2));
+    label->setGeometry(0, 0, button->width(), button->height());
+    label->hide();
+    m_pHandUpLabel = label;
+
+    const QJsonObject message{
+        {QStringLiteral("domain"), QStringLiteral("handup")},
+        {QStringLiteral("content"),
+         QJsonObject{{QStringLiteral("uid"), QString::number(HttpInterFace::instance()->swid)}}}};
+    SocketHandler::instance()->sendRoomMessage(
+        QString(), QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), QString());
+    if (StudentHeaderWidget *own = seat(0))
+        own->setHandUp(true);
+    button->setEnabled(false);
+    m_pHandUpTimer->start(HandUpSeconds * 1000);
+    m_iHandUpSeconds = HandUpSeconds;
+    label->setText(QString::number(m_iHandUpSeconds) + tr("s"));
+}
+
+void SeatRoomBase::hand_time_out()
+{
+    if (m_pHandUpBtn) {
+        m_pHandUpBtn->setChecked(false);
+        m_pHandUpBtn->setEnabled(true);
+    }
+    if (m_pHandUpTimer)
+        m_pHandUpTimer->stop();
 }
 
 void SeatRoomBase::teacherLeft()

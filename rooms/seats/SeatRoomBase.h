@@ -9,6 +9,7 @@
 #include <array>
 
 class HeadPickerHost;
+class PrimerTestWidget;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -65,16 +66,36 @@ public:
     // The student's own head-picture number (1 to 24).
     int ownIconIndex() const { return m_iIconIndex; }
     HeadPickerHost *headPicker() const { return m_pHeadPicker; }
+    // The answer card over the seat area, with the own head picture for the answer.
+    void openOptionWidget(int optionCount, const QString &rightAnswer) override;
 
 public slots:
     // The out-of-class test button opens the test window (one at a time).
     void open_out_test();
-    // The picker's choice: sent as the student's entry of "header", shown on the own seat; the
-    // picker goes.
+    // The student raises a hand: the room hears it, the own seat shows it and the button waits
+    // for a minute, counting down over itself.
+    void hand_up();
+    void hand_time_out();
+    // The test statistic panel's close button.
+    void close_test_statistic();
+    // The student chose head picture index (1 to 24): the room's "header" object and the own seat
+    // get it, and the answer card sends it from now on.
     void close_head_selected_widget(int index);
 
 protected:
     SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent);
+
+    // --- The seat rooms' rows of room messages ---------------------------------------------------
+    // "header_move": a seat tile dragged over the board ("start", "move" and "end" alike).
+    RoomDispatch::Domain headerMoveRow();
+    // "header_pk": a seat tile goes onto the board with voice and pen ("up") or back ("down").
+    RoomDispatch::Domain headerPkRow();
+    // "rostrum": a student on the stage with camera, voice and pen ("up", "down", "reset").
+    RoomDispatch::Domain rostrumRow();
+    // "out_test" "open": the out-of-class test button and window.
+    RoomDispatch::Domain outTestRow();
+    // "in_test_statistic": the class's test statistic panel over the board ("open", "close").
+    RoomDispatch::Domain testStatisticRow();
 
     // The whole tree of a seat room from the pieces below, on the content host, with the window's
     // controls over everything else and the pen tools enabled (a class's set-up disables them).
@@ -138,6 +159,34 @@ protected:
     bool othersSwitchedOff() const override { return m_bOthersAudioMuted; }
     void switchOthers(bool off) override;
 
+    // What the shared rows ask of a seat room.
+    void setClassAudio(bool open) override;
+    void setOwnMicrophone(bool open) override;
+    void setStudentAudio(uid_t uid, bool open) override;
+    // Awards on the seats of present members, the own and the stage tile; the sound plays for the
+    // whole class and for the own student only.
+    bool playClassAward(int kind) override;
+    bool playStudentAward(qint64 uid, int kind) override;
+    // The teacher's pen for the own student alone: the badge and both boards, the buttons stay.
+    void setOwnDrawing(bool open) override;
+    void studentPenChanged() override;
+    QSize boardAreaSize() const override { return m_metrics.pageSize(); }
+    // The board area, the size the game page was built with.
+    QSize gamePageSize() const override { return boardAreaSize(); }
+    // Whoever is on the stage.
+    void moveStudentTile(qint64 uid, const QPoint &point) override;
+    // The present members' seats.
+    QList<RankingRow> rankingRows() const override;
+    // The roster with the head pictures of the members' seats; the seat rooms' "mode" 16.
+    QJsonObject lotteryInfo() const override;
+    // The page gets every right answer with its picture and the own account.
+    QJsonObject answerResultsForLoadedPage() const override;
+    AnswerRules answerRules() const override;
+    bool sendsUnreadableGameResult() const override { return true; }
+
+    // The test statistic panel and its dim layer, when open.
+    void closeTestStatistic();
+
     // The hand-up count-down over the button.
     void classClockTicked() override;
     void resetRoom(bool confirmedLeave) override;
@@ -159,8 +208,6 @@ protected:
     // A star count on every seat of that member and on the stage tile while it shows the member.
     void setMemberStarCount(uid_t member, int count) override;
     void setOwnStarCount(int count) override;
-    // The test statistic panel with its dim layer, when open (the activity messages build it).
-    void closeTestStatistic();
 
     // Members: the student's own record first, on seat 0; the others' video is not received.
     std::optional<MemberRecord> ownMemberRecord() const override;
@@ -178,7 +225,7 @@ protected:
     void afterMemberJoin() override;
     // The student's own picture was found in the avatar list or chosen.
     virtual void ownIconChanged(int icon);
-    // The stage tile's student is no longer shown: the video unbound, the tile hidden.
+    // The stage's student loses picture and voice; the stage tile hides.
     void clearStage();
 
     SeatRoomMetrics m_metrics;
@@ -186,8 +233,31 @@ protected:
     // The seconds the raised hand has left, and the label that counts them over the button.
     int m_iHandUpSeconds = HandUpSeconds;
     QPointer<QLabel> m_pHandUpLabel;
+    // The own head picture, which the answer card sends.
+    int m_iIconIndex = 1;
+    // The test statistic panel on its own dim layer (the ranking has another).
+    QPointer<PrimerTestWidget> m_pTestStatistic;
+    QPointer<QWidget> m_pTestStatisticMask;
 
 private:
+    void onHeaderMove(const RoomMessage &message);
+    void onHeaderPkUp(const RoomMessage &message);
+    void onHeaderPkDown(const RoomMessage &message);
+    void onRostrumUp(const RoomMessage &message);
+    void onRostrumDown(const RoomMessage &message);
+    void onRostrumReset();
+    void onOutTestOpen();
+    void onTestStatisticOpen();
+    // A seat back in the seat area at its home, off the stage, its voice closed.
+    void returnSeatHome(StudentHeaderWidget *tile);
+    // A seat's voice closed: its picture, flag and speaking mark; for every seat of the member.
+    static void closeVoice(StudentHeaderWidget *tile);
+    void closeSeatsVoice(uid_t uid);
+    // The stage tile hidden with its badges.
+    void hideStageTile();
+    // The drawing right on both boards and the two buttons, with the own badges.
+    void setOwnStageRights(bool on);
+
     void resetSeats();
     void resetTiles();
     void resetHandUp();
@@ -206,5 +276,7 @@ private:
     QString m_strTilePlaceholder;
     bool m_bOthersAudioMuted = false;
     HeadPickerHost *m_pHeadPicker = nullptr;
-    int m_iIconIndex = 1;
+    // Counts the test statistic's openings and what cancels one (a close, the class's end): a
+    // panel is built only for the latest opening, in a running class.
+    int m_iTestStatisticRequest = 0;
 };

@@ -33,3 +33,29 @@ QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
             {QStringLiteral("theme"), single},
             {QStringLiteral("out_test"), single}};
 }
+
+RoomDispatch ChatRoomSixTeen::dispatchTable()
+{
+    RoomDispatch table;
+    table.add(QVector<RoomDispatch::Domain>{
+        videoRow(),
+        awardRow(),
+        audioRow(),
+        classRow(),
+        responderRow(),
+        headerMoveRow(),
+        headerPkRow(),
+        timerRow(),
+        rostrumRow(),
+        videoMoveRow(),
+        lotteryRow(),
+        rewardStatisticsRow(),
+        drawRemoveRow(),
+        clickerRow(),
+        outTestRow(),
+        testStatisticRow(),
+        gameRow(),
+        penRow(),
+    });
+    return table;
+}

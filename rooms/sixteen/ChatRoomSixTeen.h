@@ -18,6 +18,8 @@ public slots:
     void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
 
 protected:
+    // The domains of the sixteen-seat window, in the order they are tested.
+    RoomDispatch dispatchTable() override;
     ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
     // The room info, the stars, the ranking theme and the out-of-class test, each a single value.
     QVector<QPair<QString, QString>> shareObjectRequests() const override;

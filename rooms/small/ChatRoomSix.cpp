@@ -505,10 +505,9 @@ RoomDispatch ChatRoomSix::dispatchTable()
     };
     RoomDispatch table;
     table.add(QVector<D::Domain>{
-        D::domain(QStringLiteral("video"), row(&ChatRoomSix::onVideo), D::NeedsContent),
-        D::domain(QStringLiteral("audio"), row(&ChatRoomSix::onAudio), D::NeedsContent),
-        D::commands(QStringLiteral("award"),
-                    {{QStringLiteral("six"), row(&ChatRoomSix::onAward), D::NeedsContent}}),
+        videoRow(),
+        audioRow(),
+        awardRow(),
         classRow(),
         D::domain(QStringLiteral("pk"), row(&ChatRoomSix::onPk), D::NeedsContent),
         lotteryRow(),
@@ -520,10 +519,7 @@ RoomDispatch ChatRoomSix::dispatchTable()
                      {QStringLiteral("down"), row(&ChatRoomSix::onRostrumDown), D::NeedsContent},
                      {QStringLiteral("reset"), plain(&ChatRoomSix::onRostrumReset)}},
                     D::NeedsCommand),
-        // A drag's start and end move nothing; every other command, or none, moves.
-        D::commands(QStringLiteral("video_move"),
-                    {{QStringLiteral("start"), D::Handler()}, {QStringLiteral("end"), D::Handler()}},
-                    D::NeedsContent, row(&ChatRoomSix::onVideoMove)),
+        videoMoveRow(),
         D::commands(QStringLiteral("doc"),
                     {{QStringLiteral("open"), row(&ChatRoomSix::onDocOpen), D::NeedsContent},
                      {QStringLiteral("turn"), row(&ChatRoomSix::onDocTurn), D::NeedsContent},
@@ -536,12 +532,7 @@ RoomDispatch ChatRoomSix::dispatchTable()
                     {{QStringLiteral("board"), [this](const RoomMessage &) { onFunctionSwitch(false); }},
                      {QStringLiteral("ppt"), [this](const RoomMessage &) { onFunctionSwitch(true); }}}),
         drawRemoveRow(),
-        D::commands(QStringLiteral("i-clicker"),
-                    {{QStringLiteral("open"), row(&ChatRoomSix::onClickerOpen)},
-                     {QStringLiteral("submit"), row(&ChatRoomSix::onClickerSubmit), D::NeedsContent},
-                     {QStringLiteral("end"), plain(&ChatRoomSix::onClickerEnd)},
-                     {QStringLiteral("close"), plain(&ChatRoomSix::onClickerClose)}},
-                    D::NeedsCommand),
+        clickerRow(),
         timerRow(),
         D::commands(QStringLiteral("dice"),
                     {{QStringLiteral("open"), plain(&ChatRoomSix::onDiceOpen)},
@@ -549,7 +540,7 @@ RoomDispatch ChatRoomSix::dispatchTable()
                      {QStringLiteral("stop"), row(&ChatRoomSix::onDiceStop), D::NeedsContent},
                      {QStringLiteral("close"), plain(&ChatRoomSix::onDiceClose)}},
                     D::NeedsCommand),
-        D::domain(QStringLiteral("pen"), row(&ChatRoomSix::onPen), D::NeedsContent),
+        penRow(),
     });
     return table;
 }
@@ -564,64 +555,47 @@ QVector<VideoWidget *> ChatRoomSix::tilesOf(qint64 uid) const
     return tiles;
 }
 
-void ChatRoomSix::onVideo(const RoomMessage &message)
+void ChatRoomSix::setClassVideo(bool open)
 {
-    const bool open = message.isOpen();
-    const QString mode = message.textValue(QStringLiteral("mode"));
-    if (mode == QLatin1String("all")) {
-        setLocalVideoMuted(open);
-    } else if (mode == QLatin1String("single")) {
-        const qint64 uid = message.idValue(QStringLiteral("uid"));
-        if (RoomIds::isOwn(uid)) {
-            m_pOwnVideo->setVideoVisible(open);
-            AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-            rtc->enableLocalVideo(open);
-            rtc->muteLocalVideo(!open);
-        } else {
-            setSeatVideo(RoomIds::toUid(uid), open);
-        }
-    }
+    setLocalVideoMuted(open);
 }
 
-void ChatRoomSix::onAudio(const RoomMessage &message)
+void ChatRoomSix::setStudentVideo(uid_t uid, bool open)
 {
-    const bool open = message.isOpen();
-    const QString mode = message.textValue(QStringLiteral("mode"));
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    if (mode == QLatin1String("all")) {
-        setLocalAudioMuted(open);
-        for (const RoomUser &user : qAsConst(HttpInterFace::instance()->enterRoomUsers))
-            rtc->muteRemoteAudio(RoomIds::toUid(user.id), !open);
-    } else if (mode == QLatin1String("single")) {
-        const qint64 uid = message.idValue(QStringLiteral("uid"));
-        if (RoomIds::isOwn(uid)) {
-            m_pOwnVideo->setVoiceBadgeVisible(open);
-            rtc->muteLocalAudio(!open);
-        } else {
-            rtc->muteRemoteAudio(RoomIds::toUid(uid), !open);
-        }
-    }
+    setSeatVideo(uid, open);
 }
 
-void ChatRoomSix::onAward(const RoomMessage &message)
+void ChatRoomSix::setClassAudio(bool open)
 {
-    const std::optional<int> kind = message.awardKind();
-    if (!kind)
-        return;
-    if (message.textValue(QStringLiteral("mode")) == QLatin1String("all")) {
-        for (VideoWidget *tile : m_pStudentVideos) {
-            if (tile->isOccupied())
-                tile->playAward(*kind);
-        }
-        m_pOwnVideo->playAward(*kind);
-    } else {
-        const qint64 uid = message.idValue(QStringLiteral("uid"));
-        if (RoomIds::isOwn(uid))
-            m_pOwnVideo->playAward(*kind);
-        for (VideoWidget *tile : tilesOf(uid))
-            tile->playAward(*kind);
+    setLocalAudioMuted(open);
+}
+
+bool ChatRoomSix::playClassAward(int kind)
+{
+    for (VideoWidget *tile : m_pStudentVideos) {
+        if (tile->isOccupied())
+            tile->playAward(kind);
     }
-    mediaPlayer()->play();
+    return ClassRoomBase::playClassAward(kind);
+}
+
+bool ChatRoomSix::playStudentAward(qint64 uid, int kind)
+{
+    ClassRoomBase::playStudentAward(uid, kind);
+    for (VideoWidget *tile : tilesOf(uid))
+        tile->playAward(kind);
+    return true;
+}
+
+QSize ChatRoomSix::boardAreaSize() const
+{
+    return QSize(m_metrics.boardWidth, m_metrics.boardHeight);
+}
+
+void ChatRoomSix::moveStudentTile(qint64 uid, const QPoint &point)
+{
+    for (VideoWidget *tile : tilesOf(uid))
+        tile->move(point);
 }
 
 void ChatRoomSix::onPk(const RoomMessage &message)
@@ -743,18 +717,6 @@ void ChatRoomSix::onRostrumReset()
     returnOwnTileHome();
 }
 
-void ChatRoomSix::onVideoMove(const RoomMessage &message)
-{
-    const qint64 uid = message.idValue(QStringLiteral("uid"));
-    const std::optional<QPoint> point = message.boardPoint(m_metrics.boardWidth, m_metrics.boardHeight);
-    if (!point)
-        return;
-    for (VideoWidget *tile : tilesOf(uid))
-        tile->move(*point);
-    if (RoomIds::isOwn(uid))
-        m_pOwnVideo->move(*point);
-}
-
 void ChatRoomSix::readDocPosition(const RoomMessage &message)
 {
     m_strDocId = message.textValue(QStringLiteral("docId"));
@@ -796,40 +758,6 @@ void ChatRoomSix::onFunctionSwitch(bool courseware)
     }
 }
 
-void ChatRoomSix::onClickerOpen(const RoomMessage &message)
-{
-    m_listAnswers.clear();
-    closeAnswerResult();
-    closeOptionWidget();
-    answerPage()->hide();
-    if (!message.hasContent)
-        return;
-    openOptionWidget(message.intValue(QStringLiteral("optioncount")),
-                     message.textValue(QStringLiteral("rightanswer")));
-}
-
-void ChatRoomSix::onClickerSubmit(const RoomMessage &message)
-{
-    m_listAnswers.append(AnswerRecord::fromContent(message.content));
-    feedAnswerPage();
-}
-
-void ChatRoomSix::onClickerEnd()
-{
-    if (m_pOptionWidget)
-        m_pOptionWidget->stopCountDown();
-    closeOptionWidget();
-    close_answer_sheet(m_pAnswerHintPage ? m_pAnswerHintPage->resultData() : QString());
-}
-
-void ChatRoomSix::onClickerClose()
-{
-    m_listAnswers.clear();
-    emptyPage(answerPage());
-    closeAnswerResult();
-    closeOptionWidget();
-}
-
 void ChatRoomSix::openOptionWidget(int optionCount, const QString &rightAnswer)
 {
     m_strRightAnswer = rightAnswer;
@@ -841,28 +769,8 @@ void ChatRoomSix::openOptionWidget(int optionCount, const QString &rightAnswer)
     card->move(0, 0);
     card->show();
     card->raise();
-    connect(card, &OptionWidget::sigOwerAnswer, this, &ChatRoomSix::close_option_widget);
+    connect(card, &OptionWidget::sigOwerAnswer, this, &ClassRoomBase::close_option_widget);
     m_pOptionWidget = card;
-}
-
-void ChatRoomSix::close_option_widget(bool bRight, QString strRightAnswer, QString strData)
-{
-    qDebug().noquote() << "close_option_widget:" << bRight << RoomMessage::logged(strRightAnswer)
-                       << RoomMessage::logged(strData);
-    closeOptionWidget();
-    // One result pop-up at a time.
-    if (m_pAnswerHintPage)
-        return;
-    if (AnswerHintPage *hint = openAnswerResult(bRight, strRightAnswer, strData))
-        connect(hint, &AnswerHintPage::sigClose, this, &ChatRoomSix::close_answer_sheet);
-}
-
-void ChatRoomSix::close_answer_sheet(QString strData)
-{
-    closeAnswerResult();
-    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData))
-        m_listAnswers.append(*own);
-    showAnswerStatistics();
 }
 
 void ChatRoomSix::onDiceOpen()
@@ -940,15 +848,6 @@ void ChatRoomSix::onDiceClose()
         dice->hide();
         dice->deleteLater();
     }
-}
-
-void ChatRoomSix::onPen(const RoomMessage &message)
-{
-    const QString mode = message.textValue(QStringLiteral("mode"));
-    // The whole class, or this student alone: the buttons, the own pen badge and both boards.
-    if (mode == QLatin1String("all") ||
-        (mode == QLatin1String("single") && RoomIds::isOwn(message.idValue(QStringLiteral("uid")))))
-        setPenEnabled(message.isOpen());
 }
 
 QList<RankingRow> ChatRoomSix::rankingRows() const

@@ -42,7 +42,7 @@ public:
     bool othersVideoClosed() const { return m_bOthersVideoClosed; }
 
     // The answer card of the teacher's question, over the own tile's box.
-    void openOptionWidget(int optionCount, const QString &rightAnswer);
+    void openOptionWidget(int optionCount, const QString &rightAnswer) override;
     // The picture of the team contest over the page shown, or away.
     virtual void showPkImage(bool visible);
     // The team score bar: the widths of the red and blue parts, each rounded at its outer end and,
@@ -53,18 +53,21 @@ public:
 public slots:
     void close_starcount_widget();
     void movie_finished();
-    // The answer card reported the student's answer: the card goes and the result pop-up shows
-    // over the page shown, one at a time.
-    void close_option_widget(bool bRight, QString strRightAnswer, QString strData);
-    // The result pop-up closed, or the teacher ended the question: the own answer (strData, the
-    // card's "submit" message, or empty) joins the class's answers and the statistics page opens.
-    void close_answer_sheet(QString strData);
 
 protected:
     // The domains of the small-class window, in the order they are tested.
     RoomDispatch dispatchTable() override;
     // The own tile and every taken seat, each with a head picture drawn at random.
     QList<RankingRow> rankingRows() const override;
+    // The whole class's camera and microphone: the own tile's and the students' tiles'.
+    void setClassVideo(bool open) override;
+    void setStudentVideo(uid_t uid, bool open) override;
+    void setClassAudio(bool open) override;
+    // Awards on the own tile and the students' taken tiles; the sound always plays.
+    bool playClassAward(int kind) override;
+    bool playStudentAward(qint64 uid, int kind) override;
+    QSize boardAreaSize() const override;
+    void moveStudentTile(qint64 uid, const QPoint &point) override;
 
     // The room info, the stars and the teams.
     QVector<QPair<QString, QString>> shareObjectRequests() const override;
@@ -139,29 +142,20 @@ protected:
 
 private:
     // The window's own rows.
-    void onVideo(const RoomMessage &message);
-    void onAudio(const RoomMessage &message);
-    void onAward(const RoomMessage &message);
     void onPk(const RoomMessage &message);
     void onVideoChange(const RoomMessage &message);
     void onRostrumUp(const RoomMessage &message);
     void onRostrumDown(const RoomMessage &message);
     void onRostrumReset();
-    void onVideoMove(const RoomMessage &message);
     // The courseware's document, page and step from "open" and "turn".
     void readDocPosition(const RoomMessage &message);
     void onDocOpen(const RoomMessage &message);
     void onDocTurn(const RoomMessage &message);
     void onFunctionSwitch(bool courseware);
-    void onClickerOpen(const RoomMessage &message);
-    void onClickerSubmit(const RoomMessage &message);
-    void onClickerEnd();
-    void onClickerClose();
     void onDiceOpen();
     void onDiceStart();
     void onDiceStop(const RoomMessage &message);
     void onDiceClose();
-    void onPen(const RoomMessage &message);
     // The student tiles bound to the id.
     QVector<VideoWidget *> tilesOf(qint64 uid) const;
     // The own tile back in the pen box, under the pen tools, in its small look.

@@ -1,5 +1,8 @@
 #include "LobbyPage.h"
 
+#include "../dispatch/PageScript.h"
+#include "../rooms/RoomSnapshot.h"
+#include "activities/ResponderWidget.h"
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
@@ -11,7 +14,9 @@
 #include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/CustomTitle.h"
 #include "lobby/dialogs/MessageWidget.h"
+#include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
+#include "media/StudentHeaderWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
@@ -22,6 +27,7 @@
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -34,6 +40,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +70,7 @@ private slots:
     void dropBeforeAcceptanceUndoesTheEntry();
     void pageCallDataArrivesUnchanged();
     void testSubmittedGoesToTheSeatWindows();
+    void sixteenSeatLessonPlaysThrough();
     void failedGamePackageKeepsInstalledVersion();
     void logoutCacheAndEyeShieldEvents();
     void secondStartIsRefused();
@@ -582,7 +590,7 @@ void TestE2eLesson::pageCallDataArrivesUnchanged()
 
 void TestE2eLesson::testSubmittedGoesToTheSeatWindows()
 {
-    // Both seat windows exist by now; each hands the test in, whatever class runs.
+    // Both seat windows exist by now; only the one whose class runs hands the test in, once.
     QVERIFY(m_widget->chatRoomSixTeen());
     QVERIFY(m_widget->chatRoomLarge());
     QVERIFY(enterAndWaitForWindow(106, 6));
@@ -590,11 +598,173 @@ void TestE2eLesson::testSubmittedGoesToTheSeatWindows()
     const QString submitted =
         QStringLiteral("{\"event_id\":1012,\"content\":{\"paperId\":5,\"answer\":\"B\"}}");
     m_widget->onInvokeMethodNotify(1, 1, "invokeMethod", {1, "invokeMethod", "postMessage", submitted});
-    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::SendRoomMessage), sent + 2, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::SendRoomMessage), sent + 1, PageTimeout);
+    QTest::qWait(300);
+    QCOMPARE(framesOfType(SocketMsgType::SendRoomMessage), sent + 1);
     const auto frames = m_service->messageServer()->receivedOfType(SocketMsgType::SendRoomMessage);
     QVERIFY(frames.last().entryText(0).contains("out_test"));
     m_widget->chatRoomSixTeen()->sure_btn_clicked();
     QVERIFY(!m_widget->isInClass());
+}
+
+namespace {
+
+// The calls a page of the web application recorded, by name.
+QStringList recordedNames(WebViewWidget *page)
+{
+    QStringList names;
+    if (!page || !page->view())
+        return names;
+    for (const QJsonValue &call : recordedCalls(page->view()->page()))
+        names << call.toObject().value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
+                     call.toObject().value(QStringLiteral("args")).toArray().first().toString();
+    return names;
+}
+
+// What the window shows and holds on entering a class, but the class clock.
+QStringList entrySnapshot(QWidget *room)
+{
+    QStringList lines = RoomSnapshot::widgets(room);
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(),
+                       [](const QString &line) { return line.contains(QLatin1String("_ClockLabel|")); }),
+        lines.end());
+    return lines;
+}
+
+// The room's page that shows that page of the web application, if one does.
+WebViewWidget *pageShowing(QWidget *room, const char *part)
+{
+    for (WebViewWidget *page : room->findChildren<WebViewWidget *>()) {
+        if (page->isVisible() && page->view() && page->view()->url().toString().contains(QLatin1String(part)))
+            return page;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The sixteen-seat lesson, as the scripted teacher plays it to the real client: every kind of
+// room message reaches the window, what the student does goes back, the pages get their data, the
+// teacher's end closes the class with the attendance and the lobby's class-over call; the window
+// that ran it looks like a fresh one afterwards.
+void TestE2eLesson::sixteenSeatLessonPlaysThrough()
+{
+    Scenario lesson;
+    QString error;
+    QVERIFY2(Scenario::load(QStringLiteral(SIXTEEN_LESSON), &lesson, &error), qPrintable(error));
+    // The test's own sixteen-seat class.
+    lesson.rooms = QStringList{QStringLiteral("room-106")};
+    MessageServer *server = m_service->messageServer();
+    server->addScenario(lesson);
+    const QString shots = QStringLiteral(SCREENSHOT_DIR);
+    QDir(shots).removeRecursively();
+    QVERIFY(QDir().mkpath(shots));
+    const auto shoot = [&shots](QWidget *room, const char *name) {
+        room->grab().save(QDir(shots).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+
+    const int ready = framesOfType(SocketMsgType::ClientReady);
+    const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
+    const int statistics = m_service->apiService()->requests(ApiService::TestEndPath).size();
+    ClassRoomBase *room = enterAndWaitForWindow(106, 6);
+    QVERIFY(room);
+    // Later classes of that room get no lesson.
+    Scenario none;
+    none.rooms = lesson.rooms;
+    server->addScenario(none);
+    const QStringList firstEntry = entrySnapshot(room);
+    // Counted once the window is up: the leave of an earlier class may still be on its way.
+    const int leaves = framesOfType(SocketMsgType::LeaveRoom);
+
+    // The first tick announces the client once.
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 1, PageTimeout);
+
+    // Everybody's audio: the own seat's voice opens.
+    auto *ownSeat = room->findChild<StudentHeaderWidget *>(QStringLiteral("ChatRoomSixTeen_Seat0"));
+    QVERIFY(ownSeat);
+    QTRY_VERIFY_WITH_TIMEOUT(ownSeat->isAudioOpen(), PageTimeout);
+    // The student raises a hand while the lesson goes on.
+    QPushButton *handUp = room->findChild<QPushButton *>(QStringLiteral("ChatRoomSixTeen_HandUpBtn"));
+    QVERIFY(handUp);
+    QTest::mouseClick(handUp, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!server->receivedOfType(SocketMsgType::SendRoomMessage).isEmpty() &&
+                                 server->receivedOfType(SocketMsgType::SendRoomMessage).last().entryText(0) ==
+                                     QStringLiteral(R"({"content":{"uid":"7"},"domain":"handup"})"),
+                             PageTimeout);
+    shoot(room, "1-hand-up");
+
+    // The quick-answer race over the board.
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<ResponderWidget *>() &&
+                                 room->findChild<ResponderWidget *>()->isVisible(),
+                             PageTimeout);
+    shoot(room, "2-race");
+
+    // The lottery page gets the roster and the draw.
+    QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "lottery")).size() >= 2, PageTimeout);
+    const QStringList lottery = recordedNames(pageShowing(room, "lottery"));
+    QVERIFY2(lottery.first().startsWith(QLatin1String("getLotteryInfo {")) &&
+                 lottery.first().contains(QLatin1String("\"mode\":16")),
+             qPrintable(lottery.join('\n')));
+    QVERIFY2(lottery.at(1).startsWith(QLatin1String("studentAutoPlay {\"users\"")),
+             qPrintable(lottery.join('\n')));
+    shoot(room, "3-lottery");
+
+    // The answer statistics after the teacher's end of the question: the classmate's right answer only.
+    QTRY_VERIFY_WITH_TIMEOUT(pageShowing(room, "answerStatistics") &&
+                                 !recordedNames(pageShowing(room, "answerStatistics")).isEmpty(),
+                             PageTimeout);
+    const QStringList answers = recordedNames(pageShowing(room, "answerStatistics"));
+    QVERIFY2(answers.last().contains(QString::fromUtf8("\"userName\":\"小红\"")) &&
+                 !answers.last().contains(QString::fromUtf8("小明")) &&
+                 answers.last().contains(QLatin1String("\"userId\":42")),
+             qPrintable(answers.join('\n')));
+    shoot(room, "4-answers");
+
+    // The test statistic was fetched from the service.
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::TestEndPath).size() > statistics,
+                             PageTimeout);
+    // The game box gets its data.
+    QTRY_VERIFY_WITH_TIMEOUT(pageShowing(room, "clientGameBox"), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "clientGameBox"))
+                                 .join('\n')
+                                 .contains(QLatin1String("getResponse {\"kind\":\"cards\"")),
+                             PageTimeout);
+    shoot(room, "5-game");
+
+    // The out-of-class test, then the teacher's end.
+    QTRY_VERIFY_WITH_TIMEOUT(room->outTestWindow(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
+    shoot(room, "6-end");
+    const int endMark = m_calls.size();
+    QTest::mouseClick(
+        room->findChild<MessageWidget *>()->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
+        Qt::LeftButton);
+    QCOMPARE(callsSince(endMark),
+             QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(106, 0)}));
+    QCOMPARE(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(), exits + 1);
+    QCOMPARE(framesOfType(SocketMsgType::ClientReady), ready + 1);
+    QVERIFY(!m_widget->isInClass());
+
+    // The next class in the same window starts as the first did.
+    // A new class of the room starts from the room's first state again, not the last class's.
+    server->restartRoom(QStringLiteral("room-106"));
+    QVERIFY(enterAndWaitForWindow(106, 6) == room);
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);
+    RoomSnapshot::settle();
+    const QStringList second = entrySnapshot(room);
+    QStringList onlyFirst;
+    QStringList onlySecond;
+    for (const QString &line : firstEntry)
+        if (second.count(line) < firstEntry.count(line))
+            onlyFirst << line;
+    for (const QString &line : second)
+        if (firstEntry.count(line) < second.count(line))
+            onlySecond << line;
+    QCOMPARE(onlySecond, onlyFirst);
+    room->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
 }
 
 // A newer game package that does not arrive must not be recorded as installed; the entry goes on.

@@ -347,7 +347,12 @@ void TestPageViews::roomClosesItsTestWindowOnSubmit()
     QCOMPARE(room.outTestWindow(), window.data());
     QTRY_COMPARE(m_handler->browsers().size(), 2);
 
+    // A window without a running class hands nothing in: the test window stays.
     room.submitOutTest("{\"answer\":1}");
+    QCOMPARE(room.outTestWindow(), window.data());
+    room.connectServiceSignals();
+    room.submitOutTest("{\"answer\":1}");
+    room.disconnectServiceSignals();
     QVERIFY(!room.outTestWindow());
     QVERIFY(test->isClosing() || test->isClosed());
     QTRY_VERIFY(!window);
