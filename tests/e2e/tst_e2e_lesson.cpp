@@ -673,6 +673,16 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     Scenario none;
     none.rooms = lesson.rooms;
     server->addScenario(none);
+    // The room's stored state shows the whiteboard: the entry is complete once the board shows it.
+    const auto roomStateShown = [room] {
+        for (const QString &line : entrySnapshot(room)) {
+            if (line.contains(QLatin1String("_BoardStack/BoardView|")) &&
+                line.contains(QLatin1String("|board|")))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
     const QStringList firstEntry = entrySnapshot(room);
     // Counted once the window is up: the leave of an earlier class may still be on its way.
     const int leaves = framesOfType(SocketMsgType::LeaveRoom);
@@ -753,6 +763,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QVERIFY(enterAndWaitForWindow(106, 6) == room);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);
     RoomSnapshot::settle();
+    QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
     const QStringList second = entrySnapshot(room);
     QStringList onlyFirst;
     QStringList onlySecond;
