@@ -1,4 +1,5 @@
 #include "ApiRecorder.h"
+#include "RawSession.h"
 
 #include "activities/RestWgt.h"
 #include "app/ClientConfig.h"
@@ -14,6 +15,7 @@
 #include "rooms/RoomIds.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,12 +77,18 @@ QString studentList(int first, int last)
     return QLatin1Char('[') + members.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// One entry of a count list.
+QString countEntry(int id, int count)
+{
+    return QStringLiteral("{\"%1\":%2}").arg(id).arg(count);
+}
+
 // A kind "n" list of one-member objects.
 QString countList(const QList<QPair<int, int>> &entries)
 {
     QJsonArray array;
     for (const auto &entry : entries)
-        array.append(QStringLiteral(R"({"%1":%2})").arg(entry.first).arg(entry.second));
+        array.append(countEntry(entry.first, entry.second));
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
@@ -144,6 +152,7 @@ private slots:
     void countLists_data();
     void countLists();
     void totalsPublished();
+    void listsThroughTheMessageServer();
     void answerSequenceAndScore();
     void roomInfoByKey_data();
     void roomInfoByKey();
@@ -349,6 +358,66 @@ void TestLargeState::totalsPublished()
     room.fetched(QStringLiteral("starcount"), countList({{kOwnId, 0}, {201, 1}}));
     QTRY_COMPARE(indexedUpdates(), QStringList{R"(starcount 0 {"4242":1})"});
     room.close();
+}
+
+// The count lists as the message server keeps them: the member list brings the lists, the own
+// award goes into the own entry, a classmate's update comes back as the whole list joined by "##",
+// and the teacher's end reports the own stars.
+void TestLargeState::listsThroughTheMessageServer()
+{
+    Scenario scenario;
+    QString error;
+    const QJsonObject seeded{
+        {"share", QJsonObject{{"starcount", QJsonObject{{"kind", "n"},
+                                                        {"content", QJsonArray{countEntry(201, 3),
+                                                                               countEntry(kOwnId, 5)}}}}}},
+        {"classmates", QJsonArray{QJsonObject{{"id", "101"}, {"name", "S1"}, {"agoraId", "201"}}}},
+        {"steps", QJsonArray()}};
+    QVERIFY2(Scenario::parse(QJsonDocument(seeded).toJson(), &scenario, &error), qPrintable(error));
+    m_server.setScenario(scenario);
+    const QString roomId = QStringLiteral("room-lists");
+    SocketHandler *socket = SocketHandler::instance();
+    socket->setIdentity(roomId, QString::number(kOwnUserId));
+
+    StateLarge room;
+    enter(&room);
+    socket->sendLogin(QString::number(kOwnUserId), QStringLiteral("3"), QStringLiteral("Mia"), QString(),
+                      QString::number(kOwnId), QStringLiteral("tok"));
+    QTRY_COMPARE(room.totals(), QStringLiteral("stars 5@1 likes 0@-1 score 0@-1"));
+    QTRY_COMPARE(room.seat(1)->starCount(), 3);
+
+    RawSession classmate;
+    QVERIFY(classmate.connectTo(m_server.port(), roomId, QStringLiteral("101"), QStringLiteral("S1"),
+                                QStringLiteral("201")));
+    QTRY_VERIFY(!classmate.framesOfType(SocketMsgType::RoomCreated).isEmpty());
+    room.addOwnStars(2);
+    const auto relayed = [&classmate] {
+        QStringList out;
+        for (const SocketFrame &frame : classmate.framesOfType(SocketMsgType::ShareContentUpdated))
+            out << frame.entryText(0) + QLatin1Char(' ') + frame.entryText(1);
+        return out;
+    };
+    QTRY_COMPARE(relayed(), QStringList{R"(starcount {"201":3}##{"4242":7})"});
+
+    classmate.send(SocketMsgType::UpdateShareContent, {{1, QStringLiteral("starcount")},
+                                                       {2, QStringLiteral(R"({"201":4})")},
+                                                       {3, QStringLiteral("n")},
+                                                       {4, QStringLiteral("upd.index")},
+                                                       {5, QStringLiteral("0")}});
+    QTRY_COMPARE(room.seat(1)->starCount(), 4);
+    QCOMPARE(room.totals(), QStringLiteral("stars 7@1 likes 0@-1 score 0@-1"));
+
+    QSignalSpy ends(&room, &ClassRoomBase::sigEndClass);
+    emit socket->sigReceiveMessage(QStringLiteral("T900"), QStringLiteral(R"({"domain":"class"})"));
+    room.teacher_end_class();
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends.first().at(1).toInt(), 7);
+    room.close();
+    m_server.setScenario(Scenario());
+    // The teacher's end left the message server: the next tests connect again.
+    QSignalSpy connected(socket, &SocketHandler::sigLoginSuccess);
+    socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
+    QTRY_COMPARE(connected.size(), 1);
 }
 
 void TestLargeState::answerSequenceAndScore()
