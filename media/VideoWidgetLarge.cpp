@@ -220,6 +220,16 @@ void VideoWidgetLarge::setScore(int score)
     m_score->setText(tr("%1feng").arg(score));
 }
 
+void VideoWidgetLarge::clearCounts()
+{
+    m_starCount->setText(QStringLiteral("x00"));
+    m_likeCount->setText(QStringLiteral("x0"));
+    m_score->setText(tr("%1feng").arg(0));
+    setRankIcon(1);
+    m_headList->clear();
+    m_peopleCount->clear();
+}
+
 void VideoWidgetLarge::setIconList(const QList<int> &pictures)
 {
     m_headList->clear();

@@ -49,6 +49,9 @@ public:
     void setScore(int score);
     // The head pictures of the students present, in seat order.
     void setIconList(const QList<int> &pictures);
+    // The student's stars, likes, score, head picture and the students' pictures as a new tile
+    // shows them.
+    void clearCounts();
 
     // 1: the burst shows the boom pictures; otherwise the award pictures of the kind. Applies
     // from the burst's next frame.

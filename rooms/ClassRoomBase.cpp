@@ -1907,7 +1907,7 @@ void ClassRoomBase::applyFetchedRoomInfo(const QString &key, const QString &text
     }
     applyRoomInfoExtras(*info);
     if (info->rest)
-        applyRest(*info->rest);
+        applyRoomRest(key, *info->rest, ShareKeyRouter::Delivery::Fetched);
 }
 
 void ClassRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
@@ -1917,7 +1917,12 @@ void ClassRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
         return;
     const std::optional<RoomInfo> info = RoomInfo::read(text, ShareKeyRouter::Delivery::Live, *words);
     if (info && info->rest)
-        applyRest(*info->rest);
+        applyRoomRest(key, *info->rest, ShareKeyRouter::Delivery::Live);
+}
+
+void ClassRoomBase::applyRoomRest(const QString &, bool rest, ShareKeyRouter::Delivery)
+{
+    applyRest(rest);
 }
 
 void ClassRoomBase::applyRoomInfoExtras(const RoomInfo &) {}
@@ -1933,24 +1938,27 @@ void ClassRoomBase::showRoomBoard(const QString &boardKey)
     SocketHandler::instance()->getShareContent(boardKey, QStringLiteral("n"));
 }
 
-void ClassRoomBase::applyRest(bool rest)
+void ClassRoomBase::applyRest(bool rest, bool teacherVideoBack, QWidget *host, const QRect &place)
 {
     setPenEnabled(false);
-    if (m_pTeacherVideo)
+    if (m_pTeacherVideo && (rest || teacherVideoBack))
         m_pTeacherVideo->setVideoVisible(!rest);
     if (!rest) {
         discard(m_pRestWgt);
         return;
     }
-    QWidget *page = m_pBoardArea ? m_pBoardArea->currentBoard() : static_cast<QWidget *>(this);
+    QWidget *page = host ? host : m_pBoardArea ? m_pBoardArea->currentBoard() : static_cast<QWidget *>(this);
+    const QRect geometry = place.isValid() ? place : QRect(QPoint(0, 0), page->size());
     // One pop-up for one break: a second "rest" only brings the shown one over the page shown.
+    if (m_pRestWgt && m_pRestWgt->size() != geometry.size())
+        discard(m_pRestWgt);
     if (!m_pRestWgt) {
-        m_pRestWgt = new RestWgt(page->width(), page->height());
+        m_pRestWgt = new RestWgt(geometry.width(), geometry.height());
         m_pRestWgt->setAttribute(Qt::WA_DeleteOnClose);
     }
     if (m_pRestWgt->parentWidget() != page)
         m_pRestWgt->setParent(page);
-    m_pRestWgt->move(0, 0);
+    m_pRestWgt->move(geometry.topLeft());
     m_pRestWgt->show();
     m_pRestWgt->raise();
 }
@@ -2094,6 +2102,7 @@ void ClassRoomBase::member_offline(const QString &strMsg)
     const QVector<SeatBook::Seat> seats = m_seatBook.repack();
     for (const SeatBook::Seat &seat : seats)
         placeSeat(seat);
+    afterMemberLeft();
 }
 
 void ClassRoomBase::user_join(uint uid, int)
@@ -2126,3 +2135,4 @@ void ClassRoomBase::teacherLeft() {}
 void ClassRoomBase::teacherJoined() {}
 void ClassRoomBase::afterMemberList() {}
 void ClassRoomBase::afterMemberJoin() {}
+void ClassRoomBase::afterMemberLeft() {}

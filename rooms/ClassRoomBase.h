@@ -442,9 +442,13 @@ protected:
     virtual void coursewareOpened();
     // The whiteboard page: the board shown in board mode, its strokes asked for under boardKey.
     void showRoomBoard(const QString &boardKey);
+    // The break a room info of that key brings (fetched or live); the base applies it as applyRest.
+    virtual void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery);
     // The break: the pen goes whatever rest is; the teacher's video gives way to the tile's
-    // picture during it; one pop-up over the page shown while it lasts, closed when it ends.
-    void applyRest(bool rest);
+    // picture during it (and comes back at its end when teacherVideoBack); one pop-up while it
+    // lasts, closed when it ends, over host at place (default: over the whole page shown).
+    void applyRest(bool rest, bool teacherVideoBack = true, QWidget *host = nullptr,
+                   const QRect &place = QRect());
     // The ranking list's theme of a "theme" value.
     void applyTheme(const QString &text);
     // A "starcount" object: each student's count on the room's tiles (setMemberStarCount) and,
@@ -487,9 +491,10 @@ protected:
     virtual void teacherLeft();
     // The teacher came (back) into the room.
     virtual void teacherJoined();
-    // After a member list and after an arrival of a student.
+    // After a member list, after an arrival of a student and after a departure (seats re-packed).
     virtual void afterMemberList();
     virtual void afterMemberJoin();
+    virtual void afterMemberLeft();
     // The class data's member list follows the table, for the pages and pop-ups that read it.
     void publishMembers() const;
     // The button that opens the help panel: the small room's video control, the seat rooms' audio

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "rooms/HeadSelecteWidget.h"
 #include "rooms/ShareObjectReader.h"
 
 #include <QObject>
 #include <QPointer>
-
-class HeadSelecteWidget;
 
 // The head-picture picker as the sixteen-seat and large rooms offer it: the avatar list
 // ("header") is applied through vParseHeaderIconData, and the first list that has no picture for

@@ -8,6 +8,9 @@
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
+#include "rooms/HeadPickerHost.h"
+#include "rooms/HeadSelecteWidget.h"
+#include "rooms/MemberListReader.h"
 #include "rooms/RoomIds.h"
 
 #include <QLabel>
@@ -283,4 +286,227 @@ void ChatRoomLarge::resetRoom(bool confirmedLeave)
     }
     m_pLargeVideo->setName(m_strLargeVideoPlaceholder);
     m_pLargeVideo->setVideoVisible(false);
+    // The totals and positions are this class's: the next class publishes into its own lists.
+    m_totals.reset();
+    m_iAnswersequence = 0;
+    resetOwnIcon();
+    headPicker()->resetOffer();
+    m_pScoreLabel->setText(tr("0feng"));
+    m_pLargeVideo->clearCounts();
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setLikeCount(0);
+    clearAwardRow();
+}
+
+// --- room state ---------------------------------------------------------------------------------
+
+void ChatRoomLarge::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                                     const QString &uid, const QString &key, const QString &text)
+{
+    const auto counts = [&](OwnTotals::Kind kind) {
+        qDebug().noquote() << "share object" << key << MemberListReader::logged(text);
+        if (const std::optional<ShareObjectReader::CountList> list =
+                ShareObjectReader::countList(key, text, delivery))
+            applyCountList(kind, *list);
+    };
+    switch (target) {
+    case ShareKeyRouter::Target::Stars:
+        counts(OwnTotals::Stars);
+        return;
+    case ShareKeyRouter::Target::Likes:
+        counts(OwnTotals::Likes);
+        return;
+    case ShareKeyRouter::Target::Scores:
+        counts(OwnTotals::Scores);
+        return;
+    case ShareKeyRouter::Target::AnswerSequence:
+        if (const std::optional<int> question =
+                ShareObjectReader::answerSequence(text, HttpInterFace::instance()->class_id))
+            m_iAnswersequence = *question;
+        qDebug() << "m_iAnswersequence" << m_iAnswersequence;
+        return;
+    case ShareKeyRouter::Target::Screen:
+        // Taken by the shared-object slots before the routing.
+        return;
+    default:
+        SeatRoomBase::applyShareObject(target, delivery, uid, key, text);
+        return;
+    }
+}
+
+void ChatRoomLarge::applyCountList(OwnTotals::Kind kind, const ShareObjectReader::CountList &list)
+{
+    const uid_t own = RoomIds::ownUid();
+    for (int position = 0; position < list.entries.size(); ++position) {
+        const std::optional<ShareObjectReader::CountEntry> &entry = list.entries.at(position);
+        if (!entry)
+            continue;
+        // The seats show stars only.
+        if (kind == OwnTotals::Stars)
+            setMemberStarCount(entry->id, entry->count);
+        if (entry->id != own)
+            continue;
+        if (list.single) {
+            // The single live star object leaves the own position as it was.
+            m_totals.setTotal(kind, entry->count);
+        } else {
+            qDebug() << "own entry of list" << int(kind) << "at" << position;
+            publish(kind, m_totals.listed(kind, position, entry->count, own));
+        }
+        showOwnTotal(kind);
+    }
+}
+
+void ChatRoomLarge::publish(OwnTotals::Kind kind, const std::optional<OwnTotals::Update> &update)
+{
+    if (!update)
+        return;
+    SocketHandler *socket = SocketHandler::instance();
+    switch (kind) {
+    case OwnTotals::Stars:
+        socket->updateShareContentBigStar(update->index, update->value);
+        break;
+    case OwnTotals::Likes:
+        socket->updateShareContentLike(update->index, update->value);
+        break;
+    case OwnTotals::Scores:
+        socket->updateShareContentScorecount(update->index, update->value);
+        break;
+    }
+}
+
+void ChatRoomLarge::showOwnTotal(OwnTotals::Kind kind)
+{
+    const int total = m_totals.total(kind);
+    switch (kind) {
+    case OwnTotals::Stars:
+        if (m_pOwnVideo)
+            m_pOwnVideo->setStarCount(total);
+        m_pLargeVideo->setStarCount(total);
+        setMemberStarCount(RoomIds::ownUid(), total);
+        showRewardStrip(total);
+        break;
+    case OwnTotals::Likes:
+        // Likes show on the teacher's tiles only.
+        m_pLargeVideo->setLikeCount(total);
+        if (m_pTeacherVideo)
+            m_pTeacherVideo->setLikeCount(total);
+        break;
+    case OwnTotals::Scores:
+        m_pLargeVideo->setScore(total);
+        m_pScoreLabel->setText(tr("%1feng").arg(total));
+        break;
+    }
+}
+
+void ChatRoomLarge::addOwnStars(int stars)
+{
+    publish(OwnTotals::Stars, m_totals.add(OwnTotals::Stars, stars, RoomIds::ownUid()));
+    showOwnTotal(OwnTotals::Stars);
+}
+
+void ChatRoomLarge::sendLikeCount(int likes)
+{
+    publish(OwnTotals::Likes, m_totals.add(OwnTotals::Likes, likes, RoomIds::ownUid()));
+    showOwnTotal(OwnTotals::Likes);
+}
+
+void ChatRoomLarge::addOwnScore()
+{
+    const std::optional<int> points =
+        OwnTotals::questionPoints(HttpInterFace::instance()->questionScores, m_iAnswersequence);
+    if (!points)
+        return;
+    publish(OwnTotals::Scores, m_totals.add(OwnTotals::Scores, *points, RoomIds::ownUid()));
+    showOwnTotal(OwnTotals::Scores);
+}
+
+bool ChatRoomLarge::liveBoardAsksForPage(const QString &roomInfoKey) const
+{
+    return roomInfoKey == QLatin1String("classroominfo");
+}
+
+QString ChatRoomLarge::coursewareBoardMode() const
+{
+    return m_screen.layout == ScreenLayout::LargeClassLayout ? QStringLiteral("largeppt")
+                                                             : QStringLiteral("ppt");
+}
+
+void ChatRoomLarge::applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery)
+{
+    const bool teacherVideoBack = delivery == ShareKeyRouter::Delivery::Live;
+    if (rest && roomInfoKey == QLatin1String("largeclassroominfo") && m_screen.screenMode != 1) {
+        // The video layout: the break covers the large video under its title strip.
+        applyRest(rest, teacherVideoBack, m_pLargeVideo, QRect(0, 32, width(), height() - 32));
+        return;
+    }
+    applyRest(rest, teacherVideoBack);
+}
+
+bool ChatRoomLarge::teacherLeaveHidesVideo() const
+{
+    return m_screen.teacherMode == 1;
+}
+
+void ChatRoomLarge::afterMemberList()
+{
+    const HttpInterFace *data = HttpInterFace::instance();
+    m_pLargeVideo->setName(data->parent_class_teacher.user_name);
+    m_pLargeVideo->setCaption(data->name);
+    const QString list = QStringLiteral("n");
+    SocketHandler *socket = SocketHandler::instance();
+    socket->getShareContent(QStringLiteral("starcount"), list);
+    socket->getShareContent(QStringLiteral("likecount"), list);
+    socket->getShareContent(QStringLiteral("header"), list);
+    socket->getShareContent(QStringLiteral("scorecount"), list);
+    socket->getShareContent(QStringLiteral("answersequence"), QStringLiteral("1"));
+}
+
+void ChatRoomLarge::afterMemberJoin()
+{
+    SocketHandler *socket = SocketHandler::instance();
+    socket->getShareContent(QStringLiteral("starcount"), QStringLiteral("n"));
+    socket->getShareContent(QStringLiteral("header"), QStringLiteral("n"));
+}
+
+void ChatRoomLarge::refreshHeadIcons()
+{
+    QList<int> pictures;
+    for (int i = 0; i < SeatCount; ++i) {
+        if (seat(i) && seat(i)->isOnline())
+            pictures.append(seat(i)->avatarIndex());
+    }
+    m_pLargeVideo->setIconList(pictures);
+}
+
+void ChatRoomLarge::ownIconChanged(int icon)
+{
+    SeatRoomBase::ownIconChanged(icon);
+    m_pLargeVideo->setRankIcon(icon);
+}
+
+// --- the engine's reports -----------------------------------------------------------------------
+
+void ChatRoomLarge::user_join(uint uid, int)
+{
+    qDebug() << "user_join:" << uid;
+    // The class's teacher is bound only while it teaches (teacher mode 1).
+    if (m_pTeacherVideo && m_screen.teacherMode == 1 &&
+        RoomIds::matches(uid, HttpInterFace::instance()->teacher.id))
+        AgoraRtcEngineInterface::instance()->setRemoteCanvas(uid, m_pTeacherVideo->imageVideo());
+}
+
+void ChatRoomLarge::user_offline(uint uid, int reason)
+{
+    qDebug() << "user_offline:" << uid << reason;
+    const HttpInterFace *data = HttpInterFace::instance();
+    const int teaching = m_screen.teacherMode == 1 ? data->teacher.id : data->parent_class_teacher.id;
+    if (m_pTeacherVideo && RoomIds::matches(uid, teaching))
+        m_pTeacherVideo->setVideoVisible(false);
+}
+
+void ChatRoomLarge::first_Local_video_frame(int width, int height, int elapsed)
+{
+    SeatRoomBase::first_Local_video_frame(width, height, elapsed);
+    m_pLargeVideo->setVideoVisible(true);
 }

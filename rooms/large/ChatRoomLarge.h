@@ -1,5 +1,8 @@
 #pragma once
 
+#include "rooms/RoomIds.h"
+#include "rooms/ShareObjectReader.h"
+#include "rooms/large/OwnTotals.h"
 #include "rooms/large/ScreenLayout.h"
 #include "rooms/seats/SeatRoomBase.h"
 
@@ -50,6 +53,23 @@ public:
     int layoutNumber() const { return m_screen.layout; }
     const ScreenLayout::State &screenState() const { return m_screen; }
 
+    // The student's own totals, each published at the own entry of its list and shown.
+    // Stars won (the tiles, the large video, the own seats and the reward strip).
+    void addOwnStars(int stars);
+    // Likes given in a praise (the large video and the teacher tile).
+    void sendLikeCount(int likes);
+    // A right answer: the points of the question now asked (the large video and the score badge).
+    void addOwnScore();
+    const OwnTotals &ownTotals() const { return m_totals; }
+    // The number of the question now asked ("answersequence"; each answer card adds one).
+    int answerSequence() const { return m_iAnswersequence; }
+    void setAnswerSequence(int question) { m_iAnswersequence = question; }
+
+    // The user id of the first member with that RTC id; -1 when none has it.
+    int uidOfRtcId(int rtcId) const { return members().uidOfRtcId(RoomIds::toUid(rtcId)); }
+    // The head pictures of the online seats, in seat order, on the large video.
+    void refreshHeadIcons();
+
 public slots:
     // The audio button opens (checked) or closes the help panel.
     void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
@@ -73,12 +93,38 @@ protected:
     void resetRoom(bool confirmedLeave) override;
     void reloginAccepted() override;
 
+    // Room state: the count lists and the question number; the rest as the seat rooms have it.
+    void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                          const QString &uid, const QString &key, const QString &text) override;
+    // Only the group layout's live room info asks for the whiteboard's strokes.
+    bool liveBoardAsksForPage(const QString &roomInfoKey) const override;
+    QString coursewareBoardMode() const override;
+    // A fetched break's end leaves the teacher's video hidden; in the video layout the large-class
+    // break covers the large video below its title strip.
+    void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery) override;
+    // The teacher's departure hides the teacher's video only while the class's teacher teaches.
+    bool teacherLeaveHidesVideo() const override;
+    void afterMemberList() override;
+    void afterMemberJoin() override;
+    void headIconsChanged() override { refreshHeadIcons(); }
+    void ownIconChanged(int icon) override;
+
+    // The engine's reports, by teacher mode.
+    void user_join(uint uid, int elapsed) override;
+    void user_offline(uint uid, int reason) override;
+    void first_Local_video_frame(int width, int height, int elapsed) override;
+
     ScreenLayout::State m_screen;
 
 private:
     void initUi();
     void createScoreBadge();
     void showOverlayBoard(ScreenLayout::Visibility visibility);
+    // One count list's entries (each at its position): the seats, and for the student's own entry
+    // the total, its position and what was held.
+    void applyCountList(OwnTotals::Kind kind, const ShareObjectReader::CountList &list);
+    void publish(OwnTotals::Kind kind, const std::optional<OwnTotals::Update> &update);
+    void showOwnTotal(OwnTotals::Kind kind);
 
     QStackedWidget *m_pMainStack = nullptr;
     QWidget *m_pClassroomPage = nullptr;
@@ -87,4 +133,6 @@ private:
     QLabel *m_pScoreLabel = nullptr;
     // What the large video shows as the teacher's name before a class names one.
     QString m_strLargeVideoPlaceholder;
+    OwnTotals m_totals;
+    int m_iAnswersequence = 0;
 };

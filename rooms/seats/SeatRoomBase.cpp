@@ -397,6 +397,7 @@ void SeatRoomBase::setHeaderIcon(uid_t uid, int icon)
         if (tile && tile->isOnline() && RoomIds::matches(tile->uid(), uid))
             tile->setAvatar(QStringLiteral(":/Image/sixteen/%1.png").arg(icon), icon);
     }
+    headIconsChanged();
 }
 
 void SeatRoomBase::setAllSeatsAudio(bool open)
@@ -591,7 +592,7 @@ void SeatRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
     if (!info || !info->isObject)
         return;
     if (info->rest)
-        applyRest(*info->rest);
+        applyRoomRest(key, *info->rest, ShareKeyRouter::Delivery::Live);
     BoardArea *area = boardArea();
     if (info->page == RoomInfo::Page::Board) {
         switchBoardPage(false);
@@ -703,6 +704,7 @@ void SeatRoomBase::close_head_selected_widget(int index)
         own->setAvatar(HeadSelecteWidget::picturePath(index), index);
     m_pHeadPicker->closePicker();
     ownIconChanged(index);
+    headIconsChanged();
 }
 
 // --- members and seats ------------------------------------------------------------------------

@@ -223,8 +223,13 @@ protected:
     void teacherJoined() override;
     void afterMemberList() override;
     void afterMemberJoin() override;
+    void afterMemberLeft() override { headIconsChanged(); }
     // The student's own picture was found in the avatar list or chosen.
     virtual void ownIconChanged(int icon);
+    // A new class starts with the first picture number.
+    void resetOwnIcon() { m_iIconIndex = 1; }
+    // The seats' head pictures changed (a picture set, a seat left).
+    virtual void headIconsChanged() {}
     // The stage's student loses picture and voice; the stage tile hides.
     void clearStage();
 

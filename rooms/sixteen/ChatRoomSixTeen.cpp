@@ -16,13 +16,9 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
     : SeatRoomBase(SeatRoomMetrics::Room::SixteenSeat, dpi, parent)
 {
     setObjectName(QStringLiteral("ChatRoomSixTeen"));
-    initUi();
-    raise();
-}
-
-void ChatRoomSixTeen::initUi()
-{
+    // The seat room as the layer builds it: the window adds nothing of its own.
     buildSeatRoom();
+    raise();
 }
 
 QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const

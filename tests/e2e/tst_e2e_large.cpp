@@ -162,10 +162,14 @@ void TestE2eLarge::storeScreen(const QString &value)
 
 QStringList TestE2eLarge::askedKeys() const
 {
+    // What the layouts ask for; the member list and arrivals ask for the counts and pictures.
+    static const QStringList counts{"starcount", "likecount", "header", "scorecount", "answersequence"};
     QStringList keys;
     for (const SocketFrame &frame :
-         m_service->messageServer()->receivedOfType(SocketMsgType::GetShareContent))
-        keys << frame.entryText(0);
+         m_service->messageServer()->receivedOfType(SocketMsgType::GetShareContent)) {
+        if (!counts.contains(frame.entryText(0)))
+            keys << frame.entryText(0);
+    }
     return keys;
 }
 

@@ -1,9 +1,10 @@
+#include "RawSession.h"
+
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketFrame.h"
-#include "app/SocketFrameReader.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
@@ -33,7 +34,6 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -83,50 +83,6 @@ bool videoShown(VideoWidget *tile)
 {
     return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
 }
-
-// Another member of the room on a connection of its own: it logs in and keeps every frame the
-// message server sends it.
-class OtherSession : public QObject
-{
-public:
-    bool connectTo(quint16 port, const QString &room)
-    {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!m_socket.waitForConnected(5000))
-            return false;
-        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
-        m_socket.write(SocketFrame::encode(qint16(SocketMsgType::Login), room, QStringLiteral("1099"),
-                                           QString(),
-                                           {{1, QStringLiteral("1099")},
-                                            {2, QStringLiteral("3")},
-                                            {3, QStringLiteral("Observer")},
-                                            {4, QString()},
-                                            {5, QStringLiteral("99")}},
-                                           1));
-        return m_socket.flush() || m_socket.bytesToWrite() == 0;
-    }
-    QVector<SocketFrame> framesOfType(SocketMsgType type) const
-    {
-        QVector<SocketFrame> out;
-        for (const SocketFrame &frame : m_frames) {
-            if (frame.type == qint16(type))
-                out.append(frame);
-        }
-        return out;
-    }
-
-private:
-    void read()
-    {
-        m_reader.append(m_socket.readAll());
-        m_reader.drain(
-            [this](const char *data, qsizetype size) { m_frames.append(SocketFrame::decode(data, size)); });
-    }
-
-    QTcpSocket m_socket;
-    SocketFrameReader m_reader;
-    QVector<SocketFrame> m_frames;
-};
 
 } // namespace
 
@@ -395,8 +351,9 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     shoot(QStringLiteral("sixteen entered: courseware page 2, five classmates, the picker"));
 
     // Picture 13, confirmed: the choice reaches another member of the room.
-    OtherSession other;
-    QVERIFY(other.connectTo(m_service->messagePort(), ApiService::classChannel(SixteenClass)));
+    RawSession other;
+    QVERIFY(other.connectTo(m_service->messagePort(), ApiService::classChannel(SixteenClass),
+                            QStringLiteral("1099"), QStringLiteral("Observer"), QStringLiteral("99")));
     QTRY_VERIFY_WITH_TIMEOUT(!other.framesOfType(SocketMsgType::MemberEvent).isEmpty(), PageTimeout);
     HeadSelecteWidget *picker = room->headPicker()->picker();
     QTest::mouseClick(picker->headButton(12), Qt::LeftButton);

@@ -727,9 +727,13 @@ void TestLargeRoom::reloginAsksForTheLayoutAgain()
     QVERIFY(room.isReloginLabelVisible());
     QTRY_COMPARE_WITH_TIMEOUT(room.layoutNumber(), int(ScreenLayout::LargeClassLayout), 10000);
     QCOMPARE(engine()->channelId(), kParentChannel);
+    // What the layout asks for (the member list that comes with the new login asks for the counts).
+    const QStringList counts{"starcount", "likecount", "header", "scorecount", "answersequence"};
     QStringList asked;
-    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
-        asked << frame.entryText(0);
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent)) {
+        if (!counts.contains(frame.entryText(0)))
+            asked << frame.entryText(0);
+    }
     QCOMPARE(asked, (QStringList{"screen", "largeclassroominfo"}));
     room.close();
 }

@@ -1,0 +1,640 @@
+#include "ApiRecorder.h"
+#include "RawSession.h"
+
+#include "activities/RestWgt.h"
+#include "app/ClientConfig.h"
+#include "app/HttpInterFace.h"
+#include "app/SocketHandler.h"
+#include "board/BoardView.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "media/StudentHeaderWidget.h"
+#include "media/VideoWidget.h"
+#include "media/VideoWidgetLarge.h"
+#include "platform/rtc/SimRtcEngine.h"
+#include "rooms/HeadPickerHost.h"
+#include "rooms/RoomIds.h"
+#include "rooms/large/ChatRoomLarge.h"
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QtTest>
+
+using agora::rtc::SimRtcEngine;
+
+namespace {
+
+const int kOwnId = 4242;
+const int kOwnUserId = 5151;
+const int kTeacherId = 90;
+const int kParentTeacherId = 91;
+const QString kVideo = QStringLiteral(R"({"screenmode":0,"teachermode":0})");
+const QString kLarge = QStringLiteral(R"({"screenmode":1,"teachermode":0})");
+const QString kGroup = QStringLiteral(R"({"screenmode":1,"teachermode":1})");
+
+SimRtcEngine *engine()
+{
+    return SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+}
+
+QStringList engineCallsWith(const QString &part)
+{
+    QStringList out;
+    for (const QString &line : engine()->callLog()) {
+        if (line.contains(part))
+            out << line;
+    }
+    return out;
+}
+
+void settle()
+{
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool videoShown(VideoWidget *tile)
+{
+    return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
+}
+
+// Students first..last: user id 100 + i, RTC id 200 + i, name S<i>.
+QString studentList(int first, int last)
+{
+    QStringList members;
+    for (int i = first; i <= last; ++i) {
+        members << QStringLiteral(R"({"id":"%1","name":"S%2","agoraId":"%3","role":["STUDENT"]})")
+                       .arg(100 + i)
+                       .arg(i)
+                       .arg(200 + i);
+    }
+    return QLatin1Char('[') + members.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// One entry of a count list.
+QString countEntry(int id, int count)
+{
+    return QStringLiteral("{\"%1\":%2}").arg(id).arg(count);
+}
+
+// A kind "n" list of one-member objects.
+QString countList(const QList<QPair<int, int>> &entries)
+{
+    QJsonArray array;
+    for (const auto &entry : entries)
+        array.append(countEntry(entry.first, entry.second));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class StateLarge : public ChatRoomLarge
+{
+public:
+    StateLarge() : ChatRoomLarge(96) {}
+
+    using ChatRoomLarge::audio_volume;
+    using ChatRoomLarge::boardArea;
+    using ChatRoomLarge::first_Local_video_frame;
+    using ChatRoomLarge::largeVideo;
+    using ChatRoomLarge::m_pRestWgt;
+    using ChatRoomLarge::m_uStageUid;
+    using ChatRoomLarge::member_join;
+    using ChatRoomLarge::member_offline;
+    using ChatRoomLarge::ownVideo;
+    using ChatRoomLarge::penButton;
+    using ChatRoomLarge::rewardStripSize;
+    using ChatRoomLarge::room_member;
+    using ChatRoomLarge::seat;
+    using ChatRoomLarge::setAllSeatsAudio;
+    using ChatRoomLarge::stageVideo;
+    using ChatRoomLarge::teacherVideo;
+    using ChatRoomLarge::user_join;
+    using ChatRoomLarge::user_offline;
+
+    void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }
+    void live(const QString &key, const QString &text)
+    {
+        update_share_object_data(QStringLiteral("T900"), key, QString(), text);
+    }
+    QString large(const char *label) const
+    {
+        return largeVideo()->findChild<QLabel *>(QString::fromLatin1(label))->text();
+    }
+    // Own stars, likes, score, and the three positions.
+    QString totals() const
+    {
+        const OwnTotals &t = ownTotals();
+        return QStringLiteral("stars %1@%2 likes %3@%4 score %5@%6")
+            .arg(t.total(OwnTotals::Stars))
+            .arg(t.position(OwnTotals::Stars))
+            .arg(t.total(OwnTotals::Likes))
+            .arg(t.position(OwnTotals::Likes))
+            .arg(t.total(OwnTotals::Scores))
+            .arg(t.position(OwnTotals::Scores));
+    }
+};
+
+class TestLargeState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void countLists_data();
+    void countLists();
+    void totalsPublished();
+    void listsThroughTheMessageServer();
+    void answerSequenceAndScore();
+    void roomInfoByKey_data();
+    void roomInfoByKey();
+    void restByKeyAndLayout();
+    void pickerOncePerClass();
+    void membersAndRequests();
+    void teacherLeaves_data();
+    void teacherLeaves();
+    void engineReportsByTeacherMode();
+
+private:
+    void enter(StateLarge *room, const QString &screen = kGroup);
+    void clearFrames();
+    QStringList requests() const;
+    // The indexed updates sent: "<key> <index> <value>".
+    QStringList indexedUpdates() const;
+    ApiRecorder m_api;
+    MessageServer m_server;
+};
+
+void TestLargeState::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_api.listen());
+    HttpInterFace::instance()->setApiBase(m_api.baseUrl());
+    AgoraRtcEngineInterface::instance()->initialize();
+    QVERIFY(m_server.listen());
+    SocketHandler *socket = SocketHandler::instance();
+    QSignalSpy connected(socket, &SocketHandler::sigLoginSuccess);
+    socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
+    QTRY_COMPARE(connected.size(), 1);
+}
+
+void TestLargeState::init()
+{
+    HttpInterFace *data = HttpInterFace::instance();
+    data->swid = kOwnId;
+    data->user_id = kOwnUserId;
+    data->name = QStringLiteral("Mia");
+    data->class_id = 31;
+    data->mode = 7;
+    data->teacher = RoomUser{kTeacherId, 900, 0, QStringLiteral("Ms Lee")};
+    data->parent_class_teacher = RoomUser{kParentTeacherId, 901, 0, QStringLiteral("Mr Park")};
+    data->agora_token = QStringLiteral("token");
+    data->channel = QStringLiteral("ch-31");
+    data->parent_class_agora_token = QStringLiteral("token-parent");
+    data->parent_class_room_channel = QStringLiteral("parent-31");
+    data->enterRoomUsers = {RoomUser{kOwnId, kOwnUserId, 0, QStringLiteral("Mia")}};
+    data->questionScores = {{1, 10}, {2, 20}, {3, -1}};
+    ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"),
+                                           QString());
+    AgoraRtcEngineInterface::instance()->exitChannel();
+    m_api.clear();
+    clearFrames();
+    engine()->clearCallLog();
+}
+
+void TestLargeState::enter(StateLarge *room, const QString &screen)
+{
+    room->connectServiceSignals();
+    room->initLocalSeat();
+    room->initBoardState(8);
+    room->show();
+    room->applyScreen(screen, false);
+}
+
+void TestLargeState::clearFrames()
+{
+    QTest::qWait(100);
+    m_server.clearReceived();
+}
+
+QStringList TestLargeState::requests() const
+{
+    QStringList out;
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
+        out << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
+    return out;
+}
+
+QStringList TestLargeState::indexedUpdates() const
+{
+    QStringList out;
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::UpdateShareContent)) {
+        if (frame.entryText(3) == QLatin1String("upd.index"))
+            out << QStringLiteral("%1 %2 %3").arg(frame.entryText(0), frame.entryText(4), frame.entryText(1));
+    }
+    return out;
+}
+
+// --- the count lists -----------------------------------------------------------------------------
+
+void TestLargeState::countLists_data()
+{
+    // Each step: "f" fetched or "l" live, the key, the text.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("totals");
+    // The stars of seats 1 and 2 (RTC ids 201 and 202), the own seat and the large video.
+    QTest::addColumn<QString>("shown");
+
+    const QString seatsAndOwn = QStringLiteral("seats %1 %2, own %3, large %4, strip %5");
+    QTest::newRow("fetched stars, own second")
+        << QStringList{"f starcount " + countList({{201, 3}, {kOwnId, 5}})}
+        << "stars 5@1 likes 0@-1 score 0@-1" << seatsAndOwn.arg(3).arg(0).arg(5).arg("x5").arg(3);
+    QTest::newRow("a live ## list sets the position again")
+        << QStringList{"f starcount " + countList({{kOwnId, 5}}),
+                       QStringLiteral(R"(l starcount {"201":3}##{"4242":6}##{"202":1})")}
+        << "stars 6@1 likes 0@-1 score 0@-1" << seatsAndOwn.arg(3).arg(1).arg(6).arg("x6").arg(2);
+    QTest::newRow("the single live object keeps the position")
+        << QStringList{"f starcount " + countList({{201, 1}, {kOwnId, 5}}), R"(l starcount {"4242":7})"}
+        << "stars 7@1 likes 0@-1 score 0@-1" << seatsAndOwn.arg(1).arg(0).arg(7).arg("x7").arg(3);
+    // A piece that is no object changes nothing but still counts as a position.
+    QTest::newRow("a piece that is no object counts")
+        << QStringList{QStringLiteral(R"(l starcount {"201":2}##oops##{"4242":4})")}
+        << "stars 4@2 likes 0@-1 score 0@-1" << seatsAndOwn.arg(2).arg(0).arg(4).arg("x4").arg(2);
+    QTest::newRow("a fetched text that is no list")
+        << QStringList{R"(f starcount {"4242":4})"} << "stars 0@-1 likes 0@-1 score 0@-1"
+        << seatsAndOwn.arg(0).arg(0).arg(0).arg("x00").arg(0);
+    QTest::newRow("likes: only the own entry, on the teacher's tiles")
+        << QStringList{"f likecount " + countList({{201, 9}, {kOwnId, 2}})}
+        << "stars 0@-1 likes 2@1 score 0@-1" << seatsAndOwn.arg(0).arg(0).arg(0).arg("x00").arg(0);
+    QTest::newRow("live likes without ## change nothing")
+        << QStringList{"f likecount " + countList({{kOwnId, 2}}), R"(l likecount {"4242":8})"}
+        << "stars 0@-1 likes 2@0 score 0@-1" << seatsAndOwn.arg(0).arg(0).arg(0).arg("x00").arg(0);
+    QTest::newRow("scores by ## list")
+        << QStringList{"f scorecount " + countList({{kOwnId, 30}}), R"(l scorecount {"201":5}##{"4242":40})"}
+        << "stars 0@-1 likes 0@-1 score 40@1" << seatsAndOwn.arg(0).arg(0).arg(0).arg("x00").arg(0);
+    QTest::newRow("live scores without ## change nothing")
+        << QStringList{"f scorecount " + countList({{kOwnId, 30}}), R"(l scorecount {"4242":90})"}
+        << "stars 0@-1 likes 0@-1 score 30@0" << seatsAndOwn.arg(0).arg(0).arg(0).arg("x00").arg(0);
+}
+
+void TestLargeState::countLists()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, totals);
+    QFETCH(QString, shown);
+
+    StateLarge room;
+    enter(&room);
+    room.room_member(studentList(1, 2));
+    room.seat(1)->setStarCount(0);
+    room.seat(2)->setStarCount(0);
+    for (const QString &step : steps) {
+        const QString key = step.section(QLatin1Char(' '), 1, 1);
+        const QString text = step.section(QLatin1Char(' '), 2);
+        if (step.startsWith(QLatin1Char('f')))
+            room.fetched(key, text);
+        else
+            room.live(key, text);
+    }
+    QCOMPARE(room.totals(), totals);
+    QCOMPARE(QStringLiteral("seats %1 %2, own %3, large %4, strip %5")
+                 .arg(room.seat(1)->starCount())
+                 .arg(room.seat(2)->starCount())
+                 .arg(room.ownVideo()->starCount())
+                 .arg(room.large("VideoWidgetLarge_StarCount"))
+                 .arg(room.rewardStripSize()),
+             shown);
+    const OwnTotals &t = room.ownTotals();
+    QCOMPARE(room.large("VideoWidgetLarge_LikeCount"), QStringLiteral("x%1").arg(t.total(OwnTotals::Likes)));
+    QCOMPARE(room.teacherVideo()->findChild<QLabel *>(QStringLiteral("VideoWidget_LikeCount"))->text(),
+             QStringLiteral("x%1").arg(t.total(OwnTotals::Likes)));
+    QCOMPARE(room.large("VideoWidgetLarge_Score"), QStringLiteral("%1feng").arg(t.total(OwnTotals::Scores)));
+    QCOMPARE(room.findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"))->text(),
+             QStringLiteral("%1feng").arg(t.total(OwnTotals::Scores)));
+    room.close();
+}
+
+// The own totals go out whole, at the own position; an award before the position is held and goes
+// out once with the list's value; the next class starts from nothing.
+void TestLargeState::totalsPublished()
+{
+    StateLarge room;
+    enter(&room);
+    room.addOwnStars(2);
+    room.sendLikeCount(1);
+    QCOMPARE(room.ownVideo()->starCount(), 2);
+    clearFrames();
+    QCOMPARE(indexedUpdates(), QStringList());
+
+    room.fetched(QStringLiteral("starcount"), countList({{201, 1}, {202, 4}, {kOwnId, 5}}));
+    room.fetched(QStringLiteral("likecount"), countList({{kOwnId, 3}}));
+    room.addOwnStars(1);
+    room.addOwnStars(1);
+    QTRY_COMPARE(indexedUpdates(), (QStringList{R"(starcount 2 {"4242":7})", R"(likecount 0 {"4242":4})",
+                                                R"(starcount 2 {"4242":8})", R"(starcount 2 {"4242":9})"}));
+    QCOMPARE(room.ownVideo()->starCount(), 9);
+    QCOMPARE(room.large("VideoWidgetLarge_StarCount"), QStringLiteral("x9"));
+    // One champion cup.
+    QCOMPARE(room.rewardStripSize(), 1);
+
+    // The next class: its list has the student first.
+    room.close();
+    settle();
+    QCOMPARE(room.totals(), QStringLiteral("stars 0@-1 likes 0@-1 score 0@-1"));
+    QCOMPARE(room.large("VideoWidgetLarge_StarCount"), QStringLiteral("x00"));
+    QCOMPARE(room.findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"))->text(),
+             QStringLiteral("0feng"));
+    enter(&room);
+    clearFrames();
+    room.addOwnStars(1);
+    room.fetched(QStringLiteral("starcount"), countList({{kOwnId, 0}, {201, 1}}));
+    QTRY_COMPARE(indexedUpdates(), QStringList{R"(starcount 0 {"4242":1})"});
+    room.close();
+}
+
+// The count lists as the message server keeps them: the member list brings the lists, the own
+// award goes into the own entry, a classmate's update comes back as the whole list joined by "##",
+// and the teacher's end reports the own stars.
+void TestLargeState::listsThroughTheMessageServer()
+{
+    Scenario scenario;
+    QString error;
+    const QJsonObject seeded{
+        {"share", QJsonObject{{"starcount", QJsonObject{{"kind", "n"},
+                                                        {"content", QJsonArray{countEntry(201, 3),
+                                                                               countEntry(kOwnId, 5)}}}}}},
+        {"classmates", QJsonArray{QJsonObject{{"id", "101"}, {"name", "S1"}, {"agoraId", "201"}}}},
+        {"steps", QJsonArray()}};
+    QVERIFY2(Scenario::parse(QJsonDocument(seeded).toJson(), &scenario, &error), qPrintable(error));
+    m_server.setScenario(scenario);
+    const QString roomId = QStringLiteral("room-lists");
+    SocketHandler *socket = SocketHandler::instance();
+    socket->setIdentity(roomId, QString::number(kOwnUserId));
+
+    StateLarge room;
+    enter(&room);
+    socket->sendLogin(QString::number(kOwnUserId), QStringLiteral("3"), QStringLiteral("Mia"), QString(),
+                      QString::number(kOwnId), QStringLiteral("tok"));
+    QTRY_COMPARE(room.totals(), QStringLiteral("stars 5@1 likes 0@-1 score 0@-1"));
+    QTRY_COMPARE(room.seat(1)->starCount(), 3);
+
+    RawSession classmate;
+    QVERIFY(classmate.connectTo(m_server.port(), roomId, QStringLiteral("101"), QStringLiteral("S1"),
+                                QStringLiteral("201")));
+    QTRY_VERIFY(!classmate.framesOfType(SocketMsgType::RoomCreated).isEmpty());
+    room.addOwnStars(2);
+    const auto relayed = [&classmate] {
+        QStringList out;
+        for (const SocketFrame &frame : classmate.framesOfType(SocketMsgType::ShareContentUpdated))
+            out << frame.entryText(0) + QLatin1Char(' ') + frame.entryText(1);
+        return out;
+    };
+    QTRY_COMPARE(relayed(), QStringList{R"(starcount {"201":3}##{"4242":7})"});
+
+    classmate.send(SocketMsgType::UpdateShareContent, {{1, QStringLiteral("starcount")},
+                                                       {2, QStringLiteral(R"({"201":4})")},
+                                                       {3, QStringLiteral("n")},
+                                                       {4, QStringLiteral("upd.index")},
+                                                       {5, QStringLiteral("0")}});
+    QTRY_COMPARE(room.seat(1)->starCount(), 4);
+    QCOMPARE(room.totals(), QStringLiteral("stars 7@1 likes 0@-1 score 0@-1"));
+
+    QSignalSpy ends(&room, &ClassRoomBase::sigEndClass);
+    emit socket->sigReceiveMessage(QStringLiteral("T900"), QStringLiteral(R"({"domain":"class"})"));
+    room.teacher_end_class();
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends.first().at(1).toInt(), 7);
+    room.close();
+    m_server.setScenario(Scenario());
+    // The teacher's end left the message server: the next tests connect again.
+    QSignalSpy connected(socket, &SocketHandler::sigLoginSuccess);
+    socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
+    QTRY_COMPARE(connected.size(), 1);
+}
+
+void TestLargeState::answerSequenceAndScore()
+{
+    StateLarge room;
+    enter(&room);
+    room.fetched(QStringLiteral("scorecount"), countList({{201, 1}, {kOwnId, 0}}));
+    room.fetched(QStringLiteral("answersequence"), QStringLiteral(R"({"31":2,"32":9})"));
+    QCOMPARE(room.answerSequence(), 2);
+    // Without the class, the number stays.
+    room.fetched(QStringLiteral("answersequence"), QStringLiteral(R"({"32":9})"));
+    room.live(QStringLiteral("answersequence"), QStringLiteral("{"));
+    QCOMPARE(room.answerSequence(), 2);
+    clearFrames();
+    room.addOwnScore(); // question 2: 20
+    room.setAnswerSequence(3);
+    room.addOwnScore(); // -1: the first record's 10
+    room.setAnswerSequence(7);
+    room.addOwnScore(); // none: the first record's 10
+    HttpInterFace::instance()->questionScores.clear();
+    room.addOwnScore(); // no list: nothing
+    QTRY_COMPARE(indexedUpdates(), (QStringList{R"(scorecount 1 {"4242":20})", R"(scorecount 1 {"4242":30})",
+                                                R"(scorecount 1 {"4242":40})"}));
+    QCOMPARE(room.large("VideoWidgetLarge_Score"), QStringLiteral("40feng"));
+    room.close();
+}
+
+// --- the room info -------------------------------------------------------------------------------
+
+void TestLargeState::roomInfoByKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("asked");
+
+    QTest::newRow("fetched classroominfo []") << "classroominfo" << true << "[]" << QStringList{"board/n"};
+    QTest::newRow("fetched largeclassroominfo []")
+        << "largeclassroominfo" << true << "[]" << QStringList{"largeboard/n"};
+    QTest::newRow("live [] asks nothing") << "largeclassroominfo" << false << "[]" << QStringList();
+    QTest::newRow("live classroominfo board")
+        << "classroominfo" << false << R"({"currentpage":"board"})" << QStringList{"board/n"};
+    QTest::newRow("live largeclassroominfo board asks nothing")
+        << "largeclassroominfo" << false << R"({"currentpage":"largeboard"})" << QStringList();
+    QTest::newRow("fetched largeclassroominfo board")
+        << "largeclassroominfo" << true << R"({"currentpage":"largeboard"})" << QStringList{"largeboard/n"};
+}
+
+void TestLargeState::roomInfoByKey()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, fetched);
+    QFETCH(QString, text);
+    QFETCH(QStringList, asked);
+
+    StateLarge room;
+    enter(&room);
+    clearFrames();
+    if (fetched)
+        room.fetched(key, text);
+    else
+        room.live(key, text);
+    QTest::qWait(100);
+    QCOMPARE(requests(), asked);
+    room.close();
+}
+
+void TestLargeState::restByKeyAndLayout()
+{
+    StateLarge room;
+    enter(&room, kLarge);
+    // A fetched end of the break leaves the teacher's video hidden; a live one shows it again.
+    room.teacherVideo()->setVideoVisible(true);
+    room.fetched(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
+    QVERIFY(room.m_pRestWgt);
+    QCOMPARE(room.m_pRestWgt->parentWidget(), room.boardArea()->currentBoard());
+    room.fetched(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":false})"));
+    QVERIFY(!videoShown(room.teacherVideo()));
+    room.live(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
+    room.live(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":false})"));
+    QVERIFY(videoShown(room.teacherVideo()));
+    settle();
+    QVERIFY(room.findChildren<RestWgt *>().isEmpty());
+
+    // The video layout: the large-class break covers the large video below its title strip; the
+    // group room info's break stays on the board.
+    room.applyScreen(kVideo, true);
+    room.live(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
+    QVERIFY(room.m_pRestWgt);
+    QCOMPARE(room.m_pRestWgt->parentWidget(), static_cast<QWidget *>(room.largeVideo()));
+    QCOMPARE(room.m_pRestWgt->geometry(), QRect(0, 32, room.width(), room.height() - 32));
+    room.live(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
+    settle();
+    QCOMPARE(room.findChildren<RestWgt *>().size(), 1);
+    room.live(QStringLiteral("classroominfo"), QStringLiteral(R"({"rest":true})"));
+    settle();
+    QCOMPARE(room.findChildren<RestWgt *>().size(), 1);
+    QCOMPARE(room.m_pRestWgt->parentWidget(), room.boardArea()->currentBoard());
+    room.close();
+}
+
+void TestLargeState::pickerOncePerClass()
+{
+    StateLarge room;
+    enter(&room);
+    room.fetched(QStringLiteral("header"), QString());
+    QVERIFY(room.headPicker()->isPickerOpen());
+    room.headPicker()->closePicker();
+    room.fetched(QStringLiteral("header"), QString());
+    QVERIFY(!room.headPicker()->isPickerOpen());
+    room.close();
+    settle();
+    // The next class offers it again; a list with the student's picture does not, and the picture
+    // goes on the large video.
+    enter(&room);
+    room.fetched(QStringLiteral("header"), QString());
+    QVERIFY(room.headPicker()->isPickerOpen());
+    room.close();
+    settle();
+    enter(&room);
+    room.fetched(QStringLiteral("header"), QStringLiteral(R"(["{\"uid\":\"4242\",\"icon\":\"6\"}"])"));
+    QVERIFY(!room.headPicker()->isPickerOpen());
+    QCOMPARE(room.ownIconIndex(), 6);
+    room.close();
+}
+
+// --- members -------------------------------------------------------------------------------------
+
+void TestLargeState::membersAndRequests()
+{
+    StateLarge room;
+    enter(&room);
+    clearFrames();
+    room.room_member(studentList(1, 3));
+    QTRY_COMPARE(requests(),
+                 (QStringList{"starcount/n", "likecount/n", "header/n", "scorecount/n", "answersequence/1"}));
+    QCOMPARE(room.largeVideo()->findChild<QLabel *>(QStringLiteral("VideoWidgetLarge_TeacherName"))->text(),
+             QStringLiteral("Mr Park"));
+    QCOMPARE(room.large("VideoWidgetLarge_StudentName"), QStringLiteral("Mia"));
+    QCOMPARE(room.uidOfRtcId(202), 102);
+    QCOMPARE(room.uidOfRtcId(299), -1);
+    clearFrames();
+    room.member_join(QStringLiteral("104"), QStringLiteral("S4"), QStringLiteral("204"),
+                     QStringLiteral("STUDENT"));
+    QTRY_COMPARE(requests(), (QStringList{"starcount/n", "header/n"}));
+
+    // Head pictures: the large video lists the online seats' pictures, again after a leave.
+    room.fetched(QStringLiteral("header"), QStringLiteral(R"(["{\"uid\":\"202\",\"icon\":\"9\"}"])"));
+    QCOMPARE(room.large("VideoWidgetLarge_PeopleCount"), QStringLiteral("5"));
+    room.member_offline(QStringLiteral("101"));
+    QCOMPARE(room.large("VideoWidgetLarge_PeopleCount"), QStringLiteral("4"));
+    // Speaking follows the member, not the place: after the leave seat 2 (RTC id 202) sits at
+    // position 1 and is found by its id.
+    room.setAllSeatsAudio(true);
+    room.audio_volume(202, 51);
+    QVERIFY(!room.seat(2)->findChild<QLabel *>(QStringLiteral("StudentHeaderWidget_Overlay"))->isHidden());
+    room.audio_volume(202, 50);
+    QVERIFY(room.seat(2)->findChild<QLabel *>(QStringLiteral("StudentHeaderWidget_Overlay"))->isHidden());
+    room.close();
+}
+
+void TestLargeState::teacherLeaves_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("videoAfter");
+
+    QTest::newRow("teacher mode 0 keeps the picture") << kLarge << true;
+    QTest::newRow("teacher mode 1 hides it") << kGroup << false;
+}
+
+void TestLargeState::teacherLeaves()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, videoAfter);
+
+    StateLarge room;
+    enter(&room, screen);
+    room.room_member(studentList(1, 2));
+    room.teacherVideo()->setVideoVisible(true);
+    room.member_offline(QStringLiteral("T900"));
+    QCOMPARE(videoShown(room.teacherVideo()), videoAfter);
+    QVERIFY(!room.penButton()->isEnabled());
+    room.close();
+}
+
+void TestLargeState::engineReportsByTeacherMode()
+{
+    StateLarge room;
+    enter(&room, kLarge);
+    engine()->clearCallLog();
+    // Teacher mode 0: the class's teacher joining binds nothing; the parent teacher leaving blanks.
+    room.user_join(kTeacherId, 0);
+    QCOMPARE(engineCallsWith(QStringLiteral("setupRemoteVideo(90")), QStringList());
+    room.teacherVideo()->setVideoVisible(true);
+    room.user_offline(kTeacherId, 0);
+    QVERIFY(videoShown(room.teacherVideo()));
+    room.user_offline(kParentTeacherId, 0);
+    QVERIFY(!videoShown(room.teacherVideo()));
+
+    room.applyScreen(kGroup, true);
+    engine()->clearCallLog();
+    room.user_join(kTeacherId, 0);
+    QCOMPARE(engineCallsWith(QStringLiteral("setupRemoteVideo(90")).size(), 1);
+    room.teacherVideo()->setVideoVisible(true);
+    room.user_offline(kParentTeacherId, 0);
+    QVERIFY(videoShown(room.teacherVideo()));
+    room.user_offline(kTeacherId, 0);
+    QVERIFY(!videoShown(room.teacherVideo()));
+
+    // The first own picture also shows on the large video.
+    room.largeVideo()->setVideoVisible(false);
+    room.first_Local_video_frame(240, 180, 5);
+    QVERIFY(room.largeVideo()
+                ->findChild<QWidget *>(QStringLiteral("VideoWidgetLarge_InsetPlaceholder"))
+                ->isHidden());
+    room.close();
+}
+
+QTEST_MAIN(TestLargeState)
+#include "tst_large_state.moc"
