@@ -180,6 +180,8 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     m_pMediaPlayer = new QMediaPlayer(this);
     m_pMediaPlayer->setMedia(QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("rqhhs.mp3"))));
     m_pMediaPlayer->setVolume(50);
+    connect(m_pMediaPlayer, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+            [this](QMediaPlayer::Error) { qWarning() << "award sound:" << m_pMediaPlayer->errorString(); });
 
     m_pClassTimer = new QTimer(this);
     m_pClassTimer->setInterval(1000);

@@ -25,6 +25,7 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
+#include "rooms/AnswerRecord.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
@@ -82,6 +83,7 @@ public:
     using ChatRoomSix::gamePage;
     using ChatRoomSix::lotteryPage;
     using ChatRoomSix::m_iRankingTheme;
+    using ChatRoomSix::m_listAnswers;
     using ChatRoomSix::m_pOptionWidget;
     using ChatRoomSix::m_pPkOverlay;
     using ChatRoomSix::m_pRankingList;
@@ -675,14 +677,21 @@ void TestE2eSmallLessons::oneToSixLesson()
     QCOMPARE(seats(), repacked);
     shoot(QStringLiteral("one to six the teacher is back"));
 
-    // The answer card: the student answers; the classmates' answers reach the statistics page.
+    // The answer card: the student answers; the classmates' answers reach the room, whose statistics
+    // page opens at the end.
     waitForStep(QStringLiteral("answer card"));
     QTRY_VERIFY_WITH_TIMEOUT(room->m_pOptionWidget && room->m_pOptionWidget->isVisible(), PageTimeout);
     room->m_pOptionWidget->answer_btn_clicked(2);
     room->m_pOptionWidget->sure_btn_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(room->answerPage()->isVisible(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(room->answerPage()->view()).join('\n').contains(QLatin1String("1004")),
-                             PageTimeout);
+    const auto classmateAnswered = [room] {
+        for (const AnswerRecord &answer : room->m_listAnswers) {
+            if (answer.userId == 1004)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(classmateAnswered(), PageTimeout);
     shoot(QStringLiteral("one to six answer statistics"));
 
     waitForStep(QStringLiteral("quick-answer race"));
