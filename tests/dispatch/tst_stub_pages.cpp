@@ -246,11 +246,14 @@ void TestStubPages::seniorLotteryReportsThePrize()
     QCOMPARE(prize.value(QStringLiteral("event_id")).toInt(), 3001);
     QCOMPARE(prize.value(QStringLiteral("content")).toObject().value(QStringLiteral("giftIndex")).toInt(), 4);
 
-    QVERIFY(load(view, RoomPageData::AnswerStatisticsPage + QStringLiteral("?type=xyzd")));
-    view.runJavaScript(LobbyPageCalls::getSendCommond());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        evaluate(view, "JSON.stringify(window.__calls)").toString().contains(QLatin1String("getSendCommond")),
-        10000);
+    WebViewWidget statistics(640, 360);
+    statistics.show();
+    QVERIFY(load(statistics, RoomPageData::AnswerStatisticsPage + QStringLiteral("?type=xyzd")));
+    statistics.runJavaScript(LobbyPageCalls::getSendCommond());
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(statistics, "JSON.stringify(window.__calls)")
+                                 .toString()
+                                 .contains(QLatin1String("getSendCommond")),
+                             10000);
 }
 
 // Names and answers from the network are shown as text: markup in them makes no element.
