@@ -380,21 +380,9 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         D::commands(QStringLiteral("show"), {{QStringLiteral("start"), row(&ChatRoomLarge::onShowStart)}}),
         D::domain(QStringLiteral("award"), row(&ChatRoomLarge::onAward), D::NeedsContent),
         D::domain(QStringLiteral("i-clicker"), row(&ChatRoomLarge::onClicker)),
-        audioRow(),
-        classRow(),
-        responderRow(),
-        headerMoveRow(),
-        headerPkRow(),
-        timerRow(),
-        rostrumRow(),
-        videoMoveRow(),
-        lotteryRow(),
-        rewardStatisticsRow(),
-        outTestRow(),
-        testStatisticRow(),
-        gameRow(),
-        penRow(),
     });
+    table.add(teacherCommandRows());
+    table.add(closingRows());
     return table;
 }
 

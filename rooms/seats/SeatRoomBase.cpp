@@ -594,6 +594,17 @@ RoomDispatch::Domain SeatRoomBase::testStatisticRow()
           }}});
 }
 
+QVector<RoomDispatch::Domain> SeatRoomBase::teacherCommandRows()
+{
+    return {audioRow(), classRow(),   responderRow(), headerMoveRow(), headerPkRow(),
+            timerRow(), rostrumRow(), videoMoveRow(), lotteryRow(),    rewardStatisticsRow()};
+}
+
+QVector<RoomDispatch::Domain> SeatRoomBase::closingRows()
+{
+    return {outTestRow(), testStatisticRow(), gameRow(), penRow()};
+}
+
 void SeatRoomBase::onHeaderMove(const RoomMessage &message)
 {
     const QSize area = boardAreaSize();

@@ -88,6 +88,12 @@ protected:
     RoomDispatch::Domain outTestRow();
     // "in_test_statistic": the class's test statistic panel over the board ("open", "close").
     RoomDispatch::Domain testStatisticRow();
+    // The teacher's commands both seat rooms test in one run, in this order: "audio", "class",
+    // "responder", "header_move", "header_pk", "timer", "rostrum", "video_move", "lottery",
+    // "reward_statistics".
+    QVector<RoomDispatch::Domain> teacherCommandRows();
+    // And the last ones: "out_test", "in_test_statistic", "game", "pen".
+    QVector<RoomDispatch::Domain> closingRows();
 
     // The whole tree of a seat room from the pieces below, on the content host, with the window's
     // controls over everything else and the pen tools enabled (a class's set-up disables them).

@@ -28,25 +28,9 @@ void ChatRoomSixTeen::initUi()
 RoomDispatch ChatRoomSixTeen::dispatchTable()
 {
     RoomDispatch table;
-    table.add(QVector<RoomDispatch::Domain>{
-        videoRow(),
-        awardRow(),
-        audioRow(),
-        classRow(),
-        responderRow(),
-        headerMoveRow(),
-        headerPkRow(),
-        timerRow(),
-        rostrumRow(),
-        videoMoveRow(),
-        lotteryRow(),
-        rewardStatisticsRow(),
-        drawRemoveRow(),
-        clickerRow(),
-        outTestRow(),
-        testStatisticRow(),
-        gameRow(),
-        penRow(),
-    });
+    table.add(QVector<RoomDispatch::Domain>{videoRow(), awardRow()});
+    table.add(teacherCommandRows());
+    table.add(QVector<RoomDispatch::Domain>{drawRemoveRow(), clickerRow()});
+    table.add(closingRows());
     return table;
 }
