@@ -2017,12 +2017,18 @@ MemberListReader::Exclusions ClassRoomBase::memberExclusions() const
 void ClassRoomBase::room_member(const QString &strMembers)
 {
     qDebug().noquote() << "strMember:" << MemberListReader::logged(strMembers);
-    const std::optional<QVector<MemberRecord>> list =
-        MemberListReader::readList(strMembers, memberExclusions());
-    if (!list)
+    std::optional<QVector<MemberRecord>> list = MemberListReader::readList(strMembers, memberExclusions());
+    if (!list) {
+        // The members and seats stay as they were; the room's state is asked for all the same.
+        afterMemberList();
         return;
+    }
+    if (const std::optional<MemberRecord> own = ownMemberRecord())
+        list->prepend(*own);
     m_members.replace(*list);
     publishMembers();
+    for (const MemberRecord &member : qAsConst(*list))
+        memberAdded(member);
     QVector<uid_t> ids;
     ids.reserve(list->size());
     for (const MemberRecord &member : *list)
@@ -2070,8 +2076,10 @@ void ClassRoomBase::member_join(const QString &strUid, const QString &strName, c
     }
     if (const std::optional<SeatBook::Join> join = m_seatBook.seatMember(member->agoraId))
         showSeat(join->seat, *member, join->already ? SeatCause::Rejoin : SeatCause::Join);
-    if (m_members.addIfNew(*member))
+    if (m_members.addIfNew(*member)) {
         publishMembers();
+        memberAdded(*member);
+    }
     afterMemberJoin();
 }
 
@@ -2116,6 +2124,12 @@ void ClassRoomBase::publishMembers() const
     HttpInterFace::instance()->users = m_members.toRoomUsers();
 }
 
+std::optional<MemberRecord> ClassRoomBase::ownMemberRecord() const
+{
+    return std::nullopt;
+}
+
+void ClassRoomBase::memberAdded(const MemberRecord &) {}
 void ClassRoomBase::showSeat(const SeatBook::Seat &, const MemberRecord &, SeatCause) {}
 void ClassRoomBase::freeSeat(int, uid_t) {}
 void ClassRoomBase::placeSeat(const SeatBook::Seat &) {}

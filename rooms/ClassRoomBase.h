@@ -472,6 +472,11 @@ protected:
     const MemberTable &members() const { return m_members; }
     // Who a member list does not seat: the teacher and the student at this client.
     virtual MemberListReader::Exclusions memberExclusions() const;
+    // The student at this client as the first member of every member list, for the rooms that
+    // seat the student among the others (on the first tile); none in the base.
+    virtual std::optional<MemberRecord> ownMemberRecord() const;
+    // A member the table did not know yet: each member of a member list, and a new arrival.
+    virtual void memberAdded(const MemberRecord &member);
     // Why a member takes a tile.
     enum class SeatCause
     {

@@ -68,3 +68,9 @@ void HeadPickerHost::closePicker()
     // The picker may be emitting the signal that brought us here.
     backdrop->deleteLater();
 }
+
+void HeadPickerHost::raisePicker()
+{
+    if (m_pBackdrop)
+        m_pBackdrop->raise();
+}

@@ -43,6 +43,8 @@ public:
     QWidget *backdrop() const { return m_pBackdrop; }
     // Removes the backdrop and the picker (hidden now, deleted later); nothing when none is open.
     void closePicker();
+    // Brings an open picker back over the window's other children (a page the room shows later).
+    void raisePicker();
 
 signals:
     void sigChosen(int icon);

@@ -40,19 +40,16 @@ public:
     BenchLarge() : ChatRoomLarge(96) {}
     using ChatRoomLarge::m_screen;
     using ChatRoomLarge::receive_rts_data;
+    using ChatRoomLarge::room_member;
 
     void seatClass()
     {
-        for (int i = 1; i < SeatCount; ++i) {
-            const uid_t uid = uid_t(100 + i);
-            const auto taken = m_seatBook.seatMember(uid);
-            StudentHeaderWidget *tile = seat(taken->seat.tile);
-            tile->setName(QStringLiteral("pupil %1").arg(i));
-            tile->setOnline(true);
-            tile->setOccupied(true);
-            tile->setUid(uid);
-            tile->show();
-        }
+        QStringList list;
+        for (int i = 1; i < SeatCount; ++i)
+            list << QStringLiteral(R"({"id":"%1","name":"pupil %1","agoraId":"%2","role":["STUDENT"]})")
+                        .arg(i)
+                        .arg(100 + i);
+        room_member(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
         stageVideo()->show();
     }
 };

@@ -534,7 +534,7 @@ void ChatRoomLarge::onThemedStart(int kind, const RoomMessage &message)
         card->setAnswerMode(kind, true);
     }
     card->setOptions(message.intValue(QStringLiteral("optioncount")), m_strRightAnswer);
-    card->setIcon(m_iIconIndex);
+    card->setIcon(ownIconIndex());
     card->show();
     if (kind != 0)
         card->raise();

@@ -9,6 +9,7 @@
 #include <array>
 
 class PrimerTestWidget;
+class HeadPickerHost;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -60,6 +61,13 @@ public:
 
     // The answer card over the seat area, with the own head picture for the answer.
     void openOptionWidget(int optionCount, const QString &rightAnswer) override;
+    // The avatar list ("header", fetched): every listed head picture on its member's seats, the
+    // student's own number kept; the first list without the student's picture (or the empty
+    // text) offers the picker.
+    void vParseHeaderIconData(const QString &data);
+    // The student's own head-picture number (1 to 24).
+    int ownIconIndex() const { return m_iIconIndex; }
+    HeadPickerHost *headPicker() const { return m_pHeadPicker; }
 
 public slots:
     // The out-of-class test button opens the test window (one at a time).
@@ -70,8 +78,8 @@ public slots:
     void hand_time_out();
     // The test statistic panel's close button.
     void close_test_statistic();
-    // The student chose head picture index (1 to 24): the room's "header" object and the own seat
-    // get it, and the answer card sends it from now on.
+    // The picker's choice: sent as the student's entry of "header", shown on the own seat; the
+    // picker goes.
     void close_head_selected_widget(int index);
 
 protected:
@@ -182,23 +190,55 @@ protected:
     AnswerRules answerRules() const override;
     bool sendsUnreadableGameResult() const override { return true; }
 
-    // The test statistic panel and its dim layer, when open.
-    void closeTestStatistic();
-
     // The hand-up count-down over the button.
     void classClockTicked() override;
     void resetRoom(bool confirmedLeave) override;
 
+    // --- Room state shared by the seat rooms ----------------------------------------------------
+    // The out-of-class test switch, the avatar list and its live entries; the rest goes to the
+    // base (boards, room info, theme, stars).
+    void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                          const QString &uid, const QString &key, const QString &text) override;
+    // A live room info follows the teacher: the break first, then the page; a new document loads,
+    // the same one turns to the page and step and puts the activities' pages aside.
+    void applyLiveRoomInfo(const QString &key, const QString &text) override;
+    // Whether a live room info that shows the whiteboard asks for its strokes.
+    virtual bool liveBoardAsksForPage(const QString &roomInfoKey) const;
+    // The loaded courseware also turns the board over it to the teacher's page.
+    void ppt_data_info(const QString &data) override;
+    // The mode of the board over the courseware.
+    virtual QString coursewareBoardMode() const;
+    // A star count on every seat of that member and on the stage tile while it shows the member.
+    void setMemberStarCount(uid_t member, int count) override;
+    void setOwnStarCount(int count) override;
+    // The test statistic panel with its dim layer, when open (the activity messages build it).
+    void closeTestStatistic();
+
+    // Members: the student's own record first, on seat 0; the others' video is not received.
+    std::optional<MemberRecord> ownMemberRecord() const override;
+    void memberAdded(const MemberRecord &member) override;
+    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause) override;
+    void freeSeat(int tile, uid_t formerMember) override;
+    void placeSeat(const SeatBook::Seat &seat) override;
+    // The teacher left: drawing, the own microphone and the stage end; every seat comes back.
+    void teacherLeft() override;
+    // Whether the teacher's departure hides the teacher's video.
+    virtual bool teacherLeaveHidesVideo() const { return true; }
+    // The teacher came (back): every running activity ends.
+    void teacherJoined() override;
+    void afterMemberList() override;
+    void afterMemberJoin() override;
+    // The student's own picture was found in the avatar list or chosen.
+    virtual void ownIconChanged(int icon);
+    // The stage tile's student is no longer shown: picture and voice muted, the video unbound, the
+    // tile hidden, that student's seats without voice.
+    void clearStage();
+
     SeatRoomMetrics m_metrics;
-    // Who sits where (tile i is seat i) and the members the room knows.
-    SeatBook m_seatBook{SeatCount};
-    MemberTable m_members;
     uid_t m_uStageUid;
     // The seconds the raised hand has left, and the label that counts them over the button.
     int m_iHandUpSeconds = HandUpSeconds;
     QPointer<QLabel> m_pHandUpLabel;
-    // The own head picture, which the answer card sends.
-    int m_iIconIndex = 1;
     // The test statistic panel on its own dim layer (the ranking has another).
     QPointer<PrimerTestWidget> m_pTestStatistic;
     QPointer<QWidget> m_pTestStatisticMask;
@@ -214,8 +254,6 @@ private:
     void onTestStatisticOpen();
     // A seat back in the seat area at its home, off the stage, its voice closed.
     void returnSeatHome(StudentHeaderWidget *tile);
-    // The stage's student loses picture and voice; the stage tile hides.
-    void clearStage();
     // A seat's voice closed: its picture, flag and speaking mark; for every seat of the member.
     static void closeVoice(StudentHeaderWidget *tile);
     void closeSeatsVoice(uid_t uid);
@@ -244,4 +282,6 @@ private:
     // Counts the test statistic's openings and what cancels one (a close, the class's end): a
     // panel is built only for the latest opening, in a running class.
     int m_iTestStatisticRequest = 0;
+    HeadPickerHost *m_pHeadPicker = nullptr;
+    int m_iIconIndex = 1;
 };

@@ -34,3 +34,12 @@ RoomDispatch ChatRoomSixTeen::dispatchTable()
     table.add(closingRows());
     return table;
 }
+
+QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
+{
+    const QString single = QStringLiteral("1");
+    return {{QStringLiteral("classroominfo"), single},
+            {QStringLiteral("starcount"), single},
+            {QStringLiteral("theme"), single},
+            {QStringLiteral("out_test"), single}};
+}

@@ -21,6 +21,8 @@ protected:
     // The domains of the sixteen-seat window, in the order they are tested.
     RoomDispatch dispatchTable() override;
     ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
+    // The room info, the stars, the ranking theme and the out-of-class test, each a single value.
+    QVector<QPair<QString, QString>> shareObjectRequests() const override;
 
 private:
     void initUi();

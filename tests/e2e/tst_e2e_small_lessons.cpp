@@ -568,6 +568,7 @@ void TestE2eSmallLessons::oneToOneLesson()
 void TestE2eSmallLessons::oneToSixLesson()
 {
     engine()->clearCallLog();
+    const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
     LessonRoom *room = enter(102);
     QVERIFY(room);
     QCOMPARE(m_lesson, QStringLiteral("lesson-one-to-six"));
@@ -736,6 +737,12 @@ void TestE2eSmallLessons::oneToSixLesson()
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     QVERIFY(!room->isVisible());
+    // The leave is recorded once, for this class and its mode.
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(),
+                              exits + 1, PageTimeout);
+    const QList<HttpRequest> attendance = m_service->apiService()->requests(ApiService::ExitAttendancePath);
+    QCOMPARE(attendance.last().formValue(QStringLiteral("class_id")), QStringLiteral("102"));
+    QCOMPARE(attendance.last().formValue(QStringLiteral("mode")), QStringLiteral("2"));
 }
 
 // --- another login ---------------------------------------------------------------------------

@@ -102,7 +102,7 @@ public:
     using ChatRoomLarge::helpButton;
     using ChatRoomLarge::hintLabel;
     using ChatRoomLarge::largeVideo;
-    using ChatRoomLarge::m_seatBook;
+    using ChatRoomLarge::seatBook;
     using ChatRoomLarge::m_uStageUid;
     using ChatRoomLarge::mainStack;
     using ChatRoomLarge::outTestButton;
@@ -404,7 +404,7 @@ void TestLargeRoom::initLocalSeatJoinsNothing()
     QCOMPARE(room.seat(0)->name(), QStringLiteral("3 Mia"));
     QVERIFY(room.seat(0)->isOnline() && !room.seat(0)->isHidden() && !room.seat(0)->isAudioOpen());
     QCOMPARE(room.seat(0)->uid(), uid_t(kOwnId));
-    QCOMPARE(room.m_seatBook.memberAt(0), uid_t(kOwnId));
+    QCOMPARE(room.seatBook().memberAt(0), uid_t(kOwnId));
     QTest::qWait(300);
     QVERIFY(!engine()->isInChannel());
     room.close();

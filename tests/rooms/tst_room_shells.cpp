@@ -236,6 +236,9 @@ void TestRoomShells::leaveRoads()
     if (kind == QLatin1String("six"))
         keysAsked = QStringList{QStringLiteral("classroominfo"), QStringLiteral("starcount"),
                                 QStringLiteral("Group")};
+    else if (kind == QLatin1String("sixteen"))
+        keysAsked = QStringList{QStringLiteral("classroominfo"), QStringLiteral("starcount"),
+                                QStringLiteral("theme"), QStringLiteral("out_test")};
     else if (kind == QLatin1String("large"))
         // The layout; the server has none chosen, so the group layout asks for its room state.
         keysAsked = QStringList{QStringLiteral("screen"), QStringLiteral("classroominfo"),

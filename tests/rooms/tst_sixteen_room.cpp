@@ -118,11 +118,10 @@ public:
     using ChatRoomSixTeen::hintLabel;
     using ChatRoomSixTeen::lotteryPage;
     using ChatRoomSixTeen::m_iHandUpSeconds;
-    using ChatRoomSixTeen::m_members;
     using ChatRoomSixTeen::m_pHandUpLabel;
     using ChatRoomSixTeen::m_pTinyTimerWidget;
-    using ChatRoomSixTeen::m_seatBook;
     using ChatRoomSixTeen::m_uStageUid;
+    using ChatRoomSixTeen::members;
     using ChatRoomSixTeen::network_quality;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownPanel;
@@ -131,8 +130,10 @@ public:
     using ChatRoomSixTeen::penColor;
     using ChatRoomSixTeen::responder;
     using ChatRoomSixTeen::responderTimerId;
+    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::seat;
     using ChatRoomSixTeen::seatArea;
+    using ChatRoomSixTeen::seatBook;
     using ChatRoomSixTeen::setPenEnabled;
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::startResponderTimer;
@@ -147,7 +148,7 @@ public:
         QStringList lines = RoomSnapshot::widgets(this);
         QStringList seated;
         for (int tile = 0; tile < SeatCount; ++tile)
-            seated << QStringLiteral("%1@%2").arg(m_seatBook.memberAt(tile)).arg(m_seatBook.positionOf(tile));
+            seated << QStringLiteral("%1@%2").arg(seatBook().memberAt(tile)).arg(seatBook().positionOf(tile));
         lines << QStringLiteral("state: doc '%1' %2 %3 %4 %5, lottery %6 %7, answer '%8' %9, theme %10")
                      .arg(m_strDocId)
                      .arg(m_iPageNum)
@@ -168,7 +169,7 @@ public:
                      .arg(handUpTimer()->isActive());
         lines << QStringLiteral("state: seats %1, members %2")
                      .arg(seated.join(QLatin1Char(' ')))
-                     .arg(m_members.size());
+                     .arg(members().size());
         lines << QStringLiteral("state: face check %1, best signal %2")
                      .arg(ownVideo()->imageVideo()->isFaceCheckRunning())
                      .arg(labelShows(
@@ -238,13 +239,16 @@ public:
         m_iRankingTheme = 2;
 
         // Members on seats 1 to 4, one of them called onto the board, another on the stage.
-        m_members.replace({MemberRecord{RoomIds::ownUid(), kOwnUserId, QStringLiteral("Mia")}});
+        QStringList list;
+        for (int i = 1; i <= 4; ++i) {
+            list << QStringLiteral(R"({"id":"%1","name":"pupil %1","agoraId":"%2","role":["STUDENT"]})")
+                        .arg(i)
+                        .arg(100 + i);
+        }
+        room_member(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
         for (int i = 1; i <= 4; ++i) {
             const uid_t member = uid_t(100 + i);
-            m_members.addIfNew(MemberRecord{member, i, QStringLiteral("pupil %1").arg(i)});
-            const auto taken = m_seatBook.seatMember(member);
-            StudentHeaderWidget *tile = seat(taken->seat.tile);
-            tile->move(metrics().seatPlace[size_t(taken->seat.position)]);
+            StudentHeaderWidget *tile = seat(seatBook().tileOf(member));
             tile->setHomePosition(QPoint(7, 7));
             tile->setName(QStringLiteral("%1 a rather long pupil's name").arg(i));
             tile->setOnline(true);
@@ -525,10 +529,10 @@ void TestSixteenRoom::ownSeatNumber()
     QCOMPARE(own->name(), name);
     QVERIFY(own->isOnline() && own->isOccupied() && !own->isAudioOpen() && !own->isHidden());
     QCOMPARE(own->uid(), uid_t(kOwnId));
-    QCOMPARE(room.m_seatBook.memberAt(0), uid_t(kOwnId));
-    QCOMPARE(room.m_seatBook.positionOf(0), 0);
+    QCOMPARE(room.seatBook().memberAt(0), uid_t(kOwnId));
+    QCOMPARE(room.seatBook().positionOf(0), 0);
     for (int i = 1; i < SeatRoomMetrics::SeatCount; ++i)
-        QVERIFY(room.seat(i)->isHidden() && !room.m_seatBook.isOccupied(i));
+        QVERIFY(room.seat(i)->isHidden() && !room.seatBook().isOccupied(i));
     room.close();
 }
 
@@ -647,7 +651,9 @@ void TestSixteenRoom::classesByEveryRoad()
         QStringList asked;
         for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
             asked << frame.entryText(0);
-        QCOMPARE(asked.size(), QSet<QString>(asked.begin(), asked.end()).size());
+        // The first tick's requests once a class; the member list asks for stars and pictures again.
+        for (const char *key : {"classroominfo", "theme", "out_test"})
+            QCOMPARE(asked.count(QString::fromLatin1(key)), 1);
         QVERIFY(!used->serviceSignalsConnected());
         QVERIFY(!used->isVisible());
         // What the class bound goes with it.
@@ -930,11 +936,12 @@ void TestSixteenRoom::helpSwitchMutesTheOthersAudio()
     HttpInterFace::instance()->class_id = 73;
     ProbeSixteen room;
     enter(&room);
-    room.m_members.replace({MemberRecord{uid_t(kOwnId), kOwnUserId, QStringLiteral("Mia")},
-                            MemberRecord{101, 1, QStringLiteral("A")},
-                            MemberRecord{102, 2, QStringLiteral("B")},
-                            MemberRecord{103, 3, QStringLiteral("unseated")}});
-    room.seat(1)->setUid(101);
+    room.room_member(QStringLiteral(R"([{"id":"1","name":"A","agoraId":"101","role":["STUDENT"]},)"
+                                    R"({"id":"2","name":"B","agoraId":"102","role":["STUDENT"]},)"
+                                    R"({"id":"3","name":"unseated","agoraId":"103","role":["STUDENT"]}])"));
+    // B moved to seat 4, the third member has no seat.
+    room.seat(2)->setUid(StudentHeaderWidget::NoUid);
+    room.seat(3)->setUid(StudentHeaderWidget::NoUid);
     room.seat(4)->setUid(102);
     room.seat(6)->setUid(999); // seated, but no member
 

@@ -78,14 +78,14 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch() - 60 * 1000;
     QJsonArray classes;
     for (const Sample &sample : samples) {
-        // The small classes' lessons: the student and the classmates the lessons' scenarios play,
-        // and one courseware package each.
-        const bool lesson = sample.mode == 1 || sample.mode == 2;
+        // The small and sixteen-seat classes' lessons: the student and the classmates the lessons'
+        // scenarios play, and one courseware package each.
+        const bool lesson = sample.mode == 1 || sample.mode == 2 || sample.mode == 6;
         QJsonArray users;
         QJsonArray wares;
         if (lesson) {
             users.append(roomUser(OwnUid, 1, OwnUserId, QString::fromUtf8("小明")));
-            if (sample.mode == 2) {
+            if (sample.mode == 2 || sample.mode == 6) {
                 for (const Classmate &mate : classmates())
                     users.append(roomUser(mate.uid, 1, mate.userId, mate.name));
             }
