@@ -102,7 +102,6 @@ public:
     using ChatRoomLarge::helpButton;
     using ChatRoomLarge::hintLabel;
     using ChatRoomLarge::largeVideo;
-    using ChatRoomLarge::seatBook;
     using ChatRoomLarge::m_uStageUid;
     using ChatRoomLarge::mainStack;
     using ChatRoomLarge::outTestButton;
@@ -113,6 +112,7 @@ public:
     using ChatRoomLarge::scoreBadge;
     using ChatRoomLarge::seat;
     using ChatRoomLarge::seatArea;
+    using ChatRoomLarge::seatBook;
     using ChatRoomLarge::setPenEnabled;
     using ChatRoomLarge::stageVideo;
     using ChatRoomLarge::switchBoardPage;
