@@ -189,6 +189,8 @@ protected:
     QJsonObject answerResultsForLoadedPage() const override;
     AnswerRules answerRules() const override;
     bool sendsUnreadableGameResult() const override { return true; }
+    // The test statistic panel with its dim layer, when open.
+    void closeTestStatistic();
 
     // The hand-up count-down over the button.
     void classClockTicked() override;
@@ -211,8 +213,6 @@ protected:
     // A star count on every seat of that member and on the stage tile while it shows the member.
     void setMemberStarCount(uid_t member, int count) override;
     void setOwnStarCount(int count) override;
-    // The test statistic panel with its dim layer, when open (the activity messages build it).
-    void closeTestStatistic();
 
     // Members: the student's own record first, on seat 0; the others' video is not received.
     std::optional<MemberRecord> ownMemberRecord() const override;

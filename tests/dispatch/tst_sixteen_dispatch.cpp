@@ -95,6 +95,7 @@ public:
     using ChatRoomSixTeen::m_pTinyTimerWidget;
     using ChatRoomSixTeen::m_strRightAnswer;
     using ChatRoomSixTeen::m_uStageUid;
+    using ChatRoomSixTeen::member_join;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownPanel;
     using ChatRoomSixTeen::ownVideo;

@@ -748,6 +748,8 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QVERIFY(!m_widget->isInClass());
 
     // The next class in the same window starts as the first did.
+    // A new class of the room starts from the room's first state again, not the last class's.
+    server->restartRoom(QStringLiteral("room-106"));
     QVERIFY(enterAndWaitForWindow(106, 6) == room);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);
     RoomSnapshot::settle();

@@ -47,6 +47,8 @@ public:
     void addScenario(const Scenario &scenario);
     const Scenario &scenario() const { return m_scenario; }
     const Scenario &scenarioFor(const QString &room) const;
+    // The room's shared objects start again as its scenario has them, as for a new class there.
+    void restartRoom(const QString &room) { m_stores.remove(room); }
     // The shared objects of a room; without a room, of the room last logged into.
     ShareStore &store(const QString &room);
     ShareStore &store() { return store(m_lastRoom); }
