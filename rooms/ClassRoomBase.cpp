@@ -1633,21 +1633,32 @@ void ClassRoomBase::rankingOpen(const RoomMessage &message)
     closeRankingList();
     const QList<RankingRow> rows = rankingRows();
     qDebug().noquote() << "ranking of" << HttpInterFace::instance()->name << ":" << rows.size() << "lines";
-    BoardView *board = currentBoard();
-    if (!board)
+    QRect area;
+    QWidget *host = tableHost(&area);
+    if (!host)
         return;
-    auto *mask = new QWidget(board);
-    mask->setFixedSize(board->size());
+    auto *mask = new QWidget(host);
+    mask->setGeometry(area);
+    mask->setFixedSize(area.size());
     mask->setStyleSheet(QStringLiteral("QWidget{background:rgba(0,0,0,50%);}"));
     mask->show();
+    mask->raise();
     auto *list = new GeneralListWidget(m_iRankingTheme, rows, mask);
-    list->setGeometry((board->width() - StatisticPanel::Width) / 2,
-                      (board->height() - StatisticPanel::Height) / 2, StatisticPanel::Width,
+    list->setGeometry((area.width() - StatisticPanel::Width) / 2,
+                      (area.height() - StatisticPanel::Height) / 2, StatisticPanel::Width,
                       StatisticPanel::Height);
     list->show();
     connect(list, &GeneralListWidget::sigReturn, this, &ClassRoomBase::closeRankingList);
     m_pRankingMask = mask;
     m_pRankingList = list;
+}
+
+QWidget *ClassRoomBase::tableHost(QRect *area) const
+{
+    BoardView *board = currentBoard();
+    if (board)
+        *area = QRect(QPoint(0, 0), board->size());
+    return board;
 }
 
 QList<RankingRow> ClassRoomBase::rankingRows() const

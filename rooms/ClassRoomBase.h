@@ -247,6 +247,14 @@ protected:
     // Another student's tile dragged over the board to that point; nothing by default.
     virtual void moveStudentTile(qint64 uid, const QPoint &point);
 
+    // The steps of the answer round's row, for rooms that choose between cards.
+    void clickerOpen(const RoomMessage &message);
+    void clickerSubmit(const RoomMessage &message);
+    void clickerEnd();
+    void clickerClose();
+    // Where the ranking lies: the board shown, over its whole size (null without a board).
+    virtual QWidget *tableHost(QRect *area) const;
+
     // The answer round.
     struct AnswerRules
     {
@@ -590,10 +598,6 @@ private:
     void onAward(const RoomMessage &message);
     void onPen(const RoomMessage &message);
     void onVideoMove(const RoomMessage &message);
-    void clickerOpen(const RoomMessage &message);
-    void clickerSubmit(const RoomMessage &message);
-    void clickerEnd();
-    void clickerClose();
 
     QWidget *m_pTitleBar = nullptr;
     QLabel *m_pLogoLabel = nullptr;

@@ -35,22 +35,21 @@ public:
     BenchRoom() : ChatRoomSixTeen(96) {}
     using ChatRoomSixTeen::audio_volume;
     using ChatRoomSixTeen::receive_rts_data;
+    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::user_join;
     using ChatRoomSixTeen::user_offline;
 
     void seatClass()
     {
+        QStringList list;
+        for (int i = 1; i < SeatCount; ++i)
+            list << QStringLiteral(R"({"id":"%1","name":"pupil %1","agoraId":"%2","role":["STUDENT"]})")
+                        .arg(i)
+                        .arg(100 + i);
+        room_member(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
         for (int i = 1; i < SeatCount; ++i) {
-            const uid_t uid = uid_t(100 + i);
-            member_join(QString::number(i), QStringLiteral("pupil %1").arg(i), QString::number(uid),
-                        QStringLiteral("STUDENT"));
-            StudentHeaderWidget *tile = seat(seatOf(uid));
-            tile->setName(QStringLiteral("pupil %1").arg(i));
-            tile->setOnline(true);
-            tile->setOccupied(true);
-            tile->setUid(uid);
-            tile->setAudioOpen(true);
-            tile->show();
+            if (StudentHeaderWidget *tile = seat(seatBook().tileOf(uid_t(100 + i))))
+                tile->setAudioOpen(true);
         }
     }
 };

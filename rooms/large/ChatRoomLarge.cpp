@@ -3,20 +3,31 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
+#include "lobby/LobbyPageCalls.h"
+#include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
+#include "rooms/Discard.h"
 #include "rooms/HeadPickerHost.h"
 #include "rooms/HeadSelecteWidget.h"
 #include "rooms/MemberListReader.h"
 #include "rooms/RoomIds.h"
+#include "rooms/RoomPageData.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QWebEngineView>
 #include <QtDebug>
+
+#include <cstdlib>
 
 namespace {
 
@@ -60,6 +71,12 @@ void ChatRoomLarge::initUi()
     setContentHost(m_pClassroomPage);
 
     buildSeatRoom();
+    // Once the statistics page has the answers, in teacher mode 0 it sends the class's command.
+    connect(answerPage(), &WebViewWidget::sigLoadFinished, this, [this](bool) {
+        WebViewWidget *page = answerPage();
+        if (m_screen.teacherMode == 0 && page && page->view() && page->view()->url().isLocalFile())
+            page->runJavaScript(LobbyPageCalls::getSendCommond());
+    });
     createScoreBadge();
 }
 
@@ -276,6 +293,7 @@ void ChatRoomLarge::remoteVideoShown(uid_t uid)
 void ChatRoomLarge::resetRoom(bool confirmedLeave)
 {
     SeatRoomBase::resetRoom(confirmedLeave);
+    closeLargePopups();
     // The next class starts as a fresh window does: no layout chosen yet, the classroom page, the
     // teacher tile without the like badge, no names from this class.
     m_screen = ScreenLayout::State();
@@ -509,4 +527,551 @@ void ChatRoomLarge::first_Local_video_frame(int width, int height, int elapsed)
 {
     SeatRoomBase::first_Local_video_frame(width, height, elapsed);
     m_pLargeVideo->setVideoVisible(true);
+}
+
+// --- room messages ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int TitleBarHeight = SeatRoomMetrics::TitleBarHeight;
+constexpr int PraiseTotalMs = 2000;
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void sendRoomMessage(const QJsonObject &message)
+{
+    const QString text = compact(message);
+    qDebug().noquote() << "send:" << text;
+    SocketHandler::instance()->sendRoomMessage(QString(), text, QString());
+}
+
+// A pop-up of a kind that is open already goes first, without its result: its signals are cut, so
+// its end can no more close, submit or reward anything.
+template <typename T> void replacePopup(QPointer<T> &popup, QObject *receiver)
+{
+    if (popup)
+        QObject::disconnect(popup, nullptr, receiver, nullptr);
+    discard(popup);
+}
+
+} // namespace
+
+RoomDispatch ChatRoomLarge::dispatchTable()
+{
+    using D = RoomDispatch;
+    const auto row = [this](void (ChatRoomLarge::*step)(const RoomMessage &)) {
+        return [this, step](const RoomMessage &message) { (this->*step)(message); };
+    };
+    const auto plain = [this](void (ChatRoomLarge::*step)()) {
+        return [this, step](const RoomMessage &) { (this->*step)(); };
+    };
+    const auto themed = [this](const QString &domain, int kind, bool forgetRightAnswer) {
+        return D::commands(
+            domain,
+            {{QStringLiteral("start"), [this, kind](const RoomMessage &m) { onThemedStart(kind, m); }},
+             {QStringLiteral("end"), [this](const RoomMessage &) { onThemedEnd(); }},
+             {QStringLiteral("submit"), [this](const RoomMessage &m) { clickerSubmit(m); }, D::NeedsContent},
+             {QStringLiteral("close"),
+              [this, forgetRightAnswer](const RoomMessage &) { onThemedClose(forgetRightAnswer); }}});
+    };
+    RoomDispatch table;
+    table.add(QVector<D::Domain>{
+        videoRow(),
+        drawRemoveRow(),
+        D::commands(QStringLiteral("robstar"),
+                    {{QStringLiteral("start"), row(&ChatRoomLarge::onRobstarStart)},
+                     {QStringLiteral("end"), plain(&ChatRoomLarge::onRobstarEnd)}}),
+        themed(QStringLiteral("orb"), 1, true),
+        themed(QStringLiteral("yoka"), 0, false),
+        D::commands(QStringLiteral("like"), {{QStringLiteral("start"), plain(&ChatRoomLarge::onLikeStart)},
+                                             {QStringLiteral("end"), plain(&ChatRoomLarge::onLikeEnd)}}),
+        D::commands(QStringLiteral("redpacket"),
+                    {{QStringLiteral("start"), row(&ChatRoomLarge::onRedPacketStart)}}),
+        D::commands(QStringLiteral("feedback"),
+                    {{QStringLiteral("start"),
+                      [this](const RoomMessage &) {
+                          replacePopup(m_pFeedbackWgt, this);
+                          const QSize size = popupSize();
+                          m_pFeedbackWgt = new FeedbackWgt(size.width(), size.height());
+                          placePopup(m_pFeedbackWgt);
+                          m_pFeedbackWgt->show();
+                      }},
+                     {QStringLiteral("end"), [this](const RoomMessage &) { discard(m_pFeedbackWgt); }}}),
+        D::commands(QStringLiteral("lotterytheme"),
+                    {{QStringLiteral("start"), row(&ChatRoomLarge::onLotteryThemeStart)},
+                     {QStringLiteral("end"), plain(&ChatRoomLarge::onLotteryThemeEnd)}}),
+        D::commands(QStringLiteral("show"), {{QStringLiteral("start"), row(&ChatRoomLarge::onShowStart)}}),
+        D::domain(QStringLiteral("award"), row(&ChatRoomLarge::onAward), D::NeedsContent),
+        D::domain(QStringLiteral("i-clicker"), row(&ChatRoomLarge::onClicker)),
+    });
+    table.add(teacherCommandRows());
+    table.add(closingRows());
+    return table;
+}
+
+QSize ChatRoomLarge::popupSize() const
+{
+    if (m_screen.screenMode == 1)
+        return boardAreaSize();
+    return QSize(metrics().deskWidth, metrics().deskHeight - TitleBarHeight);
+}
+
+void ChatRoomLarge::placePopup(QWidget *popup)
+{
+    if (!popup)
+        return;
+    if (m_screen.screenMode == 1) {
+        if (BoardView *board = currentBoard())
+            popup->setParent(board);
+        return;
+    }
+    popup->setParent(m_pLargeVideo);
+    popup->move(0, TitleBarHeight);
+}
+
+QWidget *ChatRoomLarge::tableHost(QRect *area) const
+{
+    if (m_screen.screenMode == 1)
+        return SeatRoomBase::tableHost(area);
+    *area = QRect(QPoint(0, TitleBarHeight), popupSize());
+    return m_pLargeVideo;
+}
+
+QPoint ChatRoomLarge::countdownPosition() const
+{
+    const QRect badge = m_pScoreBadge->geometry();
+    return QPoint(badge.x() + badge.width() + 15, badge.y() - 15);
+}
+
+int ChatRoomLarge::redPacketStars(int mode, int starCount, int previous)
+{
+    if (mode == 0)
+        return qMax(0, starCount);
+    if (mode == 1)
+        return starCount > 0 ? std::rand() % starCount + 1 : 0;
+    return previous;
+}
+
+// --- knock-star -------------------------------------------------------------------------------
+
+void ChatRoomLarge::onRobstarStart(const RoomMessage &message)
+{
+    m_iKnockStars = message.intValue(QStringLiteral("starcount"));
+    m_iKnockBombs = message.intValue(QStringLiteral("bombcount"));
+    m_iKnockOthers = message.intValue(QStringLiteral("othercount"));
+    closeKnockStar();
+    const QSize size = popupSize();
+    m_pKnockStarCountdown = new KnockStarCountdown(size.width(), size.height());
+    placePopup(m_pKnockStarCountdown);
+    m_pKnockStarCountdown->show();
+    connect(m_pKnockStarCountdown, &KnockStarCountdown::sigFinished, this,
+            &ChatRoomLarge::slotKnockStarCountdown);
+}
+
+void ChatRoomLarge::onRobstarEnd()
+{
+    closeKnockStar();
+}
+
+void ChatRoomLarge::closeKnockStar()
+{
+    if (m_pKnockStarCountdown)
+        m_pKnockStarCountdown->stopTimer();
+    replacePopup(m_pKnockStarCountdown, this);
+    if (m_pKnockStarWgt)
+        m_pKnockStarWgt->stopTimers();
+    replacePopup(m_pKnockStarWgt, this);
+    replacePopup(m_pKnockStarResu, this);
+}
+
+void ChatRoomLarge::slotKnockStarCountdown()
+{
+    if (m_pKnockStarCountdown)
+        m_pKnockStarCountdown->stopTimer();
+    replacePopup(m_pKnockStarCountdown, this);
+    replacePopup(m_pKnockStarWgt, this);
+    const QSize size = popupSize();
+    m_pKnockStarWgt = new KnockStarWgt(size.width(), size.height());
+    placePopup(m_pKnockStarWgt);
+    m_pKnockStarWgt->setActive(m_screen.screenMode == 1);
+    m_pKnockStarWgt->setCounts(m_iKnockStars, m_iKnockBombs, m_iKnockOthers);
+    m_pKnockStarWgt->show();
+    connect(m_pKnockStarWgt, &KnockStarWgt::sigClose, this, &ChatRoomLarge::slotKnockStarClose);
+}
+
+void ChatRoomLarge::slotKnockStarClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3)
+{
+    if (m_pKnockStarWgt)
+        m_pKnockStarWgt->stopTimers();
+    replacePopup(m_pKnockStarWgt, this);
+    replacePopup(m_pKnockStarResu, this);
+    const QSize size = popupSize();
+    m_pKnockStarResu = new KnockStarResu(size.width(), size.height());
+    placePopup(m_pKnockStarResu);
+    m_pKnockStarResu->setCounts(iStar, iBoom, iAss1, iAss2, iAss3);
+    m_pKnockStarResu->show();
+    const HttpInterFace *data = HttpInterFace::instance();
+    sendRoomMessage(QJsonObject{
+        {QStringLiteral("domain"), QStringLiteral("robstar")},
+        {QStringLiteral("command"), QStringLiteral("submit")},
+        {QStringLiteral("content"), QJsonObject{{QStringLiteral("starcount"), iStar},
+                                                {QStringLiteral("bombcount"), iBoom},
+                                                {QStringLiteral("othercount"), iAss1 + iAss2 + iAss3},
+                                                {QStringLiteral("userId"), QString::number(data->user_id)},
+                                                {QStringLiteral("userName"), data->name}}}});
+    if (m_screen.teacherMode == 0)
+        addOwnStars(iStar);
+}
+
+// --- themed answer cards ----------------------------------------------------------------------
+
+void ChatRoomLarge::onThemedStart(int kind, const RoomMessage &message)
+{
+    ++m_iAnswersequence;
+    m_iAnswerKind = kind;
+    m_listAnswers.clear();
+    m_bAnswerSheetClosed = false;
+    m_strRightAnswer = message.textValue(QStringLiteral("rightanswer"));
+    // A card of an earlier question goes without its result.
+    replacePopup(m_pThemedResult, this);
+    replacePopup(m_pThemedCard, this);
+    OptionWidgetBigClass *card = nullptr;
+    if (kind == 2 && m_screen.screenMode == 1) {
+        QLabel *panel = seatArea();
+        card = new OptionWidgetBigClass(panel->width(), panel->height(), panel);
+        card->setAnswerMode(2, false);
+    } else {
+        const QSize size = popupSize();
+        card = new OptionWidgetBigClass(size.width(), size.height(), kind == 0 ? this : nullptr);
+        placePopup(card);
+        card->setAnswerMode(kind, true);
+    }
+    card->setOptions(message.intValue(QStringLiteral("optioncount")), m_strRightAnswer);
+    card->setIcon(ownIconIndex());
+    card->show();
+    if (kind != 0)
+        card->raise();
+    connect(card, &OptionWidgetBigClass::sigOwerAnswer, this, &ChatRoomLarge::close_option_widget_large);
+    m_pThemedCard = card;
+}
+
+void ChatRoomLarge::onThemedEnd()
+{
+    if (m_pThemedCard)
+        m_pThemedCard->stopCountDown();
+    replacePopup(m_pThemedCard, this);
+    replacePopup(m_pThemedResult, this);
+    openAnswerStatistics();
+}
+
+void ChatRoomLarge::onThemedClose(bool forgetRightAnswer)
+{
+    m_listAnswers.clear();
+    replacePopup(m_pThemedResult, this);
+    replacePopup(m_pThemedCard, this);
+    emptyPage(answerPage());
+    if (forgetRightAnswer)
+        m_strRightAnswer.clear();
+}
+
+void ChatRoomLarge::close_option_widget_large(bool bRight, QString strRightAnswer, QString strData)
+{
+    if (bRight)
+        addOwnScore();
+    m_bLastAnswerRight = bRight;
+    // The own answer, when it is the submit of this kind of card.
+    const QString domain = m_iAnswerKind == 1   ? QStringLiteral("orb")
+                           : m_iAnswerKind == 0 ? QStringLiteral("yoka")
+                                                : QStringLiteral("i-clicker");
+    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData, domain)) {
+        if (own->userAnswer == m_strRightAnswer) {
+            AnswerRecord record = *own;
+            record.userId = HttpInterFace::instance()->user_id;
+            m_listAnswers.append(record);
+        }
+    }
+    feedAnswerPage();
+    if (m_pThemedCard)
+        m_pThemedCard->stopCountDown();
+    replacePopup(m_pThemedCard, this);
+    replacePopup(m_pThemedResult, this);
+    const QSize size = popupSize();
+    auto *result = new AnswerHintPageBigClass(size.width(), size.height());
+    placePopup(result);
+    result->setAnswerMode(m_iAnswerKind);
+    result->showResult(bRight, strRightAnswer, strData);
+    result->show();
+    connect(result, &AnswerHintPageBigClass::sigClose, this, &ChatRoomLarge::close_answer_page_large);
+    m_pThemedResult = result;
+}
+
+void ChatRoomLarge::close_answer_page_large(QString)
+{
+    replacePopup(m_pThemedResult, this);
+    if (m_bLastAnswerRight) {
+        playOwnAward(StarAward, 0);
+        mediaPlayer()->play();
+        if (m_screen.teacherMode == 0)
+            addOwnStars(1);
+    } else if (m_screen.screenMode == 1) {
+        playOwnAward(BoomAward, 0);
+    } else {
+        // The boom pictures over the teacher's video.
+        playOwnAward(StarAward, 1);
+    }
+}
+
+void ChatRoomLarge::playOwnAward(int kind, int burstStyle)
+{
+    if (kind < 0 || kind >= AwardKinds) {
+        qWarning() << "award: no animation" << kind;
+        return;
+    }
+    if (m_screen.screenMode == 1) {
+        if (m_pOwnVideo)
+            m_pOwnVideo->playAward(kind);
+    } else if (m_pLargeVideo) {
+        m_pLargeVideo->setBurstStyle(burstStyle);
+        m_pLargeVideo->playBurst(kind);
+    }
+}
+
+void ChatRoomLarge::lottery_data_info_bigClass(const QString &data)
+{
+    qDebug().noquote() << "lottery_data_info" << RoomMessage::logged(data);
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+    const QJsonObject event = document.object();
+    if (!event.contains(QLatin1String("event_id")) ||
+        RoomMessage::intOf(event, QStringLiteral("event_id")) != 3001)
+        return;
+    const int giftIndex = RoomMessage::intOf(RoomMessage::objectOf(event, QStringLiteral("content")),
+                                             QStringLiteral("giftIndex"));
+    qDebug() << "giftIndex" << giftIndex;
+    const HttpInterFace *info = HttpInterFace::instance();
+    sendRoomMessage(QJsonObject{
+        {QStringLiteral("domain"), QStringLiteral("lotterytheme")},
+        {QStringLiteral("command"), QStringLiteral("submit")},
+        {QStringLiteral("content"), QJsonObject{{QStringLiteral("userId"), QString::number(info->user_id)},
+                                                {QStringLiteral("userName"), info->name}}}});
+    if (m_pSeniorLotteryPage)
+        m_pSeniorLotteryPage->hide();
+    // A prize the animations do not know plays nothing; the star stays.
+    playOwnAward(giftIndex, 0);
+    mediaPlayer()->play();
+    if (m_screen.teacherMode == 0)
+        addOwnStars(1);
+}
+
+void ChatRoomLarge::openAnswerStatistics()
+{
+    WebViewWidget *page = answerPage();
+    if (!page)
+        return;
+    QString address = RoomPageData::AnswerStatisticsPage;
+    if (m_iAnswerKind == 1)
+        address += QStringLiteral("?type=wbdr");
+    else if (m_iAnswerKind == 0)
+        address += QStringLiteral("?type=xyzd");
+    placePopup(page);
+    page->setFixedSize(popupSize());
+    page->loadUrl(RoomPageData::pageUrl(address));
+    page->show();
+    page->raise();
+}
+
+void ChatRoomLarge::onClicker(const RoomMessage &message)
+{
+    if (m_screen.teacherMode == 1) {
+        // The plain card over the seat area, as the seat rooms have it.
+        if (!message.hasCommand)
+            return;
+        if (message.command == QLatin1String("open")) {
+            ++m_iAnswersequence;
+            clickerOpen(message);
+        } else if (message.command == QLatin1String("end")) {
+            clickerEnd();
+        } else if (message.command == QLatin1String("close")) {
+            clickerClose();
+        } else if (message.command == QLatin1String("submit") && message.hasContent) {
+            clickerSubmit(message);
+        }
+        return;
+    }
+    if (message.command == QLatin1String("open"))
+        onThemedStart(2, message);
+    else if (message.command == QLatin1String("end"))
+        onThemedEnd();
+    else if (message.command == QLatin1String("close"))
+        onThemedClose(true);
+    else if (message.command == QLatin1String("submit") && message.hasContent)
+        clickerSubmit(message);
+}
+
+// --- praise, red packet, senior lottery, cheers, awards -----------------------------------------
+
+void ChatRoomLarge::onLikeStart()
+{
+    replacePopup(m_pClickPraise, this);
+    const QSize size = popupSize();
+    auto *praise = new ClickPraise(size.width(), size.height(), this);
+    if (m_screen.screenMode == 1) {
+        if (BoardView *board = currentBoard())
+            praise->setParent(board);
+        praise->move(size.width() - 120, size.height() - 520);
+    } else {
+        praise->setParent(m_pLargeVideo);
+        praise->move(size.width() - 220, size.height() - 520);
+    }
+    praise->show();
+    m_pClickPraise = praise;
+}
+
+void ChatRoomLarge::onLikeEnd()
+{
+    int clicks = 0;
+    if (m_pClickPraise)
+        clicks = m_pClickPraise->clickCount();
+    replacePopup(m_pClickPraise, this);
+    replacePopup(m_pClickPraiseStat, this);
+    const QSize size = popupSize();
+    m_pClickPraiseStat = new ClickPraiseStat(size.width(), size.height());
+    placePopup(m_pClickPraiseStat);
+    m_pClickPraiseStat->show();
+    m_pClickPraiseStat->setCount(clicks);
+    QPointer<ClickPraiseStat> total = m_pClickPraiseStat;
+    QTimer::singleShot(PraiseTotalMs, this, [this, total] {
+        if (total && total == m_pClickPraiseStat)
+            discard(m_pClickPraiseStat);
+    });
+    const HttpInterFace *data = HttpInterFace::instance();
+    sendRoomMessage(QJsonObject{
+        {QStringLiteral("domain"), QStringLiteral("like")},
+        {QStringLiteral("command"), QStringLiteral("submit")},
+        {QStringLiteral("content"), QJsonObject{{QStringLiteral("likecount"), clicks},
+                                                {QStringLiteral("userId"), QString::number(data->user_id)},
+                                                {QStringLiteral("userName"), data->name}}}});
+}
+
+void ChatRoomLarge::onRedPacketStart(const RoomMessage &message)
+{
+    const int mode = message.intValue(QStringLiteral("mode"));
+    const int offered = message.intValue(QStringLiteral("starcount"));
+    if (offered < 0)
+        qWarning() << "red packet: a negative star count" << offered << "reads as 0";
+    m_iRedPacketStars = redPacketStars(mode, qMax(0, offered), m_iRedPacketStars);
+    replacePopup(m_pRedPacketWgt, this);
+    const QSize size = popupSize();
+    m_pRedPacketWgt = new RedPacketWgt(size.width(), size.height());
+    placePopup(m_pRedPacketWgt);
+    m_pRedPacketWgt->show();
+    m_pRedPacketWgt->setStarCount(m_iRedPacketStars);
+    connect(m_pRedPacketWgt, &RedPacketWgt::sigClose, this, &ChatRoomLarge::slotRedPacketWgtClose);
+}
+
+void ChatRoomLarge::slotRedPacketWgtClose()
+{
+    replacePopup(m_pRedPacketWgt, this);
+    if (m_screen.screenMode == 1) {
+        if (m_pOwnVideo)
+            m_pOwnVideo->playAward(StarAward);
+    } else if (m_pLargeVideo) {
+        m_pLargeVideo->playShake();
+    }
+    mediaPlayer()->play();
+    if (m_screen.teacherMode == 0)
+        addOwnStars(m_iRedPacketStars);
+}
+
+void ChatRoomLarge::onLotteryThemeStart(const RoomMessage &message)
+{
+    m_iSeniorLotteryIndex = message.intValue(QStringLiteral("currentindex"));
+    if (!m_pSeniorLotteryPage) {
+        const QSize size = popupSize();
+        m_pSeniorLotteryPage = new WebViewWidget(size.width(), size.height(), this);
+        m_pSeniorLotteryPage->setObjectName(QStringLiteral("ChatRoomLarge_SeniorLottery"));
+        connect(m_pSeniorLotteryPage, &WebViewWidget::sigWebData, this,
+                &ChatRoomLarge::lottery_data_info_bigClass);
+        connect(m_pSeniorLotteryPage, &WebViewWidget::sigLoadFinished, this, [this](bool) {
+            WebViewWidget *page = m_pSeniorLotteryPage;
+            if (page && page->view() && page->view()->url().isLocalFile())
+                page->runJavaScript(LobbyPageCalls::getSeniorLotteryInfo(
+                    compact(QJsonObject{{QStringLiteral("type"), m_iSeniorLotteryIndex}})));
+        });
+    }
+    WebViewWidget *page = m_pSeniorLotteryPage;
+    page->setFixedSize(popupSize());
+    placePopup(page);
+    page->show();
+    page->raise();
+    page->loadUrl(RoomPageData::pageUrl(QStringLiteral("lottery/index.html#/seniorLottery")));
+}
+
+void ChatRoomLarge::onLotteryThemeEnd()
+{
+    emptyPage(m_pSeniorLotteryPage);
+}
+
+void ChatRoomLarge::onShowStart(const RoomMessage &message)
+{
+    m_i666Theme = message.intValue(QStringLiteral("currentindex"));
+    qDebug() << "m_i666Theme" << m_i666Theme;
+    replacePopup(m_pWgt666, this);
+    const QSize size = popupSize();
+    m_pWgt666 = new Wgt666(size.width(), size.height());
+    placePopup(m_pWgt666);
+    m_pWgt666->setTheme(m_i666Theme);
+    m_pWgt666->show();
+    mediaPlayer()->play();
+}
+
+void ChatRoomLarge::onAward(const RoomMessage &message)
+{
+    const QString mode = message.textValue(QStringLiteral("mode"));
+    const int kind = message.intValue(QStringLiteral("award_index"));
+    const bool known = kind >= 0 && kind < AwardKinds;
+    if (!known)
+        qWarning() << "award: no animation" << kind << "; the star stays";
+    const bool all = mode == QLatin1String("all");
+    if (m_screen.screenMode == 1) {
+        if (known) {
+            const bool sound =
+                all ? playClassAward(kind) : playStudentAward(message.idValue(QStringLiteral("uid")), kind);
+            if (sound)
+                mediaPlayer()->play();
+        }
+    } else if (all) {
+        if (known && m_pLargeVideo) {
+            m_pLargeVideo->setBurstStyle(0);
+            m_pLargeVideo->playBurst(kind);
+        }
+        mediaPlayer()->play();
+    }
+    // The whole class's award is a star each while the teacher does not give them by hand.
+    if (all && m_screen.teacherMode == 0)
+        addOwnStars(1);
+}
+
+void ChatRoomLarge::closeLargePopups()
+{
+    m_bLastAnswerRight = false;
+    closeKnockStar();
+    if (m_pThemedCard)
+        m_pThemedCard->stopCountDown();
+    replacePopup(m_pThemedCard, this);
+    replacePopup(m_pThemedResult, this);
+    replacePopup(m_pClickPraise, this);
+    replacePopup(m_pClickPraiseStat, this);
+    replacePopup(m_pRedPacketWgt, this);
+    replacePopup(m_pFeedbackWgt, this);
+    replacePopup(m_pWgt666, this);
+    emptyPage(m_pSeniorLotteryPage);
+    m_iAnswerKind = 0;
+    m_iAnswersequence = 0;
+    m_iKnockStars = m_iKnockBombs = m_iKnockOthers = 0;
+    m_iRedPacketStars = 0;
+    m_iSeniorLotteryIndex = 0;
+    m_i666Theme = 0;
 }

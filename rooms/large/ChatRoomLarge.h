@@ -1,10 +1,22 @@
 #pragma once
 
+#include "activities/AnswerHintPageBigClass.h"
+#include "activities/ClickPraise.h"
+#include "activities/ClickPraiseStat.h"
+#include "activities/FeedbackWgt.h"
+#include "activities/KnockStarCountdown.h"
+#include "activities/KnockStarResu.h"
+#include "activities/KnockStarWgt.h"
+#include "activities/OptionWidgetBigClass.h"
+#include "activities/RedPacketWgt.h"
+#include "activities/Wgt666.h"
 #include "rooms/RoomIds.h"
 #include "rooms/ShareObjectReader.h"
 #include "rooms/large/OwnTotals.h"
 #include "rooms/large/ScreenLayout.h"
 #include "rooms/seats/SeatRoomBase.h"
+
+#include <QPointer>
 
 class QLabel;
 class QStackedWidget;
@@ -55,11 +67,11 @@ public:
 
     // The student's own totals, each published at the own entry of its list and shown.
     // Stars won (the tiles, the large video, the own seats and the reward strip).
-    void addOwnStars(int stars);
+    virtual void addOwnStars(int stars);
     // Likes given in a praise (the large video and the teacher tile).
     void sendLikeCount(int likes);
     // A right answer: the points of the question now asked (the large video and the score badge).
-    void addOwnScore();
+    virtual void addOwnScore();
     const OwnTotals &ownTotals() const { return m_totals; }
     // The number of the question now asked ("answersequence"; each answer card adds one).
     int answerSequence() const { return m_iAnswersequence; }
@@ -70,9 +82,29 @@ public:
     // The head pictures of the online seats, in seat order, on the large video.
     void refreshHeadIcons();
 
+    // The award animations: 0 thumbs-up .. 6 boom.
+    static constexpr int AwardKinds = 7;
+    static constexpr int StarAward = 5;
+    static constexpr int BoomAward = 6;
+    // What a red packet offers: mode 0 the stars named, mode 1 one to that many at random (none
+    // when there are none to draw from), any other mode what the last packet offered.
+    static int redPacketStars(int mode, int starCount, int previous);
+
 public slots:
     // The audio button opens (checked) or closes the help panel.
     void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
+    // The knock-star countdown ended: the game with the kept counts.
+    void slotKnockStarCountdown();
+    // The knock-star game is over: the result, the room hears the hits, the stars are the student's.
+    void slotKnockStarClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3);
+    // The red packet was opened (or timed out): its stars are the student's.
+    void slotRedPacketWgtClose();
+    // The themed card reported the student's answer: its result page over the card's place.
+    void close_option_widget_large(bool bRight, QString strRightAnswer, QString strData);
+    // The themed result page closed: the star (and a star more in teacher mode 0) or the boom.
+    void close_answer_page_large(QString strData);
+    // The senior lottery page reports the prize (event 3001): the room hears it, the prize plays.
+    void lottery_data_info_bigClass(const QString &data);
 
 protected:
     ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Large; }
@@ -114,6 +146,45 @@ protected:
     void user_offline(uint uid, int reason) override;
     void first_Local_video_frame(int width, int height, int elapsed) override;
 
+    // The domains of the large-class window, in the order they are tested.
+    RoomDispatch dispatchTable() override;
+    // Where the large-class pop-ups go: in a board layout (screen mode 1) over the board shown, with
+    // the board area's size; else over the teacher's large video under the title bar, with the
+    // window's size less the title bar.
+    QSize popupSize() const;
+    void placePopup(QWidget *popup);
+    // The countdown beside the score badge.
+    QPoint countdownPosition() const override;
+    // The ranking lies where the pop-ups do.
+    QWidget *tableHost(QRect *area) const override;
+    // The statistics page of the current answer kind.
+    void openAnswerStatistics();
+
+    // The award animation of kind on the own tile (board layout) or as a burst of that style over
+    // the teacher's video; an unknown kind plays nothing (logged).
+    void playOwnAward(int kind, int burstStyle);
+    bool m_bLastAnswerRight = false;
+    // The kind of the current themed card: 0 smash-egg ("yoka"), 1 dig-treasure ("orb"), 2 plain.
+    int m_iAnswerKind = 0;
+    // The knock-star counts of the coming game, the red packet's stars.
+    int m_iKnockStars = 0;
+    int m_iKnockBombs = 0;
+    int m_iKnockOthers = 0;
+    int m_iRedPacketStars = 0;
+    int m_iSeniorLotteryIndex = 0;
+    int m_i666Theme = 0;
+    QPointer<OptionWidgetBigClass> m_pThemedCard;
+    QPointer<AnswerHintPageBigClass> m_pThemedResult;
+    QPointer<KnockStarCountdown> m_pKnockStarCountdown;
+    QPointer<KnockStarWgt> m_pKnockStarWgt;
+    QPointer<KnockStarResu> m_pKnockStarResu;
+    QPointer<ClickPraise> m_pClickPraise;
+    QPointer<ClickPraiseStat> m_pClickPraiseStat;
+    QPointer<RedPacketWgt> m_pRedPacketWgt;
+    QPointer<FeedbackWgt> m_pFeedbackWgt;
+    QPointer<Wgt666> m_pWgt666;
+    QPointer<WebViewWidget> m_pSeniorLotteryPage;
+
     ScreenLayout::State m_screen;
 
 private:
@@ -125,6 +196,23 @@ private:
     void applyCountList(OwnTotals::Kind kind, const ShareObjectReader::CountList &list);
     void publish(OwnTotals::Kind kind, const std::optional<OwnTotals::Update> &update);
     void showOwnTotal(OwnTotals::Kind kind);
+    // The large-class rows.
+    void onRobstarStart(const RoomMessage &message);
+    void onRobstarEnd();
+    void onThemedStart(int kind, const RoomMessage &message);
+    void onThemedEnd();
+    void onThemedClose(bool forgetRightAnswer);
+    void onLikeStart();
+    void onLikeEnd();
+    void onRedPacketStart(const RoomMessage &message);
+    void onLotteryThemeStart(const RoomMessage &message);
+    void onLotteryThemeEnd();
+    void onShowStart(const RoomMessage &message);
+    void onAward(const RoomMessage &message);
+    void onClicker(const RoomMessage &message);
+    // The pop-ups of this class closed without a result; the knock-star game's pieces.
+    void closeLargePopups();
+    void closeKnockStar();
 
     QStackedWidget *m_pMainStack = nullptr;
     QWidget *m_pClassroomPage = nullptr;

@@ -475,7 +475,6 @@ void SeatRoomBase::resetRoom(bool)
     resetHandUp();
     ++m_iTestStatisticRequest;
     closeTestStatistic();
-    m_iIconIndex = 1;
     m_bOthersAudioMuted = false;
     m_pHeadPicker->closePicker();
     if (m_pOutTestBtn)
@@ -550,239 +549,6 @@ void SeatRoomBase::resetHandUp()
     }
 }
 
-// --- room state -------------------------------------------------------------------------------
-
-void SeatRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
-                                    const QString &uid, const QString &key, const QString &text)
-{
-    const bool fetched = delivery == ShareKeyRouter::Delivery::Fetched;
-    switch (target) {
-    case ShareKeyRouter::Target::OutTest:
-        if (const std::optional<bool> status = ShareObjectReader::outTestStatus(text)) {
-            qDebug() << "out_test status:" << *status;
-            // A false status leaves the button as it is.
-            if (*status && m_pOutTestBtn)
-                m_pOutTestBtn->show();
-        }
-        return;
-    case ShareKeyRouter::Target::Header:
-        if (fetched) {
-            vParseHeaderIconData(text);
-        } else if (const std::optional<ShareObjectReader::HeaderIcon> icon =
-                       ShareObjectReader::headerEntry(text)) {
-            setHeaderIcon(icon->uid, icon->icon);
-        }
-        return;
-    default:
-        ClassRoomBase::applyShareObject(target, delivery, uid, key, text);
-        // The page a room info shows comes up under an open picker.
-        if (target == ShareKeyRouter::Target::RoomInfo)
-            m_pHeadPicker->raisePicker();
-        return;
-    }
-}
-
-void SeatRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
-{
-    qDebug().noquote() << "classroominfo strMes:" << MemberListReader::logged(text);
-    const std::optional<RoomInfo::Words> words = RoomInfo::wordsFor(key);
-    if (!words)
-        return;
-    const std::optional<RoomInfo> info = RoomInfo::read(text, ShareKeyRouter::Delivery::Live, *words);
-    if (!info || !info->isObject)
-        return;
-    if (info->rest)
-        applyRoomRest(key, *info->rest, ShareKeyRouter::Delivery::Live);
-    BoardArea *area = boardArea();
-    if (info->page == RoomInfo::Page::Board) {
-        switchBoardPage(false);
-        if (area) {
-            area->showBoardPage();
-            area->board()->setBoardMode(words->boardKey);
-        }
-        if (liveBoardAsksForPage(key))
-            SocketHandler::instance()->getShareContent(words->boardKey, QStringLiteral("n"));
-        return;
-    }
-    if (info->page != RoomInfo::Page::Courseware)
-        return;
-    switchBoardPage(true);
-    if (area)
-        area->overlayBoard()->setBoardMode(words->coursewareWord);
-    if (!info->hasContent)
-        return;
-    const bool changed = info->docId != m_strDocId;
-    qDebug().noquote() << "strDocId" << MemberListReader::logged(info->docId);
-    m_iPageNum = info->pageNum;
-    m_iPageCount = info->pageCount;
-    m_iStepNum = info->stepNum;
-    m_iStepCount = info->stepCount;
-    if (changed) {
-        // The page reports itself loaded and then turns to the teacher's slide.
-        if (loadCourseware(info->docId))
-            m_strDocId = info->docId;
-        return;
-    }
-    jumpCoursewareSlide();
-    hidePagesForCourseware();
-    closeTestStatistic();
-    if (area) {
-        area->overlayBoard()->setBoardMode(words->coursewareWord);
-        area->overlayBoard()->switchPage(m_iPageNum);
-    }
-    discard(m_pHelpWidget);
-}
-
-bool SeatRoomBase::liveBoardAsksForPage(const QString &) const
-{
-    return true;
-}
-
-QString SeatRoomBase::coursewareBoardMode() const
-{
-    return QStringLiteral("ppt");
-}
-
-void SeatRoomBase::ppt_data_info(const QString &data)
-{
-    ClassRoomBase::ppt_data_info(data);
-    if (!RoomPageData::isLoadedReport(data))
-        return;
-    if (BoardArea *area = boardArea()) {
-        area->overlayBoard()->setBoardMode(coursewareBoardMode());
-        area->overlayBoard()->switchPage(m_iPageNum);
-    }
-}
-
-void SeatRoomBase::setMemberStarCount(uid_t member, int count)
-{
-    // Every seat of the member, wherever it sits: the count follows the student, not the place.
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && RoomIds::matches(tile->uid(), member))
-            tile->setStarCount(count);
-    }
-    if (m_pStageVideo && m_uStageUid != RoomIds::None && m_uStageUid == member)
-        m_pStageVideo->setStarCount(count);
-}
-
-void SeatRoomBase::setOwnStarCount(int count)
-{
-    if (m_pOwnVideo)
-        m_pOwnVideo->setStarCount(count);
-}
-
-// --- head pictures ----------------------------------------------------------------------------
-
-void SeatRoomBase::vParseHeaderIconData(const QString &data)
-{
-    const HeadPickerHost::Applied applied = m_pHeadPicker->vParseHeaderIconData(data, RoomIds::ownUid());
-    for (const ShareObjectReader::HeaderIcon &icon : applied.icons)
-        setHeaderIcon(icon.uid, icon.icon);
-    if (applied.ownIcon)
-        ownIconChanged(*applied.ownIcon);
-}
-
-void SeatRoomBase::ownIconChanged(int icon)
-{
-    m_iIconIndex = icon;
-}
-
-void SeatRoomBase::close_head_selected_widget(int index)
-{
-    if (index < ShareObjectReader::FirstIcon || index > ShareObjectReader::LastIcon) {
-        qWarning() << "head picture: no picture" << index << ", nothing sent";
-        m_pHeadPicker->closePicker();
-        return;
-    }
-    QJsonObject entry;
-    entry.insert(QStringLiteral("uid"), QString::number(RoomIds::ownUid()));
-    entry.insert(QStringLiteral("icon"), QString::number(index));
-    SocketHandler::instance()->updateShareContent(
-        QStringLiteral("header"), ShareKind::List,
-        QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
-    if (StudentHeaderWidget *own = seat(0))
-        own->setAvatar(HeadSelecteWidget::picturePath(index), index);
-    m_pHeadPicker->closePicker();
-    ownIconChanged(index);
-    headIconsChanged();
-}
-
-// --- members and seats ------------------------------------------------------------------------
-
-void SeatRoomBase::memberAdded(const MemberRecord &member)
-{
-    // The seat rooms receive no other student's video.
-    if (!RoomIds::isOwn(member.agoraId))
-        AgoraRtcEngineInterface::instance()->muteRemoteVideo(member.agoraId, true);
-}
-
-std::optional<MemberRecord> SeatRoomBase::ownMemberRecord() const
-{
-    const HttpInterFace *data = HttpInterFace::instance();
-    return MemberRecord{RoomIds::ownUid(), data->user_id, data->name};
-}
-
-void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &member, SeatCause cause)
-{
-    StudentHeaderWidget *tile = seat(place.tile);
-    if (!tile)
-        return;
-    const int number = MemberTable::rosterNumber(HttpInterFace::instance()->enterRoomUsers, member,
-                                                 MemberTable::RosterKey::UserId);
-    tile->setName(MemberTable::seatName(number, member.name));
-    tile->setOnline(true);
-    tile->setOccupied(true);
-    tile->setUid(member.agoraId);
-    if (cause == SeatCause::Rejoin && tile->isOnStage()) {
-        // On the board the seat stays where the teacher put it.
-        tile->show();
-        return;
-    }
-    if (tile->parentWidget() != m_pSeatArea)
-        tile->setParent(m_pSeatArea);
-    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
-    tile->move(position);
-    tile->setHomePosition(position);
-    if (cause != SeatCause::Rejoin) {
-        tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-        tile->setAudioOpen(false);
-    }
-    tile->show();
-}
-
-void SeatRoomBase::freeSeat(int index, uid_t formerMember)
-{
-    if (formerMember != RoomIds::None && !RoomIds::isOwn(formerMember))
-        AgoraRtcEngineInterface::instance()->muteRemoteVideo(formerMember, true);
-    if (formerMember != RoomIds::None && formerMember == m_uStageUid)
-        clearStage();
-    StudentHeaderWidget *tile = seat(index);
-    if (!tile)
-        return;
-    tile->setOnline(false);
-    tile->setOnStage(false);
-    tile->setOccupied(false);
-    tile->setAudioOpen(false);
-    tile->setSpeaking(false);
-    tile->setUid(StudentHeaderWidget::NoUid);
-    if (tile->parentWidget() != m_pSeatArea)
-        tile->setParent(m_pSeatArea);
-    tile->move(tile->homePosition());
-    tile->hide();
-}
-
-void SeatRoomBase::placeSeat(const SeatBook::Seat &place)
-{
-    StudentHeaderWidget *tile = seat(place.tile);
-    if (!tile || place.position < 0 || place.position >= SeatCount)
-        return;
-    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
-    tile->setHomePosition(position);
-    // A seat on the board goes to its new home when the teacher takes it down.
-    if (!tile->isOnStage())
-        tile->move(position);
-}
-
 // --- the seat rooms' rows ---------------------------------------------------------------------
 
 RoomDispatch::Domain SeatRoomBase::headerMoveRow()
@@ -830,6 +596,17 @@ RoomDispatch::Domain SeatRoomBase::testStatisticRow()
               ++m_iTestStatisticRequest;
               closeTestStatistic();
           }}});
+}
+
+QVector<RoomDispatch::Domain> SeatRoomBase::teacherCommandRows()
+{
+    return {audioRow(), classRow(),   responderRow(), headerMoveRow(), headerPkRow(),
+            timerRow(), rostrumRow(), videoMoveRow(), lotteryRow(),    rewardStatisticsRow()};
+}
+
+QVector<RoomDispatch::Domain> SeatRoomBase::closingRows()
+{
+    return {outTestRow(), testStatisticRow(), gameRow(), penRow()};
 }
 
 void SeatRoomBase::onHeaderMove(const RoomMessage &message)
@@ -981,9 +758,11 @@ void SeatRoomBase::clearStage()
 {
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
     const uid_t previous = m_uStageUid;
-    rtc->muteRemoteAudio(previous, true);
-    rtc->muteRemoteVideo(previous, true);
-    rtc->setRemoteCanvas(previous, nullptr);
+    if (previous != RoomIds::None && !RoomIds::isOwn(previous)) {
+        rtc->muteRemoteAudio(previous, true);
+        rtc->muteRemoteVideo(previous, true);
+        rtc->setRemoteCanvas(previous, nullptr);
+    }
     hideStageTile();
     if (m_pStageVideo)
         m_pStageVideo->setVideoVisible(false);
@@ -1277,6 +1056,239 @@ void SeatRoomBase::hand_time_out()
     }
     if (m_pHandUpTimer)
         m_pHandUpTimer->stop();
+}
+
+// --- room state -------------------------------------------------------------------------------
+
+void SeatRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                                    const QString &uid, const QString &key, const QString &text)
+{
+    const bool fetched = delivery == ShareKeyRouter::Delivery::Fetched;
+    switch (target) {
+    case ShareKeyRouter::Target::OutTest:
+        if (const std::optional<bool> status = ShareObjectReader::outTestStatus(text)) {
+            qDebug() << "out_test status:" << *status;
+            // A false status leaves the button as it is.
+            if (*status && m_pOutTestBtn)
+                m_pOutTestBtn->show();
+        }
+        return;
+    case ShareKeyRouter::Target::Header:
+        if (fetched) {
+            vParseHeaderIconData(text);
+        } else if (const std::optional<ShareObjectReader::HeaderIcon> icon =
+                       ShareObjectReader::headerEntry(text)) {
+            setHeaderIcon(icon->uid, icon->icon);
+        }
+        return;
+    default:
+        ClassRoomBase::applyShareObject(target, delivery, uid, key, text);
+        // The page a room info shows comes up under an open picker.
+        if (target == ShareKeyRouter::Target::RoomInfo)
+            m_pHeadPicker->raisePicker();
+        return;
+    }
+}
+
+void SeatRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
+{
+    qDebug().noquote() << "classroominfo strMes:" << MemberListReader::logged(text);
+    const std::optional<RoomInfo::Words> words = RoomInfo::wordsFor(key);
+    if (!words)
+        return;
+    const std::optional<RoomInfo> info = RoomInfo::read(text, ShareKeyRouter::Delivery::Live, *words);
+    if (!info || !info->isObject)
+        return;
+    if (info->rest)
+        applyRoomRest(key, *info->rest, ShareKeyRouter::Delivery::Live);
+    BoardArea *area = boardArea();
+    if (info->page == RoomInfo::Page::Board) {
+        switchBoardPage(false);
+        if (area) {
+            area->showBoardPage();
+            area->board()->setBoardMode(words->boardKey);
+        }
+        if (liveBoardAsksForPage(key))
+            SocketHandler::instance()->getShareContent(words->boardKey, QStringLiteral("n"));
+        return;
+    }
+    if (info->page != RoomInfo::Page::Courseware)
+        return;
+    switchBoardPage(true);
+    if (area)
+        area->overlayBoard()->setBoardMode(words->coursewareWord);
+    if (!info->hasContent)
+        return;
+    const bool changed = info->docId != m_strDocId;
+    qDebug().noquote() << "strDocId" << MemberListReader::logged(info->docId);
+    m_iPageNum = info->pageNum;
+    m_iPageCount = info->pageCount;
+    m_iStepNum = info->stepNum;
+    m_iStepCount = info->stepCount;
+    if (changed) {
+        // The page reports itself loaded and then turns to the teacher's slide.
+        if (loadCourseware(info->docId))
+            m_strDocId = info->docId;
+        return;
+    }
+    jumpCoursewareSlide();
+    hidePagesForCourseware();
+    closeTestStatistic();
+    if (area) {
+        area->overlayBoard()->setBoardMode(words->coursewareWord);
+        area->overlayBoard()->switchPage(m_iPageNum);
+    }
+    discard(m_pHelpWidget);
+}
+
+bool SeatRoomBase::liveBoardAsksForPage(const QString &) const
+{
+    return true;
+}
+
+QString SeatRoomBase::coursewareBoardMode() const
+{
+    return QStringLiteral("ppt");
+}
+
+void SeatRoomBase::ppt_data_info(const QString &data)
+{
+    ClassRoomBase::ppt_data_info(data);
+    if (!RoomPageData::isLoadedReport(data))
+        return;
+    if (BoardArea *area = boardArea()) {
+        area->overlayBoard()->setBoardMode(coursewareBoardMode());
+        area->overlayBoard()->switchPage(m_iPageNum);
+    }
+}
+
+void SeatRoomBase::setMemberStarCount(uid_t member, int count)
+{
+    // Every seat of the member, wherever it sits: the count follows the student, not the place.
+    for (StudentHeaderWidget *tile : m_seats) {
+        if (tile && RoomIds::matches(tile->uid(), member))
+            tile->setStarCount(count);
+    }
+    if (m_pStageVideo && m_uStageUid != RoomIds::None && m_uStageUid == member)
+        m_pStageVideo->setStarCount(count);
+}
+
+void SeatRoomBase::setOwnStarCount(int count)
+{
+    if (m_pOwnVideo)
+        m_pOwnVideo->setStarCount(count);
+}
+
+// --- head pictures ----------------------------------------------------------------------------
+
+void SeatRoomBase::vParseHeaderIconData(const QString &data)
+{
+    const HeadPickerHost::Applied applied = m_pHeadPicker->vParseHeaderIconData(data, RoomIds::ownUid());
+    for (const ShareObjectReader::HeaderIcon &icon : applied.icons)
+        setHeaderIcon(icon.uid, icon.icon);
+    if (applied.ownIcon)
+        ownIconChanged(*applied.ownIcon);
+}
+
+void SeatRoomBase::ownIconChanged(int icon)
+{
+    m_iIconIndex = icon;
+}
+
+void SeatRoomBase::close_head_selected_widget(int index)
+{
+    if (index < ShareObjectReader::FirstIcon || index > ShareObjectReader::LastIcon) {
+        qWarning() << "head picture: no picture" << index << ", nothing sent";
+        m_pHeadPicker->closePicker();
+        return;
+    }
+    QJsonObject entry;
+    entry.insert(QStringLiteral("uid"), QString::number(RoomIds::ownUid()));
+    entry.insert(QStringLiteral("icon"), QString::number(index));
+    SocketHandler::instance()->updateShareContent(
+        QStringLiteral("header"), ShareKind::List,
+        QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+    if (StudentHeaderWidget *own = seat(0))
+        own->setAvatar(HeadSelecteWidget::picturePath(index), index);
+    m_pHeadPicker->closePicker();
+    ownIconChanged(index);
+    headIconsChanged();
+}
+
+// --- members and seats ------------------------------------------------------------------------
+
+void SeatRoomBase::memberAdded(const MemberRecord &member)
+{
+    // The seat rooms receive no other student's video.
+    if (!RoomIds::isOwn(member.agoraId))
+        AgoraRtcEngineInterface::instance()->muteRemoteVideo(member.agoraId, true);
+}
+
+std::optional<MemberRecord> SeatRoomBase::ownMemberRecord() const
+{
+    const HttpInterFace *data = HttpInterFace::instance();
+    return MemberRecord{RoomIds::ownUid(), data->user_id, data->name};
+}
+
+void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &member, SeatCause cause)
+{
+    StudentHeaderWidget *tile = seat(place.tile);
+    if (!tile)
+        return;
+    const int number = MemberTable::rosterNumber(HttpInterFace::instance()->enterRoomUsers, member,
+                                                 MemberTable::RosterKey::UserId);
+    tile->setName(MemberTable::seatName(number, member.name));
+    tile->setOnline(true);
+    tile->setOccupied(true);
+    tile->setUid(member.agoraId);
+    if (cause == SeatCause::Rejoin && tile->isOnStage()) {
+        // On the board the seat stays where the teacher put it.
+        tile->show();
+        return;
+    }
+    if (tile->parentWidget() != m_pSeatArea)
+        tile->setParent(m_pSeatArea);
+    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
+    tile->move(position);
+    tile->setHomePosition(position);
+    if (cause != SeatCause::Rejoin) {
+        tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
+        tile->setAudioOpen(false);
+    }
+    tile->show();
+}
+
+void SeatRoomBase::freeSeat(int index, uid_t formerMember)
+{
+    if (formerMember != RoomIds::None && !RoomIds::isOwn(formerMember))
+        AgoraRtcEngineInterface::instance()->muteRemoteVideo(formerMember, true);
+    if (formerMember != RoomIds::None && formerMember == m_uStageUid)
+        clearStage();
+    StudentHeaderWidget *tile = seat(index);
+    if (!tile)
+        return;
+    tile->setOnline(false);
+    tile->setOnStage(false);
+    tile->setOccupied(false);
+    tile->setAudioOpen(false);
+    tile->setSpeaking(false);
+    tile->setUid(StudentHeaderWidget::NoUid);
+    if (tile->parentWidget() != m_pSeatArea)
+        tile->setParent(m_pSeatArea);
+    tile->move(tile->homePosition());
+    tile->hide();
+}
+
+void SeatRoomBase::placeSeat(const SeatBook::Seat &place)
+{
+    StudentHeaderWidget *tile = seat(place.tile);
+    if (!tile || place.position < 0 || place.position >= SeatCount)
+        return;
+    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
+    tile->setHomePosition(position);
+    // A seat on the board goes to its new home when the teacher takes it down.
+    if (!tile->isOnStage())
+        tile->move(position);
 }
 
 void SeatRoomBase::teacherLeft()

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <array>
 
-class HeadPickerHost;
 class PrimerTestWidget;
+class HeadPickerHost;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -59,6 +59,8 @@ public:
 
     bool othersAudioMuted() const { return m_bOthersAudioMuted; }
 
+    // The answer card over the seat area, with the own head picture for the answer.
+    void openOptionWidget(int optionCount, const QString &rightAnswer) override;
     // The avatar list ("header", fetched): every listed head picture on its member's seats, the
     // student's own number kept; the first list without the student's picture (or the empty
     // text) offers the picker.
@@ -66,8 +68,6 @@ public:
     // The student's own head-picture number (1 to 24).
     int ownIconIndex() const { return m_iIconIndex; }
     HeadPickerHost *headPicker() const { return m_pHeadPicker; }
-    // The answer card over the seat area, with the own head picture for the answer.
-    void openOptionWidget(int optionCount, const QString &rightAnswer) override;
 
 public slots:
     // The out-of-class test button opens the test window (one at a time).
@@ -78,8 +78,8 @@ public slots:
     void hand_time_out();
     // The test statistic panel's close button.
     void close_test_statistic();
-    // The student chose head picture index (1 to 24): the room's "header" object and the own seat
-    // get it, and the answer card sends it from now on.
+    // The picker's choice: sent as the student's entry of "header", shown on the own seat; the
+    // picker goes.
     void close_head_selected_widget(int index);
 
 protected:
@@ -96,6 +96,12 @@ protected:
     RoomDispatch::Domain outTestRow();
     // "in_test_statistic": the class's test statistic panel over the board ("open", "close").
     RoomDispatch::Domain testStatisticRow();
+    // The teacher's commands both seat rooms test in one run, in this order: "audio", "class",
+    // "responder", "header_move", "header_pk", "timer", "rostrum", "video_move", "lottery",
+    // "reward_statistics".
+    QVector<RoomDispatch::Domain> teacherCommandRows();
+    // And the last ones: "out_test", "in_test_statistic", "game", "pen".
+    QVector<RoomDispatch::Domain> closingRows();
 
     // The whole tree of a seat room from the pieces below, on the content host, with the window's
     // controls over everything else and the pen tools enabled (a class's set-up disables them).
@@ -183,8 +189,7 @@ protected:
     QJsonObject answerResultsForLoadedPage() const override;
     AnswerRules answerRules() const override;
     bool sendsUnreadableGameResult() const override { return true; }
-
-    // The test statistic panel and its dim layer, when open.
+    // The test statistic panel with its dim layer, when open.
     void closeTestStatistic();
 
     // The hand-up count-down over the button.
@@ -230,7 +235,8 @@ protected:
     void resetOwnIcon() { m_iIconIndex = 1; }
     // The seats' head pictures changed (a picture set, a seat left).
     virtual void headIconsChanged() {}
-    // The stage's student loses picture and voice; the stage tile hides.
+    // The stage tile's student is no longer shown: picture and voice muted, the video unbound, the
+    // tile hidden, that student's seats without voice.
     void clearStage();
 
     SeatRoomMetrics m_metrics;
@@ -238,8 +244,6 @@ protected:
     // The seconds the raised hand has left, and the label that counts them over the button.
     int m_iHandUpSeconds = HandUpSeconds;
     QPointer<QLabel> m_pHandUpLabel;
-    // The own head picture, which the answer card sends.
-    int m_iIconIndex = 1;
     // The test statistic panel on its own dim layer (the ranking has another).
     QPointer<PrimerTestWidget> m_pTestStatistic;
     QPointer<QWidget> m_pTestStatisticMask;
@@ -280,8 +284,9 @@ private:
     // What a free tile shows as its name.
     QString m_strTilePlaceholder;
     bool m_bOthersAudioMuted = false;
-    HeadPickerHost *m_pHeadPicker = nullptr;
     // Counts the test statistic's openings and what cancels one (a close, the class's end): a
     // panel is built only for the latest opening, in a running class.
     int m_iTestStatisticRequest = 0;
+    HeadPickerHost *m_pHeadPicker = nullptr;
+    int m_iIconIndex = 1;
 };

@@ -21,6 +21,16 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
     raise();
 }
 
+RoomDispatch ChatRoomSixTeen::dispatchTable()
+{
+    RoomDispatch table;
+    table.add(QVector<RoomDispatch::Domain>{videoRow(), awardRow()});
+    table.add(teacherCommandRows());
+    table.add(QVector<RoomDispatch::Domain>{drawRemoveRow(), clickerRow()});
+    table.add(closingRows());
+    return table;
+}
+
 QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
 {
     const QString single = QStringLiteral("1");
@@ -28,30 +38,4 @@ QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
             {QStringLiteral("starcount"), single},
             {QStringLiteral("theme"), single},
             {QStringLiteral("out_test"), single}};
-}
-
-RoomDispatch ChatRoomSixTeen::dispatchTable()
-{
-    RoomDispatch table;
-    table.add(QVector<RoomDispatch::Domain>{
-        videoRow(),
-        awardRow(),
-        audioRow(),
-        classRow(),
-        responderRow(),
-        headerMoveRow(),
-        headerPkRow(),
-        timerRow(),
-        rostrumRow(),
-        videoMoveRow(),
-        lotteryRow(),
-        rewardStatisticsRow(),
-        drawRemoveRow(),
-        clickerRow(),
-        outTestRow(),
-        testStatisticRow(),
-        gameRow(),
-        penRow(),
-    });
-    return table;
 }

@@ -101,26 +101,27 @@ public:
     using ChatRoomSixTeen::ownVideo;
     using ChatRoomSixTeen::penButton;
     using ChatRoomSixTeen::responder;
+    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::seat;
     using ChatRoomSixTeen::seatArea;
-    using ChatRoomSixTeen::seatOf;
+    using ChatRoomSixTeen::seatBook;
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::timer_out;
     using ChatRoomSixTeen::undoButton;
 
-    // Seats a classmate: its tile, present or gone, with stars.
-    StudentHeaderWidget *seatMember(uid_t uid, const QString &name, bool online, int stars)
+    // The classmates of the member list on their seats: present or gone, with stars.
+    void seatClassmates()
     {
-        // The room's own way in: the member table and a seat with its tile.
-        member_join(QString::number(int(uid) - 100), name, QString::number(uid), QStringLiteral("STUDENT"));
-        StudentHeaderWidget *tile = seat(seatOf(uid));
-        tile->setName(name);
-        tile->setOnline(online);
-        tile->setOccupied(true);
-        tile->setUid(uid);
-        tile->setStarCount(stars);
-        tile->show();
-        return tile;
+        room_member(QStringLiteral(R"([{"id":"1","name":"pupil 1","agoraId":"101","role":["STUDENT"]},)"
+                                   R"({"id":"2","name":"pupil 2","agoraId":"102","role":["STUDENT"]},)"
+                                   R"({"id":"3","name":"pupil 3","agoraId":"103","role":["STUDENT"]}])"));
+        const int stars[] = {4, 6, 1};
+        for (int i = 0; i < 3; ++i) {
+            StudentHeaderWidget *tile = seat(seatBook().tileOf(uid_t(101 + i)));
+            tile->setName(QStringLiteral("pupil %1").arg(i + 1));
+            tile->setOnline(i != 2);
+            tile->setStarCount(stars[i]);
+        }
     }
 
     QString where(const QWidget *widget) const
@@ -305,9 +306,7 @@ ProbeSixteen *TestSixteenDispatch::enterRoom()
     room->joinChannel();
     room->initBoardState(8);
     room->show();
-    room->seatMember(101, QStringLiteral("pupil 1"), true, 4);
-    room->seatMember(102, QStringLiteral("pupil 2"), true, 6);
-    room->seatMember(103, QStringLiteral("pupil 3"), false, 1);
+    room->seatClassmates();
     settle();
     m_server.clearReceived();
     simEngine()->clearCallLog();

@@ -228,6 +228,34 @@ void TestStubPages::answerStatisticsClose()
         evaluate(view, "document.getElementById('close').offsetParent === null").toBool(), 10000);
 }
 
+// The senior lottery records the theme it is given and reports a prize as the room reads it; the
+// statistics page records the class's command.
+void TestStubPages::seniorLotteryReportsThePrize()
+{
+    WebViewWidget view(640, 360);
+    view.show();
+    QVERIFY(load(view, QStringLiteral("lottery/index.html#/seniorLottery")));
+    QSignalSpy sent(&view, &WebViewWidget::sigWebData);
+    view.runJavaScript(LobbyPageCalls::getSeniorLotteryInfo(QStringLiteral(R"({"type":2})")));
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, "document.getElementById('gift').textContent").toString() ==
+                                 QLatin1String(R"({"type":2})"),
+                             10000);
+    evaluate(view, "window.__sendPrize(4)");
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+    const QJsonObject prize = QJsonDocument::fromJson(sent.first().first().toString().toUtf8()).object();
+    QCOMPARE(prize.value(QStringLiteral("event_id")).toInt(), 3001);
+    QCOMPARE(prize.value(QStringLiteral("content")).toObject().value(QStringLiteral("giftIndex")).toInt(), 4);
+
+    WebViewWidget statistics(640, 360);
+    statistics.show();
+    QVERIFY(load(statistics, RoomPageData::AnswerStatisticsPage + QStringLiteral("?type=xyzd")));
+    statistics.runJavaScript(LobbyPageCalls::getSendCommond());
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(statistics, "JSON.stringify(window.__calls)")
+                                 .toString()
+                                 .contains(QLatin1String("getSendCommond")),
+                             10000);
+}
+
 // Names and answers from the network are shown as text: markup in them makes no element.
 void TestStubPages::textsShowAsText()
 {

@@ -23,6 +23,7 @@ private slots:
     void gameBoxSendsOnlyAskedResults();
     void answerStatisticsClose_data();
     void answerStatisticsClose();
+    void seniorLotteryReportsThePrize();
     void textsShowAsText();
 
 private:

@@ -1,5 +1,9 @@
 #include "LobbyPage.h"
 
+#include "activities/GeneralListWidget.h"
+#include "activities/KnockStarCountdown.h"
+#include "activities/OptionWidget.h"
+#include "activities/OptionWidgetBigClass.h"
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
@@ -9,6 +13,8 @@
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
 #include "lobby/ZorvanelWebAppHandler.h"
+#include "lobby/dialogs/MessageWidget.h"
+#include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
@@ -16,6 +22,7 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/dispatch/PageScript.h"
 #include "tests/rooms/EngineCalls.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
@@ -24,9 +31,11 @@
 #include "tools/localservice/Scenario.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <atomic>
@@ -63,6 +72,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void layoutsThroughALesson();
+    void activitiesThroughALesson();
 
 private:
     QVariant evalInPage(const QString &script);
@@ -335,6 +345,123 @@ void TestE2eLarge::layoutsThroughALesson()
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
     QVERIFY(!m_room->isVisible());
     QVERIFY(!engine()->isInChannel());
+}
+
+namespace {
+
+bool inside(const QWidget *widget, const QWidget *ancestor)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QStringList callNames(WebViewWidget *page)
+{
+    QStringList names;
+    if (page && page->view())
+        for (const QJsonValue &call : recordedCalls(page->view()->page()))
+            names << call.toObject().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+} // namespace
+
+// The demo's large-class lesson with the large class's activities, played by the teacher side to
+// the real client: each activity where its layout puts it, the student's results going back, the
+// stars, and the teacher's end.
+void TestE2eLarge::activitiesThroughALesson()
+{
+    Scenario lesson;
+    QString error;
+    QVERIFY2(Scenario::load(QStringLiteral(LARGE_ACTIVITIES_SCENARIO), &lesson, &error), qPrintable(error));
+    MessageServer *server = m_service->messageServer();
+    server->addScenario(lesson);
+    server->clearReceived();
+    QVERIFY(!m_widget->isInClass());
+    QVERIFY(evalInPage(QStringLiteral("document.querySelector('#classList li[data-class-id=\"%1\"] "
+                                      "button.enter').click(); true")
+                           .arg(LargeClassId))
+                .toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(m_widget->chatRoomLarge() && m_widget->chatRoomLarge()->isVisible(),
+                             PageTimeout);
+    m_room = m_widget->chatRoomLarge();
+    auto *large = m_room->findChild<VideoWidgetLarge *>(QStringLiteral("ChatRoomLarge_LargeVideo"));
+    auto *own = m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
+    QVERIFY(large && own);
+    const int starsBefore = own->starCount();
+
+    // The video layout: the whole class's award bursts over the teacher's video and is a star; the
+    // ranking lies over the teacher's video.
+    QTRY_COMPARE_WITH_TIMEOUT(large->awardKind(), 5, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<GeneralListWidget *>() &&
+                                 inside(m_room->findChild<GeneralListWidget *>(), large),
+                             PageTimeout);
+    shoot(QStringLiteral("activities-1-ranking"));
+    QCOMPARE(own->starCount(), starsBefore + 1);
+
+    // The large-class layout: the knock-star countdown and the dig-treasure card over the board.
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<KnockStarCountdown *>(), PageTimeout);
+    QVERIFY(!inside(m_room->findChild<KnockStarCountdown *>(), large));
+    shoot(QStringLiteral("activities-2-knock-star"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<OptionWidgetBigClass *>(), 30000);
+    shoot(QStringLiteral("activities-3-orb"));
+    // The question's end: the statistics page of dig-treasure with the classmate's right answer.
+    WebViewWidget *answers = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (WebViewWidget *page : m_room->findChildren<WebViewWidget *>()) {
+                if (!page->isHidden() && page->view() &&
+                    page->view()->url().toString().endsWith(QLatin1String("answerStatistics?type=wbdr")))
+                    answers = page;
+            }
+            return answers && callNames(answers).contains(QStringLiteral("getAnserResult"));
+        }(),
+        PageTimeout);
+    // Teacher mode 0: the page is asked to send the class's command too.
+    QTRY_VERIFY_WITH_TIMEOUT(callNames(answers).contains(QStringLiteral("getSendCommond")), PageTimeout);
+    shoot(QStringLiteral("activities-4-statistics"));
+
+    // The praise's end: the total goes to the room (no press: 0).
+    const auto sentWith = [server](const char *text) {
+        for (const SocketFrame &frame : server->receivedOfType(SocketMsgType::SendRoomMessage)) {
+            if (frame.entryText(0).contains(QLatin1String(text)))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sentWith(R"({"command":"submit","content":{"likecount":0,"userId":"42")"),
+                             PageTimeout);
+
+    // The senior lottery gets its theme; its prize goes to the room, plays and is a star.
+    WebViewWidget *senior = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (senior = m_room->findChild<WebViewWidget *>(QStringLiteral("ChatRoomLarge_SeniorLottery"))) &&
+            callNames(senior).contains(QStringLiteral("getSeniorLotteryInfo")),
+        PageTimeout);
+    shoot(QStringLiteral("activities-5-senior-lottery"));
+    const int starsBeforePrize = own->starCount();
+    evaluate(senior->view()->page(), QStringLiteral("window.__sendPrize(2)"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sentWith(
+            R"({"command":"submit","content":{"userId":"42","userName":"Student"},"domain":"lotterytheme"})"),
+        PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(own->starCount(), starsBeforePrize + 1, PageTimeout);
+
+    // The group layout: the plain answer card over the seats.
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<OptionWidget *>(), 60000);
+    shoot(QStringLiteral("activities-6-group-card"));
+
+    // The teacher's end.
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<MessageWidget *>(), 60000);
+    shoot(QStringLiteral("activities-7-end"));
+    QTest::mouseClick(m_room->findChild<MessageWidget *>()->findChild<QPushButton *>(
+                          QStringLiteral("MessageWidget_SureBtn")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
+    QVERIFY(!m_room->isVisible());
 }
 
 QTEST_MAIN(TestE2eLarge)

@@ -621,14 +621,17 @@ QStringList recordedNames(WebViewWidget *page)
     return names;
 }
 
-// What the window shows and holds on entering a class, but the class clock.
+// What the window shows and holds on entering a class, but the class clock and the picker.
 QStringList entrySnapshot(QWidget *room)
 {
     QStringList lines = RoomSnapshot::widgets(room);
-    lines.erase(
-        std::remove_if(lines.begin(), lines.end(),
-                       [](const QString &line) { return line.contains(QLatin1String("_ClockLabel|")); }),
-        lines.end());
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &line) {
+                                   // The head-picture picker is offered once a window.
+                                   return line.contains(QLatin1String("_ClockLabel|")) ||
+                                          line.startsWith(QLatin1String("ChatRoomSixTeen/UserInfoBkg"));
+                               }),
+                lines.end());
     return lines;
 }
 
@@ -669,10 +672,14 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     const int statistics = m_service->apiService()->requests(ApiService::TestEndPath).size();
     ClassRoomBase *room = enterAndWaitForWindow(106, 6);
     QVERIFY(room);
-    // Later classes of that room get no lesson.
-    Scenario none;
-    none.rooms = lesson.rooms;
+    // Later classes of that room: the same class and classmates, no lesson.
+    Scenario none = lesson;
+    none.steps.clear();
     server->addScenario(none);
+    // The first tick announces the client and the room's state answers; then the window is as a
+    // class finds it on entry.
+    QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 1, PageTimeout);
+    QTest::qWait(300);
     // The room's stored state shows the whiteboard: the entry is complete once the board shows it.
     const auto roomStateShown = [room] {
         for (const QString &line : entrySnapshot(room)) {
@@ -762,6 +769,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     server->restartRoom(QStringLiteral("room-106"));
     QVERIFY(enterAndWaitForWindow(106, 6) == room);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);
+    QTest::qWait(300);
     RoomSnapshot::settle();
     QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
     const QStringList second = entrySnapshot(room);
