@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutexLocker>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QTransform>
 
@@ -51,11 +55,26 @@ void convertRect(const IVideoFrame &frame, const QRect &r, uchar *dst, int strid
 QMutex s_registryMutex;
 QHash<const void *, ImageVideo *> s_live;
 
-// Surfaces that got a frame and wait for their repaint to be asked. One queued call asks
-// every surface that got a frame meanwhile, so a burst of frames from the video thread
-// wakes the main thread once rather than once per frame.
+// Surfaces that got a frame and wait for their repaint to be asked. The surfaces repaint
+// together, a few milliseconds after the first frame of a batch and at most once a screen
+// refresh: the frames that the engine hands to many surfaces at nearly the same moment go
+// to the window system in one repaint, not in one each.
 QMutex s_repaintMutex;
 QVector<ImageVideo *> s_repaintDue;
+
+constexpr int kGatherMs = 3;
+QPointer<QTimer> s_repaintTimer;  // main thread only
+QElapsedTimer s_sinceLastRepaint; // main thread only
+
+int screenPeriodMs()
+{
+    static const int period = [] {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const qreal hz = screen ? screen->refreshRate() : 60.0;
+        return int(1000.0 / qBound<qreal>(30.0, hz > 0 ? hz : 60.0, 240.0));
+    }();
+    return period;
+}
 
 const void *handleOf(ImageVideo *video)
 {
@@ -154,11 +173,28 @@ void ImageVideo::requestRepaint()
     m_repaintDue = true;
     s_repaintDue.append(this);
     if (s_repaintDue.size() == 1)
-        QMetaObject::invokeMethod(qApp, &ImageVideo::repaintDueSurfaces, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, &ImageVideo::scheduleRepaint, Qt::QueuedConnection);
+}
+
+void ImageVideo::scheduleRepaint()
+{
+    if (!s_repaintTimer) {
+        s_repaintTimer = new QTimer(qApp);
+        s_repaintTimer->setSingleShot(true);
+        s_repaintTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(s_repaintTimer, &QTimer::timeout, &ImageVideo::repaintDueSurfaces);
+    }
+    if (s_repaintTimer->isActive())
+        return;
+    int wait = kGatherMs;
+    if (s_sinceLastRepaint.isValid())
+        wait = qMax(wait, int(screenPeriodMs() - s_sinceLastRepaint.elapsed()));
+    s_repaintTimer->start(wait);
 }
 
 void ImageVideo::repaintDueSurfaces()
 {
+    s_sinceLastRepaint.start();
     QVector<ImageVideo *> due;
     {
         QMutexLocker lock(&s_repaintMutex);

@@ -87,6 +87,7 @@ private:
     void applyCoverage();
     // Any thread: asks the main thread for a repaint, together with other surfaces' frames.
     void requestRepaint();
+    static void scheduleRepaint();
     static void repaintDueSurfaces();
     bool takePaintFrame(int *rotation);
     void convertPaintFrame();

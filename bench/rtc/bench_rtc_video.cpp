@@ -432,6 +432,8 @@ int main(int argc, char **argv)
         "  ratio client / bare at %d fps in windows: %.2f (the rest of the ratio above is what a window "
         "and its X server cost any video)\n",
         fps, windowMix > 0 ? perFrame / windowMix : 0.0);
+    std::printf("  ratio client / bare conversions and draws into window memory at %d fps: %.2f\n", fps,
+                windowDraws > 0 ? perFrame / windowDraws : 0.0);
     std::printf("  painted / delivered: %.3f (target >= 0.98)\n",
                 delivered ? double(painted) / delivered : 0.0);
     std::printf("  peak memory of the load (max RSS): %.1f MiB\n", usage.ru_maxrss / 1024.0);

@@ -7,8 +7,10 @@
 #include "platform/rtc/VideoFrameI420.h"
 
 #include "QueuedRecorder.h"
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSet>
 
 #include <QBackingStore>
@@ -19,6 +21,7 @@
 #include <libyuv/convert_argb.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -541,6 +544,93 @@ private slots:
         }
         const QString difference = differenceBeyondScaling(shot, expected, background.rgb());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Frames that many surfaces get at nearly the same moment are painted in one repaint of
+    // their window, and a flood of frames repaints no more often than the screen refreshes,
+    // with the last frame shown in the end.
+    void repaintsFollowTheScreen()
+    {
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            int windowUpdates = 0;
+            QObject *window = nullptr;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && watched != window)
+                    ++paints;
+                if (event->type() == QEvent::UpdateRequest && watched == window)
+                    ++windowUpdates;
+                return false;
+            }
+        } counter;
+        QWidget window;
+        counter.window = &window;
+        window.resize(400, 100);
+        const int count = 8;
+        std::vector<VideoRenderImpl *> renderers;
+        std::vector<ImageVideo *> surfaces;
+        for (int i = 0; i < count; ++i) {
+            auto *surface = new ImageVideo(3, &window);
+            surface->setGeometry(i * 48, 0, 48, 27);
+            surface->installEventFilter(&counter);
+            surfaces.push_back(surface);
+            renderers.push_back(new VideoRenderImpl(contextFor(surface)));
+        }
+        window.installEventFilter(&counter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+
+        const VideoFrameI420 blue = solidFrame(48, 27, Qt::blue);
+        const VideoFrameI420 red = solidFrame(48, 27, Qt::red);
+        counter.paints = counter.windowUpdates = 0;
+        std::thread burst([&] {
+            for (VideoRenderImpl *renderer : renderers)
+                renderer->deliverFrame(blue, 0, false);
+        });
+        burst.join();
+        QTRY_COMPARE(counter.paints, count);
+        QTest::qWait(50);
+        QCOMPARE(counter.paints, count);
+        QCOMPARE(counter.windowUpdates, 1);
+
+        // Frames to two surfaces every millisecond or so for 300 ms; the last one red.
+        counter.paints = 0;
+        std::atomic<bool> flooding{true};
+        std::atomic<int> delivered{0};
+        QElapsedTimer flooded;
+        flooded.start();
+        std::thread flood([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 300) {
+                renderers[0]->deliverFrame(blue, 0, false);
+                renderers[1]->deliverFrame(blue, 0, false);
+                delivered += 2;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            renderers[0]->deliverFrame(red, 0, false);
+            renderers[1]->deliverFrame(red, 0, false);
+            flooding = false;
+        });
+        while (flooding)
+            QTest::qWait(5);
+        flood.join();
+        const auto windowPixel = [&](int surface) {
+            const auto *store = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
+            return store ? store->pixel(surfaces[size_t(surface)]->geometry().center()) : QRgb(0);
+        };
+        QTRY_VERIFY(isRed(windowPixel(0)) && isRed(windowPixel(1)));
+        // Two surfaces, at most once a refresh, plus the first and the last frame.
+        const qreal hz = qBound<qreal>(30, window.screen()->refreshRate(), 240);
+        const int allowed = 2 * int(flooded.elapsed() * hz / 1000 + 2);
+        QVERIFY2(delivered > 2 * allowed, "the flood was too slow to tell");
+        QVERIFY2(counter.paints <= allowed,
+                 qPrintable(QStringLiteral("%1 paints, at most %2").arg(counter.paints).arg(allowed)));
+        for (VideoRenderImpl *renderer : renderers)
+            renderer->release();
     }
 
     void roundedPixmap()
