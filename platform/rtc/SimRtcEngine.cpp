@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace agora {
 namespace rtc {
 
@@ -851,9 +853,10 @@ void SimRtcEngine::volumeTick()
             if (it->present && !it->audioMuted && !m_mutedAudioPeers.contains(it.key()))
                 speakers.append({it.key(), unsigned(volumeAt(it.key(), tick))});
     }
-    int total = 0;
-    for (const AudioVolumeInfo &s : qAsConst(speakers))
-        total = qMax(total, int(s.volume));
+    // The loudest speaker first, as the vendor's engine orders them; the local speaker on a tie.
+    std::stable_sort(speakers.begin(), speakers.end(),
+                     [](const AudioVolumeInfo &a, const AudioVolumeInfo &b) { return a.volume > b.volume; });
+    const int total = int(speakers.first().volume);
     if (IRtcEngineEventHandler *h = handler())
         h->onAudioVolumeIndication(speakers.constData(), unsigned(speakers.size()), total);
 }

@@ -17,6 +17,7 @@
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
+#include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
@@ -32,8 +33,11 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -165,6 +169,8 @@ void TestE2eLesson::initTestCase()
     update.close();
     ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
 
+    // The media engine, as the client's start sets it up.
+    AgoraRtcEngineInterface::instance()->initialize();
     m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
     QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
 
@@ -180,6 +186,29 @@ void TestE2eLesson::initTestCase()
                            classObject(111, 1, 900, port),      classObject(120, 1, 0, port),
                            classObject(133, 3, 900, port),      classObject(141, 1, 900, m_closedPort),
                            classObject(142, 1, 900, m_latePort)};
+    // The sixteen-seat class's roster holds the classmates its lesson plays, as the demo's class does.
+    Scenario sixteen;
+    QString error;
+    QVERIFY2(Scenario::load(QStringLiteral(SIXTEEN_LESSON), &sixteen, &error), qPrintable(error));
+    for (int i = 0; i < m_classes.size(); ++i) {
+        QJsonObject c = m_classes.at(i).toObject();
+        if (c.value("class_id").toInt() != 106)
+            continue;
+        QJsonObject resource = c.value("resource").toObject();
+        QJsonObject info = resource.value("classRoomInfo").toObject();
+        QJsonArray users = info.value("users").toArray();
+        for (const QJsonValue &mate : sixteen.classmates) {
+            const QJsonObject m = mate.toObject();
+            users.append(QJsonObject{{"id", m.value("agoraId").toString().toInt()},
+                                     {"type", 3},
+                                     {"user_id", m.value("id").toString().toInt()},
+                                     {"user_name", m.value("name")}});
+        }
+        info.insert("users", users);
+        resource.insert("classRoomInfo", info);
+        c.insert("resource", resource);
+        m_classes.replace(i, c);
+    }
     ApiService *api = m_service->apiService();
     api->setData(
         ApiService::LoginPath,
@@ -635,6 +664,53 @@ QStringList entrySnapshot(QWidget *room)
     return lines;
 }
 
+// Puts the demo's RTC users of one of its channels into another channel of the engine, joining,
+// leaving and coming back as the demo has them; returns their uids, and in early those who are
+// there from the start.
+QList<uint> playDemoRtcUsers(agora::rtc::SimRtcEngine *rtc, const QString &from, const QString &to,
+                             QSet<uint> *early)
+{
+    QFile file(QStringLiteral(RTC_DEMO_SCRIPT));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonArray users;
+    QList<uint> uids;
+    const QJsonArray all = QJsonDocument::fromJson(file.readAll()).object().value("remoteUsers").toArray();
+    for (const QJsonValue &entry : all) {
+        QJsonObject user = entry.toObject();
+        if (!user.value("channels").toArray().contains(from))
+            continue;
+        user.insert("channels", QJsonArray{to});
+        const QJsonObject leaveIn = user.value("leaveIn").toObject();
+        user.insert("leaveIn",
+                    leaveIn.contains(from) ? QJsonObject{{to, leaveIn.value(from)}} : QJsonObject());
+        users.append(user);
+        uids << uint(user.value("uid").toInt());
+        if (user.value("joinAfterMs").toInt() < 1000)
+            early->insert(uids.last());
+    }
+    rtc->loadScript(QJsonObject{{"remoteUsers", users}});
+    return uids;
+}
+
+// The seat of a member, if the member has one.
+StudentHeaderWidget *seatOf(QWidget *room, uint uid)
+{
+    for (StudentHeaderWidget *tile : room->findChildren<StudentHeaderWidget *>()) {
+        if (tile->isOccupied() && tile->uid() == uid)
+            return tile;
+    }
+    return nullptr;
+}
+
+// The seat shows the speaking mark (the hand shares the mark's place).
+bool speaking(StudentHeaderWidget *tile)
+{
+    const auto *mark =
+        tile ? tile->findChild<QLabel *>(QStringLiteral("StudentHeaderWidget_Overlay")) : nullptr;
+    return mark && mark->isVisible() && !tile->isHandUp();
+}
+
 // The room's page that shows that page of the web application, if one does.
 WebViewWidget *pageShowing(QWidget *room, const char *part)
 {
@@ -647,10 +723,12 @@ WebViewWidget *pageShowing(QWidget *room, const char *part)
 
 } // namespace
 
-// The sixteen-seat lesson, as the scripted teacher plays it to the real client: every kind of
-// room message reaches the window, what the student does goes back, the pages get their data, the
-// teacher's end closes the class with the attendance and the lobby's class-over call; the window
-// that ran it looks like a fresh one afterwards.
+// The demo's sixteen-seat lesson, as the scripted teacher plays it to the real client with the
+// demo's RTC users of that class: every kind of room message reaches the window, the classmates'
+// seats speak once the teacher opens everyone's audio, a classmate's video comes on the stage, what
+// the student does goes back, the pages get their data, the teacher's end closes the class with the
+// attendance and the lobby's class-over call with the student's stars; the window that ran it looks
+// like a fresh one afterwards.
 void TestE2eLesson::sixteenSeatLessonPlaysThrough()
 {
     Scenario lesson;
@@ -670,8 +748,27 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     const int ready = framesOfType(SocketMsgType::ClientReady);
     const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
     const int statistics = m_service->apiService()->requests(ApiService::TestEndPath).size();
+    // The teacher and the classmates in the class's RTC channel, as in the demo.
+    auto *rtc = agora::rtc::SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+    QVERIFY(rtc);
+    const QString channel = QStringLiteral("chan-106");
+    QSet<uint> fromTheStart;
+    const QList<uint> rtcUsers = playDemoRtcUsers(rtc, QStringLiteral("room106"), channel, &fromTheStart);
+    QVERIFY(fromTheStart.size() > 1);
+    // Later roads meet no one there.
+    const auto dropRtcUsers = qScopeGuard([rtc, rtcUsers] {
+        for (uint uid : rtcUsers)
+            rtc->removeRemoteUser(uid);
+    });
+    // Each entry is looked at once they are all there.
+    QSet<uint> joined;
+    QObject joins;
+    connect(AgoraRtcEngineInterface::instance(), &AgoraRtcEngineInterface::userJoined, &joins,
+            [&joined](uint uid, int) { joined.insert(uid); });
+    const auto rtcUsersJoined = [&joined, &fromTheStart] { return joined.contains(fromTheStart); };
     ClassRoomBase *room = enterAndWaitForWindow(106, 6);
     QVERIFY(room);
+    QTRY_COMPARE_WITH_TIMEOUT(rtc->channelId(), channel, PageTimeout);
     // Later classes of that room: the same class and classmates, no lesson.
     Scenario none = lesson;
     none.steps.clear();
@@ -690,6 +787,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
     const QStringList firstEntry = entrySnapshot(room);
     // Counted once the window is up: the leave of an earlier class may still be on its way.
     const int leaves = framesOfType(SocketMsgType::LeaveRoom);
@@ -709,13 +807,31 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                                  server->receivedOfType(SocketMsgType::SendRoomMessage).last().entryText(0) ==
                                      QStringLiteral(R"({"content":{"uid":"7"},"domain":"handup"})"),
                              PageTimeout);
-    shoot(room, "1-hand-up");
+    // The classmates' voices: their seats show it.
+    QTRY_VERIFY_WITH_TIMEOUT(speaking(seatOf(room, 12)) || speaking(seatOf(room, 14)) ||
+                                 speaking(seatOf(room, 15)) || speaking(seatOf(room, 16)),
+                             PageTimeout);
+    shoot(room, "1-hand-up-seats-speaking");
 
-    // The quick-answer race over the board.
+    // A classmate on the stage, with the classmate's video.
+    auto *stage = room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_StageVideo"));
+    QVERIFY(stage);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        stage->isVisible() && stage->uid() == 12 &&
+            !stage->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden(),
+        PageTimeout);
+    shoot(room, "2-stage");
+
+    // The quick-answer race over the board: the student buzzes.
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<ResponderWidget *>() &&
                                  room->findChild<ResponderWidget *>()->isVisible(),
                              PageTimeout);
-    shoot(room, "2-race");
+    QTest::mouseClick(room->findChild<ResponderWidget *>()->buzzer(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        server->receivedOfType(SocketMsgType::SendRoomMessage).last().entryText(0),
+        QStringLiteral(R"({"command":"answer","content":{"uid":7},"domain":"responder","domain_id":22})"),
+        PageTimeout);
+    shoot(room, "3-race");
 
     // The lottery page gets the roster and the draw.
     QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "lottery")).size() >= 2, PageTimeout);
@@ -725,18 +841,19 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
              qPrintable(lottery.join('\n')));
     QVERIFY2(lottery.at(1).startsWith(QLatin1String("studentAutoPlay {\"users\"")),
              qPrintable(lottery.join('\n')));
-    shoot(room, "3-lottery");
+    shoot(room, "4-lottery");
 
-    // The answer statistics after the teacher's end of the question: the classmate's right answer only.
+    // The answer statistics after the teacher's end of the question: the classmate's right answer
+    // only, not the other classmate's wrong one.
     QTRY_VERIFY_WITH_TIMEOUT(pageShowing(room, "answerStatistics") &&
                                  !recordedNames(pageShowing(room, "answerStatistics")).isEmpty(),
                              PageTimeout);
     const QStringList answers = recordedNames(pageShowing(room, "answerStatistics"));
     QVERIFY2(answers.last().contains(QString::fromUtf8("\"userName\":\"小红\"")) &&
-                 !answers.last().contains(QString::fromUtf8("小明")) &&
+                 !answers.last().contains(QString::fromUtf8("小丽")) &&
                  answers.last().contains(QLatin1String("\"userId\":42")),
              qPrintable(answers.join('\n')));
-    shoot(room, "4-answers");
+    shoot(room, "5-answers");
 
     // The test statistic was fetched from the service.
     QTRY_VERIFY_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::TestEndPath).size() > statistics,
@@ -747,19 +864,19 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                                  .join('\n')
                                  .contains(QLatin1String("getResponse {\"kind\":\"cards\"")),
                              PageTimeout);
-    shoot(room, "5-game");
+    shoot(room, "6-game");
 
-    // The out-of-class test, then the teacher's end.
+    // The out-of-class test, then the teacher's end; the lobby hears the student's stars.
     QTRY_VERIFY_WITH_TIMEOUT(room->outTestWindow(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
-    shoot(room, "6-end");
+    shoot(room, "7-end");
     const int endMark = m_calls.size();
     QTest::mouseClick(
         room->findChild<MessageWidget *>()->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
         Qt::LeftButton);
     QCOMPARE(callsSince(endMark),
-             QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(106, 0)}));
+             QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(106, 5)}));
     QCOMPARE(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(), exits + 1);
     QCOMPARE(framesOfType(SocketMsgType::ClientReady), ready + 1);
     QVERIFY(!m_widget->isInClass());
@@ -767,11 +884,13 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     // The next class in the same window starts as the first did.
     // A new class of the room starts from the room's first state again, not the last class's.
     server->restartRoom(QStringLiteral("room-106"));
+    joined.clear();
     QVERIFY(enterAndWaitForWindow(106, 6) == room);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);
     QTest::qWait(300);
     RoomSnapshot::settle();
     QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
     const QStringList second = entrySnapshot(room);
     QStringList onlyFirst;
     QStringList onlySecond;

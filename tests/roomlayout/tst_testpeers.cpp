@@ -39,7 +39,7 @@ QSet<uint> uidsOf(const QueuedRecorder &joined)
 
 // The simulated engine's remote users live in the channels their script names (none named: every
 // channel), and the local service's sample classes, its scripted teacher and the demo's RTC script
-// all use one set of teacher ids.
+// all use one set of teacher ids; the demo's lessons and its RTC script one set of classmates.
 class TestPeersTest : public QObject
 {
     Q_OBJECT
@@ -162,7 +162,7 @@ void TestPeersTest::framesReachOnlyTheChannelsSurfaces()
 
 void TestPeersTest::demoIdsAgree()
 {
-    // The demo's RTC script: each teacher's uid and the channels it is in.
+    // The demo's RTC script: each user's uid and the channels it is in.
     QHash<uint, QSet<QString>> scripted;
     const QJsonArray users = readJson(QStringLiteral(RTC_DEMO_SCRIPT)).value("remoteUsers").toArray();
     for (const QJsonValue &user : users) {
@@ -170,7 +170,7 @@ void TestPeersTest::demoIdsAgree()
         for (const QJsonValue &channel : channels)
             scripted[uint(user.toObject().value("uid").toInt())].insert(channel.toString());
     }
-    // Besides the two teachers, the one-to-six class's classmates.
+    // Besides the two teachers, the classmates of the one-to-six and sixteen-seat classes.
     QSet<uint> classmateUids;
     for (const ApiService::Classmate &mate : ApiService::classmates())
         classmateUids.insert(uint(mate.uid));
@@ -178,7 +178,8 @@ void TestPeersTest::demoIdsAgree()
         if (uid == uint(ApiService::TeacherUid) || uid == uint(ApiService::ParentTeacherUid))
             continue;
         QVERIFY2(classmateUids.contains(uid), qPrintable(QString::number(uid)));
-        QCOMPARE(scripted.value(uid), QSet<QString>{ApiService::classChannel(102)});
+        QCOMPARE(scripted.value(uid),
+                 (QSet<QString>{ApiService::classChannel(102), ApiService::classChannel(106)}));
     }
     QCOMPARE(QSet<uint>(scripted.keyBegin(), scripted.keyEnd()).size(), 2 + classmateUids.size());
 
@@ -221,13 +222,14 @@ void TestPeersTest::demoIdsAgree()
     QCOMPARE(scenario.teacher.value("id").toString(), QString::number(ApiService::TeacherUserId));
     QCOMPARE(scenario.teacher.value("agoraId").toString(), QString::number(ApiService::TeacherUid));
 
-    // The lessons' scenarios: the same teacher in the sample classes' rooms; the one-to-six
-    // lesson's classmates are the class's roster, each with its RTC id, and the one who arrives later
-    // is in the roster too.
+    // The lessons' scenarios: the same teacher in the sample classes' rooms; the one-to-six and
+    // sixteen-seat lessons' classmates are the class's roster, each with its RTC id, and the one who
+    // arrives later is in the roster too.
     QHash<uint, QString> roster;
     for (const ApiService::Classmate &mate : ApiService::classmates())
         roster.insert(uint(mate.uid), QString::number(mate.userId) + QLatin1Char(' ') + mate.name);
-    for (const char *file : {"lesson-one-to-one.json", "lesson-one-to-six.json"}) {
+    for (const char *file : {"lesson-one-to-one.json", "lesson-one-to-six.json", "lesson-sixteen.json",
+                             "lesson-sixteen-full.json"}) {
         Scenario lesson;
         QVERIFY2(Scenario::load(QDir(QStringLiteral(SCENARIO_DIR)).filePath(QString::fromLatin1(file)),
                                 &lesson, &error),
@@ -241,6 +243,56 @@ void TestPeersTest::demoIdsAgree()
             QCOMPARE(m.value("id").toString() + QLatin1Char(' ') + m.value("name").toString(),
                      roster.value(uid));
         }
+    }
+
+    // The sixteen-seat class's lessons against the RTC users of its channel: every classmate the
+    // lesson seats, and each who arrives during it, is there with video and voice, and no one else
+    // but the teacher; the teacher's leave and return come when the teacher's video goes and
+    // comes back.
+    const QString sixteenChannel = ApiService::classChannel(106);
+    QSet<uint> inChannel;
+    QJsonArray teacherAway;
+    for (const QJsonValue &user : users) {
+        const QJsonObject u = user.toObject();
+        const uint uid = uint(u.value("uid").toInt());
+        if (!scripted.value(uid).contains(sixteenChannel))
+            continue;
+        if (uid == uint(ApiService::TeacherUid))
+            teacherAway = u.value("leaveIn").toObject().value(sixteenChannel).toArray();
+        else
+            inChannel.insert(uid);
+    }
+    QCOMPARE(teacherAway.size(), 2);
+    for (const char *file : {"lesson-sixteen.json", "lesson-sixteen-full.json"}) {
+        Scenario lesson;
+        QVERIFY2(Scenario::load(QDir(QStringLiteral(SCENARIO_DIR)).filePath(QString::fromLatin1(file)),
+                                &lesson, &error),
+                 qPrintable(error));
+        QCOMPARE(lesson.rooms, QStringList{sixteenChannel});
+        QSet<uint> members;
+        for (const QJsonValue &mate : lesson.classmates)
+            members.insert(mate.toObject().value("agoraId").toString().toUInt());
+        // From the student's login on, when the teacher leaves and when the teacher is back.
+        int at = 0;
+        int left = -1;
+        int back = -1;
+        for (const Scenario::Step &step : lesson.steps) {
+            at += step.delayMs;
+            if (step.send.value("type").toInt() != 404)
+                continue;
+            const QJsonValue data = step.send.value("data");
+            const bool teacher = data == QJsonValue(QStringLiteral("T900")) ||
+                                 data.toObject().value("role").toArray().contains(QStringLiteral("TEACHER"));
+            if (step.send.value("event").toInt() == 12 && teacher)
+                left = at;
+            else if (step.send.value("event").toInt() == 11 && teacher)
+                back = at;
+            else if (step.send.value("event").toInt() == 11)
+                members.insert(data.toObject().value("agoraId").toString().toUInt());
+        }
+        QCOMPARE(members, inChannel);
+        QCOMPARE(left, teacherAway.at(0).toInt());
+        QCOMPARE(back - left, teacherAway.at(1).toInt());
     }
 }
 

@@ -563,16 +563,23 @@ private slots:
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
         QTRY_COMPARE(joined.count(), 1);
         QTRY_VERIFY(volume.count() >= 3);
-        // Each report: the local speaker first, the level the loudest of all.
+        // Each report names the loudest speaker (0 the local one, the local one on a tie) with the
+        // level of the loudest; the remote speaker is named whenever louder.
+        QTRY_VERIFY(volume.count() >= 12);
+        bool remoteNamed = false;
         for (const QList<QVariant> &args : qAsConst(volume.calls)) {
-            QCOMPARE(args.at(0).toUInt(), 0u);
-            QVERIFY(args.at(1).toInt() >= 0 && args.at(1).toInt() <= 255);
+            const uint uid = args.at(0).toUInt();
+            const int level = args.at(1).toInt();
+            bool matches = false;
+            for (int tick = 0; tick < 1000 && !matches; ++tick) {
+                const int local = SimRtcEngine::volumeAt(0, tick);
+                const int remote = SimRtcEngine::volumeAt(7, tick);
+                matches = level == qMax(local, remote) && uid == (remote > local ? 7u : 0u);
+            }
+            QVERIFY2(matches, qPrintable(QStringLiteral("%1 at %2").arg(uid).arg(level)));
+            remoteNamed |= uid == 7u;
         }
-        const int level = volume.last().at(1).toInt();
-        bool matches = false;
-        for (int tick = 0; tick < 1000 && !matches; ++tick)
-            matches = level == qMax(SimRtcEngine::volumeAt(0, tick), SimRtcEngine::volumeAt(7, tick));
-        QVERIFY(matches);
+        QVERIFY(remoteNamed);
     }
 
     void joinSuccessWithNullChannel()
