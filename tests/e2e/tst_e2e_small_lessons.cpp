@@ -181,6 +181,7 @@ private:
     int latestSession() const;
     QVector<SocketFrame> sessionFrames(SocketMsgType type) const;
     QStringList shareRequests() const;
+    bool firstTickFetchesTheRoomStateThen(const QString &page) const;
     // The room messages (302) the client sent in this class.
     QStringList sentMessages() const;
     void shoot(const QString &stage);
@@ -414,6 +415,20 @@ QStringList TestE2eSmallLessons::shareRequests() const
     return keys;
 }
 
+// The first tick asks for the room's state in one go; the page the room info names is asked
+// for after its answer. A classmate's arrival asks for stars and teams at any time besides.
+bool TestE2eSmallLessons::firstTickFetchesTheRoomStateThen(const QString &page) const
+{
+    const QStringList keys = shareRequests();
+    const int first = keys.indexOf(QStringLiteral("classroominfo/1"));
+    const bool ok = first >= 0 &&
+                    keys.mid(first, 3) == QStringList({"classroominfo/1", "starcount/1", "Group/1"}) &&
+                    keys.indexOf(page) > first + 2;
+    if (!ok)
+        qWarning().noquote() << "share requests:" << keys.join(QStringLiteral(", "));
+    return ok;
+}
+
 QStringList TestE2eSmallLessons::sentMessages() const
 {
     QStringList texts;
@@ -482,8 +497,7 @@ void TestE2eSmallLessons::oneToOneLesson()
     QCOMPARE(room->ownVideo()->name(), QStringLiteral("1 小明"));
     QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(1).isEmpty(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
-    QCOMPARE(shareRequests().mid(0, 4),
-             (QStringList{"classroominfo/1", "starcount/1", "Group/1", "ppt:1/n"}));
+    QVERIFY(firstTickFetchesTheRoomStateThen(QStringLiteral("ppt:1/n")));
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     // The player comes to the teacher's slide once it has loaded.
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(area->coursewareView()), QStringLiteral("jumpSlide(1,")),
@@ -623,8 +637,7 @@ void TestE2eSmallLessons::oneToSixLesson()
     QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
     QCOMPARE(room->studentVideo(0)->pkTeam(), QStringLiteral("red"));
     QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 1, PageTimeout);
-    QCOMPARE(shareRequests().mid(0, 4),
-             (QStringList{"classroominfo/1", "starcount/1", "Group/1", "board/n"}));
+    QVERIFY(firstTickFetchesTheRoomStateThen(QStringLiteral("board/n")));
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->studentVideo(0)), PageTimeout);
     shoot(QStringLiteral("one to six entered: five classmates"));
 
