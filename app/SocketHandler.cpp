@@ -1,6 +1,7 @@
 #include "app/SocketHandler.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +92,7 @@ void SocketHandler::connectToServer(const QString &address, const QString &port)
     // A result of the last class (another login there) says nothing about this one.
     m_lastResultCode = -1;
     m_hasStood = false;
+    dropPendingFrames();
     m_socket->abort();
     m_reconnectSoon->stop();
     m_reconnectTimer->stop();
@@ -105,6 +107,7 @@ void SocketHandler::setIdentity(const QString &roomId, const QString &userId)
 
 void SocketHandler::closeConnection()
 {
+    dropPendingFrames();
     m_connected = true;
     m_closedOnPurpose = true;
     m_heartbeatTimer->stop();
@@ -130,8 +133,8 @@ void SocketHandler::reconnect()
 
 void SocketHandler::startConnecting()
 {
-    // Bytes of an earlier connection must not be taken for the start of this one.
-    ++m_generation;
+    // Bytes of an earlier connection must not be taken for the start of this one. Its whole
+    // frames are still handled first: nothing of the new one is read before them.
     m_reader.clear();
     m_connecting = true;
     QHostAddress host;
@@ -166,20 +169,35 @@ void SocketHandler::read_message()
         readRemainingLater();
     });
 
-    m_reader.append(m_socket->readAll());
-
-    // Decode the whole batch first: listeners of the signals below may close or
-    // restart the connection, which empties the reader.
-    const bool ok = m_reader.drainFrames(&m_batch);
-    const auto handled = qScopeGuard([this] { m_batch.clear(); });
-
-    const quint64 generation = m_generation;
-    for (const SocketFrame &frame : qAsConst(m_batch)) {
-        if (generation != m_generation)
-            return; // a listener started another connection
-        handleFrame(frame);
+    // Decode everything that has arrived first, behind the frames still waiting: listeners of
+    // the signals may close or restart the connection, which empties the reader. After a bad
+    // length nothing more is read; the bytes behind it are no frames.
+    if (!m_brokenAfterPending && m_socket->bytesAvailable() > 0) {
+        m_reader.append(m_socket->readAll());
+        m_brokenAfterPending = !m_reader.drainFrames(&m_batch);
+        for (SocketFrame &frame : m_batch)
+            m_pending.push_back(std::move(frame));
+        m_batch.clear();
     }
-    if (!ok && generation == m_generation) {
+    handleFramesForASlice();
+}
+
+void SocketHandler::handleFramesForASlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    bool handledOne = false;
+    while (!m_pending.empty()) {
+        if (handledOne && slice.elapsed() >= SliceMs)
+            return; // the rest once the event loop has run
+        // Taken off first: a listener may close the connection, which empties the queue.
+        const SocketFrame frame = std::move(m_pending.front());
+        m_pending.pop_front();
+        handleFrame(frame);
+        handledOne = true;
+    }
+    if (m_brokenAfterPending) {
+        m_brokenAfterPending = false;
         qWarning() << "message frame length" << m_reader.badLength() << "out of range ("
                    << SocketFrame::MinLength << "to" << SocketFrame::MaxLength
                    << "); dropping the connection";
@@ -187,9 +205,16 @@ void SocketHandler::read_message()
     }
 }
 
+void SocketHandler::dropPendingFrames()
+{
+    m_pending.clear();
+    m_brokenAfterPending = false;
+}
+
 void SocketHandler::readRemainingLater()
 {
-    if (m_readQueued || m_socket->bytesAvailable() <= 0)
+    const bool bytesWait = !m_brokenAfterPending && m_socket->bytesAvailable() > 0;
+    if (m_readQueued || (m_pending.empty() && !bytesWait))
         return;
     m_readQueued = true;
     QMetaObject::invokeMethod(

@@ -8,11 +8,14 @@
 #include <QString>
 #include <QVector>
 
+#include <deque>
+
 class QTcpSocket;
 class QTimer;
 
 // The client's one connection to the classroom message server: login, heartbeat,
-// reconnection after an unexpected loss, incoming frames turned into signals and one
+// reconnection after an unexpected loss, incoming frames turned into signals (in order, a few
+// milliseconds of work at a time, so that a large batch never holds up the event loop) and one
 // send operation per outgoing frame type. Main thread only.
 class SocketHandler : public QObject
 {
@@ -20,6 +23,9 @@ class SocketHandler : public QObject
 public:
     static constexpr int DefaultIntervalMs = 10000;
     static constexpr int MultispotLoginCode = 10098;
+    // Received frames are handled this long at a time; the event loop (repaints, timers, input)
+    // runs before the rest, which follows from the queue in order.
+    static constexpr int SliceMs = 5;
 
     // The process-wide handler, created on the first call.
     static SocketHandler *instance();
@@ -94,14 +100,24 @@ private:
     void handleMemberEvent(const SocketFrame &frame);
     void startConnecting();
     void dropBrokenConnection();
+    // Frames of a connection the client leaves on purpose are not acted on any more.
+    void dropPendingFrames();
+    // Handles waiting frames for one slice; the rest waits for the next call.
+    void handleFramesForASlice();
     void readRemainingLater();
 
     QTcpSocket *m_socket;
     QTimer *m_heartbeatTimer;
     QTimer *m_reconnectTimer;
     SocketFrameReader m_reader;
-    // The batch being handled; its room is kept from batch to batch.
+    // The frames of the last read; its room is kept from batch to batch.
     QVector<SocketFrame> m_batch;
+    // Received frames not handled yet, oldest first. Frames of a connection that was lost are
+    // still handled, before any of the next one.
+    std::deque<SocketFrame> m_pending;
+    // A bad length came after the waiting frames: nothing more is read, and the connection is
+    // dropped once they are handled.
+    bool m_brokenAfterPending = false;
     QString m_address;
     QString m_port;
     QString m_roomId;
@@ -111,8 +127,6 @@ private:
 
     // Set by closeConnection and frame 205: the server's closing afterwards is no loss.
     bool m_closedOnPurpose = false;
-    // Counts connection starts, so that frames of an old connection are not acted on.
-    quint64 m_generation = 0;
     // Reconnects from the event loop rather than from inside the socket's own signal.
     QTimer *m_reconnectSoon;
     // A connection attempt is under way and has not stood yet.

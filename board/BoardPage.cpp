@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-int BoardPage::removeLastItemOf(const QString &uid)
+int BoardPage::removeLastItemOf(const QString &uid, QVector<Msg> *removedItems)
 {
     int removed = 0;
     for (int i = m_items.size() - 1; i >= 0; --i) {
@@ -23,7 +23,10 @@ int BoardPage::removeLastItemOf(const QString &uid)
         if (whole && removed > 0)
             break;
         const bool first = m.startsStroke();
-        m_items.removeAt(i);
+        if (removedItems)
+            removedItems->append(m_items.takeAt(i));
+        else
+            m_items.removeAt(i);
         ++removed;
         if (first)
             break;
@@ -31,7 +34,7 @@ int BoardPage::removeLastItemOf(const QString &uid)
     return removed;
 }
 
-bool BoardPage::checkCollide(const QPointF &point)
+bool BoardPage::checkCollide(const QPointF &point, QVector<Msg> *removed)
 {
     bool hit = false;
     const bool usable = std::isfinite(point.x()) && std::isfinite(point.y()) && std::fabs(point.x()) < 1e9 &&
@@ -51,7 +54,10 @@ bool BoardPage::checkCollide(const QPointF &point)
                 qDebug() << "checkCollide() Circle";
         }
         if (hit) {
-            m_items.removeAt(i);
+            if (removed)
+                removed->append(m_items.takeAt(i));
+            else
+                m_items.removeAt(i);
             break;
         }
     }

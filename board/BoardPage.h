@@ -22,13 +22,14 @@ public:
     // Undo of one owner's last stroke: walks from the newest item back and removes that
     // owner's trail chunks up to and including the chunk that began the stroke ("domain_id" 1),
     // or, when the owner's newest item is a polygon, text or ellipse, that one item. Items
-    // of other owners stay. Returns how many items went.
-    int removeLastItemOf(const QString &uid);
+    // of other owners stay. Returns how many items went; `removedItems`, when given, gets them.
+    int removeLastItemOf(const QString &uid, QVector<Msg> *removedItems = nullptr);
 
     // Removes the newest polygon or ellipse that holds the point (hundredths of the board):
     // a polygon under the odd-even rule, an ellipse by its elliptic region with the point
-    // truncated to whole hundredths. Returns false when nothing is hit.
-    bool checkCollide(const QPointF &point);
+    // truncated to whole hundredths. Returns false when nothing is hit; `removed`, when
+    // given, gets the item that went.
+    bool checkCollide(const QPointF &point, QVector<Msg> *removed = nullptr);
 
     // Splits the text of a whole page, a JSON array of message texts, into its elements;
     // an element that is not a text gives an empty one. False when it is no JSON array.

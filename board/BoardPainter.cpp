@@ -26,6 +26,14 @@ void BoardPainter::setStrokePen(const QColor &colour, double width, bool clear)
     m_painter.setBrush(Qt::NoBrush);
 }
 
+void BoardPainter::repaintOnly(const QRect &area, const QColor &clearColour)
+{
+    m_painter.resetTransform();
+    m_painter.setClipRect(area);
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.fillRect(area, clearColour);
+}
+
 void BoardPainter::drawItem(const DrawMessage &item)
 {
     if (!item.isItem())

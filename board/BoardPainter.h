@@ -16,6 +16,11 @@ class BoardPainter
 public:
     BoardPainter(QImage *canvas, double pencilWidth, double eraserWidth);
 
+    // Fills the area (pixels) with the clear colour and keeps every later drawing inside it, so
+    // that part of a page can be drawn again. Inside the area the pixels come out as they would
+    // on a whole canvas.
+    void repaintOnly(const QRect &area, const QColor &clearColour);
+
     // Draws a read message when it is an item; anything else draws nothing.
     void drawItem(const DrawMessage &item);
 

@@ -61,6 +61,8 @@ void BoardView::setPen(const QString &colour, int colourIndex)
 
 void BoardView::setBoardMode(const QString &mode)
 {
+    if (mode != m_boardMode)
+        m_canvasMatchesPage = false; // the canvas still shows a page of the last mode
     m_boardMode = mode;
 }
 
@@ -97,7 +99,78 @@ void BoardView::redrawShownPage()
         for (const Msg &item : it->items())
             painter.drawItem(item.message());
     }
+    m_canvasMatchesPage = true;
     update();
+}
+
+std::optional<QRect> BoardView::reachOf(const Msg &item) const
+{
+    const DrawMessage &m = item.message();
+    if (!m.isItem())
+        return QRect();
+    const double w = m_canvas.width();
+    const double h = m_canvas.height();
+    const QRectF &e = item.extent();
+    const bool eraser = m.command == DrawMessage::Command::Trail && m.penType == DrawMessage::PenType::Eraser;
+    // The pen is scaled with the board, so it reaches at most half its width times the longer
+    // side; the rest is room for antialiasing.
+    const double margin = (eraser ? m_eraserWidth : m_pencilWidth) * qMax(w, h) + 3.0;
+    QRectF area;
+    switch (m.command) {
+    case DrawMessage::Command::Trail:
+    case DrawMessage::Command::Polygon:
+        area = QRectF(QPointF(e.left() * w, e.top() * h), QPointF(e.right() * w, e.bottom() * h));
+        // A lone point is painted as a short line of 1/63 of the board to its right.
+        if (m.points.size() == 1)
+            area.adjust(0, 0, w / 32.0, 0);
+        break;
+    case DrawMessage::Command::Ellipse: {
+        // Turned about its centre, the ellipse stays inside the circle of its longer radius.
+        const QPointF centre(e.center().x() * w, e.center().y() * h);
+        const double radius = qMax(e.width() * w, e.height() * h) / 2.0;
+        area = QRectF(centre - QPointF(radius, radius), centre + QPointF(radius, radius));
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return area.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+}
+
+void BoardView::redrawWhereRemoved(const QVector<Msg> &removed)
+{
+    if (!m_canvasMatchesPage || m_canvas.isNull() || m_canvas.size() != size()) {
+        redrawShownPage();
+        return;
+    }
+    QRect area;
+    for (const Msg &item : removed) {
+        const std::optional<QRect> reach = reachOf(item);
+        if (!reach) {
+            redrawShownPage();
+            return;
+        }
+        area |= *reach;
+    }
+    area &= m_canvas.rect();
+    if (area.isEmpty()) {
+        update();
+        return;
+    }
+    const auto it = m_pages.constFind(shownKey().page);
+    {
+        QMutexLocker locker(&m_canvasLock);
+        BoardPainter painter(&m_canvas, m_pencilWidth, m_eraserWidth);
+        painter.repaintOnly(area, m_clearColour);
+        if (it != m_pages.constEnd()) {
+            for (const Msg &item : it->items()) {
+                const std::optional<QRect> reach = reachOf(item);
+                if (!reach || reach->intersects(area))
+                    painter.drawItem(item.message());
+            }
+        }
+    }
+    update(area);
 }
 
 void BoardView::switchPage(int page)
@@ -120,12 +193,15 @@ void BoardView::switchPage(int page)
     } else {
         SocketHandler::instance()->getShareContent(shown.key, ListKind);
     }
+    // Blank, or the page drawn again.
+    m_canvasMatchesPage = true;
 }
 
 void BoardView::clearCurrentPage()
 {
     resetCanvas();
     m_pages[shownKey().page].clear();
+    m_canvasMatchesPage = true;
     update();
 }
 
@@ -133,6 +209,7 @@ void BoardView::clearAllPages()
 {
     resetCanvas();
     m_pages.clear();
+    m_canvasMatchesPage = true;
     update();
 }
 
@@ -142,29 +219,33 @@ void BoardView::resetPages(const QString &text)
     if (text.isEmpty()) {
         resetCanvas();
         m_pages.clear();
+        m_canvasMatchesPage = true;
     } else if (m_pages.value(shownKey().page).isEmpty()) {
         resetCanvas();
+        m_canvasMatchesPage = true;
     }
     update();
 }
 
 void BoardView::undoLastStroke(const QString &uid)
 {
+    QVector<Msg> removed;
     const auto it = m_pages.find(shownKey().page);
     if (it != m_pages.end())
-        it->removeLastItemOf(uid);
-    redrawShownPage();
+        it->removeLastItemOf(uid, &removed);
+    redrawWhereRemoved(removed);
 }
 
 void BoardView::removeItemAt(const QString &uid, const QPointF &point)
 {
     Q_UNUSED(uid)
+    QVector<Msg> removed;
     const auto it = m_pages.find(shownKey().page);
     if (it != m_pages.end())
-        it->checkCollide(point);
+        it->checkCollide(point, &removed);
     else
         qDebug() << "checkCollide() No";
-    redrawShownPage();
+    redrawWhereRemoved(removed);
 }
 
 void BoardView::loadPage(const QString &key, const QString &data)
@@ -291,6 +372,8 @@ void BoardView::sendStroke(const QVector<QPointF> &points, int phase)
     SocketHandler::instance()->updateShareContent(shown.key, ShareKind::List, data);
     const QString owner = QString::number(ownUserId());
     m_pages[shown.page].append(Msg::fromMessage(owner, text, DrawMessage::parse(text)));
+    // Stored, but drawn by the mouse as segments rather than as this chunk.
+    m_canvasMatchesPage = false;
     qDebug().noquote() << "strUid" << owner << "strData" << data;
 }
 
@@ -300,6 +383,7 @@ void BoardView::drawItem(const QString &message)
     QMutexLocker locker(&m_canvasLock);
     if (!m_canvas.isNull())
         BoardPainter(&m_canvas, m_pencilWidth, m_eraserWidth).drawItem(read);
+    m_canvasMatchesPage = false; // drawn, not stored
 }
 
 QPointF BoardView::boardPoint(const QPoint &pixel) const
@@ -353,6 +437,7 @@ void BoardView::drawSegment()
             return;
         BoardPainter(&m_canvas, m_pencilWidth, m_eraserWidth)
             .drawSegment(m_previousPoint, m_currentPoint, m_penQColour, m_penType);
+        m_canvasMatchesPage = false;
     }
     // Only the segment's own square needs painting again.
     const double pen =

@@ -14,6 +14,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
+
 struct BoardPageKey;
 class BoardPainter;
 
@@ -104,6 +106,12 @@ private:
     void resetCanvas();
     // Empties the canvas and draws the shown page's items in order.
     void redrawShownPage();
+    // After items left the shown page: draws again only where they lay, from the items that
+    // reach there, when the canvas holds exactly the page; otherwise the whole page.
+    void redrawWhereRemoved(const QVector<Msg> &removed);
+    // The pixels an item can touch, pen and antialiasing included; empty for a message that
+    // draws nothing, none when that is not known beforehand (text).
+    std::optional<QRect> reachOf(const Msg &item) const;
     void drawSegment();
     void storeLiveItem(const QString &uid, const QByteArray &text, const DrawMessage &read);
     void updateCursor();
@@ -119,6 +127,9 @@ private:
     QMap<int, BoardPage> m_pages;
     QMutex m_canvasLock;
     QImage m_canvas;
+    // The canvas holds the shown page's items drawn in order and nothing else (no strokes
+    // drawn by the mouse, no items drawn without being stored, no page of another mode).
+    bool m_canvasMatchesPage = true;
     QColor m_clearColour;
     QString m_penColour;
     QColor m_penQColour;

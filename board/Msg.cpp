@@ -1,5 +1,26 @@
 #include "board/Msg.h"
 
+namespace {
+
+QRectF boundsOf(const QVector<QPointF> &points)
+{
+    if (points.isEmpty())
+        return QRectF();
+    double left = points.first().x();
+    double right = left;
+    double top = points.first().y();
+    double bottom = top;
+    for (const QPointF &p : points) {
+        left = qMin(left, p.x());
+        right = qMax(right, p.x());
+        top = qMin(top, p.y());
+        bottom = qMax(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+} // namespace
+
 Msg::~Msg() = default;
 
 Msg Msg::fromJson(const QString &uid, const QString &message)
@@ -18,6 +39,10 @@ Msg Msg::fromMessage(const QString &uid, const QByteArray &message, const DrawMe
     m.m_message = read;
     if (read.dropped)
         return m;
+    if (read.command == DrawMessage::Command::Trail || read.command == DrawMessage::Command::Polygon)
+        m.m_extent = boundsOf(read.points);
+    else if (read.command == DrawMessage::Command::Ellipse)
+        m.m_extent = read.rect.normalized();
     // Coordinates are bounded by DrawMessage, so the conversions below stay in range.
     if (read.command == DrawMessage::Command::Polygon) {
         m.m_kind = Polygon;

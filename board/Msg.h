@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 
@@ -43,6 +44,9 @@ public:
     // Ellipse bounds times 100, truncated (kind 2).
     const QRect &rect() const { return m_rect; }
     const DrawMessage &message() const { return m_message; }
+    // What a trail or polygon's points or an ellipse's bounds span, in fractions of the board
+    // (without the pen); an empty rectangle at the origin for anything else.
+    const QRectF &extent() const { return m_extent; }
 
 private:
     QByteArray m_json;
@@ -50,5 +54,6 @@ private:
     int m_kind = NoShape;
     QVector<QPointF> m_points;
     QRect m_rect;
+    QRectF m_extent;
     DrawMessage m_message;
 };

@@ -119,6 +119,8 @@ private slots:
     void framesThatArriveWhileAListenerWaits();
     void firstConnectThatFailsIsRetried();
     void resultCodeClearedForTheNextClass();
+    void burstHandledInSlices_data();
+    void burstHandledInSlices();
 };
 
 void TestSocketHandler::defaults()
@@ -555,6 +557,103 @@ void TestSocketHandler::resultCodeClearedForTheNextClass()
     QVERIFY(rig.server.listen(QHostAddress::LocalHost, rig.port));
     QTRY_COMPARE_WITH_TIMEOUT(rig.login.count(), 3, Wait);
     QVERIFY(rig.handler.isConnectedFlag());
+}
+
+// A burst that takes longer to handle than one slice: the event loop runs between slices, the
+// frames keep their order, and what happens to the connection meanwhile decides what is handled.
+void TestSocketHandler::burstHandledInSlices_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("wholeBurst"); // else it stops where the client closed
+    QTest::addColumn<bool>("lateFrame");
+    QTest::newRow("nothing") << "" << true << false;
+    QTest::newRow("another frame arrives: it goes behind the burst") << "frame" << true << true;
+    QTest::newRow("the server closes: the burst it sent is still handled")
+        << "server closes" << true << false;
+    QTest::newRow("the client closes between slices: the rest is dropped")
+        << "client closes" << false << false;
+    QTest::newRow("a listener closes: the rest is dropped") << "listener closes" << false << false;
+    QTest::newRow("another class is joined: the rest is dropped") << "new class" << false << false;
+}
+
+void TestSocketHandler::burstHandledInSlices()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, wholeBurst);
+    QFETCH(bool, lateFrame);
+    constexpr int Frames = 60;
+
+    Rig rig;
+    QVERIFY(rig.start(60000, 50));
+    QByteArray burst;
+    QStringList sent;
+    for (int i = 0; i < Frames; ++i) {
+        sent << QStringLiteral("b%1").arg(i);
+        burst += frame(SocketMsgType::RoomMessage, {{1, sent.last()}});
+    }
+    int handled = 0;
+    int handledWhenTimerFired = -1;
+    int handledAtClose = -1;
+    QObject context; // ends the connections below before the values they use go
+    auto close = [&] {
+        handledAtClose = handled;
+        if (meanwhile == "new class")
+            rig.handler.connectToServer("127.0.0.1", QString::number(rig.port));
+        else
+            rig.handler.closeConnection();
+    };
+    connect(&rig.handler, &SocketHandler::sigReceiveMessage, &context,
+            [&](const QString &, const QString &text) {
+                if (!text.startsWith('b'))
+                    return;
+                if (handled++ == 0) {
+                    QTimer::singleShot(0, &context, [&] {
+                        handledWhenTimerFired = handled;
+                        if (meanwhile == "client closes" || meanwhile == "new class")
+                            close();
+                    });
+                    if (meanwhile == "frame")
+                        rig.send(frame(SocketMsgType::RoomMessage, {{1, "late"}}));
+                    else if (meanwhile == "server closes")
+                        rig.server.closeSession(rig.session());
+                }
+                if (handled == 3 && meanwhile == "listener closes")
+                    close();
+                // Each frame takes a millisecond, as a window's drawing might.
+                QElapsedTimer busy;
+                busy.start();
+                while (busy.elapsed() < 1) {
+                }
+            });
+    rig.send(burst);
+
+    if (wholeBurst) {
+        QTRY_COMPARE_WITH_TIMEOUT(handled, Frames, Wait);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(handledAtClose > 0, Wait);
+        QTest::qWait(100);
+        QVERIFY2(handledAtClose < Frames, qPrintable(QString::number(handledAtClose)));
+        QCOMPARE(handled, handledAtClose);
+    }
+    QVERIFY2(handledWhenTimerFired > 0 && handledWhenTimerFired < Frames,
+             qPrintable(QString::number(handledWhenTimerFired)));
+
+    // A later connection of the same client: nothing of the burst comes after its frames.
+    if (meanwhile == "client closes" || meanwhile == "listener closes")
+        rig.handler.connectToServer("127.0.0.1", QString::number(rig.port));
+    if (meanwhile != "" && meanwhile != "frame")
+        QTRY_VERIFY_WITH_TIMEOUT(rig.login.count() == 2 && rig.server.sessionIds().size() == 1, Wait);
+    if (lateFrame)
+        QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.lines.contains("sigReceiveMessage|55|late"), Wait);
+    rig.send(sentinel());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.sawSentinel(), Wait);
+    QStringList got;
+    for (const QString &line : rig.recorder.beforeSentinel())
+        got << line.section('|', 2);
+    QStringList expected = sent.mid(0, wholeBurst ? Frames : handledAtClose);
+    if (lateFrame)
+        expected << "late";
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSocketHandler)
