@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "ProgramTranslation.h"
 
 #include "activities/GeneralListWidget.h"
 #include "activities/KnockStarCountdown.h"
@@ -94,6 +95,7 @@ private:
 void TestE2eLarge::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
@@ -196,11 +198,11 @@ QStringList TestE2eLarge::fedSurfaces()
     return fed;
 }
 
-// Kept where QUILLORY_SHOTS names a folder, to be looked at.
+// Kept in the build folder's screenshots, to be looked at.
 void TestE2eLarge::shoot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUILLORY_SHOTS");
-    if (folder.isEmpty() || !m_room)
+    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    if (!m_room)
         return;
     QDir().mkpath(folder);
     QTest::qWait(300);

@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "ProgramTranslation.h"
 
 #include "../dispatch/PageScript.h"
 #include "../rooms/RoomSnapshot.h"
@@ -151,6 +152,7 @@ QJsonObject TestE2eLesson::classObject(int classId, int mode, int teacherId, qui
 void TestE2eLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     // Private temp, runtime, config and working folders: the single-instance lock, the unpacked pages,
     // "setting.ini" and "update.ini" are this test's own.
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());

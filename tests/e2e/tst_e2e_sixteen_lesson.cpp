@@ -1,3 +1,4 @@
+#include "ProgramTranslation.h"
 #include "RawSession.h"
 
 #include "app/CefBootstrap.h"
@@ -126,6 +127,7 @@ private:
 void TestE2eSixteenLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
