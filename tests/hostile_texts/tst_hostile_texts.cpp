@@ -44,6 +44,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -74,10 +75,9 @@ private slots:
 
 private:
     void hostileRows();
-    ChatRoomSixTeen *enterSixteen();
-    ChatRoomSix *enterSmall();
-    ChatRoomLarge *enterLarge();
     template <class Room> Room *keep(Room *room);
+    // A classroom window as the lobby opens it for a class: in its channel, shown.
+    template <class Room> Room *enter(Room *room);
     int session() const;
     void deliverMembers(const QJsonArray &members);
     void deliverJoin(const QJsonObject &member);
@@ -317,34 +317,15 @@ template <class Room> Room *TestHostileTexts::keep(Room *room)
     return room;
 }
 
-ChatRoomSixTeen *TestHostileTexts::enterSixteen()
+template <class Room> Room *TestHostileTexts::enter(Room *room)
 {
-    auto *room = keep(new ChatRoomSixTeen(96));
+    keep(room);
     room->connectServiceSignals();
-    room->joinChannel();
+    if constexpr (std::is_same_v<Room, ChatRoomLarge>)
+        room->initLocalSeat();
+    else
+        room->joinChannel();
     room->initBoardState(8);
-    room->show();
-    settle();
-    return room;
-}
-
-ChatRoomSix *TestHostileTexts::enterSmall()
-{
-    auto *room = keep(new ChatRoomSix);
-    room->connectServiceSignals();
-    room->joinChannel();
-    room->initBoardState(8);
-    room->show();
-    settle();
-    return room;
-}
-
-ChatRoomLarge *TestHostileTexts::enterLarge()
-{
-    auto *room = keep(new ChatRoomLarge(96));
-    room->connectServiceSignals();
-    room->initLocalSeat();
-    room->initBoardState(9);
     room->show();
     settle();
     return room;
@@ -449,7 +430,7 @@ void TestHostileTexts::memberLists()
     QFETCH(QString, text);
 
     // The sixteen-seat room: a listed classmate (first in the roster) and one who joins later.
-    ChatRoomSixTeen *sixteen = enterSixteen();
+    ChatRoomSixTeen *sixteen = enter(new ChatRoomSixTeen(96));
     deliverMembers(
         QJsonArray{student(QStringLiteral("1"), text, QStringLiteral("101")),
                    student(QStringLiteral("2"), QStringLiteral("pupil 2"), QStringLiteral("102"))});
@@ -496,7 +477,7 @@ void TestHostileTexts::memberLists()
     QVERIFY2(names.contains(QStringLiteral("1 ") + text), qPrintable(shortly(names.join(QLatin1Char('|')))));
 
     // The small-class room: the tiles' names are the roster number by RTC id (0 when not there).
-    ChatRoomSix *small = enterSmall();
+    ChatRoomSix *small = enter(new ChatRoomSix);
     deliverMembers(QJsonArray{student(QStringLiteral("1"), text, QStringLiteral("101"))});
     deliverJoin(student(QStringLiteral("3"), text, QStringLiteral("103")));
     const QMap<uid_t, QString> tileNames{{101, QStringLiteral("1 ") + text},
@@ -529,7 +510,7 @@ void TestHostileTexts::roomMessages()
     const QJsonObject question{{QStringLiteral("optioncount"), 4}, {QStringLiteral("rightanswer"), text}};
 
     // The teacher's right answer in the answer card's result, after a wrong answer.
-    ChatRoomSixTeen *sixteen = enterSixteen();
+    ChatRoomSixTeen *sixteen = enter(new ChatRoomSixTeen(96));
     deliverRoomMessage(QStringLiteral("i-clicker"), QStringLiteral("open"), question);
     auto *card = only<OptionWidget>(sixteen);
     QVERIFY(card);
@@ -542,7 +523,7 @@ void TestHostileTexts::roomMessages()
     QVERIFY(answer.first()->isVisibleTo(only<AnswerHintPage>(sixteen)));
 
     // The large class's card and result.
-    ChatRoomLarge *large = enterLarge();
+    ChatRoomLarge *large = enter(new ChatRoomLarge(96));
     deliverRoomMessage(QStringLiteral("i-clicker"), QStringLiteral("open"), question);
     auto *themed = only<OptionWidgetBigClass>(large);
     QVERIFY(themed);
@@ -554,7 +535,7 @@ void TestHostileTexts::roomMessages()
     VERIFY_SHOWN(bigAnswer.first(), text);
 
     // The team contest's scores, "red:blue", as the teacher's side writes them.
-    ChatRoomSix *small = enterSmall();
+    ChatRoomSix *small = enter(new ChatRoomSix);
     deliverRoomMessage(QStringLiteral("pk"), QStringLiteral("score"),
                        {{QStringLiteral("score"), text + QStringLiteral(":7")}});
     VERIFY_SHOWN(small->findChild<QLabel *>(QStringLiteral("ChatRoomSix_RedScore")), text);
@@ -606,7 +587,7 @@ void TestHostileTexts::apiReplies()
                               QJsonArray{QJsonObject{{QStringLiteral("userName"), text},
                                                      {QStringLiteral("userId"), kOwnUserId},
                                                      {QStringLiteral("questions"), QJsonArray{1}}}}}});
-    ChatRoomSixTeen *sixteen = enterSixteen();
+    ChatRoomSixTeen *sixteen = enter(new ChatRoomSixTeen(96));
     deliverRoomMessage(QStringLiteral("in_test_statistic"), QStringLiteral("open"), {});
     auto *statistic = only<PrimerTestWidget>(sixteen);
     QVERIFY(statistic);
@@ -633,13 +614,13 @@ void TestHostileTexts::pageEvents()
 
     // The small class: the own tile is the roster number by RTC id and the name; the teacher's
     // tile has the teacher's name as its caption.
-    ChatRoomSix *small = enterSmall();
+    ChatRoomSix *small = enter(new ChatRoomSix);
     VERIFY_SHOWN(partOf(small, "ChatRoomSix_OwnVideo", "VideoWidget_Name"), QStringLiteral("2 ") + text);
     VERIFY_SHOWN(partOf(small, "ChatRoomSix_TeacherVideo", "VideoWidget_Caption"), text);
 
     // The sixteen-seat room: the own video tile, the own seat (roster place by user id) and the
     // teacher's caption.
-    ChatRoomSixTeen *sixteen = enterSixteen();
+    ChatRoomSixTeen *sixteen = enter(new ChatRoomSixTeen(96));
     VERIFY_SHOWN(partOf(sixteen, "ChatRoomSixTeen_OwnVideo", "VideoWidget_Name"), text);
     VERIFY_SHOWN(partOf(sixteen, "ChatRoomSixTeen_Seat0", "StudentHeaderWidget_Name"),
                  QStringLiteral("2 ") + text);
@@ -647,7 +628,7 @@ void TestHostileTexts::pageEvents()
 
     // The large class: with the member list, the teacher's video names the parent class's teacher
     // (cut to its width) and the student.
-    ChatRoomLarge *large = enterLarge();
+    ChatRoomLarge *large = enter(new ChatRoomLarge(96));
     deliverMembers(QJsonArray{student(QStringLiteral("1"), QStringLiteral("pupil"), QStringLiteral("101"))});
     VERIFY_SHOWN(partOf(large, "ChatRoomLarge_LargeVideo", "VideoWidgetLarge_TeacherName"), text);
     VERIFY_SHOWN(partOf(large, "ChatRoomLarge_LargeVideo", "VideoWidgetLarge_StudentName"), text);
