@@ -82,6 +82,9 @@ private:
     void deliverMembers(const QJsonArray &members);
     void deliverJoin(const QJsonObject &member);
     void deliverRoomMessage(const QString &domain, const QString &command, const QJsonObject &content);
+    // The teacher opens a card whose right answer is not A; the student answers A.
+    template <class Card, class Result>
+    void verifyRightAnswerShown(QWidget *room, const QString &rightAnswer);
     // The login and enter-room events of the lobby page, as the lobby stores them.
     void storeLobbyEvents(const QString &text);
     // Everything painted, then: no label reads markup, the folder untouched, the loop turning.
@@ -499,6 +502,22 @@ void TestHostileTexts::memberLists()
 
 // --- room messages ----------------------------------------------------------------------------------
 
+template <class Card, class Result>
+void TestHostileTexts::verifyRightAnswerShown(QWidget *room, const QString &rightAnswer)
+{
+    deliverRoomMessage(QStringLiteral("i-clicker"), QStringLiteral("open"),
+                       {{QStringLiteral("optioncount"), 4}, {QStringLiteral("rightanswer"), rightAnswer}});
+    auto *card = only<Card>(room);
+    QVERIFY(card);
+    card->answer_btn_clicked(0);
+    card->sure_btn_clicked();
+    QTRY_VERIFY(only<Result>(room));
+    const QList<QLabel *> answer = labelsShowing(only<Result>(room), rightAnswer);
+    QCOMPARE(answer.size(), 1);
+    VERIFY_SHOWN(answer.first(), rightAnswer);
+    QVERIFY(answer.first()->isVisibleTo(only<Result>(room)));
+}
+
 void TestHostileTexts::roomMessages_data()
 {
     hostileRows();
@@ -507,32 +526,14 @@ void TestHostileTexts::roomMessages_data()
 void TestHostileTexts::roomMessages()
 {
     QFETCH(QString, text);
-    const QJsonObject question{{QStringLiteral("optioncount"), 4}, {QStringLiteral("rightanswer"), text}};
-
-    // The teacher's right answer in the answer card's result, after a wrong answer.
-    ChatRoomSixTeen *sixteen = enter(new ChatRoomSixTeen(96));
-    deliverRoomMessage(QStringLiteral("i-clicker"), QStringLiteral("open"), question);
-    auto *card = only<OptionWidget>(sixteen);
-    QVERIFY(card);
-    card->answer_btn_clicked(0);
-    card->sure_btn_clicked();
-    QTRY_VERIFY(only<AnswerHintPage>(sixteen));
-    const QList<QLabel *> answer = labelsShowing(only<AnswerHintPage>(sixteen), text);
-    QCOMPARE(answer.size(), 1);
-    VERIFY_SHOWN(answer.first(), text);
-    QVERIFY(answer.first()->isVisibleTo(only<AnswerHintPage>(sixteen)));
-
-    // The large class's card and result.
-    ChatRoomLarge *large = enter(new ChatRoomLarge(96));
-    deliverRoomMessage(QStringLiteral("i-clicker"), QStringLiteral("open"), question);
-    auto *themed = only<OptionWidgetBigClass>(large);
-    QVERIFY(themed);
-    themed->answer_btn_clicked(0);
-    themed->sure_btn_clicked();
-    QTRY_VERIFY(only<AnswerHintPageBigClass>(large));
-    const QList<QLabel *> bigAnswer = labelsShowing(only<AnswerHintPageBigClass>(large), text);
-    QCOMPARE(bigAnswer.size(), 1);
-    VERIFY_SHOWN(bigAnswer.first(), text);
+    // The teacher's right answer in the answer card's result, after a wrong answer: in the
+    // sixteen-seat and the large class.
+    verifyRightAnswerShown<OptionWidget, AnswerHintPage>(enter(new ChatRoomSixTeen(96)), text);
+    if (QTest::currentTestFailed())
+        return;
+    verifyRightAnswerShown<OptionWidgetBigClass, AnswerHintPageBigClass>(enter(new ChatRoomLarge(96)), text);
+    if (QTest::currentTestFailed())
+        return;
 
     // The team contest's scores, "red:blue", as the teacher's side writes them.
     ChatRoomSix *small = enter(new ChatRoomSix);
