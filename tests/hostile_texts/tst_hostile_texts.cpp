@@ -49,9 +49,9 @@
 #include <sys/stat.h>
 
 // Texts from outside the program, made to be misread (markup that names a named pipe, /dev/zero
-// or a picture file to load, tables nested 60 deep, a link, bold, 100,000 characters, right-to-left
-// marks, an embedded NUL), fed the way each arrives: the message server's member lists and room
-// messages, the service's HTTP replies, the lobby page's events and the settings file. Every
+// or a picture file to load, tables nested 60 deep, a link, bold, character references, 100,000
+// characters, right-to-left marks, an embedded NUL), fed the way each arrives: the message server's member
+// lists and room messages, the service's HTTP replies, the lobby page's events and the settings file. Every
 // widget that shows one shows it as it stands; no file is opened and the event loop keeps turning.
 class TestHostileTexts : public QObject
 {
@@ -257,6 +257,7 @@ void TestHostileTexts::initTestCase()
                                  QStringLiteral("</td></tr></table>").repeated(60)},
         {"link", QStringLiteral("<a href=\"evil.html\">open me</a>")},
         {"bold", QStringLiteral("<b>Bo</b> & Co")},
+        {"character references", QStringLiteral("&lt;b&gt;Bo&amp;Co")},
         {"100,000 characters", QStringLiteral("long ").repeated(20000)},
         {"right-to-left marks", QStringLiteral("\u202Eevil\u202C \u200Fname\u200E")},
         {"embedded NUL", QStringLiteral("nul") + QChar(0) + QStringLiteral("<b>after</b>")},
