@@ -86,7 +86,8 @@ protected:
     SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent);
 
     // --- The seat rooms' rows of room messages ---------------------------------------------------
-    // "header_move": a seat tile dragged over the board ("start", "move" and "end" alike).
+    // "header_move": a seat tile dragged over the board ("start", "move" and "end" alike; no other
+    // command moves it).
     RoomDispatch::Domain headerMoveRow();
     // "header_pk": a seat tile goes onto the board with voice and pen ("up") or back ("down").
     RoomDispatch::Domain headerPkRow();
@@ -181,8 +182,9 @@ protected:
     QSize gamePageSize() const override { return boardAreaSize(); }
     // Whoever is on the stage.
     void moveStudentTile(qint64 uid, const QPoint &point) override;
-    // The present members' seats.
+    // The present members' seats, on a dim layer of the board area's size over the board shown.
     QList<RankingRow> rankingRows() const override;
+    QWidget *tableHost(QRect *area) const override;
     // The roster with the head pictures of the members' seats; the seat rooms' "mode" 16.
     QJsonObject lotteryInfo() const override;
     // The page gets every right answer with its picture and the own account.
@@ -206,10 +208,14 @@ protected:
     void applyLiveRoomInfo(const QString &key, const QString &text) override;
     // Whether a live room info that shows the whiteboard asks for its strokes.
     virtual bool liveBoardAsksForPage(const QString &roomInfoKey) const;
+    // The break's pop-up over the board shown, of the board area's size.
+    void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery) override;
     // The loaded courseware also turns the board over it to the teacher's page.
     void ppt_data_info(const QString &data) override;
     // The mode of the board over the courseware.
     virtual QString coursewareBoardMode() const;
+    // In that mode.
+    void turnCoursewareBoard() override;
     // A star count on every seat of that member and on the stage tile while it shows the member.
     void setMemberStarCount(uid_t member, int count) override;
     void setOwnStarCount(int count) override;
