@@ -1,6 +1,7 @@
 #include "TestClips.h"
 #include "lobby/VideoPlayer.h"
 #include "platform/vlc/VlcAudioTap.h"
+#include "platform/vlc/VlcCommon.h"
 #include "platform/vlc/VlcMediaPlayer.h"
 #include "platform/vlc/VlcVideoFrames.h"
 #include "platform/vlc/VlcWidgetSeek.h"
@@ -52,7 +53,7 @@ private:
 void TestVideoPlayer::initTestCase()
 {
     // No sound card here.
-    qputenv("VLC_ARGS", "--aout=dummy");
+    VlcCommon::setExtraArgs({QStringLiteral("--aout=dummy")});
     QVERIFY(m_dir.isValid());
     const QString vod = m_dir.filePath(QStringLiteral("vod"));
     // 320x180 is padded to 320x192 by libvlc's buffers: a painted padding shows as a black band.
