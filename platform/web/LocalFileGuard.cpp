@@ -1,6 +1,5 @@
 #include "platform/web/LocalFileGuard.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
