@@ -20,6 +20,7 @@
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "rooms/large/ChatRoomLarge.h"
@@ -102,7 +103,7 @@ void TestE2eLarge::initTestCase()
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
     // The demo's RTC script, read when the engine is made.
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     QStandardPaths::setTestModeEnabled(true);
     QDir(LocalWebApp::distDir()).removeRecursively();
     LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
