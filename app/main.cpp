@@ -34,9 +34,10 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
-    // The inhibits go through D-Bus, which wants the application object to exist.
+    // The inhibits go through D-Bus, which wants the application object to exist. The buses answer
+    // on a thread of their own while the start goes on.
     KeepAwake keepAwake;
-    keepAwake.inhibit();
+    keepAwake.inhibitInBackground();
     SingleInstance singleInstance(QStringLiteral("Quillory"));
 
     const float freeMb = DiskSpace::diskFreeSpaceMb(QDir::currentPath());
