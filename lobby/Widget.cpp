@@ -4,6 +4,7 @@
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
+#include "app/StartupPhases.h"
 #include "app/package/VersionText.h"
 #include "lobby/EyeShield.h"
 #include "lobby/LobbyPageCalls.h"
@@ -95,7 +96,9 @@ Widget::~Widget()
 void Widget::checkDistVersion()
 {
     HttpInterFace *api = HttpInterFace::instance();
+    StartupPhases::mark("lobby title");
     api->bGetGameVersion(3);
+    StartupPhases::mark("version query");
     if (!VersionText::isNewer(api->version_value, installedVersion("classversion"))) {
         init();
         return;
@@ -133,6 +136,7 @@ void Widget::download_class_finish()
 void Widget::init()
 {
     createBrowser();
+    StartupPhases::mark("lobby browser");
 
     connect(m_pTitle, &CustomTitle::sigCloseBtn, this, &Widget::close_clicked);
     connect(m_pTitle, &CustomTitle::sigMaxBtn, this, &Widget::max_clicked);
@@ -308,6 +312,7 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
 void Widget::onLoadEnd(int httpStatusCode)
 {
     Q_UNUSED(httpStatusCode);
+    StartupPhases::finish("lobby page loaded");
     emit sigUrlFinish();
     if (HttpInterFace::instance()->name.isEmpty())
         runPageScript(LobbyPageCalls::logout());
