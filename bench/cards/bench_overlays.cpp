@@ -6,7 +6,9 @@
 //    the run against the bare page (they should match). A third line runs the same page with the
 //    flight left looping and the answer clock left running behind the hidden pop-ups, for scale.
 // 2. The buzzer's flight at 1920 x 1080: CPU per frame of the overlay against a bare widget whose
-//    QPainter moves the same picture over the same veil along the same path.
+//    QPainter moves the same picture over the same veil along the same path. Each side is timed
+//    only once its window is exposed and has painted, and each frame must reach the screen: a side
+//    that painted fewer frames than it was asked to fails the run.
 //
 // Usage: bench_overlays [--seconds N] [--frames N]  (defaults: 2 s per idle run, 300 frames)
 
@@ -19,11 +21,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -62,6 +66,37 @@ protected:
         return false;
     }
 };
+
+// Counts the paint events that reach one widget.
+class PaintCounter : public QObject
+{
+public:
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Shows the widget and returns once its window is exposed and it has painted (false after 10 s).
+bool showAndWaitForPaint(QWidget *widget, PaintCounter *counter)
+{
+    widget->installEventFilter(counter);
+    widget->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QWindow *window = widget->windowHandle();
+        if (window && window->isExposed() && counter->paints > 0)
+            return true;
+    }
+    return false;
+}
 
 struct Idle
 {
@@ -180,14 +215,19 @@ QPoint pathAt(const ResponderWidget &overlay, int t)
     return QPoint();
 }
 
-double perFrame(int frames, const std::function<void(int)> &step)
+// CPU per frame of the steps after 20 warm-up ones, and in *painted how many of the timed steps
+// painted the widget.
+double perFrame(int frames, const PaintCounter &counter, long *painted, const std::function<void(int)> &step)
 {
     for (int i = 0; i < 20; ++i)
         step(i);
+    const long paintsBefore = counter.paints;
     const double start = threadCpuSeconds();
-    for (int i = 0; i < frames; ++i)
+    for (int i = 20; i < 20 + frames; ++i)
         step(i);
-    return (threadCpuSeconds() - start) / frames;
+    const double perFrame = (threadCpuSeconds() - start) / frames;
+    *painted = counter.paints - paintsBefore;
+    return perFrame;
 }
 
 } // namespace
@@ -242,11 +282,16 @@ int main(int argc, char **argv)
     std::printf("Buzzer flight at 1920 x 1080, %d frames 16 ms apart:\n", frames);
     ResponderWidget overlay(1920, 1080);
     overlay.setFixedSize(1920, 1080);
-    overlay.show();
+    PaintCounter overlayPaints;
+    if (!showAndWaitForPaint(&overlay, &overlayPaints)) {
+        std::fprintf(stderr, "bench_overlays: the overlay's window was never exposed\n");
+        return 1;
+    }
     overlay.setActionVisible(true);
     overlay.setAnimationRunning(true);
     overlay.flight()->pause();
-    const double flight = perFrame(frames, [&overlay](int i) {
+    long overlayFrames = 0;
+    const double flight = perFrame(frames, overlayPaints, &overlayFrames, [&overlay](int i) {
         overlay.flight()->setCurrentTime(i * 16);
         QCoreApplication::processEvents();
     });
@@ -254,15 +299,27 @@ int main(int argc, char **argv)
 
     BarePainter painter;
     painter.setFixedSize(1920, 1080);
-    painter.show();
-    const double barePainter = perFrame(frames, [&painter, &overlay](int i) {
+    PaintCounter barePaints;
+    if (!showAndWaitForPaint(&painter, &barePaints)) {
+        std::fprintf(stderr, "bench_overlays: the bare painter's window was never exposed\n");
+        return 1;
+    }
+    long bareFrames = 0;
+    const double barePainter = perFrame(frames, barePaints, &bareFrames, [&painter, &overlay](int i) {
         const QRect old(painter.at, QSize(99, 99));
         painter.at = pathAt(overlay, i * 16);
         painter.update(old.united(QRect(painter.at, QSize(99, 99))));
         QCoreApplication::processEvents();
     });
-    std::printf("%-34s %8.1f us CPU per frame\n", "overlay", flight * 1e6);
-    std::printf("%-34s %8.1f us CPU per frame\n", "bare QPainter", barePainter * 1e6);
+    std::printf("%-34s %8.1f us CPU per frame, %ld of %d frames painted\n", "overlay", flight * 1e6,
+                overlayFrames, frames);
+    std::printf("%-34s %8.1f us CPU per frame, %ld of %d frames painted\n", "bare QPainter",
+                barePainter * 1e6, bareFrames, frames);
     std::printf("%-34s %8.2f\n", "ratio overlay / bare", barePainter > 0 ? flight / barePainter : 0.0);
+    if (overlayFrames < frames || bareFrames < frames) {
+        std::fprintf(stderr, "bench_overlays: a side painted fewer frames than it was asked to; the ratio "
+                             "compares unlike work\n");
+        return 1;
+    }
     return 0;
 }
