@@ -18,6 +18,7 @@
 #include "activities/PopupBackdrop.h"
 #include "activities/ResponderWidget.h"
 #include "activities/TinyTimerWidget.h"
+#include "bench/BenchMode.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -319,7 +320,7 @@ int main(int argc, char **argv)
     if (overlayFrames < frames || bareFrames < frames) {
         std::fprintf(stderr, "bench_overlays: a side painted fewer frames than it was asked to; the ratio "
                              "compares unlike work\n");
-        return 1;
+        return BenchFiguresDoNotHold;
     }
     return 0;
 }
