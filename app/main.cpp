@@ -4,7 +4,7 @@
 #include "app/StartupPhases.h"
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
-#include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/ImageFormatsLoader.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "platform/system/CrashHandler.h"
 #include "platform/system/CrashReportCheck.h"
@@ -58,8 +58,10 @@ int main(int argc, char *argv[])
         return cefResult;
     StartupPhases::mark("web runtime");
 
-    ImageResources::init();
-    QSplashScreen splash(QPixmap(QStringLiteral(":/Image/classroom/init.png")));
+    // The image format plugins load beside the splash picture, which needs none of them.
+    ImageFormatsLoader imageFormats;
+    QSplashScreen splash(
+        QPixmap::fromImage(ImageFormatsLoader::readPng(QStringLiteral(":/Image/classroom/init.png"))));
     splash.show();
     app.processEvents();
     StartupPhases::mark("splash");
