@@ -53,38 +53,27 @@ double threadCpuSeconds()
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-// Counts every timer event delivered on the main thread.
-class TimerCounter : public QObject
+// Counts the events of one type that pass the objects it filters.
+class EventCounter : public QObject
 {
 public:
-    long timerEvents = 0;
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    long count = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Timer)
-            ++timerEvents;
+        if (event->type() == m_type)
+            ++count;
         return false;
     }
-};
 
-// Counts the paint events that reach one widget.
-class PaintCounter : public QObject
-{
-public:
-    long paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
+private:
+    QEvent::Type m_type;
 };
 
 // Shows the widget and returns once its window is exposed and it has painted (false after 10 s).
-bool showAndWaitForPaint(QWidget *widget, PaintCounter *counter)
+bool showAndWaitForPaint(QWidget *widget, EventCounter *counter)
 {
     widget->installEventFilter(counter);
     widget->show();
@@ -93,7 +82,7 @@ bool showAndWaitForPaint(QWidget *widget, PaintCounter *counter)
     while (timer.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const QWindow *window = widget->windowHandle();
-        if (window && window->isExposed() && counter->paints > 0)
+        if (window && window->isExposed() && counter->count > 0)
             return true;
     }
     return false;
@@ -106,13 +95,13 @@ struct Idle
     double cpu = 0;
 };
 
-Idle measureIdle(int seconds, TimerCounter &counter)
+Idle measureIdle(int seconds, EventCounter &counter)
 {
     long wakeUps = 0;
     auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
                                        [&wakeUps] { ++wakeUps; });
     QCoreApplication::processEvents();
-    const long timersBefore = counter.timerEvents;
+    const long timersBefore = counter.count;
     wakeUps = 0;
     const double cpuBefore = processCpuSeconds();
     QEventLoop loop;
@@ -120,7 +109,7 @@ Idle measureIdle(int seconds, TimerCounter &counter)
     loop.exec();
     Idle idle;
     idle.cpu = processCpuSeconds() - cpuBefore;
-    idle.timerEvents = counter.timerEvents - timersBefore;
+    idle.timerEvents = counter.count - timersBefore;
     idle.wakeUps = wakeUps;
     QObject::disconnect(connection);
     return idle;
@@ -218,16 +207,16 @@ QPoint pathAt(const ResponderWidget &overlay, int t)
 
 // CPU per frame of the steps after 20 warm-up ones, and in *painted how many of the timed steps
 // painted the widget.
-double perFrame(int frames, const PaintCounter &counter, long *painted, const std::function<void(int)> &step)
+double perFrame(int frames, const EventCounter &counter, long *painted, const std::function<void(int)> &step)
 {
     for (int i = 0; i < 20; ++i)
         step(i);
-    const long paintsBefore = counter.paints;
+    const long paintsBefore = counter.count;
     const double start = threadCpuSeconds();
     for (int i = 20; i < 20 + frames; ++i)
         step(i);
     const double perFrame = (threadCpuSeconds() - start) / frames;
-    *painted = counter.paints - paintsBefore;
+    *painted = counter.count - paintsBefore;
     return perFrame;
 }
 
@@ -249,7 +238,8 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--frames"))
             frames = qMax(10, args[i + 1].toInt());
     }
-    TimerCounter counter;
+    // Every timer event delivered on the main thread.
+    EventCounter counter(QEvent::Timer);
     app.installEventFilter(&counter);
 
     auto report = [](const char *name, const Idle &idle, const Idle &bare) {
@@ -283,7 +273,7 @@ int main(int argc, char **argv)
     std::printf("Buzzer flight at 1920 x 1080, %d frames 16 ms apart:\n", frames);
     ResponderWidget overlay(1920, 1080);
     overlay.setFixedSize(1920, 1080);
-    PaintCounter overlayPaints;
+    EventCounter overlayPaints(QEvent::Paint);
     if (!showAndWaitForPaint(&overlay, &overlayPaints)) {
         std::fprintf(stderr, "bench_overlays: the overlay's window was never exposed\n");
         return 1;
@@ -300,7 +290,7 @@ int main(int argc, char **argv)
 
     BarePainter painter;
     painter.setFixedSize(1920, 1080);
-    PaintCounter barePaints;
+    EventCounter barePaints(QEvent::Paint);
     if (!showAndWaitForPaint(&painter, &barePaints)) {
         std::fprintf(stderr, "bench_overlays: the bare painter's window was never exposed\n");
         return 1;

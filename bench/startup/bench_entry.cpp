@@ -23,12 +23,14 @@
 #include "app/SocketFrame.h"
 #include "app/SocketFrameReader.h"
 #include "bench/BenchMode.h"
+#include "bench/WaitFor.h"
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
 #include "lobby/ZorvanelWebAppHandler.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "platform/web/WebBrowser.h"
 #include "rooms/ClassRoomBase.h"
+#include "tests/e2e/LobbyPage.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
@@ -234,31 +236,10 @@ private:
     QVector<Arrival> m_arrivals;
 };
 
-void waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!done())
-            QThread::msleep(2);
-    }
-}
-
-// Runs a script in the lobby page; the value once it is there (invalid after the time-out).
+// Runs a script in the lobby page; the value once it is there (invalid after 10 s).
 QVariant evalInPage(const QString &script)
 {
-    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
-    if (!handler || !handler->lobbyBrowser() || !handler->lobbyBrowser()->page())
-        return QVariant();
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    handler->lobbyBrowser()->page()->runJavaScript(script, [done, result](const QVariant &value) {
-        *result = value;
-        *done = true;
-    });
-    waitFor([&] { return *done; }, 10000);
-    return *result;
+    return evalInLobbyPage(script);
 }
 
 // The first paint of a classroom window after the entry began.

@@ -13,6 +13,7 @@
 
 #include "bench/BenchMode.h"
 #include "bench/ProcessMemory.h"
+#include "bench/WaitFor.h"
 #include "tools/localservice/LocalService.h"
 
 #include <QApplication>
@@ -81,17 +82,6 @@ int runBare(int argc, char *argv[], const QString &url)
     view.show();
     marks.append({"window shown", clock.elapsed()});
     return app.exec();
-}
-
-void waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!done())
-            QThread::msleep(5);
-    }
 }
 
 void stop(QProcess &process)
