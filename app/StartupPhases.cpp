@@ -56,11 +56,6 @@ void StartupPhases::finish(const char *phase)
     qDebug().noquote() << summary();
 }
 
-bool StartupPhases::isFinished()
-{
-    return phaseClock().finished;
-}
-
 QString StartupPhases::summary()
 {
     const Clock &c = phaseClock();

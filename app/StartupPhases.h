@@ -18,7 +18,6 @@ public:
     static void mark(const char *phase);
     // Ends the last step and logs the summary; later calls do nothing.
     static void finish(const char *phase);
-    static bool isFinished();
     // The marks so far, as logged.
     static QString summary();
 };
