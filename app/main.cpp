@@ -58,10 +58,12 @@ int main(int argc, char *argv[])
         return cefResult;
     StartupPhases::mark("web runtime");
 
-    // The image format plugins load beside the splash picture, which needs none of them.
+    // The splash picture needs none of the image format plugins: they load on a thread of their own
+    // once it is read, while it shows and the start goes on.
+    const QPixmap splashPicture =
+        QPixmap::fromImage(ImageFormatsLoader::readPng(QStringLiteral(":/Image/classroom/init.png")));
     ImageFormatsLoader imageFormats;
-    QSplashScreen splash(
-        QPixmap::fromImage(ImageFormatsLoader::readPng(QStringLiteral(":/Image/classroom/init.png"))));
+    QSplashScreen splash(splashPicture);
     splash.show();
     app.processEvents();
     StartupPhases::mark("splash");
