@@ -14,8 +14,8 @@
 //
 // Two runs, each in a process of its own: the service answering at once over the loopback, and the
 // service 20 ms away each way (40 ms round trips). Entries: the first class of each classroom window
-// (the window is made) and a second one-to-one class (the window is reused); --long repeats the
-// second entry twice more.
+// (the window is made) and a second one-to-one class (the window is reused); --long adds two more
+// one-to-one entries with the window reused.
 
 #include "app/CefBootstrap.h"
 #include "app/HttpInterFace.h"
