@@ -14,15 +14,14 @@
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/tiles/FinishRunning.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimeLine>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -63,14 +62,7 @@ QStringList playedSteps(VideoWidgetLarge *video, const std::function<void()> &st
                      [&steps] { steps << "pulse"; });
     start();
     for (int round = 0; round < 5; ++round) {
-        for (QTimeLine *line : video->findChildren<QTimeLine *>()) {
-            if (line->state() == QTimeLine::Running)
-                line->setCurrentTime(line->duration());
-        }
-        for (QPropertyAnimation *animation : video->findChildren<QPropertyAnimation *>()) {
-            if (animation->state() == QAbstractAnimation::Running)
-                animation->setCurrentTime(animation->duration());
-        }
+        finishRunning(video);
         QCoreApplication::processEvents();
     }
     return steps;

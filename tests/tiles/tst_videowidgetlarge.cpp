@@ -2,6 +2,8 @@
 // steps the room plays one after the other, and the texts and picture paths under the Chinese
 // translation.
 
+#include "FinishRunning.h"
+
 #include "media/AnimationLabel.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
@@ -39,20 +41,6 @@ QString borderImage(const QString &styleSheet)
     const auto match =
         QRegularExpression(QStringLiteral("border-image: *url\\(([^)]*)\\)")).match(styleSheet);
     return match.hasMatch() ? match.captured(1) : QString();
-}
-
-// Ends whatever runs on the tile as if its time had passed.
-void finishRunning(QWidget *tile)
-{
-    for (QTimeLine *line : tile->findChildren<QTimeLine *>()) {
-        if (line->state() == QTimeLine::Running)
-            line->setCurrentTime(line->duration());
-    }
-    for (QPropertyAnimation *animation : tile->findChildren<QPropertyAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running)
-            animation->setCurrentTime(animation->duration());
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 int descendants(QWidget *tile)
