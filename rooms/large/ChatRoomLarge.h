@@ -18,8 +18,8 @@
 
 #include <QPointer>
 
-class QLabel;
 class ImageVideo;
+class QLabel;
 class QStackedWidget;
 class VideoWidgetLarge;
 
