@@ -1411,6 +1411,7 @@ void ClassRoomBase::close_option_widget(bool bRight, QString strRightAnswer, QSt
 {
     qDebug().noquote() << "close_option_widget:" << bRight << RoomMessage::logged(strRightAnswer)
                        << RoomMessage::logged(strData);
+    answerCardResult(bRight);
     closeOptionWidget();
     // One result pop-up at a time.
     if (m_pAnswerHintPage)
@@ -1520,7 +1521,7 @@ void ClassRoomBase::timerOpen(const RoomMessage &message)
     if (!message.hasContent)
         return;
     const int seconds = message.intValue(QStringLiteral("timer_data"));
-    auto *card = new TinyTimerWidget(this);
+    auto *card = new TinyTimerWidget(countdownHost());
     card->move(countdownPosition());
     card->show();
     card->raise();
@@ -1533,6 +1534,11 @@ QPoint ClassRoomBase::countdownPosition() const
 {
     const QRect bar = m_pNoticeBar->geometry();
     return QPoint(bar.x() + bar.width() + 15, bar.y() - 10);
+}
+
+QWidget *ClassRoomBase::countdownHost() const
+{
+    return const_cast<ClassRoomBase *>(this);
 }
 
 void ClassRoomBase::lotteryOpen(const RoomMessage &message)
@@ -1783,6 +1789,8 @@ void ClassRoomBase::showAnswerStatistics()
     page->show();
 }
 
+void ClassRoomBase::answerCardResult(bool) {}
+
 void ClassRoomBase::feedAnswerPage()
 {
     const QString data = compactJson(
@@ -1909,7 +1917,7 @@ void ClassRoomBase::applyFetchedRoomInfo(const QString &key, const QString &text
     } else if (info->page == RoomInfo::Page::Courseware) {
         switchBoardPage(true);
         if (m_pBoardArea)
-            m_pBoardArea->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
+            m_pBoardArea->overlayBoard()->setBoardMode(words->coursewareWord);
         if (info->hasContent) {
             m_iPageNum = info->pageNum;
             m_iPageCount = info->pageCount;
@@ -1959,7 +1967,7 @@ void ClassRoomBase::showRoomBoard(const QString &boardKey)
 {
     if (m_pBoardArea) {
         m_pBoardArea->showBoardPage();
-        m_pBoardArea->board()->setBoardMode(QStringLiteral("board"));
+        m_pBoardArea->board()->setBoardMode(boardKey);
     }
     SocketHandler::instance()->getShareContent(boardKey, QStringLiteral("n"));
 }

@@ -214,8 +214,9 @@ protected:
     // The race winner: the last member of the class with that id; the student's own name for the
     // own id; the empty text for nobody.
     virtual QString responderWinnerName(qint64 uid) const;
-    // Where the countdown's card goes: beside the notice bar.
+    // Where the countdown's card goes: beside the notice bar, on the window (by default).
     virtual QPoint countdownPosition() const;
+    virtual QWidget *countdownHost() const;
     // The lines of the star ranking; the shells have no seats.
     virtual QList<RankingRow> rankingRows() const;
     // What the lottery page gets once loaded: the class's roster and the lottery's kind.
@@ -299,7 +300,9 @@ protected:
     // The result pop-up and its dim layer go together.
     void closeAnswerResult();
     // The answer statistics page over the page shown, loaded anew and shown.
-    void showAnswerStatistics();
+    virtual void showAnswerStatistics();
+    // The own answer on the answer card was right or wrong; nothing by default.
+    virtual void answerCardResult(bool right);
     // Another student answered: the statistics page, when it shows, gets the whole list.
     void feedAnswerPage();
     // Hides a page and empties it, when it holds one.
@@ -455,7 +458,8 @@ protected:
     // The board over the courseware on the page m_iPageNum, its strokes asked for when it holds
     // none yet.
     virtual void turnCoursewareBoard();
-    // The whiteboard page: the board shown in board mode, its strokes asked for under boardKey.
+    // The whiteboard page: the board shown in the mode of its key, its strokes asked for under
+    // boardKey (the room info's own board key).
     void showRoomBoard(const QString &boardKey);
     // The break a room info of that key brings (fetched or live); the base applies it as applyRest.
     virtual void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery);

@@ -1039,10 +1039,7 @@ void SeatRoomBase::hand_up()
     font.setPixelSize(16);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral(
-            "QLabel {color: #333333;border:none;border-radius:%1;background: rgb(255,255,255,40%);}")
-            .arg(button->width() / 2));
+    label->setStyleSheet(handUpLabelStyle().arg(button->width() / 2));
     label->setGeometry(0, 0, button->width(), button->height());
     label->hide();
     m_pHandUpLabel = label;

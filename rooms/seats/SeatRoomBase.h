@@ -138,6 +138,8 @@ protected:
     QPushButton *handUpButton() const { return m_pHandUpBtn; }
     QPushButton *outTestButton() const { return m_pOutTestBtn; }
     QTimer *handUpTimer() const { return m_pHandUpTimer; }
+    // The style of the count-down over the hand-up button; %1 is half the button's width.
+    virtual QString handUpLabelStyle() const = 0;
 
     // The student's own seat: seat 0 with the number on the class's roster and the name.
     void seatOwnStudent();

@@ -41,3 +41,9 @@ QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
             {QStringLiteral("theme"), single},
             {QStringLiteral("out_test"), single}};
 }
+
+QString ChatRoomSixTeen::handUpLabelStyle() const
+{
+    return QStringLiteral(
+        "QLabel {color: #333333;border:none;border-radius:%1;background: rgb(255,255,255,40%);}");
+}

@@ -997,7 +997,6 @@ void TestE2eLesson::secondStartIsRefused()
     env.insert("HOME", m_tmp.path());
     env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
     env.insert("XDG_DATA_HOME", m_tmp.filePath("data"));
-    env.insert("QUILLORY_API_BASE", m_service->httpServer()->baseUrl());
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(m_tmp.path());
     second.setProcessChannelMode(QProcess::SeparateChannels);

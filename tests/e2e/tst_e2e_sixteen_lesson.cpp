@@ -16,6 +16,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
 #include "rooms/BoardArea.h"
@@ -169,7 +170,7 @@ void TestE2eSixteenLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
     QVERIFY(installProgramTranslation());
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),

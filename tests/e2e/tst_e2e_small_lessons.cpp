@@ -24,6 +24,7 @@
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
@@ -219,7 +220,7 @@ void TestE2eSmallLessons::initTestCase()
     QVERIFY(m_tmp.isValid());
     QVERIFY(installProgramTranslation());
     // The demo's remote users, read when the engine is made.
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
