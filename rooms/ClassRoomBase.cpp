@@ -1665,7 +1665,7 @@ QWidget *ClassRoomBase::tableHost(QRect *area) const
 {
     BoardView *board = currentBoard();
     if (board)
-        *area = QRect(QPoint(0, 0), board->size());
+        *area = QRect(QPoint(0, 0), boardAreaSize());
     return board;
 }
 
@@ -1948,7 +1948,7 @@ void ClassRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
 
 void ClassRoomBase::applyRoomRest(const QString &, bool rest, ShareKeyRouter::Delivery)
 {
-    applyRest(rest);
+    applyRest(rest, true, nullptr, QRect(QPoint(0, 0), boardAreaSize()));
 }
 
 void ClassRoomBase::applyRoomInfoExtras(const RoomInfo &) {}

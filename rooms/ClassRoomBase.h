@@ -256,7 +256,7 @@ protected:
     void clickerSubmit(const RoomMessage &message);
     void clickerEnd();
     void clickerClose();
-    // Where the ranking lies and its dim layer's place: the board shown, over its whole size (null
+    // Where the ranking lies and its dim layer's place: the board shown, over the board area (null
     // without a board). The list is centred on the whiteboard when that holds it, else in the layer.
     virtual QWidget *tableHost(QRect *area) const;
 
@@ -461,7 +461,8 @@ protected:
     // The whiteboard page: the board shown in the mode of its key, its strokes asked for under
     // boardKey (the room info's own board key).
     void showRoomBoard(const QString &boardKey);
-    // The break a room info of that key brings (fetched or live); the base applies it as applyRest.
+    // The break a room info of that key brings (fetched or live); the base applies it as applyRest,
+    // the pop-up of the board area's size.
     virtual void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery);
     // The break: the pen goes whatever rest is; the teacher's video gives way to the tile's
     // picture during it (and comes back at its end when teacherVideoBack); one pop-up while it

@@ -976,12 +976,6 @@ QList<RankingRow> SeatRoomBase::rankingRows() const
     return rows;
 }
 
-QWidget *SeatRoomBase::tableHost(QRect *area) const
-{
-    *area = QRect(QPoint(0, 0), boardAreaSize());
-    return currentBoard();
-}
-
 QJsonObject SeatRoomBase::lotteryInfo() const
 {
     const QVector<RoomUser> &roster = HttpInterFace::instance()->enterRoomUsers;
@@ -1157,11 +1151,6 @@ void SeatRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
 bool SeatRoomBase::liveBoardAsksForPage(const QString &) const
 {
     return true;
-}
-
-void SeatRoomBase::applyRoomRest(const QString &, bool rest, ShareKeyRouter::Delivery)
-{
-    applyRest(rest, true, nullptr, QRect(QPoint(0, 0), boardAreaSize()));
 }
 
 QString SeatRoomBase::coursewareBoardMode() const

@@ -184,9 +184,8 @@ protected:
     QSize gamePageSize() const override { return boardAreaSize(); }
     // Whoever is on the stage.
     void moveStudentTile(qint64 uid, const QPoint &point) override;
-    // The present members' seats, on a dim layer of the board area's size over the board shown.
+    // The present members' seats.
     QList<RankingRow> rankingRows() const override;
-    QWidget *tableHost(QRect *area) const override;
     // The roster with the head pictures of the members' seats; the seat rooms' "mode" 16.
     QJsonObject lotteryInfo() const override;
     // The page gets every right answer with its picture and the own account.
@@ -210,8 +209,6 @@ protected:
     void applyLiveRoomInfo(const QString &key, const QString &text) override;
     // Whether a live room info that shows the whiteboard asks for its strokes.
     virtual bool liveBoardAsksForPage(const QString &roomInfoKey) const;
-    // The break's pop-up over the board shown, of the board area's size.
-    void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery) override;
     // The loaded courseware also turns the board over it to the teacher's page.
     void ppt_data_info(const QString &data) override;
     // The mode of the board over the courseware.

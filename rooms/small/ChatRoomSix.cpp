@@ -593,17 +593,6 @@ QSize ChatRoomSix::boardAreaSize() const
     return QSize(m_metrics.boardWidth, m_metrics.boardHeight);
 }
 
-QWidget *ChatRoomSix::tableHost(QRect *area) const
-{
-    *area = QRect(QPoint(0, 0), boardAreaSize());
-    return currentBoard();
-}
-
-void ChatRoomSix::applyRoomRest(const QString &, bool rest, ShareKeyRouter::Delivery)
-{
-    applyRest(rest, true, nullptr, QRect(QPoint(0, 0), boardAreaSize()));
-}
-
 void ChatRoomSix::moveStudentTile(qint64 uid, const QPoint &point)
 {
     for (VideoWidget *tile : tilesOf(uid))

@@ -68,10 +68,6 @@ protected:
     bool playStudentAward(qint64 uid, int kind) override;
     QSize boardAreaSize() const override;
     void moveStudentTile(qint64 uid, const QPoint &point) override;
-    // The ranking's dim layer is the board area's size over the board shown.
-    QWidget *tableHost(QRect *area) const override;
-    // The break's pop-up is the board area's size too.
-    void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery) override;
 
     // The room info, the stars and the teams.
     QVector<QPair<QString, QString>> shareObjectRequests() const override;
