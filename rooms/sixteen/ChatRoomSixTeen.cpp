@@ -16,6 +16,8 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
     : SeatRoomBase(SeatRoomMetrics::Room::SixteenSeat, dpi, parent)
 {
     setObjectName(QStringLiteral("ChatRoomSixTeen"));
+    // The countdown's card shows its zero until the teacher's next "timer".
+    m_bCountdownStaysAtZero = true;
     // The seat room as the layer builds it: the window adds nothing of its own.
     buildSeatRoom();
     raise();
