@@ -40,7 +40,6 @@ public:
     BenchLarge() : ChatRoomLarge(96) {}
     using ChatRoomLarge::m_screen;
     using ChatRoomLarge::receive_rts_data;
-    using ChatRoomLarge::room_member;
 
     void seatClass()
     {
@@ -49,7 +48,7 @@ public:
             list << QStringLiteral(R"({"id":"%1","name":"pupil %1","agoraId":"%2","role":["STUDENT"]})")
                         .arg(i)
                         .arg(100 + i);
-        room_member(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
+        roomMembers()->room_member(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
         stageVideo()->show();
     }
 };

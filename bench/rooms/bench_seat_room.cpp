@@ -35,7 +35,6 @@ public:
     BenchRoom() : ChatRoomSixTeen(96) {}
     using ChatRoomSixTeen::audio_volume;
     using ChatRoomSixTeen::receive_rts_data;
-    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::user_join;
     using ChatRoomSixTeen::user_offline;
 
@@ -46,9 +45,9 @@ public:
             list << QStringLiteral(R"({"id":"%1","name":"pupil %1","agoraId":"%2","role":["STUDENT"]})")
                         .arg(i)
                         .arg(100 + i);
-        room_member(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
+        roomMembers()->room_member(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']'));
         for (int i = 1; i < SeatCount; ++i) {
-            if (StudentHeaderWidget *tile = seat(seatBook().tileOf(uid_t(100 + i))))
+            if (StudentHeaderWidget *tile = seat(roomMembers()->seatBook().tileOf(uid_t(100 + i))))
                 tile->setAudioOpen(true);
         }
     }

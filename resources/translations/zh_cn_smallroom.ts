@@ -2,11 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>ClassRoomBase</name>
+    <name>ClassOverlays</name>
     <message>
         <source>Countdown is finished</source>
         <translation>倒计时结束</translation>
     </message>
+</context>
+<context>
+    <name>HelpPanel</name>
     <message>
         <source>question alread</source>
         <translation>问题已提交，我们会尽快处理</translation>

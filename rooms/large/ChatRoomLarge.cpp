@@ -47,7 +47,40 @@ ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
 {
     setObjectName(QStringLiteral("ChatRoomLarge"));
     initUi();
+    composeFeatures();
     raise();
+}
+
+void ChatRoomLarge::composeFeatures()
+{
+    ClassOverlays::Placement place = overlays()->placement();
+    // The countdown beside the score badge, on the classroom page.
+    place.countdownHost = [this] { return m_pClassroomPage; };
+    place.countdownPosition = [this] { return countdownPosition(); };
+    // The ranking lies where the pop-ups do.
+    place.tableHost = [this](QRect *area) { return tableHost(area); };
+    overlays()->setPlacement(place);
+
+    AnswerRound::Hooks answers = answerRound()->hooks();
+    // The plain card's right answer scores the question's points.
+    answers.cardResult = [this](bool right) { answerCardResult(right); };
+    answers.showStatistics = [this] { showAnswerStatistics(); };
+    answerRound()->setHooks(answers);
+
+    // Both room infos: the class's own board and courseware, and the large-class layout's.
+    roomState()->setSetup(
+        {ShareKeyRouter::Room::Large,
+         {},
+         {{QStringLiteral("classroominfo"), {QStringLiteral("board"), QStringLiteral("ppt")}},
+          {QStringLiteral("largeclassroominfo"), {QStringLiteral("largeboard"), QStringLiteral("largeppt")}}},
+         true});
+    RoomState::Hooks state = roomState()->hooks();
+    state.coursewareBoardMode = [this] { return coursewareBoardMode(); };
+    state.liveBoardAsksForPage = [this](const QString &key) { return liveBoardAsksForPage(key); };
+    state.roomRest = [this](const QString &key, bool rest, ShareKeyRouter::Delivery delivery) {
+        applyRoomRest(key, rest, delivery);
+    };
+    roomState()->setHooks(state);
 }
 
 void ChatRoomLarge::initUi()
@@ -72,8 +105,8 @@ void ChatRoomLarge::initUi()
 
     buildSeatRoom();
     // Once the statistics page has the answers, in teacher mode 0 it sends the class's command.
-    connect(answerPage(), &WebViewWidget::sigLoadFinished, this, [this](bool) {
-        WebViewWidget *page = answerPage();
+    connect(roomPages()->answerPage(), &WebViewWidget::sigLoadFinished, this, [this](bool) {
+        WebViewWidget *page = roomPages()->answerPage();
         if (m_screen.teacherMode == 0 && page && page->view() && page->view()->url().isLocalFile())
             page->runJavaScript(LobbyPageCalls::getSendCommond());
     });
@@ -111,7 +144,7 @@ void ChatRoomLarge::initLocalSeat()
     prepareOwnTile();
     seatOwnStudent();
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    rtc->setLocalCanvas(RoomIds::ownUid(), localVideoView());
+    rtc->setLocalCanvas(RoomIds::ownUid(), (m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr));
     rtc->enableLocalVideo(true);
     rtc->muteLocalAudio(true);
     checkFacesOn(m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr);
@@ -217,7 +250,8 @@ void ChatRoomLarge::showOverlayBoard(ScreenLayout::Visibility visibility)
     // when the courseware is up, never over the plain board.
     if (!boardArea() || visibility == ScreenLayout::Visibility::Keep)
         return;
-    switchBoardPage(visibility == ScreenLayout::Visibility::Show && boardArea()->showsCourseware());
+    boardTools()->switchBoardPage(visibility == ScreenLayout::Visibility::Show &&
+                                  boardArea()->showsCourseware());
 }
 
 void ChatRoomLarge::joinVideoModeChannel()
@@ -250,7 +284,7 @@ void ChatRoomLarge::joinLargeClassChannel()
     rtc->setClientRole(2);
     const int result = rtc->joinChannel(data->parent_class_agora_token, data->parent_class_room_channel, uid);
     // The own camera goes to the own tile: after the video layout it would stay on the hidden inset.
-    rtc->setLocalCanvas(uid, localVideoView());
+    rtc->setLocalCanvas(uid, (m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr));
     checkFacesOn(m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr);
     rtc->enableLocalVideo(true);
     qDebug() << "joinLargeClassChannel:" << result;
@@ -294,7 +328,7 @@ void ChatRoomLarge::resetSeatTiles()
         stage->setPenBadgeVisible(false);
         stage->hide();
     }
-    setPenEnabled(false);
+    boardTools()->setPenEnabled(false);
 }
 
 void ChatRoomLarge::remoteVideoShown(uid_t uid)
@@ -474,10 +508,10 @@ void ChatRoomLarge::applyRoomRest(const QString &roomInfoKey, bool rest, ShareKe
     const bool teacherVideoBack = delivery == ShareKeyRouter::Delivery::Live;
     if (rest && roomInfoKey == QLatin1String("largeclassroominfo") && m_screen.screenMode != 1) {
         // The video layout: the break covers the large video under its title strip.
-        applyRest(rest, teacherVideoBack, m_pLargeVideo, QRect(0, 32, width(), height() - 32));
+        overlays()->applyRest(rest, teacherVideoBack, m_pLargeVideo, QRect(0, 32, width(), height() - 32));
         return;
     }
-    applyRest(rest, teacherVideoBack);
+    overlays()->applyRest(rest, teacherVideoBack);
 }
 
 bool ChatRoomLarge::teacherLeaveHidesVideo() const
@@ -594,14 +628,15 @@ RoomDispatch ChatRoomLarge::dispatchTable()
             domain,
             {{QStringLiteral("start"), [this, kind](const RoomMessage &m) { onThemedStart(kind, m); }},
              {QStringLiteral("end"), [this](const RoomMessage &) { onThemedEnd(); }},
-             {QStringLiteral("submit"), [this](const RoomMessage &m) { clickerSubmit(m); }, D::NeedsContent},
+             {QStringLiteral("submit"), [this](const RoomMessage &m) { answerRound()->clickerSubmit(m); },
+              D::NeedsContent},
              {QStringLiteral("close"),
               [this, forgetRightAnswer](const RoomMessage &) { onThemedClose(forgetRightAnswer); }}});
     };
     RoomDispatch table;
     table.add(QVector<D::Domain>{
-        videoRow(),
-        drawRemoveRow(),
+        mediaRights()->videoRow(),
+        boardTools()->drawRemoveRow(),
         D::commands(QStringLiteral("robstar"),
                     {{QStringLiteral("start"), row(&ChatRoomLarge::onRobstarStart)},
                      {QStringLiteral("end"), plain(&ChatRoomLarge::onRobstarEnd)}}),
@@ -656,7 +691,7 @@ void ChatRoomLarge::placePopup(QWidget *popup)
 QWidget *ChatRoomLarge::tableHost(QRect *area) const
 {
     if (m_screen.screenMode == 1)
-        return SeatRoomBase::tableHost(area);
+        return overlays()->boardHost(area);
     *area = QRect(QPoint(0, TitleBarHeight), popupSize());
     return m_pLargeVideo;
 }
@@ -758,9 +793,9 @@ void ChatRoomLarge::onThemedStart(int kind, const RoomMessage &message)
 {
     ++m_iAnswersequence;
     m_iAnswerKind = kind;
-    m_listAnswers.clear();
-    m_bAnswerSheetClosed = false;
-    m_strRightAnswer = message.textValue(QStringLiteral("rightanswer"));
+    answerRound()->answers().clear();
+    answerRound()->sheetClosed() = false;
+    answerRound()->rightAnswer() = message.textValue(QStringLiteral("rightanswer"));
     // A card of an earlier question goes without its result.
     replacePopup(m_pThemedResult, this);
     replacePopup(m_pThemedCard, this);
@@ -775,7 +810,7 @@ void ChatRoomLarge::onThemedStart(int kind, const RoomMessage &message)
         placePopup(card);
         card->setAnswerMode(kind, true);
     }
-    card->setOptions(message.intValue(QStringLiteral("optioncount")), m_strRightAnswer);
+    card->setOptions(message.intValue(QStringLiteral("optioncount")), answerRound()->rightAnswer());
     card->setIcon(ownIconIndex());
     card->show();
     if (kind != 0)
@@ -795,12 +830,12 @@ void ChatRoomLarge::onThemedEnd()
 
 void ChatRoomLarge::onThemedClose(bool forgetRightAnswer)
 {
-    m_listAnswers.clear();
+    answerRound()->answers().clear();
     replacePopup(m_pThemedResult, this);
     replacePopup(m_pThemedCard, this);
-    emptyPage(answerPage());
+    RoomPages::emptyPage(roomPages()->answerPage());
     if (forgetRightAnswer)
-        m_strRightAnswer.clear();
+        answerRound()->rightAnswer().clear();
 }
 
 void ChatRoomLarge::close_option_widget_large(bool bRight, QString strRightAnswer, QString strData)
@@ -813,13 +848,13 @@ void ChatRoomLarge::close_option_widget_large(bool bRight, QString strRightAnswe
                            : m_iAnswerKind == 0 ? QStringLiteral("yoka")
                                                 : QStringLiteral("i-clicker");
     if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData, domain)) {
-        if (own->userAnswer == m_strRightAnswer) {
+        if (own->userAnswer == answerRound()->rightAnswer()) {
             AnswerRecord record = *own;
             record.userId = HttpInterFace::instance()->user_id;
-            m_listAnswers.append(record);
+            answerRound()->answers().append(record);
         }
     }
-    feedAnswerPage();
+    answerRound()->feedAnswerPage();
     if (m_pThemedCard)
         m_pThemedCard->stopCountDown();
     replacePopup(m_pThemedCard, this);
@@ -930,7 +965,7 @@ void ChatRoomLarge::lottery_data_info_bigClass(const QString &data)
 
 void ChatRoomLarge::openAnswerStatistics()
 {
-    WebViewWidget *page = answerPage();
+    WebViewWidget *page = roomPages()->answerPage();
     if (!page)
         return;
     QString address = RoomPageData::AnswerStatisticsPage;
@@ -950,12 +985,12 @@ void ChatRoomLarge::openAnswerStatistics()
 void ChatRoomLarge::showAnswerStatistics()
 {
     // A question of the video layout left it over the teacher's video with the window's size.
-    WebViewWidget *page = answerPage();
+    WebViewWidget *page = roomPages()->answerPage();
     if (page && currentBoard()) {
         page->setFixedSize(boardAreaSize());
         page->move(0, 0);
     }
-    SeatRoomBase::showAnswerStatistics();
+    roomPages()->showAnswerStatistics();
 }
 
 void ChatRoomLarge::answerCardResult(bool right)
@@ -972,13 +1007,13 @@ void ChatRoomLarge::onClicker(const RoomMessage &message)
             return;
         if (message.command == QLatin1String("open")) {
             ++m_iAnswersequence;
-            clickerOpen(message);
+            answerRound()->clickerOpen(message);
         } else if (message.command == QLatin1String("end")) {
-            clickerEnd();
+            answerRound()->clickerEnd();
         } else if (message.command == QLatin1String("close")) {
-            clickerClose();
+            answerRound()->clickerClose();
         } else if (message.command == QLatin1String("submit") && message.hasContent) {
-            clickerSubmit(message);
+            answerRound()->clickerSubmit(message);
         }
         return;
     }
@@ -989,7 +1024,7 @@ void ChatRoomLarge::onClicker(const RoomMessage &message)
     else if (message.command == QLatin1String("close"))
         onThemedClose(true);
     else if (message.command == QLatin1String("submit") && message.hasContent)
-        clickerSubmit(message);
+        answerRound()->clickerSubmit(message);
 }
 
 // --- praise, red packet, senior lottery, cheers, awards -----------------------------------------
@@ -1094,7 +1129,7 @@ void ChatRoomLarge::onLotteryThemeStart(const RoomMessage &message)
 
 void ChatRoomLarge::onLotteryThemeEnd()
 {
-    emptyPage(m_pSeniorLotteryPage);
+    RoomPages::emptyPage(m_pSeniorLotteryPage);
 }
 
 void ChatRoomLarge::onShowStart(const RoomMessage &message)
@@ -1148,7 +1183,7 @@ void ChatRoomLarge::closeLargePopups()
     replacePopup(m_pRedPacketWgt, this);
     replacePopup(m_pFeedbackWgt, this);
     replacePopup(m_pWgt666, this);
-    emptyPage(m_pSeniorLotteryPage);
+    RoomPages::emptyPage(m_pSeniorLotteryPage);
     m_iAnswerKind = 0;
     m_iAnswersequence = 0;
     m_iKnockStars = m_iKnockBombs = m_iKnockOthers = 0;

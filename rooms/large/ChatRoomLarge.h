@@ -93,7 +93,7 @@ public:
 
 public slots:
     // The audio button opens (checked) or closes the help panel.
-    void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
+    void show_audio_hint(bool bChecked) { helpPanel()->toggleHelpPanel(bChecked); }
     // The knock-star countdown ended: the game with the kept counts.
     void slotKnockStarCountdown();
     // The knock-star game is over: the result, the room hears the hits, the stars are the student's.
@@ -114,7 +114,6 @@ public slots:
     void slotAniShakeFinished();
 
 protected:
-    ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Large; }
     QStackedWidget *mainStack() const { return m_pMainStack; }
     QWidget *classroomPage() const { return m_pClassroomPage; }
     VideoWidgetLarge *largeVideo() const { return m_pLargeVideo; }
@@ -136,11 +135,11 @@ protected:
     void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
                           const QString &uid, const QString &key, const QString &text) override;
     // Only the group layout's live room info asks for the whiteboard's strokes.
-    bool liveBoardAsksForPage(const QString &roomInfoKey) const override;
-    QString coursewareBoardMode() const override;
+    bool liveBoardAsksForPage(const QString &roomInfoKey) const;
+    QString coursewareBoardMode() const;
     // A fetched break's end leaves the teacher's video hidden; in the video layout the large-class
     // break covers the large video below its title strip.
-    void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery) override;
+    void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery);
     // The teacher's departure hides the teacher's video only while the class's teacher teaches.
     bool teacherLeaveHidesVideo() const override;
     void afterMemberList() override;
@@ -161,15 +160,14 @@ protected:
     QSize popupSize() const;
     void placePopup(QWidget *popup);
     // The countdown beside the score badge, on the classroom page.
-    QPoint countdownPosition() const override;
-    QWidget *countdownHost() const override { return m_pClassroomPage; }
+    QPoint countdownPosition() const;
     QString handUpLabelStyle() const override;
     // The plain card's right answer scores the question's points.
-    void answerCardResult(bool right) override;
+    void answerCardResult(bool right);
     // The plain card's statistics page: on the board shown, at its corner, with the board's size.
-    void showAnswerStatistics() override;
+    void showAnswerStatistics();
     // The ranking lies where the pop-ups do.
-    QWidget *tableHost(QRect *area) const override;
+    QWidget *tableHost(QRect *area) const;
     // The statistics page of the current answer kind.
     void openAnswerStatistics();
 
@@ -207,6 +205,8 @@ protected:
     ScreenLayout::State m_screen;
 
 private:
+    // Gives the shared features what this room differs in.
+    void composeFeatures();
     void initUi();
     void createScoreBadge();
     void showOverlayBoard(ScreenLayout::Visibility visibility);

@@ -76,18 +76,91 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
         qDebug() << "seat room: side column" << m.uncappedSideWidth << "capped to" << m.sideWidth;
     setContentArea(m.area);
     // Who sits where: tile i is seat i.
-    createSeatBook(SeatCount);
+    roomMembers()->createSeatBook(SeatCount);
     m_bListenAudioVolume = true;
-    m_bPenIconFollowsColour = false;
+    boardTools()->setPenIconFollowsColour(false);
     // The seat rooms' title buttons are a pixel larger than the small room's.
     for (const char *name : {"ChatRoomOne_MinBtn", "ChatRoomOne_ClosedBtn"}) {
         if (auto *button = titleBar()->findChild<QPushButton *>(QString::fromLatin1(name)))
             button->setFixedSize(25, 25);
     }
     // The quick-answer overlay and the pages rest as hidden children of the window.
-    setOverlayHome(this);
+    roomPages()->setHome(this);
     m_pHeadPicker = new HeadPickerHost(this);
     connect(m_pHeadPicker, &HeadPickerHost::sigChosen, this, &SeatRoomBase::close_head_selected_widget);
+    composeFeatures();
+}
+
+void SeatRoomBase::composeFeatures()
+{
+    boardTools()->setAreaSize([this] { return boardAreaSize(); });
+
+    ClassOverlays::Placement place = overlays()->placement();
+    place.rankingRows = [this] { return rankingRows(); };
+    overlays()->setPlacement(place);
+
+    RoomPages::Hooks pages = roomPages()->hooks();
+    pages.lotteryInfo = [this](int lotteryType) { return lotteryInfo(lotteryType); };
+    // The page gets every right answer with its picture and the own account.
+    pages.loadedAnswers = [this] { return answerRound()->resultsForUpdate(); };
+    pages.gamePageSize = [this] { return boardAreaSize(); };
+    // The loaded courseware also turns the board over it to the teacher's page.
+    pages.coursewareLoaded = [this] { roomState()->turnCoursewareBoard(); };
+    roomPages()->setHooks(pages);
+    roomPages()->setSendsUnreadableGameResult(true);
+
+    answerRound()->setRules({true, true});
+    AnswerRound::Hooks answers = answerRound()->hooks();
+    answers.openCard = [this](int options, const QString &right) { openOptionWidget(options, right); };
+    answerRound()->setHooks(answers);
+
+    MediaRights::Hooks media = mediaRights()->hooks();
+    media.classAudio = [this](bool open) { setClassAudio(open); };
+    media.ownMicrophone = [this](bool open) { setOwnMicrophone(open); };
+    media.studentAudio = [this](uid_t uid, bool open) { setSeatAudio(uid, open); };
+    media.classAward = [this](int kind) { return playClassAward(kind); };
+    media.studentAward = [this](qint64 uid, int kind) { return playStudentAward(uid, kind); };
+    media.ownDrawing = [this](bool open) { setOwnDrawing(open); };
+    media.studentPenChanged = [this] { studentPenChanged(); };
+    // Whoever is on the stage.
+    media.moveStudentTile = [this](qint64, const QPoint &point) {
+        if (m_pStageVideo)
+            m_pStageVideo->move(point);
+    };
+    mediaRights()->setHooks(media);
+
+    RoomState::Hooks state = roomState()->hooks();
+    state.apply = [this](ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery, const QString &uid,
+                         const QString &key,
+                         const QString &text) { applyShareObject(target, delivery, uid, key, text); };
+    state.coursewareTurned = [this] {
+        closeTestStatistic();
+        discard(helpPanel()->helpPicture());
+    };
+    state.coursewareBoardMode = [] { return QStringLiteral("ppt"); };
+    state.memberStars = [this](uid_t member, int count) { setMemberStarCount(member, count); };
+    state.ownStars = [this](int count) {
+        if (m_pOwnVideo)
+            m_pOwnVideo->setStarCount(count);
+    };
+    roomState()->setHooks(state);
+
+    RoomMembers::Hooks members = roomMembers()->hooks();
+    members.ownMember = [] { return std::optional<MemberRecord>(ownMemberRecord()); };
+    members.memberAdded = [this](const MemberRecord &member) { memberAdded(member); };
+    members.showSeat = [this](const SeatBook::Seat &seat, const MemberRecord &member,
+                              RoomMembers::RoomMembers::SeatCause cause) { showSeat(seat, member, cause); };
+    members.freeSeat = [this](int tile, uid_t former) { freeSeat(tile, former); };
+    members.placeSeat = [this](const SeatBook::Seat &seat) { placeSeat(seat); };
+    members.teacherLeft = [this] { teacherLeft(); };
+    members.teacherJoined = [this] { teacherJoined(); };
+    members.afterList = [this] { afterMemberList(); };
+    members.afterJoin = [this] { afterMemberJoin(); };
+    members.afterLeft = [this] { headIconsChanged(); };
+    roomMembers()->setHooks(members);
+
+    helpPanel()->setSwitch({tr("Close Audio"), tr("Open Audio"), tr("Audio alread Close"),
+                            tr("Audio alread OPen"), [this](bool off) { switchOthers(off); }});
 }
 
 void SeatRoomBase::buildSeatRoom()
@@ -95,22 +168,22 @@ void SeatRoomBase::buildSeatRoom()
     const SeatRoomMetrics &m = m_metrics;
     placeClockRow();
     createCornerButtons();
-    createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 15), contentHost());
+    boardTools()->createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 15), contentHost());
     boardArea()->stack()->setGeometry(m.boardStack);
     createSideColumn();
     createStageTile();
     createSeatArea();
-    createResponder(m.responderSize(), true);
-    createPages(m.pageSize());
+    overlays()->createResponder(m.responderSize(), true, this);
+    roomPages()->createPages(m.pageSize());
 
     // The title bar and the window's controls over everything else; the pen tools wait for the
     // teacher at the class's start.
     titleBar()->raise();
     outTestButton()->raise();
-    helpButton()->raise();
+    helpPanel()->helpButton()->raise();
     hintLabel()->raise();
-    penButton()->setEnabled(true);
-    undoButton()->setEnabled(true);
+    boardTools()->penButton()->setEnabled(true);
+    boardTools()->undoButton()->setEnabled(true);
 }
 
 void SeatRoomBase::placeClockRow()
@@ -132,7 +205,7 @@ void SeatRoomBase::createSideColumn()
     m_pTeacherVideo->setGeometry(m.teacherTile);
 
     m_pOwnPanel = panelLabel("ChatRoomSixTeen_OwnPanel", m.ownPanel, host);
-    createPenTools(m_pOwnPanel, m.penButton, m.undoButton, m.buttonIconSide, 0);
+    boardTools()->createPenTools(m_pOwnPanel, m.penButton, m.undoButton, m.buttonIconSide, 0);
     m_pHandUpBtn = cornerButton("ChatRoomSixTeen_HandUpBtn", m.handUpButton, m_pOwnPanel);
     m_pHandUpBtn->setCheckable(true);
 
@@ -193,7 +266,7 @@ void SeatRoomBase::createCornerButtons()
     m_pOutTestBtn = cornerButton("ChatRoomSizTeen_OutTest", m_metrics.outTestButton, this);
     m_pOutTestBtn->hide();
     connect(m_pOutTestBtn, &QPushButton::clicked, this, &SeatRoomBase::open_out_test);
-    QPushButton *audio = createHelpButton(m_metrics.audioButton);
+    QPushButton *audio = helpPanel()->createHelpButton(m_metrics.audioButton);
     if (contentHost() != this)
         audio->setParent(contentHost());
 }
@@ -251,7 +324,7 @@ void SeatRoomBase::joinChannel()
     seatOwnStudent();
 
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    rtc->setLocalCanvas(uid, localVideoView());
+    rtc->setLocalCanvas(uid, m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr);
     rtc->setVideoProfile(13);
     rtc->setAudioProfile();
     rtc->disableDualStream();
@@ -296,14 +369,15 @@ QString SeatRoomBase::ownSeatName()
 
 void SeatRoomBase::seatOwnStudent()
 {
-    const std::optional<MemberRecord> own = ownMemberRecord();
+    const MemberRecord own = ownMemberRecord();
     // Seat 0 is the student's: the first free tile and place of a book that a reset emptied.
-    const auto taken = seatBook().seatMember(own->agoraId);
+    const auto taken = roomMembers()->seatBook().seatMember(own.agoraId);
     if (!taken || taken->seat.tile != 0) {
         qWarning() << "seat room: the own seat is not seat 0 of the book";
         return;
     }
-    showSeat(taken->seat, *own, taken->already ? SeatCause::Rejoin : SeatCause::Join);
+    showSeat(taken->seat, own,
+             taken->already ? RoomMembers::SeatCause::Rejoin : RoomMembers::SeatCause::Join);
 }
 
 void SeatRoomBase::returnOwnTile()
@@ -417,7 +491,7 @@ void SeatRoomBase::setAllSeatsAudio(bool open)
             tile->setSpeaking(false);
     }
     // The own microphone is sent exactly while the teacher has opened everyone's audio.
-    setOwnAudioOpen(open);
+    mediaRights()->setOwnAudioOpen(open);
 }
 
 void SeatRoomBase::setSeatAudio(uid_t uid, bool open)
@@ -435,11 +509,6 @@ void SeatRoomBase::setSeatAudio(uid_t uid, bool open)
 
 // --- help panel -------------------------------------------------------------------------------
 
-ClassRoomBase::OthersSwitch SeatRoomBase::othersSwitchTexts() const
-{
-    return {tr("Close Audio"), tr("Open Audio"), tr("Audio alread Close"), tr("Audio alread OPen")};
-}
-
 void SeatRoomBase::switchOthers(bool off)
 {
     // The members seated on seats 1 to 15; the own seat is never muted.
@@ -451,7 +520,6 @@ void SeatRoomBase::switchOthers(bool off)
                 rtc->muteRemoteAudio(member.agoraId, off);
         }
     }
-    m_bOthersAudioMuted = off;
 }
 
 // --- hand-up count-down -----------------------------------------------------------------------
@@ -481,18 +549,17 @@ void SeatRoomBase::resetRoom(bool)
     resetHandUp();
     ++m_iTestStatisticRequest;
     closeTestStatistic();
-    m_bOthersAudioMuted = false;
     m_pHeadPicker->closePicker();
     if (m_pOutTestBtn)
         m_pOutTestBtn->hide();
     // The microphone waits for the teacher in the next class; a camera the teacher turned off is
     // on again.
-    restoreOwnMedia(true);
+    MediaRights::restoreOwnMedia(true);
 }
 
 void SeatRoomBase::resetSeats()
 {
-    seatBook().clear();
+    roomMembers()->seatBook().clear();
     for (int i = 0; i < SeatCount; ++i) {
         StudentHeaderWidget *tile = m_seats[size_t(i)];
         if (!tile)
@@ -608,13 +675,22 @@ RoomDispatch::Domain SeatRoomBase::testStatisticRow()
 
 QVector<RoomDispatch::Domain> SeatRoomBase::teacherCommandRows()
 {
-    return {audioRow(), classRow(),   responderRow(), headerMoveRow(), headerPkRow(),
-            timerRow(), rostrumRow(), videoMoveRow(), lotteryRow(),    rewardStatisticsRow()};
+    ClassOverlays *activities = overlays();
+    return {mediaRights()->audioRow(),
+            classRow(),
+            activities->responderRow(),
+            headerMoveRow(),
+            headerPkRow(),
+            activities->timerRow(),
+            rostrumRow(),
+            mediaRights()->videoMoveRow(),
+            roomPages()->lotteryRow(),
+            activities->rewardStatisticsRow()};
 }
 
 QVector<RoomDispatch::Domain> SeatRoomBase::closingRows()
 {
-    return {outTestRow(), testStatisticRow(), gameRow(), penRow()};
+    return {outTestRow(), testStatisticRow(), roomPages()->gameRow(), mediaRights()->penRow()};
 }
 
 void SeatRoomBase::onHeaderMove(const RoomMessage &message)
@@ -708,8 +784,8 @@ void SeatRoomBase::hideStageTile()
 
 void SeatRoomBase::setOwnStageRights(bool on)
 {
-    setPenEnabled(on);
-    setOwnAudioOpen(on);
+    boardTools()->setPenEnabled(on);
+    mediaRights()->setOwnAudioOpen(on);
 }
 
 void SeatRoomBase::onRostrumUp(const RoomMessage &message)
@@ -830,7 +906,7 @@ void SeatRoomBase::onRostrumReset()
     }
     m_uStageUid = RoomIds::None;
     hideStageTile();
-    setPenEnabled(false);
+    boardTools()->setPenEnabled(false);
 }
 
 void SeatRoomBase::onOutTestOpen()
@@ -907,11 +983,6 @@ void SeatRoomBase::setOwnMicrophone(bool open)
     AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
 }
 
-void SeatRoomBase::setStudentAudio(uid_t uid, bool open)
-{
-    setSeatAudio(uid, open);
-}
-
 bool SeatRoomBase::playClassAward(int kind)
 {
     for (StudentHeaderWidget *tile : m_seats) {
@@ -943,7 +1014,8 @@ bool SeatRoomBase::playStudentAward(qint64 uid, int kind)
 
 void SeatRoomBase::setOwnDrawing(bool open)
 {
-    setOwnPenBadgeVisible(open);
+    if (m_pOwnVideo)
+        m_pOwnVideo->setPenBadgeVisible(open);
     if (BoardArea *area = boardArea())
         area->setDrawEnabled(open);
 }
@@ -952,12 +1024,6 @@ void SeatRoomBase::studentPenChanged()
 {
     if (m_pStageVideo)
         m_pStageVideo->setPenBadgeVisible(false);
-}
-
-void SeatRoomBase::moveStudentTile(qint64, const QPoint &point)
-{
-    if (m_pStageVideo)
-        m_pStageVideo->move(point);
 }
 
 QList<RankingRow> SeatRoomBase::rankingRows() const
@@ -976,7 +1042,7 @@ QList<RankingRow> SeatRoomBase::rankingRows() const
     return rows;
 }
 
-QJsonObject SeatRoomBase::lotteryInfo() const
+QJsonObject SeatRoomBase::lotteryInfo(int lotteryType) const
 {
     const QVector<RoomUser> &roster = HttpInterFace::instance()->enterRoomUsers;
     QVector<int> avatars;
@@ -985,28 +1051,14 @@ QJsonObject SeatRoomBase::lotteryInfo() const
         const int index = seatOf(RoomIds::toUid(user.id));
         avatars << (index >= 0 ? m_seats[size_t(index)]->avatarIndex() : 0);
     }
-    return RoomPageData::lotteryInfo(roster, m_iLotteryType, SeatLotteryMode, avatars);
-}
-
-QJsonObject SeatRoomBase::answerResultsForLoadedPage() const
-{
-    return AnswerRecord::resultsForUpdate(m_listAnswers, m_strRightAnswer,
-                                          HttpInterFace::instance()->user_id);
-}
-
-ClassRoomBase::AnswerRules SeatRoomBase::answerRules() const
-{
-    AnswerRules rules;
-    rules.rightAnswersOnly = true;
-    rules.closeOnce = true;
-    return rules;
+    return RoomPageData::lotteryInfo(roster, lotteryType, SeatLotteryMode, avatars);
 }
 
 void SeatRoomBase::openOptionWidget(int optionCount, const QString &rightAnswer)
 {
-    m_bAnswerSheetClosed = false;
-    m_strRightAnswer = rightAnswer;
-    closeOptionWidget();
+    answerRound()->sheetClosed() = false;
+    answerRound()->rightAnswer() = rightAnswer;
+    answerRound()->closeOptionWidget();
     if (!m_pSeatArea)
         return;
     auto *card = new OptionWidget(m_pSeatArea->width(), m_pSeatArea->height(), m_pSeatArea);
@@ -1015,8 +1067,7 @@ void SeatRoomBase::openOptionWidget(int optionCount, const QString &rightAnswer)
     card->setAttribute(Qt::WA_DeleteOnClose);
     card->show();
     card->raise();
-    connect(card, &OptionWidget::sigOwerAnswer, this, &ClassRoomBase::close_option_widget);
-    m_pOptionWidget = card;
+    answerRound()->setCard(card);
 }
 
 // --- the student's own actions -----------------------------------------------------------------
@@ -1086,90 +1137,11 @@ void SeatRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRoute
         }
         return;
     default:
-        ClassRoomBase::applyShareObject(target, delivery, uid, key, text);
+        roomState()->applyShared(target, delivery, uid, key, text);
         // The page a room info shows comes up under an open picker.
         if (target == ShareKeyRouter::Target::RoomInfo)
             m_pHeadPicker->raisePicker();
         return;
-    }
-}
-
-void SeatRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
-{
-    qDebug().noquote() << "classroominfo strMes:" << MemberListReader::logged(text);
-    const std::optional<RoomInfo::Words> words = RoomInfo::wordsFor(key);
-    if (!words)
-        return;
-    const std::optional<RoomInfo> info = RoomInfo::read(text, ShareKeyRouter::Delivery::Live, *words);
-    if (!info || !info->isObject)
-        return;
-    if (info->rest)
-        applyRoomRest(key, *info->rest, ShareKeyRouter::Delivery::Live);
-    BoardArea *area = boardArea();
-    if (info->page == RoomInfo::Page::Board) {
-        switchBoardPage(false);
-        if (area) {
-            area->showBoardPage();
-            area->board()->setBoardMode(words->boardKey);
-        }
-        if (liveBoardAsksForPage(key))
-            SocketHandler::instance()->getShareContent(words->boardKey, QStringLiteral("n"));
-        return;
-    }
-    if (info->page != RoomInfo::Page::Courseware)
-        return;
-    switchBoardPage(true);
-    if (area)
-        area->overlayBoard()->setBoardMode(words->coursewareWord);
-    if (!info->hasContent)
-        return;
-    const bool changed = info->docId != m_strDocId;
-    qDebug().noquote() << "strDocId" << MemberListReader::logged(info->docId);
-    m_iPageNum = info->pageNum;
-    m_iPageCount = info->pageCount;
-    m_iStepNum = info->stepNum;
-    m_iStepCount = info->stepCount;
-    if (changed) {
-        // The page reports itself loaded and then turns to the teacher's slide; without a player
-        // the board turns at once.
-        if (loadCourseware(info->docId))
-            m_strDocId = info->docId;
-        else
-            turnCoursewareBoard();
-        return;
-    }
-    jumpCoursewareSlide();
-    hidePagesForCourseware();
-    closeTestStatistic();
-    if (area) {
-        area->overlayBoard()->setBoardMode(words->coursewareWord);
-        area->overlayBoard()->switchPage(m_iPageNum);
-    }
-    discard(m_pHelpWidget);
-}
-
-bool SeatRoomBase::liveBoardAsksForPage(const QString &) const
-{
-    return true;
-}
-
-QString SeatRoomBase::coursewareBoardMode() const
-{
-    return QStringLiteral("ppt");
-}
-
-void SeatRoomBase::ppt_data_info(const QString &data)
-{
-    ClassRoomBase::ppt_data_info(data);
-    if (RoomPageData::isLoadedReport(data))
-        turnCoursewareBoard();
-}
-
-void SeatRoomBase::turnCoursewareBoard()
-{
-    if (BoardArea *area = boardArea()) {
-        area->overlayBoard()->setBoardMode(coursewareBoardMode());
-        area->overlayBoard()->switchPage(m_iPageNum);
     }
 }
 
@@ -1182,12 +1154,6 @@ void SeatRoomBase::setMemberStarCount(uid_t member, int count)
     }
     if (m_pStageVideo && m_uStageUid != RoomIds::None && m_uStageUid == member)
         m_pStageVideo->setStarCount(count);
-}
-
-void SeatRoomBase::setOwnStarCount(int count)
-{
-    if (m_pOwnVideo)
-        m_pOwnVideo->setStarCount(count);
 }
 
 // --- head pictures ----------------------------------------------------------------------------
@@ -1237,13 +1203,14 @@ void SeatRoomBase::memberAdded(const MemberRecord &member)
         AgoraRtcEngineInterface::instance()->muteRemoteVideo(member.agoraId, true);
 }
 
-std::optional<MemberRecord> SeatRoomBase::ownMemberRecord() const
+MemberRecord SeatRoomBase::ownMemberRecord()
 {
     const HttpInterFace *data = HttpInterFace::instance();
     return MemberRecord{RoomIds::ownUid(), data->user_id, data->name};
 }
 
-void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &member, SeatCause cause)
+void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &member,
+                            RoomMembers::SeatCause cause)
 {
     StudentHeaderWidget *tile = seat(place.tile);
     if (!tile)
@@ -1255,7 +1222,7 @@ void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &mem
     tile->setOccupied(true);
     tile->setUid(member.agoraId);
     const QPoint position = m_metrics.seatPlace[size_t(place.position)];
-    if (cause != SeatCause::Join && tile->isOnStage()) {
+    if (cause != RoomMembers::SeatCause::Join && tile->isOnStage()) {
         // On the board the seat stays where the teacher put it, with its voice (a member list sent
         // again after a reconnection too); it goes to its home when the teacher takes it down.
         tile->setHomePosition(position);
@@ -1266,7 +1233,7 @@ void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &mem
         tile->setParent(m_pSeatArea);
     tile->move(position);
     tile->setHomePosition(position);
-    if (cause != SeatCause::Rejoin) {
+    if (cause != RoomMembers::SeatCause::Rejoin) {
         tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
         tile->setAudioOpen(false);
     }
@@ -1310,9 +1277,9 @@ void SeatRoomBase::teacherLeft()
 {
     if (m_pTeacherVideo && teacherLeaveHidesVideo())
         m_pTeacherVideo->setVideoVisible(false);
-    setPenEnabled(false);
+    boardTools()->setPenEnabled(false);
     AgoraRtcEngineInterface::instance()->muteLocalAudio(true);
-    const bool pageShown = shownPage() != nullptr;
+    const bool pageShown = boardTools()->shownPage() != nullptr;
     for (StudentHeaderWidget *tile : m_seats) {
         if (!tile || !tile->isOnStage())
             continue;
@@ -1331,19 +1298,19 @@ void SeatRoomBase::teacherLeft()
     }
     clearStage();
     closeTestStatistic();
-    closeRankingList();
+    overlays()->closeRankingList();
 }
 
 void SeatRoomBase::teacherJoined()
 {
     // The teacher starts afresh: every activity that was running ends.
-    m_listAnswers.clear();
-    closeAnswerResult();
-    hidePagesForCourseware();
+    answerRound()->answers().clear();
+    answerRound()->closeAnswerResult();
+    roomPages()->hidePagesForCourseware();
     closeTestStatistic();
-    closeOptionWidget();
-    closeCountdown();
-    countdown_finished();
+    answerRound()->closeOptionWidget();
+    overlays()->closeCountdown();
+    overlays()->countdown_finished();
 }
 
 void SeatRoomBase::afterMemberList()

@@ -55,12 +55,12 @@ public:
     // One other student's audio flag on that member's seats; the stage tile's voice badge goes.
     void setSeatAudio(uid_t uid, bool open);
     // The own camera.
-    void setLocalVideoOn(bool on) { setOwnVideoOn(on); }
+    void setLocalVideoOn(bool on) { mediaRights()->setOwnVideoOn(on); }
 
-    bool othersAudioMuted() const { return m_bOthersAudioMuted; }
+    bool othersAudioMuted() const { return helpPanel()->othersOff(); }
 
     // The answer card over the seat area, with the own head picture for the answer.
-    void openOptionWidget(int optionCount, const QString &rightAnswer) override;
+    void openOptionWidget(int optionCount, const QString &rightAnswer);
     // The avatar list ("header", fetched): every listed head picture on its member's seats, the
     // student's own number kept; the first list without the student's picture (or the empty
     // text) offers the picker.
@@ -164,34 +164,24 @@ protected:
     void network_quality(uint uid, int txQuality, int rxQuality) override;
     void audio_volume(uint uid, int volume) override;
 
-    OthersSwitch othersSwitchTexts() const override;
-    bool othersSwitchedOff() const override { return m_bOthersAudioMuted; }
-    void switchOthers(bool off) override;
+    // The help panel's switch: the other students' audio.
+    void switchOthers(bool off);
 
     // What the shared rows ask of a seat room.
-    void setClassAudio(bool open) override;
-    void setOwnMicrophone(bool open) override;
-    void setStudentAudio(uid_t uid, bool open) override;
+    void setClassAudio(bool open);
+    void setOwnMicrophone(bool open);
     // Awards on the seats of present members, the own and the stage tile; the sound plays for the
     // whole class and for the own student only.
-    bool playClassAward(int kind) override;
-    bool playStudentAward(qint64 uid, int kind) override;
+    bool playClassAward(int kind);
+    bool playStudentAward(qint64 uid, int kind);
     // The teacher's pen for the own student alone: the badge and both boards, the buttons stay.
-    void setOwnDrawing(bool open) override;
-    void studentPenChanged() override;
-    QSize boardAreaSize() const override { return m_metrics.pageSize(); }
-    // The board area, the size the game page was built with.
-    QSize gamePageSize() const override { return boardAreaSize(); }
-    // Whoever is on the stage.
-    void moveStudentTile(qint64 uid, const QPoint &point) override;
+    void setOwnDrawing(bool open);
+    void studentPenChanged();
+    QSize boardAreaSize() const { return m_metrics.pageSize(); }
     // The present members' seats.
-    QList<RankingRow> rankingRows() const override;
+    QList<RankingRow> rankingRows() const;
     // The roster with the head pictures of the members' seats; the seat rooms' "mode" 16.
-    QJsonObject lotteryInfo() const override;
-    // The page gets every right answer with its picture and the own account.
-    QJsonObject answerResultsForLoadedPage() const override;
-    AnswerRules answerRules() const override;
-    bool sendsUnreadableGameResult() const override { return true; }
+    QJsonObject lotteryInfo(int lotteryType) const;
     // The test statistic panel with its dim layer, when open.
     void closeTestStatistic();
 
@@ -200,40 +190,27 @@ protected:
     void resetRoom(bool confirmedLeave) override;
 
     // --- Room state shared by the seat rooms ----------------------------------------------------
-    // The out-of-class test switch, the avatar list and its live entries; the rest goes to the
-    // base (boards, room info, theme, stars).
-    void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
-                          const QString &uid, const QString &key, const QString &text) override;
-    // A live room info follows the teacher: the break first, then the page; a new document loads,
-    // the same one turns to the page and step and puts the activities' pages aside.
-    void applyLiveRoomInfo(const QString &key, const QString &text) override;
-    // Whether a live room info that shows the whiteboard asks for its strokes.
-    virtual bool liveBoardAsksForPage(const QString &roomInfoKey) const;
-    // The loaded courseware also turns the board over it to the teacher's page.
-    void ppt_data_info(const QString &data) override;
-    // The mode of the board over the courseware.
-    virtual QString coursewareBoardMode() const;
-    // In that mode.
-    void turnCoursewareBoard() override;
+    // The out-of-class test switch, the avatar list and its live entries; the rest as every room
+    // has it (boards, room info, theme, stars).
+    virtual void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                                  const QString &uid, const QString &key, const QString &text);
     // A star count on every seat of that member and on the stage tile while it shows the member.
-    void setMemberStarCount(uid_t member, int count) override;
-    void setOwnStarCount(int count) override;
+    void setMemberStarCount(uid_t member, int count);
 
     // Members: the student's own record first, on seat 0; the others' video is not received.
-    std::optional<MemberRecord> ownMemberRecord() const override;
-    void memberAdded(const MemberRecord &member) override;
-    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause) override;
-    void freeSeat(int tile, uid_t formerMember) override;
-    void placeSeat(const SeatBook::Seat &seat) override;
+    static MemberRecord ownMemberRecord();
+    void memberAdded(const MemberRecord &member);
+    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, RoomMembers::SeatCause cause);
+    void freeSeat(int tile, uid_t formerMember);
+    void placeSeat(const SeatBook::Seat &seat);
     // The teacher left: drawing, the own microphone and the stage end; every seat comes back.
-    void teacherLeft() override;
+    void teacherLeft();
     // Whether the teacher's departure hides the teacher's video.
     virtual bool teacherLeaveHidesVideo() const { return true; }
     // The teacher came (back): every running activity ends.
-    void teacherJoined() override;
-    void afterMemberList() override;
-    void afterMemberJoin() override;
-    void afterMemberLeft() override { headIconsChanged(); }
+    void teacherJoined();
+    virtual void afterMemberList();
+    virtual void afterMemberJoin();
     // The student's own picture was found in the avatar list or chosen.
     virtual void ownIconChanged(int icon);
     // A new class starts with the first picture number.
@@ -254,6 +231,8 @@ protected:
     QPointer<QWidget> m_pTestStatisticMask;
 
 private:
+    // Gives the shared features what the seat rooms differ in.
+    void composeFeatures();
     void onHeaderMove(const RoomMessage &message);
     void onHeaderPkUp(const RoomMessage &message);
     void onHeaderPkDown(const RoomMessage &message);
@@ -288,7 +267,6 @@ private:
     QPushButton *m_pOutTestBtn = nullptr;
     // What a free tile shows as its name.
     QString m_strTilePlaceholder;
-    bool m_bOthersAudioMuted = false;
     // Counts the test statistic's openings and what cancels one (a close, the class's end): a
     // panel is built only for the latest opening, in a running class.
     int m_iTestStatisticRequest = 0;

@@ -17,7 +17,18 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
 {
     setObjectName(QStringLiteral("ChatRoomSixTeen"));
     // The countdown's card shows its zero until the teacher's next "timer".
-    m_bCountdownStaysAtZero = true;
+    overlays()->setCountdownStaysAtZero(true);
+    // The room info, the stars, the ranking theme and the out-of-class test, each a single value;
+    // a live room info follows the teacher's page.
+    const QString single = QStringLiteral("1");
+    roomState()->setSetup(
+        {ShareKeyRouter::Room::Sixteen,
+         {{QStringLiteral("classroominfo"), single},
+          {QStringLiteral("starcount"), single},
+          {QStringLiteral("theme"), single},
+          {QStringLiteral("out_test"), single}},
+         {{QStringLiteral("classroominfo"), {QStringLiteral("board"), QStringLiteral("ppt")}}},
+         true});
     // The seat room as the layer builds it: the window adds nothing of its own.
     buildSeatRoom();
     raise();
@@ -26,20 +37,11 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
 RoomDispatch ChatRoomSixTeen::dispatchTable()
 {
     RoomDispatch table;
-    table.add(QVector<RoomDispatch::Domain>{videoRow(), awardRow()});
+    table.add(QVector<RoomDispatch::Domain>{mediaRights()->videoRow(), mediaRights()->awardRow()});
     table.add(teacherCommandRows());
-    table.add(QVector<RoomDispatch::Domain>{drawRemoveRow(), clickerRow()});
+    table.add(QVector<RoomDispatch::Domain>{boardTools()->drawRemoveRow(), answerRound()->clickerRow()});
     table.add(closingRows());
     return table;
-}
-
-QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
-{
-    const QString single = QStringLiteral("1");
-    return {{QStringLiteral("classroominfo"), single},
-            {QStringLiteral("starcount"), single},
-            {QStringLiteral("theme"), single},
-            {QStringLiteral("out_test"), single}};
 }
 
 QString ChatRoomSixTeen::handUpLabelStyle() const

@@ -15,13 +15,10 @@ public:
 
 public slots:
     // The audio button opens (checked) or closes the help panel.
-    void show_audio_hint(bool bChecked) { toggleHelpPanel(bChecked); }
+    void show_audio_hint(bool bChecked) { helpPanel()->toggleHelpPanel(bChecked); }
 
 protected:
     // The domains of the sixteen-seat window, in the order they are tested.
     RoomDispatch dispatchTable() override;
-    ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
-    // The room info, the stars, the ranking theme and the out-of-class test, each a single value.
-    QVector<QPair<QString, QString>> shareObjectRequests() const override;
     QString handUpLabelStyle() const override;
 };

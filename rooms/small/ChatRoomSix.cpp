@@ -71,13 +71,14 @@ ChatRoomSix::ChatRoomSix(QWidget *parent) : ClassRoomBase(parent)
     qDebug() << "small-class window: desk" << deskWidth() << deskHeight() << "content" << area.width
              << area.height << "top" << area.top;
     setContentArea(area);
-    createSeatBook(SmallRoomMetrics::SeatCount);
+    roomMembers()->createSeatBook(SmallRoomMetrics::SeatCount);
     m_pGroupRequestTimer = new QTimer(this);
     m_pGroupRequestTimer->setSingleShot(true);
     m_pGroupRequestTimer->setInterval(200);
     connect(m_pGroupRequestTimer, &QTimer::timeout, this,
             [] { SocketHandler::instance()->getShareContent(QStringLiteral("Group"), QStringLiteral("1")); });
     initUi();
+    composeFeatures();
     connectWidgetSignals();
     raise();
 }
@@ -87,6 +88,60 @@ ChatRoomSix::~ChatRoomSix()
     // Built without parent, or laid on a board of this window for a while.
     delete m_pPkOverlay;
     delete m_pDiceMovie;
+}
+
+void ChatRoomSix::composeFeatures()
+{
+    boardTools()->setAreaSize([this] { return QSize(m_metrics.boardWidth, m_metrics.boardHeight); });
+
+    ClassOverlays::Placement place = overlays()->placement();
+    place.rankingRows = [this] { return rankingRows(); };
+    overlays()->setPlacement(place);
+
+    AnswerRound::Hooks answers = answerRound()->hooks();
+    answers.openCard = [this](int options, const QString &right) { openOptionWidget(options, right); };
+    answerRound()->setHooks(answers);
+
+    MediaRights::Hooks media = mediaRights()->hooks();
+    media.classVideo = [this](bool open) { setLocalVideoMuted(open); };
+    media.studentVideo = [this](uid_t uid, bool open) { setSeatVideo(uid, open); };
+    media.classAudio = [this](bool open) { setLocalAudioMuted(open); };
+    media.classAward = [this](int kind) { return playClassAward(kind); };
+    media.studentAward = [this](qint64 uid, int kind) { return playStudentAward(uid, kind); };
+    media.moveStudentTile = [this](qint64 uid, const QPoint &point) { moveStudentTile(uid, point); };
+    mediaRights()->setHooks(media);
+
+    const QString single = QStringLiteral("1");
+    roomState()->setSetup(
+        {ShareKeyRouter::Room::Small,
+         {{QStringLiteral("classroominfo"), single},
+          {QStringLiteral("starcount"), single},
+          {QStringLiteral("Group"), single}},
+         {{QStringLiteral("classroominfo"), {QStringLiteral("board"), QStringLiteral("ppt")}}},
+         false});
+    RoomState::Hooks state = roomState()->hooks();
+    state.apply = [this](ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery, const QString &uid,
+                         const QString &key,
+                         const QString &text) { applyShareObject(target, delivery, uid, key, text); };
+    state.roomInfoExtras = [this](const RoomInfo &info) { applyRoomInfoExtras(info); };
+    // The board turns to the document's page at once.
+    state.coursewareOpened = [this] { roomState()->turnCoursewareBoard(); };
+    state.coursewareBoardMode = [] { return QStringLiteral("ppt"); };
+    state.memberStars = [this](uid_t member, int count) { setMemberStarCount(member, count); };
+    state.ownStars = [this](int count) { m_pOwnVideo->setStarCount(count); };
+    roomState()->setHooks(state);
+
+    RoomMembers::Hooks members = roomMembers()->hooks();
+    members.showSeat = [this](const SeatBook::Seat &seat, const MemberRecord &member,
+                              RoomMembers::SeatCause cause) { showSeat(seat, member, cause); };
+    members.freeSeat = [this](int tile, uid_t former) { freeSeat(tile, former); };
+    members.placeSeat = [this](const SeatBook::Seat &seat) { placeSeat(seat); };
+    members.teacherLeft = [this] { teacherLeft(); };
+    members.afterJoin = [this] { afterMemberJoin(); };
+    roomMembers()->setHooks(members);
+
+    helpPanel()->setSwitch({tr("Close Video"), tr("Open Video"), tr("Video alread Close"),
+                            tr("Video alread Open"), [this](bool off) { switchOthers(off); }});
 }
 
 void ChatRoomSix::initUi()
@@ -104,7 +159,7 @@ void ChatRoomSix::initUi()
     clockRow->addStretch();
     clockRow->addSpacing(m.clockRowTrailing);
 
-    createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 20));
+    boardTools()->createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 20));
 
     auto *leftColumn = new QVBoxLayout;
     leftColumn->setSpacing(0);
@@ -130,7 +185,7 @@ void ChatRoomSix::initUi()
     windowLayout->addLayout(bodyRow);
     windowLayout->addStretch();
 
-    m_pVideoControlBtn = createHelpButton(m.videoControlButton);
+    m_pVideoControlBtn = helpPanel()->createHelpButton(m.videoControlButton);
 
     // Laid over the page shown when a team contest starts.
     m_pPkOverlay = new QLabel;
@@ -140,7 +195,7 @@ void ChatRoomSix::initUi()
         QStringLiteral("QLabel{background:rgba(0,0,0,0);border-radius:0px;border:none;}"));
     m_pPkOverlay->hide();
 
-    createResponder(m.responderSize(), false);
+    overlays()->createResponder(m.responderSize(), false, nullptr);
     createTiles();
 
     m_pHabaoLabel = new QLabel(this);
@@ -148,13 +203,13 @@ void ChatRoomSix::initUi()
     m_pHabaoLabel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/img_habao.png")));
     m_pHabaoLabel->hide();
 
-    createPages(m.pageSize());
+    roomPages()->createPages(m.pageSize());
 
     // The controls over the layout.
     m_pVideoControlBtn->raise();
     hintLabel()->raise();
-    penButton()->setEnabled(true);
-    undoButton()->setEnabled(true);
+    boardTools()->penButton()->setEnabled(true);
+    boardTools()->undoButton()->setEnabled(true);
 }
 
 QLayout *ChatRoomSix::buildRightColumn()
@@ -169,7 +224,7 @@ QLayout *ChatRoomSix::buildRightColumn()
     m_pPenBox->setObjectName(QStringLiteral("ChatRoomSix_PenBox"));
     m_pPenBox->setFixedSize(m.rightWidth, m.rightWidth);
     m_pPenBox->setStyleSheet(QStringLiteral("QLabel{background:rgba(252,240,225,1);border-radius:14px;}"));
-    createPenTools(m_pPenBox, m.penButton, m.undoButton, m.penIconSide, -44);
+    boardTools()->createPenTools(m_pPenBox, m.penButton, m.undoButton, m.penIconSide, -44);
 
     m_pOwnVideo = new VideoWidget(1, m.rightWidth, m.teacherHeight, m_pPenBox);
     m_pOwnVideo->setObjectName(QStringLiteral("ChatRoomSix_OwnVideo"));
@@ -308,14 +363,14 @@ void ChatRoomSix::joinChannel()
 
 void ChatRoomSix::setLocalAudioMuted(bool open)
 {
-    setOwnAudioOpen(open);
+    mediaRights()->setOwnAudioOpen(open);
 }
 
 void ChatRoomSix::setLocalVideoMuted(bool open)
 {
     for (VideoWidget *tile : m_pStudentVideos)
         tile->setVideoVisible(open);
-    setOwnVideoOn(open);
+    mediaRights()->setOwnVideoOn(open);
 }
 
 void ChatRoomSix::setSeatVideo(uint uid, bool open)
@@ -338,11 +393,6 @@ void ChatRoomSix::remoteVideoShown(uid_t uid)
 
 // --- help panel -------------------------------------------------------------------------------
 
-ClassRoomBase::OthersSwitch ChatRoomSix::othersSwitchTexts() const
-{
-    return {tr("Close Video"), tr("Open Video"), tr("Video alread Close"), tr("Video alread Open")};
-}
-
 void ChatRoomSix::switchOthers(bool off)
 {
     // Only the tiles of the class's members; a student who joins later shows video until the
@@ -361,12 +411,11 @@ void ChatRoomSix::switchOthers(bool off)
             }
         }
     }
-    m_bOthersVideoClosed = off;
 }
 
 void ChatRoomSix::close_starcount_widget()
 {
-    closeRankingList();
+    overlays()->closeRankingList();
 }
 
 void ChatRoomSix::movie_finished()
@@ -383,8 +432,6 @@ void ChatRoomSix::resetRoom(bool)
     resetTiles();
     resetPkBar();
     m_pTeacherVideo->setVideoVisible(false);
-    // A new channel starts with everybody's video on.
-    m_bOthersVideoClosed = false;
     m_pHabaoLabel->hide();
 
     if (m_pDiceMovie)
@@ -399,7 +446,7 @@ void ChatRoomSix::resetRoom(bool)
     m_pDiceResultLabel = nullptr;
 
     // The teacher may have muted the student; the next class starts as the engine does.
-    restoreOwnMedia(false);
+    MediaRights::restoreOwnMedia(false);
 }
 
 void ChatRoomSix::resetTiles()
@@ -504,23 +551,25 @@ RoomDispatch ChatRoomSix::dispatchTable()
     const auto plain = [this](void (ChatRoomSix::*step)()) {
         return [this, step](const RoomMessage &) { (this->*step)(); };
     };
+    MediaRights *media = mediaRights();
+    RoomPages *pages = roomPages();
     RoomDispatch table;
     table.add(QVector<D::Domain>{
-        videoRow(),
-        audioRow(),
-        awardRow(),
+        media->videoRow(),
+        media->audioRow(),
+        media->awardRow(),
         classRow(),
         D::domain(QStringLiteral("pk"), row(&ChatRoomSix::onPk), D::NeedsContent),
-        lotteryRow(),
-        gameRow(),
-        responderRow(),
+        pages->lotteryRow(),
+        pages->gameRow(),
+        overlays()->responderRow(),
         D::domain(QStringLiteral("video_change"), row(&ChatRoomSix::onVideoChange)),
         D::commands(QStringLiteral("rostrum"),
                     {{QStringLiteral("up"), row(&ChatRoomSix::onRostrumUp), D::NeedsContent},
                      {QStringLiteral("down"), row(&ChatRoomSix::onRostrumDown), D::NeedsContent},
                      {QStringLiteral("reset"), plain(&ChatRoomSix::onRostrumReset)}},
                     D::NeedsCommand),
-        videoMoveRow(),
+        media->videoMoveRow(),
         D::commands(QStringLiteral("doc"),
                     {{QStringLiteral("open"), row(&ChatRoomSix::onDocOpen), D::NeedsContent},
                      {QStringLiteral("turn"), row(&ChatRoomSix::onDocTurn), D::NeedsContent},
@@ -528,20 +577,20 @@ RoomDispatch ChatRoomSix::dispatchTable()
                      {QStringLiteral("close"),
                       [this](const RoomMessage &) { boardArea()->board()->clearCurrentPage(); }}},
                     D::NeedsCommand),
-        rewardStatisticsRow(),
+        overlays()->rewardStatisticsRow(),
         D::commands(QStringLiteral("function_switch"),
                     {{QStringLiteral("board"), [this](const RoomMessage &) { onFunctionSwitch(false); }},
                      {QStringLiteral("ppt"), [this](const RoomMessage &) { onFunctionSwitch(true); }}}),
-        drawRemoveRow(),
-        clickerRow(),
-        timerRow(),
+        boardTools()->drawRemoveRow(),
+        answerRound()->clickerRow(),
+        overlays()->timerRow(),
         D::commands(QStringLiteral("dice"),
                     {{QStringLiteral("open"), plain(&ChatRoomSix::onDiceOpen)},
                      {QStringLiteral("start"), plain(&ChatRoomSix::onDiceStart)},
                      {QStringLiteral("stop"), row(&ChatRoomSix::onDiceStop), D::NeedsContent},
                      {QStringLiteral("close"), plain(&ChatRoomSix::onDiceClose)}},
                     D::NeedsCommand),
-        penRow(),
+        media->penRow(),
     });
     return table;
 }
@@ -556,41 +605,23 @@ QVector<VideoWidget *> ChatRoomSix::tilesOf(qint64 uid) const
     return tiles;
 }
 
-void ChatRoomSix::setClassVideo(bool open)
-{
-    setLocalVideoMuted(open);
-}
-
-void ChatRoomSix::setStudentVideo(uid_t uid, bool open)
-{
-    setSeatVideo(uid, open);
-}
-
-void ChatRoomSix::setClassAudio(bool open)
-{
-    setLocalAudioMuted(open);
-}
-
 bool ChatRoomSix::playClassAward(int kind)
 {
     for (VideoWidget *tile : m_pStudentVideos) {
         if (tile->isOccupied())
             tile->playAward(kind);
     }
-    return ClassRoomBase::playClassAward(kind);
+    m_pOwnVideo->playAward(kind);
+    return true;
 }
 
 bool ChatRoomSix::playStudentAward(qint64 uid, int kind)
 {
-    ClassRoomBase::playStudentAward(uid, kind);
+    if (RoomIds::isOwn(uid))
+        m_pOwnVideo->playAward(kind);
     for (VideoWidget *tile : tilesOf(uid))
         tile->playAward(kind);
     return true;
-}
-
-QSize ChatRoomSix::boardAreaSize() const
-{
-    return QSize(m_metrics.boardWidth, m_metrics.boardHeight);
 }
 
 void ChatRoomSix::moveStudentTile(qint64 uid, const QPoint &point)
@@ -632,7 +663,7 @@ void ChatRoomSix::onVideoChange(const RoomMessage &message)
 {
     const int width = m_metrics.videoWidth;
     const int height = m_metrics.videoHeight;
-    const int pageWidth = shownPage() ? shownPage()->width() : 0;
+    const int pageWidth = boardTools()->shownPage() ? boardTools()->shownPage()->width() : 0;
     for (int i = 0; i < int(m_rectPkSlots.size()); ++i) {
         const int x = i % 2 == 0 ? 60 : pageWidth - 60 - width;
         m_rectPkSlots[size_t(i)] = QRect(x, 80 + i / 2 * (height + 10), width, height);
@@ -720,37 +751,40 @@ void ChatRoomSix::onRostrumReset()
 
 void ChatRoomSix::readDocPosition(const RoomMessage &message)
 {
-    m_strDocId = message.textValue(QStringLiteral("docId"));
-    m_iPageNum = message.intValue(QStringLiteral("page_num"));
-    m_iPageCount = message.intValue(QStringLiteral("page_count"));
-    m_iStepNum = message.intValue(QStringLiteral("step_num"));
-    m_iStepCount = message.intValue(QStringLiteral("step_count"));
+    RoomPages::Position &position = roomPages()->courseware();
+    position.docId = message.textValue(QStringLiteral("docId"));
+    position.pageNum = message.intValue(QStringLiteral("page_num"));
+    position.pageCount = message.intValue(QStringLiteral("page_count"));
+    position.stepNum = message.intValue(QStringLiteral("step_num"));
+    position.stepCount = message.intValue(QStringLiteral("step_count"));
 }
 
 void ChatRoomSix::onDocOpen(const RoomMessage &message)
 {
     readDocPosition(message);
-    jumpCoursewareSlide();
-    boardArea()->overlayBoard()->switchPage(m_iPageNum);
-    hidePagesForCourseware();
+    roomPages()->jumpCoursewareSlide();
+    boardArea()->overlayBoard()->switchPage(roomPages()->courseware().pageNum);
+    roomPages()->hidePagesForCourseware();
 }
 
 void ChatRoomSix::onDocTurn(const RoomMessage &message)
 {
-    const QString previous = m_strDocId;
+    RoomPages *pages = roomPages();
+    const RoomPages::Position &position = pages->courseware();
+    const QString previous = position.docId;
     readDocPosition(message);
-    qDebug().noquote() << "doc:" << RoomMessage::logged(m_strDocId) << m_iPageNum << m_iPageCount
-                       << m_iStepNum << m_iStepCount;
-    if (m_strDocId != previous)
-        loadCourseware(m_strDocId);
+    qDebug().noquote() << "doc:" << RoomMessage::logged(position.docId) << position.pageNum
+                       << position.pageCount << position.stepNum << position.stepCount;
+    if (position.docId != previous)
+        pages->loadCourseware(position.docId);
     // A page that is loading asks again once loaded (ppt_data_info).
-    jumpCoursewareSlide();
-    boardArea()->overlayBoard()->switchPage(m_iPageNum);
+    pages->jumpCoursewareSlide();
+    boardArea()->overlayBoard()->switchPage(position.pageNum);
 }
 
 void ChatRoomSix::onFunctionSwitch(bool courseware)
 {
-    switchBoardPage(courseware);
+    boardTools()->switchBoardPage(courseware);
     if (courseware) {
         boardArea()->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
     } else {
@@ -764,8 +798,8 @@ void ChatRoomSix::onFunctionSwitch(bool courseware)
 
 void ChatRoomSix::openOptionWidget(int optionCount, const QString &rightAnswer)
 {
-    m_strRightAnswer = rightAnswer;
-    closeOptionWidget();
+    answerRound()->rightAnswer() = rightAnswer;
+    answerRound()->closeOptionWidget();
     auto *card = new OptionWidget(m_metrics.rightWidth, m_metrics.rightWidth, m_pPenBox);
     card->setOptions(optionCount, rightAnswer);
     card->setIcon(1);
@@ -773,8 +807,7 @@ void ChatRoomSix::openOptionWidget(int optionCount, const QString &rightAnswer)
     card->move(0, 0);
     card->show();
     card->raise();
-    connect(card, &OptionWidget::sigOwerAnswer, this, &ClassRoomBase::close_option_widget);
-    m_pOptionWidget = card;
+    answerRound()->setCard(card);
 }
 
 void ChatRoomSix::onDiceOpen()
@@ -786,7 +819,7 @@ void ChatRoomSix::onDiceOpen()
         }
         return;
     }
-    QWidget *page = shownPage();
+    QWidget *page = boardTools()->shownPage();
     BoardView *board = currentBoard();
     const bool courseware = boardArea()->showsCourseware();
     auto *dice = new DiceWidget(board);
@@ -874,13 +907,6 @@ QList<RankingRow> ChatRoomSix::rankingRows() const
 
 // --- room state: stars, teams, the score bar ------------------------------------------------
 
-QVector<QPair<QString, QString>> ChatRoomSix::shareObjectRequests() const
-{
-    return {{QStringLiteral("classroominfo"), QStringLiteral("1")},
-            {QStringLiteral("starcount"), QStringLiteral("1")},
-            {QStringLiteral("Group"), QStringLiteral("1")}};
-}
-
 void ChatRoomSix::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
                                    const QString &uid, const QString &key, const QString &text)
 {
@@ -892,7 +918,7 @@ void ChatRoomSix::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter
         applyTeamLayout(text);
         return;
     default:
-        ClassRoomBase::applyShareObject(target, delivery, uid, key, text);
+        roomState()->applyShared(target, delivery, uid, key, text);
         return;
     }
 }
@@ -911,22 +937,12 @@ void ChatRoomSix::applyRoomInfoExtras(const RoomInfo &info)
     }
 }
 
-void ChatRoomSix::coursewareOpened()
-{
-    turnCoursewareBoard();
-}
-
 void ChatRoomSix::setMemberStarCount(uid_t member, int count)
 {
     for (VideoWidget *tile : m_pStudentVideos) {
         if (RoomIds::matches(tile->uid(), member))
             tile->setStarCount(count);
     }
-}
-
-void ChatRoomSix::setOwnStarCount(int count)
-{
-    m_pOwnVideo->setStarCount(count);
 }
 
 namespace {
@@ -1000,18 +1016,20 @@ void ChatRoomSix::showPkImage(bool visible)
 
 // --- members and seats ------------------------------------------------------------------------
 
-void ChatRoomSix::showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause)
+void ChatRoomSix::showSeat(const SeatBook::Seat &seat, const MemberRecord &member,
+                           RoomMembers::SeatCause cause)
 {
     VideoWidget *tile = m_pStudentVideos[size_t(seat.tile)];
     const int number = MemberTable::rosterNumber(HttpInterFace::instance()->enterRoomUsers, member,
                                                  MemberTable::RosterKey::RtcId);
     // An arrival missing from the roster is number 0; a member list leaves such a tile's name as it
     // was.
-    if (cause != SeatCause::List || number > 0)
+    if (cause != RoomMembers::SeatCause::List || number > 0)
         tile->setName(QStringLiteral("%1 %2").arg(number).arg(member.name));
     // A listed student on the board (or in the contest) stays where the teacher put it.
-    const bool inPlace = cause == SeatCause::List && (tile->isAudioOpen() || tile->parentWidget() != this);
-    if (cause != SeatCause::Rejoin)
+    const bool inPlace =
+        cause == RoomMembers::SeatCause::List && (tile->isAudioOpen() || tile->parentWidget() != this);
+    if (cause != RoomMembers::SeatCause::Rejoin)
         tile->setHomeGeometry(m_rectStudentHome[size_t(seat.position)]);
     if (!inPlace) {
         if (tile->parentWidget() != this)
@@ -1022,8 +1040,8 @@ void ChatRoomSix::showSeat(const SeatBook::Seat &seat, const MemberRecord &membe
     tile->setOccupied(true);
     tile->show();
     tile->setPenBadgeVisible(false);
-    tile->setVoiceBadgeVisible(cause == SeatCause::Join);
-    if (cause != SeatCause::Join)
+    tile->setVoiceBadgeVisible(cause == RoomMembers::SeatCause::Join);
+    if (cause != RoomMembers::SeatCause::Join)
         tile->setSignalBadgeVisible(false);
     AgoraRtcEngineInterface::instance()->setRemoteCanvas(member.agoraId, tile->imageVideo());
 }
@@ -1032,7 +1050,7 @@ void ChatRoomSix::freeSeat(int tile, uid_t formerMember)
 {
     freeStudentTile(tile);
     // The member's video goes with the tile, unless the member sits on another tile now.
-    if (formerMember != SeatBook::NoMember && seatBook().tileOf(formerMember) < 0)
+    if (formerMember != SeatBook::NoMember && roomMembers()->seatBook().tileOf(formerMember) < 0)
         AgoraRtcEngineInterface::instance()->setRemoteCanvas(formerMember, nullptr);
 }
 
@@ -1049,7 +1067,7 @@ void ChatRoomSix::placeSeat(const SeatBook::Seat &seat)
 void ChatRoomSix::teacherLeft()
 {
     m_pTeacherVideo->setVideoVisible(false);
-    setPenEnabled(false);
+    boardTools()->setPenEnabled(false);
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
     rtc->muteLocalAudio(false);
     rtc->muteLocalVideo(false);

@@ -39,10 +39,10 @@ public:
     void setSeatVideo(uint uid, bool open);
 
     // The student switched the other students' videos off with the help panel.
-    bool othersVideoClosed() const { return m_bOthersVideoClosed; }
+    bool othersVideoClosed() const { return helpPanel()->othersOff(); }
 
     // The answer card of the teacher's question, over the own tile's box.
-    void openOptionWidget(int optionCount, const QString &rightAnswer) override;
+    void openOptionWidget(int optionCount, const QString &rightAnswer);
     // The picture of the team contest over the page shown, or away.
     virtual void showPkImage(bool visible);
     // The team score bar: the widths of the red and blue parts, each rounded at its outer end and,
@@ -57,48 +57,14 @@ public slots:
 protected:
     // The domains of the small-class window, in the order they are tested.
     RoomDispatch dispatchTable() override;
-    // The own tile and every taken seat, each with a head picture drawn at random.
-    QList<RankingRow> rankingRows() const override;
-    // The whole class's camera and microphone: the own tile's and the students' tiles'.
-    void setClassVideo(bool open) override;
-    void setStudentVideo(uid_t uid, bool open) override;
-    void setClassAudio(bool open) override;
-    // Awards on the own tile and the students' taken tiles; the sound always plays.
-    bool playClassAward(int kind) override;
-    bool playStudentAward(qint64 uid, int kind) override;
-    QSize boardAreaSize() const override;
-    void moveStudentTile(qint64 uid, const QPoint &point) override;
+    // The students' tiles that show the user.
+    void remoteVideoShown(uid_t uid) override;
+    void resetRoom(bool confirmedLeave) override;
 
-    // The room info, the stars and the teams.
-    QVector<QPair<QString, QString>> shareObjectRequests() const override;
-    void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
-                          const QString &uid, const QString &key, const QString &text) override;
-    // The room info's "ratio" (score bar) and "score" (score labels).
-    void applyRoomInfoExtras(const RoomInfo &info) override;
-    void coursewareOpened() override;
-    void setMemberStarCount(uid_t member, int count) override;
-    void setOwnStarCount(int count) override;
     // A fetched "Group": the team badges of the own and the students' tiles, which stay put.
     void applyTeamColours(const QString &text);
     // A live "Group": the contest picture with the named tiles on it, three places a team.
     void applyTeamLayout(const QString &text);
-
-    // Members and seats: the five student tiles.
-    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, SeatCause cause) override;
-    void freeSeat(int tile, uid_t formerMember) override;
-    void placeSeat(const SeatBook::Seat &seat) override;
-    void teacherLeft() override;
-    // The new member's stars at once, its team 200 ms later.
-    void afterMemberJoin() override;
-
-    // The students' tiles that show the user.
-    void remoteVideoShown(uid_t uid) override;
-
-    void resetRoom(bool confirmedLeave) override;
-    // The help panel's switch: the video of the class's other students.
-    OthersSwitch othersSwitchTexts() const override;
-    bool othersSwitchedOff() const override { return m_bOthersVideoClosed; }
-    void switchOthers(bool off) override;
 
     // The students' tiles, for the dispatcher and the room state.
     VideoWidget *studentVideo(int seat) const { return m_pStudentVideos.at(size_t(seat)); }
@@ -134,11 +100,35 @@ protected:
     QPointer<QLabel> m_pDiceResultLabel;
     QPointer<QMovie> m_pDiceMovie;
 
-    bool m_bOthersVideoClosed = false;
-
     // The six places of a team contest, three down each side of the page shown; worked out anew
     // by every "video_change" message.
     std::array<QRect, 6> m_rectPkSlots{};
+
+protected:
+    // Gives the shared features what this room differs in.
+    void composeFeatures();
+    // What the shared features ask of this room.
+    // The own tile and every taken seat, each with a head picture drawn at random.
+    QList<RankingRow> rankingRows() const;
+    // Awards on the own tile and the students' taken tiles; the sound always plays.
+    bool playClassAward(int kind);
+    bool playStudentAward(qint64 uid, int kind);
+    void moveStudentTile(qint64 uid, const QPoint &point);
+    // The room's own shared objects (the teams); the rest as every room has them.
+    void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
+                          const QString &uid, const QString &key, const QString &text);
+    // The room info's "ratio" (score bar) and "score" (score labels).
+    void applyRoomInfoExtras(const RoomInfo &info);
+    void setMemberStarCount(uid_t member, int count);
+    // Members and seats: the five student tiles.
+    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, RoomMembers::SeatCause cause);
+    void freeSeat(int tile, uid_t formerMember);
+    void placeSeat(const SeatBook::Seat &seat);
+    void teacherLeft();
+    // The new member's stars at once, its team 200 ms later.
+    void afterMemberJoin();
+    // The help panel's switch: the video of the class's other students.
+    void switchOthers(bool off);
 
 private:
     // The window's own rows.

@@ -13,6 +13,7 @@
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "tests/tiles/FinishRunning.h"
 
@@ -72,34 +73,26 @@ const QStringList kRewardSteps{"burst", "flight", "pulse"};
 
 } // namespace
 
-class ProbeLarge : public ChatRoomLarge
+class ProbeLarge : public RoomProbe<ChatRoomLarge>
 {
 public:
-    ProbeLarge() : ChatRoomLarge(96) {}
-
-    using ChatRoomLarge::answerPage;
+    ProbeLarge() : RoomProbe<ChatRoomLarge>(96) {}
     using ChatRoomLarge::boardArea;
     using ChatRoomLarge::classroomPage;
     using ChatRoomLarge::dispatchTable;
     using ChatRoomLarge::largeVideo;
     using ChatRoomLarge::m_iRedPacketStars;
-    using ChatRoomLarge::m_listAnswers;
     using ChatRoomLarge::m_pClickPraise;
     using ChatRoomLarge::m_pClickPraiseStat;
     using ChatRoomLarge::m_pFeedbackWgt;
     using ChatRoomLarge::m_pKnockStarCountdown;
     using ChatRoomLarge::m_pKnockStarResu;
     using ChatRoomLarge::m_pKnockStarWgt;
-    using ChatRoomLarge::m_pOptionWidget;
-    using ChatRoomLarge::m_pRankingList;
-    using ChatRoomLarge::m_pRankingMask;
     using ChatRoomLarge::m_pRedPacketWgt;
     using ChatRoomLarge::m_pThemedCard;
     using ChatRoomLarge::m_pThemedResult;
-    using ChatRoomLarge::m_pTinyTimerWidget;
     using ChatRoomLarge::m_pWgt666;
     using ChatRoomLarge::m_screen;
-    using ChatRoomLarge::m_strRightAnswer;
     using ChatRoomLarge::mainStack;
     using ChatRoomLarge::ownVideo;
     using ChatRoomLarge::popupSize;

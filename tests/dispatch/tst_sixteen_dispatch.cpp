@@ -17,6 +17,7 @@
 #include "lobby/pages/WebViewWidget.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/RoomIds.h"
 #include "rooms/TestStatistic.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
@@ -72,45 +73,25 @@ bool childShown(const QWidget *widget, const char *name)
 } // namespace
 
 // The window with its per-class state within reach.
-class ProbeSixteen : public ChatRoomSixTeen
+class ProbeSixteen : public RoomProbe<ChatRoomSixTeen>
 {
 public:
-    ProbeSixteen() : ChatRoomSixTeen(96) {}
-
-    using ChatRoomSixTeen::answerPage;
-    using ChatRoomSixTeen::answerResultsForLoadedPage;
+    ProbeSixteen() : RoomProbe<ChatRoomSixTeen>(96) {}
     using ChatRoomSixTeen::boardArea;
     using ChatRoomSixTeen::handUpButton;
     using ChatRoomSixTeen::handUpTimer;
-    using ChatRoomSixTeen::lotteryInfo;
-    using ChatRoomSixTeen::lotteryPage;
     using ChatRoomSixTeen::m_iHandUpSeconds;
-    using ChatRoomSixTeen::m_iLotteryType;
-    using ChatRoomSixTeen::m_listAnswers;
-    using ChatRoomSixTeen::m_pAnswerHintPage;
     using ChatRoomSixTeen::m_pHandUpLabel;
-    using ChatRoomSixTeen::m_pOptionWidget;
-    using ChatRoomSixTeen::m_pRankingList;
-    using ChatRoomSixTeen::m_pRankingMask;
     using ChatRoomSixTeen::m_pTestStatistic;
     using ChatRoomSixTeen::m_pTestStatisticMask;
-    using ChatRoomSixTeen::m_pTinyTimerWidget;
-    using ChatRoomSixTeen::m_strRightAnswer;
     using ChatRoomSixTeen::m_uStageUid;
-    using ChatRoomSixTeen::member_join;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownPanel;
     using ChatRoomSixTeen::ownVideo;
-    using ChatRoomSixTeen::penButton;
-    using ChatRoomSixTeen::penColor;
-    using ChatRoomSixTeen::responder;
-    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::seat;
     using ChatRoomSixTeen::seatArea;
-    using ChatRoomSixTeen::seatBook;
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::timer_out;
-    using ChatRoomSixTeen::undoButton;
 
     // The classmates of the member list on their seats: present or gone, with stars.
     void seatClassmates()
@@ -236,7 +217,7 @@ public:
     {
         int count = 0;
         for (const QAbstractEventDispatcher::TimerInfo &timer :
-             QAbstractEventDispatcher::instance()->registeredTimers(const_cast<ProbeSixteen *>(this))) {
+             QAbstractEventDispatcher::instance()->registeredTimers(overlays())) {
             if (timer.interval == 2000)
                 ++count;
         }

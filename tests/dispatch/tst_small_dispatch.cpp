@@ -23,6 +23,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/small/ChatRoomSix.h"
 
 #include <QAbstractEventDispatcher>
@@ -110,42 +111,21 @@ bool badge(const VideoWidget *tile, const char *name)
 } // namespace
 
 // The window with its per-class state within reach, as the room's messages reach it.
-class ProbeRoom : public ChatRoomSix
+class ProbeRoom : public RoomProbe<ChatRoomSix>
 {
 public:
-    using ChatRoomSix::answerPage;
     using ChatRoomSix::boardArea;
-    using ChatRoomSix::gamePage;
-    using ChatRoomSix::lotteryPage;
-    using ChatRoomSix::m_iLotteryType;
-    using ChatRoomSix::m_iPageCount;
-    using ChatRoomSix::m_iPageNum;
-    using ChatRoomSix::m_iRankingTheme;
-    using ChatRoomSix::m_iStepCount;
-    using ChatRoomSix::m_iStepNum;
-    using ChatRoomSix::m_listAnswers;
-    using ChatRoomSix::m_pAnswerHintPage;
-    using ChatRoomSix::m_pAnswerMask;
     using ChatRoomSix::m_pBlueScoreLabel;
     using ChatRoomSix::m_pDiceGifLabel;
     using ChatRoomSix::m_pDiceMovie;
     using ChatRoomSix::m_pDiceResultLabel;
     using ChatRoomSix::m_pDiceWidget;
-    using ChatRoomSix::m_pOptionWidget;
     using ChatRoomSix::m_pPenBox;
-    using ChatRoomSix::m_pRankingList;
-    using ChatRoomSix::m_pRankingMask;
     using ChatRoomSix::m_pRedScoreLabel;
-    using ChatRoomSix::m_pTinyTimerWidget;
     using ChatRoomSix::m_rectPkSlots;
-    using ChatRoomSix::m_strDocId;
-    using ChatRoomSix::m_strRightAnswer;
     using ChatRoomSix::ownVideo;
-    using ChatRoomSix::penButton;
     using ChatRoomSix::rankingRows;
     using ChatRoomSix::receive_rts_data;
-    using ChatRoomSix::responder;
-    using ChatRoomSix::responderTimerId;
     using ChatRoomSix::studentVideo;
 
     QWidget *redPart() const { return m_pRedPart; }
@@ -317,12 +297,12 @@ public:
         return text;
     }
 
-    // The quick-answer time-outs that run (2 s timers of the window).
+    // The quick-answer time-outs that run (2 s timers of the overlays).
     int responderTimers() const
     {
         int count = 0;
         for (const QAbstractEventDispatcher::TimerInfo &timer :
-             QAbstractEventDispatcher::instance()->registeredTimers(const_cast<ProbeRoom *>(this))) {
+             QAbstractEventDispatcher::instance()->registeredTimers(overlays())) {
             if (timer.interval == 2000)
                 ++count;
         }

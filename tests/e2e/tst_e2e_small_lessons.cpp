@@ -28,6 +28,7 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/AnswerRecord.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/ApiService.h"
@@ -80,29 +81,18 @@ QString scenarioFile(const QString &name)
 }
 
 // The window as the lessons reach into it.
-class LessonRoom : public ChatRoomSix
+class LessonRoom : public RoomProbe<ChatRoomSix>
 {
 public:
-    using ChatRoomSix::answerPage;
     using ChatRoomSix::boardArea;
-    using ChatRoomSix::gamePage;
-    using ChatRoomSix::lotteryPage;
-    using ChatRoomSix::m_iRankingTheme;
-    using ChatRoomSix::m_listAnswers;
-    using ChatRoomSix::m_pOptionWidget;
     using ChatRoomSix::m_pPkOverlay;
-    using ChatRoomSix::m_pRankingList;
-    using ChatRoomSix::m_pRestWgt;
     using ChatRoomSix::m_rectPkSlots;
     using ChatRoomSix::m_rectStudentHome;
     using ChatRoomSix::members;
     using ChatRoomSix::ownVideo;
-    using ChatRoomSix::penButton;
-    using ChatRoomSix::responder;
     using ChatRoomSix::rewardStripSize;
     using ChatRoomSix::studentVideo;
     using ChatRoomSix::teacherVideo;
-    using ChatRoomSix::undoButton;
 };
 
 LessonRoom *lessonRoom(ChatRoomSix *room)

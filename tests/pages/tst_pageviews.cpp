@@ -8,6 +8,7 @@
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebFrame.h"
 #include "platform/web/WebRuntime.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tests/download/ZipMaker.h"
 
@@ -19,10 +20,10 @@ using PageCall = QString (*)(const QString &);
 Q_DECLARE_METATYPE(PageCall)
 
 // A sixteen-seat room whose test window the test may open.
-class TestRoom : public ChatRoomSixTeen
+class TestRoom : public RoomProbe<ChatRoomSixTeen>
 {
 public:
-    TestRoom() : ChatRoomSixTeen(96, nullptr) {}
+    TestRoom() : RoomProbe<ChatRoomSixTeen>(96, nullptr) {}
     using ClassRoomBase::openOutTestWindow;
 };
 

@@ -12,6 +12,7 @@
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/RoomIds.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "tools/localservice/MessageServer.h"
@@ -91,17 +92,16 @@ const QStringList kSeatsReset{"peer audio 103 muted", "microphone muted", "peer 
 } // namespace
 
 // The window with what the layouts change within reach.
-class ProbeLarge : public ChatRoomLarge
+class ProbeLarge : public RoomProbe<ChatRoomLarge>
 {
 public:
-    ProbeLarge() : ChatRoomLarge(96) {}
+    ProbeLarge() : RoomProbe<ChatRoomLarge>(96) {}
 
     using ChatRoomLarge::boardArea;
     using ChatRoomLarge::classroomPage;
     using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::first_remote_video_frame_drawn;
     using ChatRoomLarge::handUpButton;
-    using ChatRoomLarge::helpButton;
     using ChatRoomLarge::hintLabel;
     using ChatRoomLarge::largeVideo;
     using ChatRoomLarge::m_uStageUid;
@@ -109,18 +109,12 @@ public:
     using ChatRoomLarge::outTestButton;
     using ChatRoomLarge::ownPanel;
     using ChatRoomLarge::ownVideo;
-    using ChatRoomLarge::penButton;
-    using ChatRoomLarge::responder;
     using ChatRoomLarge::scoreBadge;
     using ChatRoomLarge::seat;
     using ChatRoomLarge::seatArea;
-    using ChatRoomLarge::seatBook;
-    using ChatRoomLarge::setPenEnabled;
     using ChatRoomLarge::stageVideo;
-    using ChatRoomLarge::switchBoardPage;
     using ChatRoomLarge::teacherVideo;
     using ChatRoomLarge::timer_out;
-    using ChatRoomLarge::undoButton;
 
     // What a lesson leaves that a layout may change: strokes on both boards with the courseware
     // up, a student on the board and one on the stage, the own tile on the board with its badges,

@@ -11,6 +11,7 @@
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/HeadPickerHost.h"
 #include "rooms/RoomIds.h"
 #include "rooms/large/ChatRoomLarge.h"
@@ -126,24 +127,19 @@ QString countList(const QList<QPair<int, int>> &entries)
 
 } // namespace
 
-class StateLarge : public ChatRoomLarge
+class StateLarge : public RoomProbe<ChatRoomLarge>
 {
 public:
-    StateLarge() : ChatRoomLarge(96) {}
+    StateLarge() : RoomProbe<ChatRoomLarge>(96) {}
 
     using ChatRoomLarge::audio_volume;
     using ChatRoomLarge::boardArea;
     using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::largeVideo;
     using ChatRoomLarge::m_pClickPraise;
-    using ChatRoomLarge::m_pRestWgt;
     using ChatRoomLarge::m_uStageUid;
-    using ChatRoomLarge::member_join;
-    using ChatRoomLarge::member_offline;
     using ChatRoomLarge::ownVideo;
-    using ChatRoomLarge::penButton;
     using ChatRoomLarge::rewardStripSize;
-    using ChatRoomLarge::room_member;
     using ChatRoomLarge::seat;
     using ChatRoomLarge::setAllSeatsAudio;
     using ChatRoomLarge::stageVideo;

@@ -3,6 +3,7 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/OutTestAnswer.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
@@ -358,7 +359,7 @@ void TestRoomShells::otherLoginWhileTheLobbyClosesTheWindow()
 namespace {
 
 // Counts the room messages that reach the window.
-class CountingRoom : public ChatRoomSix
+class CountingRoom : public RoomProbe<ChatRoomSix>
 {
 public:
     int messages = 0;

@@ -18,6 +18,7 @@
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/RoomIds.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tools/localservice/MessageServer.h"
@@ -102,45 +103,28 @@ QRect inWindow(QWidget *widget, QWidget *window)
 } // namespace
 
 // The window with its per-class state within reach, as the dispatcher and the room state reach it.
-class ProbeSixteen : public ChatRoomSixTeen
+class ProbeSixteen : public RoomProbe<ChatRoomSixTeen>
 {
 public:
-    ProbeSixteen() : ChatRoomSixTeen(96) {}
-
-    using ChatRoomSixTeen::answerPage;
+    ProbeSixteen() : RoomProbe<ChatRoomSixTeen>(96) {}
     using ChatRoomSixTeen::audio_volume;
     using ChatRoomSixTeen::boardArea;
-    using ChatRoomSixTeen::close_help_widget;
-    using ChatRoomSixTeen::gamePage;
     using ChatRoomSixTeen::handUpButton;
     using ChatRoomSixTeen::handUpTimer;
-    using ChatRoomSixTeen::helpButton;
     using ChatRoomSixTeen::hintLabel;
-    using ChatRoomSixTeen::lotteryPage;
     using ChatRoomSixTeen::m_iHandUpSeconds;
     using ChatRoomSixTeen::m_pHandUpLabel;
-    using ChatRoomSixTeen::m_pTinyTimerWidget;
     using ChatRoomSixTeen::m_uStageUid;
     using ChatRoomSixTeen::members;
     using ChatRoomSixTeen::network_quality;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownPanel;
     using ChatRoomSixTeen::ownVideo;
-    using ChatRoomSixTeen::penButton;
-    using ChatRoomSixTeen::penColor;
-    using ChatRoomSixTeen::responder;
-    using ChatRoomSixTeen::responderTimerId;
-    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::seat;
     using ChatRoomSixTeen::seatArea;
-    using ChatRoomSixTeen::seatBook;
-    using ChatRoomSixTeen::setPenEnabled;
     using ChatRoomSixTeen::stageVideo;
-    using ChatRoomSixTeen::startResponderTimer;
-    using ChatRoomSixTeen::switchBoardPage;
     using ChatRoomSixTeen::teacherVideo;
     using ChatRoomSixTeen::timer_out;
-    using ChatRoomSixTeen::undoButton;
     using ChatRoomSixTeen::user_enable_video;
 
     QStringList snapshot()

@@ -16,6 +16,7 @@
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/HeadPickerHost.h"
 #include "rooms/HeadSelecteWidget.h"
 #include "rooms/RoomIds.h"
@@ -113,45 +114,20 @@ int items(const BoardView *board)
 } // namespace
 
 // The window with its room state within reach.
-class StateSixteen : public ChatRoomSixTeen
+class StateSixteen : public RoomProbe<ChatRoomSixTeen>
 {
 public:
-    StateSixteen() : ChatRoomSixTeen(96) {}
-
-    using ChatRoomSixTeen::answerPage;
+    StateSixteen() : RoomProbe<ChatRoomSixTeen>(96) {}
     using ChatRoomSixTeen::boardArea;
-    using ChatRoomSixTeen::gamePage;
-    using ChatRoomSixTeen::lotteryPage;
-    using ChatRoomSixTeen::m_iPageNum;
-    using ChatRoomSixTeen::m_iRankingTheme;
-    using ChatRoomSixTeen::m_iStepNum;
-    using ChatRoomSixTeen::m_listAnswers;
-    using ChatRoomSixTeen::m_pAnswerHintPage;
-    using ChatRoomSixTeen::m_pAnswerMask;
-    using ChatRoomSixTeen::m_pHelpWidget;
-    using ChatRoomSixTeen::m_pOptionWidget;
-    using ChatRoomSixTeen::m_pRankingList;
-    using ChatRoomSixTeen::m_pRankingMask;
-    using ChatRoomSixTeen::m_pRestWgt;
-    using ChatRoomSixTeen::m_pTinyTimerWidget;
-    using ChatRoomSixTeen::m_strDocId;
     using ChatRoomSixTeen::m_uStageUid;
-    using ChatRoomSixTeen::member_join;
-    using ChatRoomSixTeen::member_offline;
     using ChatRoomSixTeen::members;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownVideo;
-    using ChatRoomSixTeen::penButton;
-    using ChatRoomSixTeen::ppt_data_info;
     using ChatRoomSixTeen::rewardStripSize;
-    using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::seat;
     using ChatRoomSixTeen::seatArea;
-    using ChatRoomSixTeen::setPenEnabled;
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::teacherVideo;
-    using ChatRoomSixTeen::tiny_timer_out;
-    using ChatRoomSixTeen::undoButton;
 
     void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }
     void live(const QString &key, const QString &text)

@@ -16,6 +16,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/MessageServer.h"
 
@@ -88,22 +89,13 @@ void settle()
 } // namespace
 
 // The window with its per-class state within reach, as the dispatcher and the room state reach it.
-class ProbeRoom : public ChatRoomSix
+class ProbeRoom : public RoomProbe<ChatRoomSix>
 {
 public:
     using ChatRoomSix::boardArea;
-    using ChatRoomSix::createPenTools;
     using ChatRoomSix::hintLabel;
-    using ChatRoomSix::m_pTinyTimerWidget;
     using ChatRoomSix::ownVideo;
-    using ChatRoomSix::penColor;
-    using ChatRoomSix::responder;
-    using ChatRoomSix::responderTimerId;
-    using ChatRoomSix::room_member;
-    using ChatRoomSix::setPenEnabled;
-    using ChatRoomSix::startResponderTimer;
     using ChatRoomSix::studentVideo;
-    using ChatRoomSix::switchBoardPage;
     using ChatRoomSix::teacherVideo;
 
     QStringList snapshot()
@@ -753,7 +745,7 @@ void TestSmallRoom::countdownEnd()
     enter(&room);
     QPointer<TinyTimerWidget> card = new TinyTimerWidget(&room);
     room.m_pTinyTimerWidget = card;
-    connect(card, &TinyTimerWidget::sigTimerOut, &room, &ChatRoomSix::tiny_timer_out);
+    connect(card, &TinyTimerWidget::sigTimerOut, room.overlays(), &ClassOverlays::tiny_timer_out);
     card->setTime(0);
     QTRY_VERIFY(room.findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")));
     QTRY_VERIFY(!card);

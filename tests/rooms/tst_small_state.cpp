@@ -8,6 +8,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/rooms/RoomProbe.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/MessageServer.h"
 
@@ -86,36 +87,24 @@ int items(const BoardView *board)
 } // namespace
 
 // The window with its room state within reach.
-class StateRoom : public ChatRoomSix
+class StateRoom : public RoomProbe<ChatRoomSix>
 {
 public:
-    using ChatRoomSix::applyRest;
     using ChatRoomSix::boardArea;
-    using ChatRoomSix::m_iPageNum;
-    using ChatRoomSix::m_iRankingTheme;
     using ChatRoomSix::m_pBluePart;
     using ChatRoomSix::m_pBlueScoreLabel;
     using ChatRoomSix::m_pPkOverlay;
     using ChatRoomSix::m_pRedPart;
     using ChatRoomSix::m_pRedScoreLabel;
-    using ChatRoomSix::m_pRestWgt;
     using ChatRoomSix::m_rectPkSlots;
     using ChatRoomSix::m_rectStudentHome;
-    using ChatRoomSix::m_strDocId;
-    using ChatRoomSix::member_join;
-    using ChatRoomSix::member_offline;
     using ChatRoomSix::members;
     using ChatRoomSix::noticeLayout;
     using ChatRoomSix::ownVideo;
-    using ChatRoomSix::penButton;
     using ChatRoomSix::receive_share_object_data;
     using ChatRoomSix::rewardStripSize;
-    using ChatRoomSix::room_member;
-    using ChatRoomSix::seatBook;
-    using ChatRoomSix::setPenEnabled;
     using ChatRoomSix::studentVideo;
     using ChatRoomSix::teacherVideo;
-    using ChatRoomSix::undoButton;
     using ChatRoomSix::update_share_object_data;
     using ChatRoomSix::user_join;
 
