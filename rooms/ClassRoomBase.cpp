@@ -592,30 +592,6 @@ void ClassRoomBase::animation_finished()
     m_pMediaPlayer->stop();
 }
 
-void ClassRoomBase::openOutTestWindow(int dpi)
-{
-    if (m_pOutTestWidget)
-        return;
-    const HttpInterFace *data = HttpInterFace::instance();
-    m_pOutTestWidget = new OutTestWidget(dpi, nullptr);
-    m_pOutTestWidget->open(data->paper_id_out_lesson, data->class_id);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);
-    m_pOutTestWidget->setGeometry(0, 0, desk.width(), desk.height());
-    m_pOutTestWidget->show();
-}
-
-void ClassRoomBase::closeOutTestWindow()
-{
-    OutTestWidget *window = m_pOutTestWidget;
-    m_pOutTestWidget = nullptr;
-    if (!window)
-        return;
-    window->closePage();
-    window->close();
-    window->deleteLater();
-}
-
 void ClassRoomBase::selectSavedCamera()
 {
     const QVariantMap devices = AgoraRtcEngineInterface::instance()->videoDevices();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "lobby/pages/OutTestWidget.h"
 #include "rooms/AnswerRound.h"
 #include "rooms/BoardTools.h"
 #include "rooms/ClassOverlays.h"
@@ -78,7 +77,6 @@ public:
     QString clockText() const;
 
     int classId() const { return m_iClassId; }
-    OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     int lessonId() const { return m_iLessonId; }
     // The theme the star ranking opens with.
     int rankingTheme() const { return m_overlays->rankingTheme(); }
@@ -172,12 +170,6 @@ protected:
     VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
     VideoWidget *ownVideo() const { return m_pOwnVideo; }
 
-    // The out-of-class test window (sixteen-seat and large rooms): opened on the teacher's request,
-    // when there is none yet, on the class's test paper over the available desktop; closed (its
-    // page first) when the answer has been handed in.
-    void openOutTestWindow(int dpi);
-    void closeOutTestWindow();
-
     // The camera stored in the settings, when it names one of the present cameras.
     void selectSavedCamera();
     int deskWidth() const { return m_iDeskWidth; }
@@ -238,7 +230,6 @@ private:
     QTimer *m_pClassTimer = nullptr;
     QWidget *m_pLeaveMask = nullptr;
     MessageWidget *m_pLeaveDialog = nullptr;
-    QPointer<OutTestWidget> m_pOutTestWidget;
 
     std::unique_ptr<BoardTools> m_board;
     std::unique_ptr<RoomPages> m_pages;

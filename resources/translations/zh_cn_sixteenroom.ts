@@ -19,6 +19,9 @@
         <source>Audio alread OPen</source>
         <translation>已打开其他学生声音</translation>
     </message>
+</context>
+<context>
+    <name>HandUp</name>
     <message>
         <source>s</source>
         <translation>秒</translation>

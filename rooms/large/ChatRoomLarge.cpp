@@ -309,7 +309,7 @@ void ChatRoomLarge::resetSeatTiles()
 {
     for (int i = 0; i < SeatCount; ++i) {
         if (seat(i) && seat(i)->isOnStage())
-            returnSeatFromStage(i);
+            stage()->returnSeatFromStage(i);
     }
     if (m_pOwnVideo) {
         AgoraRtcEngineInterface::instance()->muteLocalAudio(true);

@@ -33,25 +33,11 @@
 namespace {
 
 constexpr const char *PanelStyle = "QLabel{background:rgba(252,240,225,1);border-radius:10px;}";
-constexpr const char *VoiceOpenIcon = ":/Image/sixteen/xszb_icon_voice.png";
-constexpr const char *VoiceClosedIcon = ":/Image/sixteen/xszb_icon_novoice.png";
 // A volume above this is speaking.
 constexpr int SpeakingVolume = 50;
 constexpr int HeadPictureCount = 24;
 // What the lottery page is told about the seat rooms.
 constexpr int SeatLotteryMode = 16;
-// Where a student called onto the stage stands on the board.
-constexpr QPoint StagePlace(40, 40);
-
-QPushButton *cornerButton(const char *name, const QRect &geometry, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setGeometry(geometry);
-    return button;
-}
 
 QLabel *panelLabel(const char *name, const QRect &geometry, QWidget *parent)
 {
@@ -86,6 +72,10 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
     }
     // The quick-answer overlay and the pages rest as hidden children of the window.
     roomPages()->setHome(this);
+    m_tests = std::make_unique<SeatTests>(SeatTests::Window{this, dpi, [this] { return classId(); },
+                                                            [this] { return isClassActive(); },
+                                                            [this] { return serviceSignalsConnected(); }},
+                                          boardTools());
     m_pHeadPicker = new HeadPickerHost(this);
     connect(m_pHeadPicker, &HeadPickerHost::sigChosen, this, &SeatRoomBase::close_head_selected_widget);
     composeFeatures();
@@ -134,7 +124,7 @@ void SeatRoomBase::composeFeatures()
                          const QString &key,
                          const QString &text) { applyShareObject(target, delivery, uid, key, text); };
     state.coursewareTurned = [this] {
-        closeTestStatistic();
+        m_tests->closeTestStatistic();
         discard(helpPanel()->helpPicture());
     };
     state.coursewareBoardMode = [] { return QStringLiteral("ppt"); };
@@ -173,6 +163,9 @@ void SeatRoomBase::buildSeatRoom()
     createSideColumn();
     createStageTile();
     createSeatArea();
+    m_stage = std::make_unique<SeatStage>(
+        SeatStage::Parts{m_seats, m_pSeatArea, m_pStageVideo, m_pOwnVideo, [this] { returnOwnTile(); }},
+        m_uStageUid, boardTools(), mediaRights(), roomMembers());
     overlays()->createResponder(m.responderSize(), true, this);
     roomPages()->createPages(m.pageSize());
 
@@ -206,8 +199,11 @@ void SeatRoomBase::createSideColumn()
 
     m_pOwnPanel = panelLabel("ChatRoomSixTeen_OwnPanel", m.ownPanel, host);
     boardTools()->createPenTools(m_pOwnPanel, m.penButton, m.undoButton, m.buttonIconSide, 0);
-    m_pHandUpBtn = cornerButton("ChatRoomSixTeen_HandUpBtn", m.handUpButton, m_pOwnPanel);
-    m_pHandUpBtn->setCheckable(true);
+    m_handUp = std::make_unique<HandUp>(handUpLabelStyle(), [this] {
+        if (StudentHeaderWidget *own = seat(0))
+            own->setHandUp(true);
+    });
+    m_handUp->createButton(m_pOwnPanel, m.handUpButton);
 
     m_pOwnVideo = new VideoWidget(1, m.sideWidth, m.tileHeight, m_pOwnPanel);
     m_pOwnVideo->setObjectName(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
@@ -215,11 +211,6 @@ void SeatRoomBase::createSideColumn()
     m_strTilePlaceholder = m_pOwnVideo->name();
     // The award sound stops with the own tile's award.
     connect(m_pOwnVideo, &VideoWidget::sigAnimationFinished, this, &SeatRoomBase::animation_finished);
-
-    m_pHandUpTimer = new QTimer(this);
-    m_pHandUpTimer->setObjectName(QStringLiteral("ChatRoomSixTeen_HandUpTimer"));
-    connect(m_pHandUpBtn, &QPushButton::clicked, this, &SeatRoomBase::hand_up);
-    connect(m_pHandUpTimer, &QTimer::timeout, this, &SeatRoomBase::hand_time_out);
 
     m_pHintPicture = panelLabel("ChatRoomSixTeen_HintPicture", m.hint, host);
     m_pHintPicture->setAlignment(Qt::AlignCenter);
@@ -263,9 +254,7 @@ void SeatRoomBase::createSeatArea()
 
 void SeatRoomBase::createCornerButtons()
 {
-    m_pOutTestBtn = cornerButton("ChatRoomSizTeen_OutTest", m_metrics.outTestButton, this);
-    m_pOutTestBtn->hide();
-    connect(m_pOutTestBtn, &QPushButton::clicked, this, &SeatRoomBase::open_out_test);
+    m_tests->createButton(m_metrics.outTestButton);
     QPushButton *audio = helpPanel()->createHelpButton(m_metrics.audioButton);
     if (contentHost() != this)
         audio->setParent(contentHost());
@@ -288,27 +277,9 @@ int SeatRoomBase::seatOf(uid_t uid) const
 bool SeatRoomBase::initBoardState(int lessonId)
 {
     ClassRoomBase::initBoardState(lessonId);
-    if (m_pHandUpBtn)
-        m_pHandUpBtn->setEnabled(true);
+    if (m_handUp)
+        m_handUp->button()->setEnabled(true);
     return true;
-}
-
-void SeatRoomBase::submitOutTest(const QString &data)
-{
-    if (!isClassActive()) {
-        // The answer belongs to the window whose class runs; the test window stays open.
-        qWarning() << "submitOutTest: no class in this window; the answer is not sent here";
-        return;
-    }
-    const QString message = OutTestAnswer::message(data);
-    SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
-    qDebug() << "submitOutTest:" << message;
-    closeOutTestWindow();
-}
-
-void SeatRoomBase::open_out_test()
-{
-    openOutTestWindow(m_iDpi);
 }
 
 void SeatRoomBase::joinChannel()
@@ -394,23 +365,6 @@ void SeatRoomBase::returnOwnTile()
     m_pOwnVideo->show();
 }
 
-void SeatRoomBase::returnSeatFromStage(int index)
-{
-    StudentHeaderWidget *tile = seat(index);
-    if (!tile)
-        return;
-    if (tile->parentWidget() != m_pSeatArea)
-        tile->setParent(m_pSeatArea);
-    tile->setOnStage(false);
-    tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-    tile->setAudioOpen(false);
-    tile->move(tile->homePosition());
-    tile->setSpeaking(false);
-    tile->show();
-    if (tile->uid() != StudentHeaderWidget::NoUid)
-        AgoraRtcEngineInterface::instance()->muteRemoteAudio(tile->uid(), true);
-}
-
 // --- the engine's reports ---------------------------------------------------------------------
 
 void SeatRoomBase::first_Local_video_frame(int width, int height, int elapsed)
@@ -485,7 +439,7 @@ void SeatRoomBase::setAllSeatsAudio(bool open)
     for (StudentHeaderWidget *tile : m_seats) {
         if (!tile)
             continue;
-        tile->setVoiceIcon(QString::fromLatin1(open ? VoiceOpenIcon : VoiceClosedIcon));
+        tile->setVoiceIcon(SeatStage::voiceIcon(open));
         tile->setAudioOpen(open);
         if (!open)
             tile->setSpeaking(false);
@@ -524,34 +478,16 @@ void SeatRoomBase::switchOthers(bool off)
 
 // --- hand-up count-down -----------------------------------------------------------------------
 
-void SeatRoomBase::classClockTicked()
-{
-    if (!m_pHandUpBtn)
-        return;
-    if (m_iHandUpSeconds >= 1 && m_pHandUpBtn->isChecked()) {
-        --m_iHandUpSeconds;
-        if (m_pHandUpLabel) {
-            m_pHandUpLabel->setGeometry(0, 0, m_pHandUpBtn->width(), m_pHandUpBtn->height());
-            m_pHandUpLabel->show();
-            m_pHandUpLabel->setText(QString::number(m_iHandUpSeconds) + tr("s"));
-        }
-    } else {
-        discard(m_pHandUpLabel);
-    }
-}
-
 // --- between classes --------------------------------------------------------------------------
 
 void SeatRoomBase::resetRoom(bool)
 {
     resetSeats();
     resetTiles();
-    resetHandUp();
-    ++m_iTestStatisticRequest;
-    closeTestStatistic();
+    if (m_handUp)
+        m_handUp->reset();
+    m_tests->reset();
     m_pHeadPicker->closePicker();
-    if (m_pOutTestBtn)
-        m_pOutTestBtn->hide();
     // The microphone waits for the teacher in the next class; a camera the teacher turned off is
     // on again.
     MediaRights::restoreOwnMedia(true);
@@ -610,356 +546,22 @@ void SeatRoomBase::resetTiles()
         m_pTeacherVideo->setVideoVisible(false);
 }
 
-void SeatRoomBase::resetHandUp()
-{
-    if (m_pHandUpTimer)
-        m_pHandUpTimer->stop();
-    discard(m_pHandUpLabel);
-    m_iHandUpSeconds = HandUpSeconds;
-    if (m_pHandUpBtn) {
-        m_pHandUpBtn->setChecked(false);
-        m_pHandUpBtn->setEnabled(true);
-    }
-}
-
 // --- the seat rooms' rows ---------------------------------------------------------------------
-
-RoomDispatch::Domain SeatRoomBase::headerMoveRow()
-{
-    const RoomDispatch::Handler move = [this](const RoomMessage &m) { onHeaderMove(m); };
-    return RoomDispatch::commands(
-        QStringLiteral("header_move"),
-        {{QStringLiteral("start"), move}, {QStringLiteral("move"), move}, {QStringLiteral("end"), move}},
-        RoomDispatch::NeedsCommand);
-}
-
-RoomDispatch::Domain SeatRoomBase::headerPkRow()
-{
-    return RoomDispatch::commands(
-        QStringLiteral("header_pk"),
-        {{QStringLiteral("up"), [this](const RoomMessage &m) { onHeaderPkUp(m); },
-          RoomDispatch::NeedsContent},
-         {QStringLiteral("down"), [this](const RoomMessage &m) { onHeaderPkDown(m); },
-          RoomDispatch::NeedsContent}},
-        RoomDispatch::NeedsCommand);
-}
-
-RoomDispatch::Domain SeatRoomBase::rostrumRow()
-{
-    return RoomDispatch::commands(
-        QStringLiteral("rostrum"),
-        {{QStringLiteral("up"), [this](const RoomMessage &m) { onRostrumUp(m); }, RoomDispatch::NeedsContent},
-         {QStringLiteral("down"), [this](const RoomMessage &m) { onRostrumDown(m); },
-          RoomDispatch::NeedsContent},
-         {QStringLiteral("reset"), [this](const RoomMessage &) { onRostrumReset(); }}},
-        RoomDispatch::NeedsCommand);
-}
-
-RoomDispatch::Domain SeatRoomBase::outTestRow()
-{
-    return RoomDispatch::commands(
-        QStringLiteral("out_test"),
-        {{QStringLiteral("open"), [this](const RoomMessage &) { onOutTestOpen(); }}});
-}
-
-RoomDispatch::Domain SeatRoomBase::testStatisticRow()
-{
-    return RoomDispatch::commands(
-        QStringLiteral("in_test_statistic"),
-        {{QStringLiteral("open"), [this](const RoomMessage &) { onTestStatisticOpen(); }},
-         {QStringLiteral("close"), [this](const RoomMessage &) {
-              ++m_iTestStatisticRequest;
-              closeTestStatistic();
-          }}});
-}
 
 QVector<RoomDispatch::Domain> SeatRoomBase::teacherCommandRows()
 {
     ClassOverlays *activities = overlays();
-    return {mediaRights()->audioRow(),
-            classRow(),
-            activities->responderRow(),
-            headerMoveRow(),
-            headerPkRow(),
-            activities->timerRow(),
-            rostrumRow(),
-            mediaRights()->videoMoveRow(),
-            roomPages()->lotteryRow(),
-            activities->rewardStatisticsRow()};
+    return {mediaRights()->audioRow(),  classRow(),
+            activities->responderRow(), m_stage->headerMoveRow(),
+            m_stage->headerPkRow(),     activities->timerRow(),
+            m_stage->rostrumRow(),      mediaRights()->videoMoveRow(),
+            roomPages()->lotteryRow(),  activities->rewardStatisticsRow()};
 }
 
 QVector<RoomDispatch::Domain> SeatRoomBase::closingRows()
 {
-    return {outTestRow(), testStatisticRow(), roomPages()->gameRow(), mediaRights()->penRow()};
-}
-
-void SeatRoomBase::onHeaderMove(const RoomMessage &message)
-{
-    const QSize area = boardAreaSize();
-    const std::optional<QPoint> point = message.boardPoint(area.width(), area.height());
-    if (!point)
-        return;
-    const qint64 uid = message.idValue(QStringLiteral("uid"));
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && RoomIds::matches(tile->uid(), uid))
-            tile->move(*point);
-    }
-}
-
-void SeatRoomBase::onHeaderPkUp(const RoomMessage &message)
-{
-    const QSize area = boardAreaSize();
-    const std::optional<QPoint> point = message.boardPoint(area.width(), area.height());
-    if (!point)
-        return;
-    const qint64 uid = message.idValue(QStringLiteral("uid"));
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !RoomIds::matches(tile->uid(), uid))
-            continue;
-        if (BoardView *board = currentBoard(); board && tile->parentWidget() != board)
-            tile->setParent(board);
-        tile->setOnStage(true);
-        tile->setVoiceIcon(QString::fromLatin1(VoiceOpenIcon));
-        tile->setAudioOpen(true);
-        tile->move(*point);
-        tile->show();
-        tile->raise();
-        rtc->muteRemoteAudio(RoomIds::toUid(uid), false);
-    }
-    if (RoomIds::isOwn(uid))
-        setOwnStageRights(true);
-}
-
-void SeatRoomBase::onHeaderPkDown(const RoomMessage &message)
-{
-    const qint64 uid = message.idValue(QStringLiteral("uid"));
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !RoomIds::matches(tile->uid(), uid))
-            continue;
-        returnSeatHome(tile);
-        rtc->muteRemoteAudio(RoomIds::toUid(uid), true);
-    }
-    if (RoomIds::isOwn(uid)) {
-        if (StudentHeaderWidget *own = seat(0))
-            own->setSpeaking(false);
-        setOwnStageRights(false);
-    }
-}
-
-void SeatRoomBase::returnSeatHome(StudentHeaderWidget *tile)
-{
-    if (tile->parentWidget() != m_pSeatArea)
-        tile->setParent(m_pSeatArea);
-    tile->setOnStage(false);
-    closeVoice(tile);
-    tile->move(tile->homePosition());
-    tile->show();
-}
-
-void SeatRoomBase::closeVoice(StudentHeaderWidget *tile)
-{
-    tile->setSpeaking(false);
-    tile->setAudioOpen(false);
-    tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
-}
-
-void SeatRoomBase::closeSeatsVoice(uid_t uid)
-{
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && RoomIds::matches(tile->uid(), uid))
-            closeVoice(tile);
-    }
-}
-
-void SeatRoomBase::hideStageTile()
-{
-    if (!m_pStageVideo)
-        return;
-    m_pStageVideo->setVoiceBadgeVisible(false);
-    m_pStageVideo->setPenBadgeVisible(false);
-    m_pStageVideo->hide();
-}
-
-void SeatRoomBase::setOwnStageRights(bool on)
-{
-    boardTools()->setPenEnabled(on);
-    mediaRights()->setOwnAudioOpen(on);
-}
-
-void SeatRoomBase::onRostrumUp(const RoomMessage &message)
-{
-    const qint64 uid = message.idValue(QStringLiteral("uid"));
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    // One student at a time: whoever stood there before loses the stage's picture and voice.
-    if (m_uStageUid != RoomIds::None && !RoomIds::matches(m_uStageUid, uid) && !RoomIds::isOwn(m_uStageUid))
-        clearStage();
-    m_uStageUid = RoomIds::toUid(uid);
-    BoardView *board = currentBoard();
-    if (RoomIds::isOwn(uid)) {
-        if (m_pOwnVideo) {
-            if (board && m_pOwnVideo->parentWidget() != board)
-                m_pOwnVideo->setParent(board);
-            m_pOwnVideo->show();
-            m_pOwnVideo->raise();
-            m_pOwnVideo->move(StagePlace);
-        }
-        setOwnStageRights(true);
-        if (StudentHeaderWidget *own = seat(0)) {
-            own->setVoiceIcon(QString::fromLatin1(VoiceOpenIcon));
-            own->setAudioOpen(true);
-        }
-        return;
-    }
-    for (const MemberRecord &member : members().records()) {
-        if (!RoomIds::matches(member.agoraId, uid) || !m_pStageVideo)
-            continue;
-        rtc->setRemoteCanvas(m_uStageUid, m_pStageVideo->imageVideo());
-        if (board && m_pStageVideo->parentWidget() != board)
-            m_pStageVideo->setParent(board);
-        rtc->muteRemoteVideo(m_uStageUid, false);
-        m_pStageVideo->setUid(m_uStageUid);
-        m_pStageVideo->setName(member.name);
-        m_pStageVideo->setVoiceBadgeVisible(false);
-        m_pStageVideo->setPenBadgeVisible(false);
-        m_pStageVideo->show();
-        m_pStageVideo->raise();
-        m_pStageVideo->move(StagePlace);
-        rtc->muteRemoteAudio(m_uStageUid, false);
-    }
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !RoomIds::matches(tile->uid(), uid))
-            continue;
-        tile->setAudioOpen(true);
-        tile->setVoiceIcon(QString::fromLatin1(VoiceOpenIcon));
-        if (m_pStageVideo)
-            m_pStageVideo->setStarCount(tile->starCount());
-    }
-}
-
-void SeatRoomBase::clearStage()
-{
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    const uid_t previous = m_uStageUid;
-    if (previous != RoomIds::None && !RoomIds::isOwn(previous)) {
-        rtc->muteRemoteAudio(previous, true);
-        rtc->muteRemoteVideo(previous, true);
-        rtc->setRemoteCanvas(previous, nullptr);
-    }
-    hideStageTile();
-    if (m_pStageVideo)
-        m_pStageVideo->setVideoVisible(false);
-    closeSeatsVoice(previous);
-    m_uStageUid = RoomIds::None;
-}
-
-void SeatRoomBase::onRostrumDown(const RoomMessage &message)
-{
-    const qint64 uid = message.idValue(QStringLiteral("uid"));
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    if (RoomIds::isOwn(uid)) {
-        if (!m_pOwnVideo)
-            return;
-        returnOwnTile();
-        setOwnStageRights(false);
-        if (StudentHeaderWidget *own = seat(0))
-            closeVoice(own);
-        if (RoomIds::isOwn(m_uStageUid))
-            m_uStageUid = RoomIds::None;
-        return;
-    }
-    rtc->muteRemoteAudio(RoomIds::toUid(uid), true);
-    rtc->muteRemoteVideo(RoomIds::toUid(uid), true);
-    // The stage shows whom the last "up" named, whichever student this names.
-    if (m_uStageUid != RoomIds::None && !RoomIds::isOwn(m_uStageUid))
-        rtc->setRemoteCanvas(m_uStageUid, nullptr);
-    hideStageTile();
-    closeSeatsVoice(RoomIds::toUid(uid));
-    if (!RoomIds::isOwn(m_uStageUid))
-        m_uStageUid = RoomIds::None;
-}
-
-void SeatRoomBase::onRostrumReset()
-{
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !tile->isOnStage())
-            continue;
-        returnSeatHome(tile);
-        rtc->muteRemoteAudio(tile->uid(), true);
-    }
-    if (m_pOwnVideo) {
-        rtc->muteLocalAudio(true);
-        // Back at its home in the panel: left where it stood on the board, it would cover the
-        // hand-up, pen and undo buttons.
-        returnOwnTile();
-        m_pOwnVideo->setVoiceBadgeVisible(false);
-        m_pOwnVideo->setPenBadgeVisible(false);
-        // The microphone is off: the own seat no longer shows an open voice.
-        if (StudentHeaderWidget *own = seat(0))
-            closeVoice(own);
-    }
-    if (m_uStageUid != RoomIds::None && !RoomIds::isOwn(m_uStageUid)) {
-        rtc->muteRemoteVideo(m_uStageUid, true);
-        rtc->setRemoteCanvas(m_uStageUid, nullptr);
-    }
-    m_uStageUid = RoomIds::None;
-    hideStageTile();
-    boardTools()->setPenEnabled(false);
-}
-
-void SeatRoomBase::onOutTestOpen()
-{
-    if (m_pOutTestBtn)
-        m_pOutTestBtn->show();
-    openOutTestWindow(m_iDpi);
-}
-
-void SeatRoomBase::onTestStatisticOpen()
-{
-    closeTestStatistic();
-    const int request = ++m_iTestStatisticRequest;
-    // The three queries wait for their answers; room messages and leave roads may run meanwhile.
-    HttpInterFace *http = HttpInterFace::instance();
-    const int classId = this->classId();
-    http->bGetStudentPreviewInfo(classId);
-    http->bGetStudentLastHomeworkInfo(classId);
-    http->bGetTestEndInfo(http->paper_id_enter_lesson, classId);
-    if (request != m_iTestStatisticRequest || !isClassActive() || !serviceSignalsConnected()) {
-        qWarning() << "test statistic: closed or class over while it was fetched; no panel";
-        return;
-    }
-    BoardView *board = currentBoard();
-    if (m_pTestStatistic || !board)
-        return;
-    const QSize area = boardAreaSize();
-    auto *mask = new QWidget(board);
-    mask->setObjectName(QStringLiteral("SeatRoom_TestStatisticMask"));
-    mask->setAttribute(Qt::WA_DeleteOnClose);
-    mask->setFixedSize(area);
-    mask->setStyleSheet(QStringLiteral("QWidget{background:rgba(0,0,0,50%);}"));
-    mask->show();
-    mask->raise();
-    auto *panel =
-        new PrimerTestWidget({TestStatistic::ownRow(*http)}, TestStatistic::questionTexts(*http), mask);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->move(TestStatistic::panelRect(area).topLeft());
-    panel->show();
-    connect(panel, &PrimerTestWidget::sigCloseBtn, this, &SeatRoomBase::close_test_statistic);
-    m_pTestStatisticMask = mask;
-    m_pTestStatistic = panel;
-}
-
-void SeatRoomBase::closeTestStatistic()
-{
-    discard(m_pTestStatistic);
-    discard(m_pTestStatisticMask);
-}
-
-void SeatRoomBase::close_test_statistic()
-{
-    closeTestStatistic();
+    return {m_tests->outTestRow(), m_tests->testStatisticRow(), roomPages()->gameRow(),
+            mediaRights()->penRow()};
 }
 
 // --- what the shared rows ask of a seat room ----------------------------------------------------
@@ -976,7 +578,7 @@ void SeatRoomBase::setOwnMicrophone(bool open)
     if (m_pOwnVideo)
         m_pOwnVideo->setVoiceBadgeVisible(open);
     if (StudentHeaderWidget *own = seat(0)) {
-        own->setVoiceIcon(QString::fromLatin1(open ? VoiceOpenIcon : VoiceClosedIcon));
+        own->setVoiceIcon(SeatStage::voiceIcon(open));
         own->setAudioOpen(open);
         own->setSpeaking(false);
     }
@@ -1070,49 +672,6 @@ void SeatRoomBase::openOptionWidget(int optionCount, const QString &rightAnswer)
     answerRound()->setCard(card);
 }
 
-// --- the student's own actions -----------------------------------------------------------------
-
-void SeatRoomBase::hand_up()
-{
-    QPushButton *button = m_pHandUpBtn;
-    if (!button)
-        return;
-    discard(m_pHandUpLabel);
-    auto *label = new QLabel(button);
-    label->setObjectName(QStringLiteral("ChatRoomSixTeen_HandUpLabel"));
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(16);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(handUpLabelStyle().arg(button->width() / 2));
-    label->setGeometry(0, 0, button->width(), button->height());
-    label->hide();
-    m_pHandUpLabel = label;
-
-    const QJsonObject message{
-        {QStringLiteral("domain"), QStringLiteral("handup")},
-        {QStringLiteral("content"),
-         QJsonObject{{QStringLiteral("uid"), QString::number(HttpInterFace::instance()->swid)}}}};
-    SocketHandler::instance()->sendRoomMessage(
-        QString(), QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), QString());
-    if (StudentHeaderWidget *own = seat(0))
-        own->setHandUp(true);
-    button->setEnabled(false);
-    m_pHandUpTimer->start(HandUpSeconds * 1000);
-    m_iHandUpSeconds = HandUpSeconds;
-    label->setText(QString::number(m_iHandUpSeconds) + tr("s"));
-}
-
-void SeatRoomBase::hand_time_out()
-{
-    if (m_pHandUpBtn) {
-        m_pHandUpBtn->setChecked(false);
-        m_pHandUpBtn->setEnabled(true);
-    }
-    if (m_pHandUpTimer)
-        m_pHandUpTimer->stop();
-}
-
 // --- room state -------------------------------------------------------------------------------
 
 void SeatRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
@@ -1121,12 +680,7 @@ void SeatRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRoute
     const bool fetched = delivery == ShareKeyRouter::Delivery::Fetched;
     switch (target) {
     case ShareKeyRouter::Target::OutTest:
-        if (const std::optional<bool> status = ShareObjectReader::outTestStatus(text)) {
-            qDebug() << "out_test status:" << *status;
-            // A false status leaves the button as it is.
-            if (*status && m_pOutTestBtn)
-                m_pOutTestBtn->show();
-        }
+        m_tests->applyStatus(text);
         return;
     case ShareKeyRouter::Target::Header:
         if (fetched) {
@@ -1234,7 +788,7 @@ void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &mem
     tile->move(position);
     tile->setHomePosition(position);
     if (cause != RoomMembers::SeatCause::Rejoin) {
-        tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
+        tile->setVoiceIcon(SeatStage::voiceIcon(false));
         tile->setAudioOpen(false);
     }
     tile->show();
@@ -1245,7 +799,7 @@ void SeatRoomBase::freeSeat(int index, uid_t formerMember)
     if (formerMember != RoomIds::None && !RoomIds::isOwn(formerMember))
         AgoraRtcEngineInterface::instance()->muteRemoteVideo(formerMember, true);
     if (formerMember != RoomIds::None && formerMember == m_uStageUid)
-        clearStage();
+        m_stage->clearStage();
     StudentHeaderWidget *tile = seat(index);
     if (!tile)
         return;
@@ -1286,7 +840,7 @@ void SeatRoomBase::teacherLeft()
         if (pageShown && tile->parentWidget() != m_pSeatArea)
             tile->setParent(m_pSeatArea);
         tile->setOnStage(false);
-        tile->setVoiceIcon(QString::fromLatin1(VoiceClosedIcon));
+        tile->setVoiceIcon(SeatStage::voiceIcon(false));
         tile->setAudioOpen(false);
         tile->move(tile->homePosition());
         tile->show();
@@ -1296,8 +850,8 @@ void SeatRoomBase::teacherLeft()
         m_pOwnVideo->setVoiceBadgeVisible(false);
         m_pOwnVideo->setPenBadgeVisible(false);
     }
-    clearStage();
-    closeTestStatistic();
+    m_stage->clearStage();
+    m_tests->closeTestStatistic();
     overlays()->closeRankingList();
 }
 
@@ -1307,7 +861,7 @@ void SeatRoomBase::teacherJoined()
     answerRound()->answers().clear();
     answerRound()->closeAnswerResult();
     roomPages()->hidePagesForCourseware();
-    closeTestStatistic();
+    m_tests->closeTestStatistic();
     answerRound()->closeOptionWidget();
     overlays()->closeCountdown();
     overlays()->countdown_finished();

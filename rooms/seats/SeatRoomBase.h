@@ -3,10 +3,14 @@
 #include "rooms/ClassRoomBase.h"
 #include "rooms/MemberTable.h"
 #include "rooms/SeatBook.h"
+#include "rooms/seats/HandUp.h"
 #include "rooms/seats/SeatRoomMetrics.h"
+#include "rooms/seats/SeatStage.h"
+#include "rooms/seats/SeatTests.h"
 
 #include <QPointer>
 #include <array>
+#include <memory>
 
 class PrimerTestWidget;
 class HeadPickerHost;
@@ -32,7 +36,6 @@ class SeatRoomBase : public ClassRoomBase
 
 public:
     static constexpr int SeatCount = SeatRoomMetrics::SeatCount;
-    static constexpr int HandUpSeconds = 60;
 
     const SeatRoomMetrics &metrics() const { return m_metrics; }
     int dpi() const { return m_iDpi; }
@@ -41,7 +44,10 @@ public:
     bool initBoardState(int lessonId) override;
 
     // Hands in the out-of-class test: data is the text the test page submitted.
-    void submitOutTest(const QString &data);
+    void submitOutTest(const QString &data) { m_tests->submitOutTest(data); }
+    // The out-of-class test and the test statistic.
+    SeatTests *tests() const { return m_tests.get(); }
+    OutTestWidget *outTestWindow() const { return m_tests->outTestWindow(); }
 
     // Joins the class's own RTC channel as a broadcaster with the microphone muted (a failed join
     // is only logged), and sets up the student's own tile and seat.
@@ -71,13 +77,13 @@ public:
 
 public slots:
     // The out-of-class test button opens the test window (one at a time).
-    void open_out_test();
+    void open_out_test() { m_tests->open_out_test(); }
     // The student raises a hand: the room hears it, the own seat shows it and the button waits
     // for a minute, counting down over itself.
-    void hand_up();
-    void hand_time_out();
+    void hand_up() { m_handUp->hand_up(); }
+    void hand_time_out() { m_handUp->hand_time_out(); }
     // The test statistic panel's close button.
-    void close_test_statistic();
+    void close_test_statistic() { m_tests->close_test_statistic(); }
     // The picker's choice: sent as the student's entry of "header", shown on the own seat; the
     // picker goes.
     void close_head_selected_widget(int index);
@@ -86,17 +92,6 @@ protected:
     SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent);
 
     // --- The seat rooms' rows of room messages ---------------------------------------------------
-    // "header_move": a seat tile dragged over the board ("start", "move" and "end" alike; no other
-    // command moves it).
-    RoomDispatch::Domain headerMoveRow();
-    // "header_pk": a seat tile goes onto the board with voice and pen ("up") or back ("down").
-    RoomDispatch::Domain headerPkRow();
-    // "rostrum": a student on the stage with camera, voice and pen ("up", "down", "reset").
-    RoomDispatch::Domain rostrumRow();
-    // "out_test" "open": the out-of-class test button and window.
-    RoomDispatch::Domain outTestRow();
-    // "in_test_statistic": the class's test statistic panel over the board ("open", "close").
-    RoomDispatch::Domain testStatisticRow();
     // The teacher's commands both seat rooms test in one run, in this order: "audio", "class",
     // "responder", "header_move", "header_pk", "timer", "rostrum", "video_move", "lottery",
     // "reward_statistics".
@@ -135,9 +130,10 @@ protected:
     VideoWidget *stageVideo() const { return m_pStageVideo; }
     QLabel *ownPanel() const { return m_pOwnPanel; }
     QLabel *seatArea() const { return m_pSeatArea; }
-    QPushButton *handUpButton() const { return m_pHandUpBtn; }
-    QPushButton *outTestButton() const { return m_pOutTestBtn; }
-    QTimer *handUpTimer() const { return m_pHandUpTimer; }
+    QPushButton *handUpButton() const { return m_handUp ? m_handUp->button() : nullptr; }
+    QPushButton *outTestButton() const { return m_tests->button(); }
+    QTimer *handUpTimer() const { return m_handUp ? m_handUp->timer() : nullptr; }
+    HandUp *handUp() const { return m_handUp.get(); }
     // The style of the count-down over the hand-up button; %1 is half the button's width.
     virtual QString handUpLabelStyle() const = 0;
 
@@ -151,11 +147,10 @@ protected:
     static QString ownSeatName();
     // The own tile back in its panel, at its home above the buttons.
     void returnOwnTile();
-    // A seat the teacher had called onto the board back at its home in the seat area, its audio
-    // closed (the student's voice muted).
-    void returnSeatFromStage(int index);
     // Whom the stage tile shows (RoomIds::None: nobody).
     uid_t stageUid() const { return m_uStageUid; }
+    // The seats on the board and the stage tile, once the room is built.
+    SeatStage *stage() const { return m_stage.get(); }
 
     // The engine's reports.
     void first_Local_video_frame(int width, int height, int elapsed) override;
@@ -182,11 +177,13 @@ protected:
     QList<RankingRow> rankingRows() const;
     // The roster with the head pictures of the members' seats; the seat rooms' "mode" 16.
     QJsonObject lotteryInfo(int lotteryType) const;
-    // The test statistic panel with its dim layer, when open.
-    void closeTestStatistic();
 
     // The hand-up count-down over the button.
-    void classClockTicked() override;
+    void classClockTicked() override
+    {
+        if (m_handUp)
+            m_handUp->tick();
+    }
     void resetRoom(bool confirmedLeave) override;
 
     // --- Room state shared by the seat rooms ----------------------------------------------------
@@ -217,43 +214,16 @@ protected:
     void resetOwnIcon() { m_iIconIndex = 1; }
     // The seats' head pictures changed (a picture set, a seat left).
     virtual void headIconsChanged() {}
-    // The stage tile's student is no longer shown: picture and voice muted, the video unbound, the
-    // tile hidden, that student's seats without voice.
-    void clearStage();
 
     SeatRoomMetrics m_metrics;
     uid_t m_uStageUid;
-    // The seconds the raised hand has left, and the label that counts them over the button.
-    int m_iHandUpSeconds = HandUpSeconds;
-    QPointer<QLabel> m_pHandUpLabel;
-    // The test statistic panel on its own dim layer (the ranking has another).
-    QPointer<PrimerTestWidget> m_pTestStatistic;
-    QPointer<QWidget> m_pTestStatisticMask;
 
 private:
     // Gives the shared features what the seat rooms differ in.
     void composeFeatures();
-    void onHeaderMove(const RoomMessage &message);
-    void onHeaderPkUp(const RoomMessage &message);
-    void onHeaderPkDown(const RoomMessage &message);
-    void onRostrumUp(const RoomMessage &message);
-    void onRostrumDown(const RoomMessage &message);
-    void onRostrumReset();
-    void onOutTestOpen();
-    void onTestStatisticOpen();
-    // A seat back in the seat area at its home, off the stage, its voice closed.
-    void returnSeatHome(StudentHeaderWidget *tile);
-    // A seat's voice closed: its picture, flag and speaking mark; for every seat of the member.
-    static void closeVoice(StudentHeaderWidget *tile);
-    void closeSeatsVoice(uid_t uid);
-    // The stage tile hidden with its badges.
-    void hideStageTile();
-    // The drawing right on both boards and the two buttons, with the own badges.
-    void setOwnStageRights(bool on);
 
     void resetSeats();
     void resetTiles();
-    void resetHandUp();
 
     int m_iDpi;
     QWidget *m_pContentHost = nullptr;
@@ -262,14 +232,11 @@ private:
     QLabel *m_pHintPicture = nullptr;
     QLabel *m_pSeatArea = nullptr;
     VideoWidget *m_pStageVideo = nullptr;
-    QPushButton *m_pHandUpBtn = nullptr;
-    QTimer *m_pHandUpTimer = nullptr;
-    QPushButton *m_pOutTestBtn = nullptr;
     // What a free tile shows as its name.
     QString m_strTilePlaceholder;
-    // Counts the test statistic's openings and what cancels one (a close, the class's end): a
-    // panel is built only for the latest opening, in a running class.
-    int m_iTestStatisticRequest = 0;
     HeadPickerHost *m_pHeadPicker = nullptr;
+    std::unique_ptr<SeatStage> m_stage;
+    std::unique_ptr<SeatTests> m_tests;
+    std::unique_ptr<HandUp> m_handUp;
     int m_iIconIndex = 1;
 };

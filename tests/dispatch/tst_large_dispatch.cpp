@@ -13,8 +13,8 @@
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/rooms/RoomProbe.h"
 #include "tests/tiles/FinishRunning.h"
 
 #include <QJsonDocument>

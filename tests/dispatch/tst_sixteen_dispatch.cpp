@@ -17,10 +17,10 @@
 #include "lobby/pages/WebViewWidget.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/RoomIds.h"
 #include "rooms/TestStatistic.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "tests/rooms/RoomProbe.h"
 
 #include <QAbstractEventDispatcher>
 #include <QHeaderView>
@@ -80,10 +80,10 @@ public:
     using ChatRoomSixTeen::boardArea;
     using ChatRoomSixTeen::handUpButton;
     using ChatRoomSixTeen::handUpTimer;
-    using ChatRoomSixTeen::m_iHandUpSeconds;
-    using ChatRoomSixTeen::m_pHandUpLabel;
-    using ChatRoomSixTeen::m_pTestStatistic;
-    using ChatRoomSixTeen::m_pTestStatisticMask;
+    int &m_iHandUpSeconds = handUp()->secondsLeft();
+    QPointer<QLabel> &m_pHandUpLabel = handUp()->label();
+    QPointer<PrimerTestWidget> &m_pTestStatistic = tests()->statistic();
+    QPointer<QWidget> &m_pTestStatisticMask = tests()->statisticMask();
     using ChatRoomSixTeen::m_uStageUid;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownPanel;

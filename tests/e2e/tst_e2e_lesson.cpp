@@ -901,7 +901,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     shoot(room, "6-game");
 
     // The out-of-class test, then the teacher's end; the lobby hears the student's stars.
-    QTRY_VERIFY_WITH_TIMEOUT(room->outTestWindow(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SeatRoomBase *>(room)->outTestWindow(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
     shoot(room, "7-end");

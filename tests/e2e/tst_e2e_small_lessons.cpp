@@ -28,7 +28,6 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/AnswerRecord.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/ApiService.h"
@@ -81,7 +80,7 @@ QString scenarioFile(const QString &name)
 }
 
 // The window as the lessons reach into it.
-class LessonRoom : public RoomProbe<ChatRoomSix>
+class LessonRoom : public ChatRoomSix
 {
 public:
     using ChatRoomSix::boardArea;
@@ -537,13 +536,13 @@ void TestE2eSmallLessons::oneToOneLesson()
 
     // The student draws on the courseware and takes the stroke back.
     waitForStep(QStringLiteral("the student may draw"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->penButton()->isEnabled(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->boardTools()->penButton()->isEnabled(), PageTimeout);
     const int updates = sessionFrames(SocketMsgType::UpdateShareContent).size();
     drawStroke(area->overlayBoard());
     QTRY_VERIFY_WITH_TIMEOUT(sessionFrames(SocketMsgType::UpdateShareContent).size() > updates, PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::UpdateShareContent).last().entryText(0), QStringLiteral("ppt:2"));
     shoot(QStringLiteral("one to one the student draws"));
-    QTest::mouseClick(room->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(room->boardTools()->undoButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"undo")")),
                              PageTimeout);
 
@@ -558,10 +557,11 @@ void TestE2eSmallLessons::oneToOneLesson()
     shoot(QStringLiteral("one to one whiteboard"));
 
     waitForStep(QStringLiteral("answer card"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->m_pOptionWidget && room->m_pOptionWidget->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->answerRound()->card() && room->answerRound()->card()->isVisible(),
+                             PageTimeout);
     shoot(QStringLiteral("one to one answer card"));
-    room->m_pOptionWidget->answer_btn_clicked(1);
-    room->m_pOptionWidget->sure_btn_clicked();
+    room->answerRound()->card()->answer_btn_clicked(1);
+    room->answerRound()->card()->sure_btn_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"submit")")),
                              PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -569,13 +569,14 @@ void TestE2eSmallLessons::oneToOneLesson()
     shoot(QStringLiteral("one to one answer result"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible() && room->responder()->buzzer()->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->responder()->isVisible() &&
+                                 room->overlays()->responder()->buzzer()->isVisible(),
                              PageTimeout);
     shoot(QStringLiteral("one to one quick-answer race"));
-    QTest::mouseClick(room->responder()->buzzer(), Qt::LeftButton);
+    QTest::mouseClick(room->overlays()->responder()->buzzer(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"responder")")),
                              PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->responder()->isVisible(), PageTimeout);
     shoot(QStringLiteral("one to one the student wins the race"));
 
     waitForStep(QStringLiteral("a countdown"));
@@ -587,11 +588,12 @@ void TestE2eSmallLessons::oneToOneLesson()
     shoot(QStringLiteral("one to one dice"));
 
     waitForStep(QStringLiteral("a break"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->m_pRestWgt && room->m_pRestWgt->isVisible(), PageTimeout);
-    QVERIFY(!room->penButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->restPopup() && room->overlays()->restPopup()->isVisible(),
+                             PageTimeout);
+    QVERIFY(!room->boardTools()->penButton()->isEnabled());
     QVERIFY(!videoShown(room->teacherVideo()));
     shoot(QStringLiteral("one to one break"));
-    QTRY_VERIFY_WITH_TIMEOUT(!room->m_pRestWgt, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!room->overlays()->restPopup(), PageTimeout);
     QVERIFY(room->findChildren<RestWgt *>().isEmpty());
     QVERIFY(videoShown(room->teacherVideo()));
 
@@ -711,7 +713,7 @@ void TestE2eSmallLessons::oneToSixLesson()
     for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i)
         QCOMPARE(room->studentVideo(i)->geometry(), room->studentVideo(i)->homeGeometry());
     QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room->teacherVideo()), PageTimeout);
-    QVERIFY(!room->penButton()->isEnabled());
+    QVERIFY(!room->boardTools()->penButton()->isEnabled());
     QVERIFY(!room->boardArea()->board()->drawEnabled());
     shoot(QStringLiteral("one to six the teacher is away"));
     waitForStep(QStringLiteral("and is back"));
@@ -722,12 +724,13 @@ void TestE2eSmallLessons::oneToSixLesson()
     // The answer card: the student answers; the classmates' answers reach the room, whose statistics
     // page opens at the end.
     waitForStep(QStringLiteral("answer card"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->m_pOptionWidget && room->m_pOptionWidget->isVisible(), PageTimeout);
-    room->m_pOptionWidget->answer_btn_clicked(2);
-    room->m_pOptionWidget->sure_btn_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(room->answerPage()->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(room->answerRound()->card() && room->answerRound()->card()->isVisible(),
+                             PageTimeout);
+    room->answerRound()->card()->answer_btn_clicked(2);
+    room->answerRound()->card()->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(room->roomPages()->answerPage()->isVisible(), 20000);
     const auto classmateAnswered = [room] {
-        for (const AnswerRecord &answer : room->m_listAnswers) {
+        for (const AnswerRecord &answer : room->answerRound()->answers()) {
             if (answer.userId == 1004)
                 return true;
         }
@@ -737,11 +740,11 @@ void TestE2eSmallLessons::oneToSixLesson()
     shoot(QStringLiteral("one to six answer statistics"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible(), PageTimeout);
-    QTest::mouseClick(room->responder()->buzzer(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->responder()->isVisible(), PageTimeout);
+    QTest::mouseClick(room->overlays()->responder()->buzzer(), Qt::LeftButton);
     waitForStep(QStringLiteral("a classmate was quicker"));
     const auto winner = [room] {
-        for (QLabel *label : room->responder()->findChildren<QLabel *>()) {
+        for (QLabel *label : room->overlays()->responder()->findChildren<QLabel *>()) {
             if (label->isVisible() && label->text().contains(QString::fromUtf8("小红")))
                 return true;
         }
@@ -758,26 +761,28 @@ void TestE2eSmallLessons::oneToSixLesson()
     QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->geometry(), room->m_rectStudentHome[0], PageTimeout);
 
     waitForStep(QStringLiteral("star ranking"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->m_pRankingList && room->m_pRankingList->isVisible(), PageTimeout);
-    QCOMPARE(room->m_iRankingTheme, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->rankingList() && room->overlays()->rankingList()->isVisible(),
+                             PageTimeout);
+    QCOMPARE(room->overlays()->rankingTheme(), 2);
     shoot(QStringLiteral("one to six star ranking"));
 
     waitForStep(QStringLiteral("lottery"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->lotteryPage()->isVisible(), PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        anyStartsWith(pageCalls(room->lotteryPage()->view()), QStringLiteral("studentAutoPlay(")),
-        PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->roomPages()->lotteryPage()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(room->roomPages()->lotteryPage()->view()),
+                                           QStringLiteral("studentAutoPlay(")),
+                             PageTimeout);
     shoot(QStringLiteral("one to six lottery"));
 
     waitForStep(QStringLiteral("a game"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->gamePage()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->roomPages()->gamePage()->isVisible(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"game")")),
                              PageTimeout);
-    QVERIFY(anyStartsWith(pageCalls(room->gamePage()->view()), QStringLiteral("getResponse(")));
+    QVERIFY(anyStartsWith(pageCalls(room->roomPages()->gamePage()->view()), QStringLiteral("getResponse(")));
     shoot(QStringLiteral("one to six game"));
 
     waitForStep(QStringLiteral("a break"), 120000);
-    QTRY_VERIFY_WITH_TIMEOUT(room->m_pRestWgt && room->m_pRestWgt->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->restPopup() && room->overlays()->restPopup()->isVisible(),
+                             PageTimeout);
     shoot(QStringLiteral("one to six break"));
 
     const int mark = m_calls.size();

@@ -8,9 +8,9 @@
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebFrame.h"
 #include "platform/web/WebRuntime.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tests/download/ZipMaker.h"
+#include "tests/rooms/RoomProbe.h"
 
 #include <QTemporaryDir>
 #include <QWebEngineView>
@@ -24,7 +24,7 @@ class TestRoom : public RoomProbe<ChatRoomSixTeen>
 {
 public:
     TestRoom() : RoomProbe<ChatRoomSixTeen>(96, nullptr) {}
-    using ClassRoomBase::openOutTestWindow;
+    void openOutTestWindow(int dpi) { tests()->openOutTestWindow(dpi); }
 };
 
 // The classroom windows' page views with their "bridge", and the out-of-class test window.

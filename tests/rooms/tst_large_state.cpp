@@ -11,10 +11,10 @@
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
 #include "platform/rtc/SimRtcEngine.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/HeadPickerHost.h"
 #include "rooms/RoomIds.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/rooms/RoomProbe.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
 

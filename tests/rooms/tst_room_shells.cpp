@@ -3,11 +3,11 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/OutTestAnswer.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "rooms/small/ChatRoomSix.h"
+#include "tests/rooms/RoomProbe.h"
 #include "tools/localservice/MessageServer.h"
 
 #include <QDir>

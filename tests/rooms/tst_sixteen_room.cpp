@@ -18,9 +18,9 @@
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/RoomIds.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "tests/rooms/RoomProbe.h"
 #include "tools/localservice/MessageServer.h"
 
 #include <QJsonDocument>
@@ -112,8 +112,8 @@ public:
     using ChatRoomSixTeen::handUpButton;
     using ChatRoomSixTeen::handUpTimer;
     using ChatRoomSixTeen::hintLabel;
-    using ChatRoomSixTeen::m_iHandUpSeconds;
-    using ChatRoomSixTeen::m_pHandUpLabel;
+    int &m_iHandUpSeconds = handUp()->secondsLeft();
+    QPointer<QLabel> &m_pHandUpLabel = handUp()->label();
     using ChatRoomSixTeen::m_uStageUid;
     using ChatRoomSixTeen::members;
     using ChatRoomSixTeen::network_quality;

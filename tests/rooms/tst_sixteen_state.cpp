@@ -16,11 +16,11 @@
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/HeadPickerHost.h"
 #include "rooms/HeadSelecteWidget.h"
 #include "rooms/RoomIds.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "tests/rooms/RoomProbe.h"
 #include "tools/localservice/MessageServer.h"
 
 #include <QDir>

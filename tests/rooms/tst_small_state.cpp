@@ -8,8 +8,8 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
-#include "tests/rooms/RoomProbe.h"
 #include "rooms/small/ChatRoomSix.h"
+#include "tests/rooms/RoomProbe.h"
 #include "tools/localservice/MessageServer.h"
 
 #include <QHBoxLayout>

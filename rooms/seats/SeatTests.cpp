@@ -1,0 +1,157 @@
+#include "rooms/seats/SeatTests.h"
+
+#include "app/HttpInterFace.h"
+#include "app/SocketHandler.h"
+#include "board/BoardView.h"
+#include "rooms/BoardTools.h"
+#include "rooms/Discard.h"
+#include "rooms/OutTestAnswer.h"
+#include "rooms/RoomMessage.h"
+#include "rooms/ShareObjectReader.h"
+#include "rooms/TestStatistic.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QtDebug>
+
+SeatTests::SeatTests(Window window, BoardTools *board) : m_window(std::move(window)), m_board(board) {}
+
+QPushButton *SeatTests::createButton(const QRect &geometry)
+{
+    m_pOutTestBtn = new QPushButton(m_window.window);
+    m_pOutTestBtn->setObjectName(QStringLiteral("ChatRoomSizTeen_OutTest"));
+    m_pOutTestBtn->setFlat(true);
+    m_pOutTestBtn->setFocusPolicy(Qt::NoFocus);
+    m_pOutTestBtn->setGeometry(geometry);
+    m_pOutTestBtn->hide();
+    connect(m_pOutTestBtn, &QPushButton::clicked, this, &SeatTests::open_out_test);
+    return m_pOutTestBtn;
+}
+
+RoomDispatch::Domain SeatTests::outTestRow()
+{
+    return RoomDispatch::commands(QStringLiteral("out_test"),
+                                  {{QStringLiteral("open"), [this](const RoomMessage &) {
+                                        if (m_pOutTestBtn)
+                                            m_pOutTestBtn->show();
+                                        openOutTestWindow(m_window.dpi);
+                                    }}});
+}
+
+RoomDispatch::Domain SeatTests::testStatisticRow()
+{
+    return RoomDispatch::commands(
+        QStringLiteral("in_test_statistic"),
+        {{QStringLiteral("open"), [this](const RoomMessage &) { onTestStatisticOpen(); }},
+         {QStringLiteral("close"), [this](const RoomMessage &) {
+              ++m_iTestStatisticRequest;
+              closeTestStatistic();
+          }}});
+}
+
+void SeatTests::open_out_test()
+{
+    openOutTestWindow(m_window.dpi);
+}
+
+void SeatTests::openOutTestWindow(int dpi)
+{
+    if (m_pOutTestWidget)
+        return;
+    const HttpInterFace *data = HttpInterFace::instance();
+    m_pOutTestWidget = new OutTestWidget(dpi, nullptr);
+    m_pOutTestWidget->open(data->paper_id_out_lesson, data->class_id);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);
+    m_pOutTestWidget->setGeometry(0, 0, desk.width(), desk.height());
+    m_pOutTestWidget->show();
+}
+
+void SeatTests::closeOutTestWindow()
+{
+    OutTestWidget *window = m_pOutTestWidget;
+    m_pOutTestWidget = nullptr;
+    if (!window)
+        return;
+    window->closePage();
+    window->close();
+    window->deleteLater();
+}
+
+void SeatTests::submitOutTest(const QString &data)
+{
+    if (!m_window.classActive()) {
+        // The answer belongs to the window whose class runs; the test window stays open.
+        qWarning() << "submitOutTest: no class in this window; the answer is not sent here";
+        return;
+    }
+    const QString message = OutTestAnswer::message(data);
+    SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
+    qDebug() << "submitOutTest:" << message;
+    closeOutTestWindow();
+}
+
+void SeatTests::applyStatus(const QString &text)
+{
+    if (const std::optional<bool> status = ShareObjectReader::outTestStatus(text)) {
+        qDebug() << "out_test status:" << *status;
+        // A false status leaves the button as it is.
+        if (*status && m_pOutTestBtn)
+            m_pOutTestBtn->show();
+    }
+}
+
+void SeatTests::onTestStatisticOpen()
+{
+    closeTestStatistic();
+    const int request = ++m_iTestStatisticRequest;
+    // The three queries wait for their answers; room messages and leave roads may run meanwhile.
+    HttpInterFace *http = HttpInterFace::instance();
+    const int classId = m_window.classId();
+    http->bGetStudentPreviewInfo(classId);
+    http->bGetStudentLastHomeworkInfo(classId);
+    http->bGetTestEndInfo(http->paper_id_enter_lesson, classId);
+    if (request != m_iTestStatisticRequest || !m_window.classActive() || !m_window.serviceConnected()) {
+        qWarning() << "test statistic: closed or class over while it was fetched; no panel";
+        return;
+    }
+    BoardView *board = m_board->currentBoard();
+    if (m_pTestStatistic || !board)
+        return;
+    const QSize area = m_board->areaSize();
+    auto *mask = new QWidget(board);
+    mask->setObjectName(QStringLiteral("SeatRoom_TestStatisticMask"));
+    mask->setAttribute(Qt::WA_DeleteOnClose);
+    mask->setFixedSize(area);
+    mask->setStyleSheet(QStringLiteral("QWidget{background:rgba(0,0,0,50%);}"));
+    mask->show();
+    mask->raise();
+    auto *panel =
+        new PrimerTestWidget({TestStatistic::ownRow(*http)}, TestStatistic::questionTexts(*http), mask);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->move(TestStatistic::panelRect(area).topLeft());
+    panel->show();
+    connect(panel, &PrimerTestWidget::sigCloseBtn, this, &SeatTests::close_test_statistic);
+    m_pTestStatisticMask = mask;
+    m_pTestStatistic = panel;
+}
+
+void SeatTests::closeTestStatistic()
+{
+    discard(m_pTestStatistic);
+    discard(m_pTestStatisticMask);
+}
+
+void SeatTests::close_test_statistic()
+{
+    closeTestStatistic();
+}
+
+void SeatTests::reset()
+{
+    ++m_iTestStatisticRequest;
+    closeTestStatistic();
+    if (m_pOutTestBtn)
+        m_pOutTestBtn->hide();
+}
