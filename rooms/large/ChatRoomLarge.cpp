@@ -1,5 +1,7 @@
 #include "rooms/large/ChatRoomLarge.h"
 
+#include "rooms/large/LargePopup.h"
+
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
@@ -53,6 +55,13 @@ ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
 
 void ChatRoomLarge::composeFeatures()
 {
+    m_activities = std::make_unique<LargeActivities>(LargeActivities::Host{
+        this, boardTools(), m_pLargeVideo, mediaPlayer(), [this] { return m_pOwnVideo; },
+        [this]() -> const ScreenLayout::State & { return m_screen; }, [this] { return popupSize(); },
+        [this](QWidget *popup) { placePopup(popup); }, [this](int stars) { addOwnStars(stars); },
+        [this](int likes) { sendLikeCount(likes); },
+        [this](int kind, int burstStyle) { playOwnAward(kind, burstStyle); }});
+
     ClassOverlays::Placement place = overlays()->placement();
     // The countdown beside the score badge, on the classroom page.
     place.countdownHost = [this] { return m_pClassroomPage; };
@@ -589,28 +598,6 @@ void ChatRoomLarge::first_Local_video_frame(int width, int height, int elapsed)
 namespace {
 
 constexpr int TitleBarHeight = SeatRoomMetrics::TitleBarHeight;
-constexpr int PraiseTotalMs = 2000;
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-void sendRoomMessage(const QJsonObject &message)
-{
-    const QString text = compact(message);
-    qDebug().noquote() << "send:" << text;
-    SocketHandler::instance()->sendRoomMessage(QString(), text, QString());
-}
-
-// A pop-up of a kind that is open already goes first, without its result: its signals are cut, so
-// its end can no more close, submit or reward anything.
-template <typename T> void replacePopup(QPointer<T> &popup, QObject *receiver)
-{
-    if (popup)
-        QObject::disconnect(popup, nullptr, receiver, nullptr);
-    discard(popup);
-}
 
 } // namespace
 
@@ -637,29 +624,14 @@ RoomDispatch ChatRoomLarge::dispatchTable()
     table.add(QVector<D::Domain>{
         mediaRights()->videoRow(),
         boardTools()->drawRemoveRow(),
-        D::commands(QStringLiteral("robstar"),
-                    {{QStringLiteral("start"), row(&ChatRoomLarge::onRobstarStart)},
-                     {QStringLiteral("end"), plain(&ChatRoomLarge::onRobstarEnd)}}),
+        m_activities->robstarRow(),
         themed(QStringLiteral("orb"), 1, true),
         themed(QStringLiteral("yoka"), 0, false),
-        D::commands(QStringLiteral("like"), {{QStringLiteral("start"), plain(&ChatRoomLarge::onLikeStart)},
-                                             {QStringLiteral("end"), plain(&ChatRoomLarge::onLikeEnd)}}),
-        D::commands(QStringLiteral("redpacket"),
-                    {{QStringLiteral("start"), row(&ChatRoomLarge::onRedPacketStart)}}),
-        D::commands(QStringLiteral("feedback"),
-                    {{QStringLiteral("start"),
-                      [this](const RoomMessage &) {
-                          replacePopup(m_pFeedbackWgt, this);
-                          const QSize size = popupSize();
-                          m_pFeedbackWgt = new FeedbackWgt(size.width(), size.height());
-                          placePopup(m_pFeedbackWgt);
-                          m_pFeedbackWgt->show();
-                      }},
-                     {QStringLiteral("end"), [this](const RoomMessage &) { discard(m_pFeedbackWgt); }}}),
-        D::commands(QStringLiteral("lotterytheme"),
-                    {{QStringLiteral("start"), row(&ChatRoomLarge::onLotteryThemeStart)},
-                     {QStringLiteral("end"), plain(&ChatRoomLarge::onLotteryThemeEnd)}}),
-        D::commands(QStringLiteral("show"), {{QStringLiteral("start"), row(&ChatRoomLarge::onShowStart)}}),
+        m_activities->likeRow(),
+        m_activities->redPacketRow(),
+        m_activities->feedbackRow(),
+        m_activities->lotteryThemeRow(),
+        m_activities->showRow(),
         D::domain(QStringLiteral("award"), row(&ChatRoomLarge::onAward), D::NeedsContent),
         D::domain(QStringLiteral("i-clicker"), row(&ChatRoomLarge::onClicker)),
     });
@@ -707,86 +679,6 @@ QString ChatRoomLarge::handUpLabelStyle() const
     return QStringLiteral("QLabel {color: #FFFFFF;border:none;border-radius:%1;background: rgb(0,0,0,70%);}");
 }
 
-int ChatRoomLarge::redPacketStars(int mode, int starCount, int previous)
-{
-    if (mode == 0)
-        return qMax(0, starCount);
-    if (mode == 1)
-        return starCount > 0 ? std::rand() % starCount + 1 : 0;
-    return previous;
-}
-
-// --- knock-star -------------------------------------------------------------------------------
-
-void ChatRoomLarge::onRobstarStart(const RoomMessage &message)
-{
-    m_iKnockStars = message.intValue(QStringLiteral("starcount"));
-    m_iKnockBombs = message.intValue(QStringLiteral("bombcount"));
-    m_iKnockOthers = message.intValue(QStringLiteral("othercount"));
-    closeKnockStar();
-    const QSize size = popupSize();
-    m_pKnockStarCountdown = new KnockStarCountdown(size.width(), size.height());
-    placePopup(m_pKnockStarCountdown);
-    m_pKnockStarCountdown->show();
-    connect(m_pKnockStarCountdown, &KnockStarCountdown::sigFinished, this,
-            &ChatRoomLarge::slotKnockStarCountdown);
-}
-
-void ChatRoomLarge::onRobstarEnd()
-{
-    closeKnockStar();
-}
-
-void ChatRoomLarge::closeKnockStar()
-{
-    if (m_pKnockStarCountdown)
-        m_pKnockStarCountdown->stopTimer();
-    replacePopup(m_pKnockStarCountdown, this);
-    if (m_pKnockStarWgt)
-        m_pKnockStarWgt->stopTimers();
-    replacePopup(m_pKnockStarWgt, this);
-    replacePopup(m_pKnockStarResu, this);
-}
-
-void ChatRoomLarge::slotKnockStarCountdown()
-{
-    if (m_pKnockStarCountdown)
-        m_pKnockStarCountdown->stopTimer();
-    replacePopup(m_pKnockStarCountdown, this);
-    replacePopup(m_pKnockStarWgt, this);
-    const QSize size = popupSize();
-    m_pKnockStarWgt = new KnockStarWgt(size.width(), size.height());
-    placePopup(m_pKnockStarWgt);
-    m_pKnockStarWgt->setActive(m_screen.screenMode == 1);
-    m_pKnockStarWgt->setCounts(m_iKnockStars, m_iKnockBombs, m_iKnockOthers);
-    m_pKnockStarWgt->show();
-    connect(m_pKnockStarWgt, &KnockStarWgt::sigClose, this, &ChatRoomLarge::slotKnockStarWgtClose);
-}
-
-void ChatRoomLarge::slotKnockStarWgtClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3)
-{
-    if (m_pKnockStarWgt)
-        m_pKnockStarWgt->stopTimers();
-    replacePopup(m_pKnockStarWgt, this);
-    replacePopup(m_pKnockStarResu, this);
-    const QSize size = popupSize();
-    m_pKnockStarResu = new KnockStarResu(size.width(), size.height());
-    placePopup(m_pKnockStarResu);
-    m_pKnockStarResu->setCounts(iStar, iBoom, iAss1, iAss2, iAss3);
-    m_pKnockStarResu->show();
-    const HttpInterFace *data = HttpInterFace::instance();
-    sendRoomMessage(QJsonObject{
-        {QStringLiteral("domain"), QStringLiteral("robstar")},
-        {QStringLiteral("command"), QStringLiteral("submit")},
-        {QStringLiteral("content"), QJsonObject{{QStringLiteral("starcount"), iStar},
-                                                {QStringLiteral("bombcount"), iBoom},
-                                                {QStringLiteral("othercount"), iAss1 + iAss2 + iAss3},
-                                                {QStringLiteral("userId"), QString::number(data->user_id)},
-                                                {QStringLiteral("userName"), data->name}}}});
-    if (m_screen.teacherMode == 0)
-        addOwnStars(iStar);
-}
-
 // --- themed answer cards ----------------------------------------------------------------------
 
 void ChatRoomLarge::onThemedStart(int kind, const RoomMessage &message)
@@ -797,8 +689,8 @@ void ChatRoomLarge::onThemedStart(int kind, const RoomMessage &message)
     answerRound()->sheetClosed() = false;
     answerRound()->rightAnswer() = message.textValue(QStringLiteral("rightanswer"));
     // A card of an earlier question goes without its result.
-    replacePopup(m_pThemedResult, this);
-    replacePopup(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
+    LargePopup::replace(m_pThemedCard, this);
     OptionWidgetBigClass *card = nullptr;
     if (kind == 2 && m_screen.screenMode == 1) {
         QLabel *panel = seatArea();
@@ -823,16 +715,16 @@ void ChatRoomLarge::onThemedEnd()
 {
     if (m_pThemedCard)
         m_pThemedCard->stopCountDown();
-    replacePopup(m_pThemedCard, this);
-    replacePopup(m_pThemedResult, this);
+    LargePopup::replace(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
     openAnswerStatistics();
 }
 
 void ChatRoomLarge::onThemedClose(bool forgetRightAnswer)
 {
     answerRound()->answers().clear();
-    replacePopup(m_pThemedResult, this);
-    replacePopup(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
+    LargePopup::replace(m_pThemedCard, this);
     RoomPages::emptyPage(roomPages()->answerPage());
     if (forgetRightAnswer)
         answerRound()->rightAnswer().clear();
@@ -857,8 +749,8 @@ void ChatRoomLarge::close_option_widget_large(bool bRight, QString strRightAnswe
     answerRound()->feedAnswerPage();
     if (m_pThemedCard)
         m_pThemedCard->stopCountDown();
-    replacePopup(m_pThemedCard, this);
-    replacePopup(m_pThemedResult, this);
+    LargePopup::replace(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
     const QSize size = popupSize();
     auto *result = new AnswerHintPageBigClass(size.width(), size.height());
     placePopup(result);
@@ -871,7 +763,7 @@ void ChatRoomLarge::close_option_widget_large(bool bRight, QString strRightAnswe
 
 void ChatRoomLarge::close_answer_sheet_large(QString)
 {
-    replacePopup(m_pThemedResult, this);
+    LargePopup::replace(m_pThemedResult, this);
     if (m_bLastAnswerRight) {
         playOwnAward(StarAward, 0);
         mediaPlayer()->play();
@@ -935,32 +827,6 @@ void ChatRoomLarge::slotAniShakeFinished()
     disconnect(m_pLargeVideo, &VideoWidgetLarge::sigAniShakeFinished, this,
                &ChatRoomLarge::slotAniShakeFinished);
     qDebug() << "ChatRoomLarge::slotAniShakeFinished()";
-}
-
-void ChatRoomLarge::lottery_data_info_bigClass(const QString &data)
-{
-    qDebug().noquote() << "lottery_data_info" << RoomMessage::logged(data);
-    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
-    const QJsonObject event = document.object();
-    if (!event.contains(QLatin1String("event_id")) ||
-        RoomMessage::intOf(event, QStringLiteral("event_id")) != 3001)
-        return;
-    const int giftIndex = RoomMessage::intOf(RoomMessage::objectOf(event, QStringLiteral("content")),
-                                             QStringLiteral("giftIndex"));
-    qDebug() << "giftIndex" << giftIndex;
-    const HttpInterFace *info = HttpInterFace::instance();
-    sendRoomMessage(QJsonObject{
-        {QStringLiteral("domain"), QStringLiteral("lotterytheme")},
-        {QStringLiteral("command"), QStringLiteral("submit")},
-        {QStringLiteral("content"), QJsonObject{{QStringLiteral("userId"), QString::number(info->user_id)},
-                                                {QStringLiteral("userName"), info->name}}}});
-    if (m_pSeniorLotteryPage)
-        m_pSeniorLotteryPage->hide();
-    // A prize the animations do not know plays nothing; the star stays.
-    playOwnAward(giftIndex, 0);
-    mediaPlayer()->play();
-    if (m_screen.teacherMode == 0)
-        addOwnStars(1);
 }
 
 void ChatRoomLarge::openAnswerStatistics()
@@ -1029,122 +895,6 @@ void ChatRoomLarge::onClicker(const RoomMessage &message)
 
 // --- praise, red packet, senior lottery, cheers, awards -----------------------------------------
 
-void ChatRoomLarge::onLikeStart()
-{
-    replacePopup(m_pClickPraise, this);
-    const QSize size = popupSize();
-    auto *praise = new ClickPraise(size.width(), size.height(), this);
-    if (m_screen.screenMode == 1) {
-        if (BoardView *board = currentBoard())
-            praise->setParent(board);
-        praise->move(size.width() - 120, size.height() - 520);
-    } else {
-        praise->setParent(m_pLargeVideo);
-        praise->move(size.width() - 220, size.height() - 520);
-    }
-    praise->show();
-    m_pClickPraise = praise;
-}
-
-void ChatRoomLarge::onLikeEnd()
-{
-    int clicks = 0;
-    if (m_pClickPraise)
-        clicks = m_pClickPraise->clickCount();
-    replacePopup(m_pClickPraise, this);
-    replacePopup(m_pClickPraiseStat, this);
-    const QSize size = popupSize();
-    m_pClickPraiseStat = new ClickPraiseStat(size.width(), size.height());
-    placePopup(m_pClickPraiseStat);
-    m_pClickPraiseStat->show();
-    m_pClickPraiseStat->setCount(clicks);
-    QPointer<ClickPraiseStat> total = m_pClickPraiseStat;
-    QTimer::singleShot(PraiseTotalMs, this, [this, total] {
-        if (total && total == m_pClickPraiseStat)
-            discard(m_pClickPraiseStat);
-    });
-    const HttpInterFace *data = HttpInterFace::instance();
-    sendRoomMessage(QJsonObject{
-        {QStringLiteral("domain"), QStringLiteral("like")},
-        {QStringLiteral("command"), QStringLiteral("submit")},
-        {QStringLiteral("content"), QJsonObject{{QStringLiteral("likecount"), clicks},
-                                                {QStringLiteral("userId"), QString::number(data->user_id)},
-                                                {QStringLiteral("userName"), data->name}}}});
-    sendLikeCount(clicks);
-}
-
-void ChatRoomLarge::onRedPacketStart(const RoomMessage &message)
-{
-    const int mode = message.intValue(QStringLiteral("mode"));
-    const int offered = message.intValue(QStringLiteral("starcount"));
-    if (offered < 0)
-        qWarning() << "red packet: a negative star count" << offered << "reads as 0";
-    m_iRedPacketStars = redPacketStars(mode, qMax(0, offered), m_iRedPacketStars);
-    replacePopup(m_pRedPacketWgt, this);
-    const QSize size = popupSize();
-    m_pRedPacketWgt = new RedPacketWgt(size.width(), size.height());
-    placePopup(m_pRedPacketWgt);
-    m_pRedPacketWgt->show();
-    m_pRedPacketWgt->setStarCount(m_iRedPacketStars);
-    connect(m_pRedPacketWgt, &RedPacketWgt::sigClose, this, &ChatRoomLarge::slotRedPacketWgtClose);
-}
-
-void ChatRoomLarge::slotRedPacketWgtClose()
-{
-    replacePopup(m_pRedPacketWgt, this);
-    if (m_screen.screenMode == 1) {
-        if (m_pOwnVideo)
-            m_pOwnVideo->playAward(StarAward);
-    } else if (m_pLargeVideo) {
-        m_pLargeVideo->playShake();
-    }
-    mediaPlayer()->play();
-    if (m_screen.teacherMode == 0)
-        addOwnStars(m_iRedPacketStars);
-}
-
-void ChatRoomLarge::onLotteryThemeStart(const RoomMessage &message)
-{
-    m_iSeniorLotteryIndex = message.intValue(QStringLiteral("currentindex"));
-    if (!m_pSeniorLotteryPage) {
-        const QSize size = popupSize();
-        m_pSeniorLotteryPage = new WebViewWidget(size.width(), size.height(), this);
-        m_pSeniorLotteryPage->setObjectName(QStringLiteral("ChatRoomLarge_SeniorLottery"));
-        connect(m_pSeniorLotteryPage, &WebViewWidget::sigWebData, this,
-                &ChatRoomLarge::lottery_data_info_bigClass);
-        connect(m_pSeniorLotteryPage, &WebViewWidget::sigLoadFinished, this, [this](bool) {
-            WebViewWidget *page = m_pSeniorLotteryPage;
-            if (page && page->view() && page->view()->url().isLocalFile())
-                page->runJavaScript(LobbyPageCalls::getSeniorLotteryInfo(
-                    compact(QJsonObject{{QStringLiteral("type"), m_iSeniorLotteryIndex}})));
-        });
-    }
-    WebViewWidget *page = m_pSeniorLotteryPage;
-    page->setFixedSize(popupSize());
-    placePopup(page);
-    page->show();
-    page->raise();
-    page->loadUrl(RoomPageData::pageUrl(QStringLiteral("lottery/index.html#/seniorLottery")));
-}
-
-void ChatRoomLarge::onLotteryThemeEnd()
-{
-    RoomPages::emptyPage(m_pSeniorLotteryPage);
-}
-
-void ChatRoomLarge::onShowStart(const RoomMessage &message)
-{
-    m_i666Theme = message.intValue(QStringLiteral("currentindex"));
-    qDebug() << "m_i666Theme" << m_i666Theme;
-    replacePopup(m_pWgt666, this);
-    const QSize size = popupSize();
-    m_pWgt666 = new Wgt666(size.width(), size.height());
-    placePopup(m_pWgt666);
-    m_pWgt666->setTheme(m_i666Theme);
-    m_pWgt666->show();
-    mediaPlayer()->play();
-}
-
 void ChatRoomLarge::onAward(const RoomMessage &message)
 {
     const QString mode = message.textValue(QStringLiteral("mode"));
@@ -1173,21 +923,11 @@ void ChatRoomLarge::onAward(const RoomMessage &message)
 void ChatRoomLarge::closeLargePopups()
 {
     m_bLastAnswerRight = false;
-    closeKnockStar();
     if (m_pThemedCard)
         m_pThemedCard->stopCountDown();
-    replacePopup(m_pThemedCard, this);
-    replacePopup(m_pThemedResult, this);
-    replacePopup(m_pClickPraise, this);
-    replacePopup(m_pClickPraiseStat, this);
-    replacePopup(m_pRedPacketWgt, this);
-    replacePopup(m_pFeedbackWgt, this);
-    replacePopup(m_pWgt666, this);
-    RoomPages::emptyPage(m_pSeniorLotteryPage);
+    LargePopup::replace(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
+    m_activities->reset();
     m_iAnswerKind = 0;
     m_iAnswersequence = 0;
-    m_iKnockStars = m_iKnockBombs = m_iKnockOthers = 0;
-    m_iRedPacketStars = 0;
-    m_iSeniorLotteryIndex = 0;
-    m_i666Theme = 0;
 }

@@ -1,17 +1,10 @@
 #pragma once
 
 #include "activities/AnswerHintPageBigClass.h"
-#include "activities/ClickPraise.h"
-#include "activities/ClickPraiseStat.h"
-#include "activities/FeedbackWgt.h"
-#include "activities/KnockStarCountdown.h"
-#include "activities/KnockStarResu.h"
-#include "activities/KnockStarWgt.h"
 #include "activities/OptionWidgetBigClass.h"
-#include "activities/RedPacketWgt.h"
-#include "activities/Wgt666.h"
 #include "rooms/RoomIds.h"
 #include "rooms/ShareObjectReader.h"
+#include "rooms/large/LargeActivities.h"
 #include "rooms/large/OwnTotals.h"
 #include "rooms/large/ScreenLayout.h"
 #include "rooms/seats/SeatRoomBase.h"
@@ -74,6 +67,8 @@ public:
     // A right answer: the points of the question now asked (the large video and the score badge).
     virtual void addOwnScore();
     const OwnTotals &ownTotals() const { return m_totals; }
+    // The large class's own activities.
+    LargeActivities *activities() const { return m_activities.get(); }
     // The number of the question now asked ("answersequence"; each answer card adds one).
     int answerSequence() const { return m_iAnswersequence; }
     void setAnswerSequence(int question) { m_iAnswersequence = question; }
@@ -85,27 +80,33 @@ public:
 
     // The award animations: 0 thumbs-up .. 6 boom.
     static constexpr int AwardKinds = 7;
-    static constexpr int StarAward = 5;
+    static constexpr int StarAward = LargeActivities::StarAward;
     static constexpr int BoomAward = 6;
     // What a red packet offers: mode 0 the stars named, mode 1 one to that many at random (none
     // when there are none to draw from), any other mode what the last packet offered.
-    static int redPacketStars(int mode, int starCount, int previous);
+    static int redPacketStars(int mode, int starCount, int previous)
+    {
+        return LargeActivities::redPacketStars(mode, starCount, previous);
+    }
 
 public slots:
     // The audio button opens (checked) or closes the help panel.
     void show_audio_hint(bool bChecked) { helpPanel()->toggleHelpPanel(bChecked); }
     // The knock-star countdown ended: the game with the kept counts.
-    void slotKnockStarCountdown();
+    void slotKnockStarCountdown() { m_activities->slotKnockStarCountdown(); }
     // The knock-star game is over: the result, the room hears the hits, the stars are the student's.
-    void slotKnockStarWgtClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3);
+    void slotKnockStarWgtClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3)
+    {
+        m_activities->slotKnockStarWgtClose(iStar, iBoom, iAss1, iAss2, iAss3);
+    }
     // The red packet was opened (or timed out): its stars are the student's.
-    void slotRedPacketWgtClose();
+    void slotRedPacketWgtClose() { m_activities->slotRedPacketWgtClose(); }
     // The themed card reported the student's answer: its result page over the card's place.
     void close_option_widget_large(bool bRight, QString strRightAnswer, QString strData);
     // The themed result page closed: the star (and a star more in teacher mode 0) or the boom.
     void close_answer_sheet_large(QString strData);
     // The senior lottery page reports the prize (event 3001): the room hears it, the prize plays.
-    void lottery_data_info_bigClass(const QString &data);
+    void lottery_data_info_bigClass(const QString &data) { m_activities->lottery_data_info_bigClass(data); }
     // A reward's steps on the teacher's large video, each started when the one before ends: the
     // burst, then the reward flying into the star counter, then the star's pulse. Each step's
     // slot lets go of the signal that called it.
@@ -183,26 +184,11 @@ protected:
     bool m_bLastAnswerRight = false;
     // The kind of the current themed card: 0 smash-egg ("yoka"), 1 dig-treasure ("orb"), 2 plain.
     int m_iAnswerKind = 0;
-    // The knock-star counts of the coming game, the red packet's stars.
-    int m_iKnockStars = 0;
-    int m_iKnockBombs = 0;
-    int m_iKnockOthers = 0;
-    int m_iRedPacketStars = 0;
-    int m_iSeniorLotteryIndex = 0;
-    int m_i666Theme = 0;
     QPointer<OptionWidgetBigClass> m_pThemedCard;
     QPointer<AnswerHintPageBigClass> m_pThemedResult;
-    QPointer<KnockStarCountdown> m_pKnockStarCountdown;
-    QPointer<KnockStarWgt> m_pKnockStarWgt;
-    QPointer<KnockStarResu> m_pKnockStarResu;
-    QPointer<ClickPraise> m_pClickPraise;
-    QPointer<ClickPraiseStat> m_pClickPraiseStat;
-    QPointer<RedPacketWgt> m_pRedPacketWgt;
-    QPointer<FeedbackWgt> m_pFeedbackWgt;
-    QPointer<Wgt666> m_pWgt666;
-    QPointer<WebViewWidget> m_pSeniorLotteryPage;
 
     ScreenLayout::State m_screen;
+    std::unique_ptr<LargeActivities> m_activities;
 
 private:
     // Gives the shared features what this room differs in.
@@ -216,22 +202,13 @@ private:
     void publish(OwnTotals::Kind kind, const std::optional<OwnTotals::Update> &update);
     void showOwnTotal(OwnTotals::Kind kind);
     // The large-class rows.
-    void onRobstarStart(const RoomMessage &message);
-    void onRobstarEnd();
     void onThemedStart(int kind, const RoomMessage &message);
     void onThemedEnd();
     void onThemedClose(bool forgetRightAnswer);
-    void onLikeStart();
-    void onLikeEnd();
-    void onRedPacketStart(const RoomMessage &message);
-    void onLotteryThemeStart(const RoomMessage &message);
-    void onLotteryThemeEnd();
-    void onShowStart(const RoomMessage &message);
     void onAward(const RoomMessage &message);
     void onClicker(const RoomMessage &message);
-    // The pop-ups of this class closed without a result; the knock-star game's pieces.
+    // The pop-ups of this class closed without a result.
     void closeLargePopups();
-    void closeKnockStar();
 
     QStackedWidget *m_pMainStack = nullptr;
     QWidget *m_pClassroomPage = nullptr;

@@ -5,7 +5,6 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
-#include "lobby/dialogs/PlainText.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
@@ -25,44 +24,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-constexpr const char *PkPartRedStyle = "QWidget#ChatRoomSix_RedBkg{background:rgba(255,76,1,1);"
-                                       "border-top-left-radius:8px;border-bottom-left-radius:8px;}";
-constexpr const char *PkPartBlueStyle = "QWidget#ChatRoomSix_BlueBkg{background:rgba(1,168,255,1);"
-                                        "border-top-right-radius:8px;border-bottom-right-radius:8px;}";
-
-QWidget *styledWidget(const char *name, const char *style, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setAttribute(Qt::WA_StyledBackground, true);
-    widget->setStyleSheet(QString::fromLatin1(style));
-    return widget;
-}
-
-QLabel *scoreLabel(QWidget *bar, const QRect &geometry)
-{
-    QLabel *label = PlainText::label(bar, QStringLiteral("0"));
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(12);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("QLabel{background:rgba(0,0,0,0);color: #ffffff;}"));
-    label->setGeometry(geometry);
-    return label;
-}
-
-QLabel *iconLabel(const QString &picture, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFixedSize(40, 40);
-    label->setPixmap(QPixmap(picture));
-    return label;
-}
-
-} // namespace
-
 ChatRoomSix::ChatRoomSix(QWidget *parent) : ClassRoomBase(parent)
 {
     setObjectName(QStringLiteral("ChatRoomSix"));
@@ -72,6 +33,7 @@ ChatRoomSix::ChatRoomSix(QWidget *parent) : ClassRoomBase(parent)
              << area.height << "top" << area.top;
     setContentArea(area);
     roomMembers()->createSeatBook(SmallRoomMetrics::SeatCount);
+    m_dice = std::make_unique<DiceGame>(boardTools());
     m_pGroupRequestTimer = new QTimer(this);
     m_pGroupRequestTimer->setSingleShot(true);
     m_pGroupRequestTimer->setInterval(200);
@@ -87,7 +49,6 @@ ChatRoomSix::~ChatRoomSix()
 {
     // Built without parent, or laid on a board of this window for a while.
     delete m_pPkOverlay;
-    delete m_pDiceMovie;
 }
 
 void ChatRoomSix::composeFeatures()
@@ -123,7 +84,7 @@ void ChatRoomSix::composeFeatures()
     state.apply = [this](ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery, const QString &uid,
                          const QString &key,
                          const QString &text) { applyShareObject(target, delivery, uid, key, text); };
-    state.roomInfoExtras = [this](const RoomInfo &info) { applyRoomInfoExtras(info); };
+    state.roomInfoExtras = [this](const RoomInfo &info) { m_scoreBar->applyRoomInfo(info); };
     // The board turns to the document's page at once.
     state.coursewareOpened = [this] { roomState()->turnCoursewareBoard(); };
     state.coursewareBoardMode = [] { return QStringLiteral("ppt"); };
@@ -243,53 +204,9 @@ QLayout *ChatRoomSix::buildRightColumn()
     column->addSpacing(m.rightSpacing);
     column->addWidget(m_pPenBox);
     column->addSpacing(m.rightSpacing);
-    column->addWidget(buildPkPanel());
+    m_scoreBar = std::make_unique<TeamScoreBar>(m, this);
+    column->addWidget(m_scoreBar->panel());
     return column;
-}
-
-QWidget *ChatRoomSix::buildPkPanel()
-{
-    const SmallRoomMetrics &m = m_metrics;
-    m_pPkBar = styledWidget("ChatRoomSix_PKBkg",
-                            "QWidget#ChatRoomSix_PKBkg{background:rgba(255,255,255,1);"
-                            "border-radius:10px;}",
-                            this);
-    m_pPkBar->setFixedSize(m.pkBarWidth, 20);
-    m_pRedPart = styledWidget("ChatRoomSix_RedBkg", PkPartRedStyle, m_pPkBar);
-    m_pBluePart = styledWidget("ChatRoomSix_BlueBkg", PkPartBlueStyle, m_pPkBar);
-    auto *barLayout = new QHBoxLayout(m_pPkBar);
-    barLayout->setSpacing(0);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    barLayout->addWidget(m_pRedPart);
-    barLayout->addWidget(m_pBluePart);
-    m_pRedScoreLabel = scoreLabel(m_pPkBar, QRect(8, 1, 20, 16));
-    m_pRedScoreLabel->setObjectName(QStringLiteral("ChatRoomSix_RedScore"));
-    m_pBlueScoreLabel = scoreLabel(m_pPkBar, QRect(m.pkBarWidth - 30, 1, 20, 16));
-    m_pBlueScoreLabel->setObjectName(QStringLiteral("ChatRoomSix_BlueScore"));
-
-    m_pPkPanel = new QLabel(this);
-    m_pPkPanel->setObjectName(QStringLiteral("ChatRoomSix_PkPanel"));
-    m_pPkPanel->setStyleSheet(QStringLiteral("QLabel{background:rgba(252,240,225,1);border-radius:10px;}"));
-    if (!m.pkPictureSize.isEmpty()) {
-        m_pPkPanel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/img_pk.png"))
-                                  .scaled(m.pkPictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    m_pPkPanel->setAlignment(Qt::AlignCenter);
-    m_pPkPanel->setFixedWidth(m.rightWidth);
-    m_pRedIcon = iconLabel(QStringLiteral(":/Image/classroom/btn-red.png"), m_pPkPanel);
-    m_pBlueIcon = iconLabel(QStringLiteral(":/Image/classroom/btn-blue.png"), m_pPkPanel);
-
-    auto *row = new QHBoxLayout(m_pPkPanel);
-    row->setSpacing(0);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(7);
-    row->addWidget(m_pRedIcon);
-    row->addSpacing(3);
-    row->addWidget(m_pPkBar);
-    row->addSpacing(3);
-    row->addWidget(m_pBlueIcon);
-    row->addSpacing(7);
-    return m_pPkPanel;
 }
 
 void ChatRoomSix::createTiles()
@@ -430,20 +347,16 @@ void ChatRoomSix::resetRoom(bool)
     m_pGroupRequestTimer->stop();
     m_rectPkSlots.fill(QRect());
     resetTiles();
-    resetPkBar();
+    m_scoreBar->reset();
+    if (m_pPkOverlay) {
+        m_pPkOverlay->hide();
+        m_pPkOverlay->setParent(nullptr);
+        m_pPkOverlay->clear();
+    }
     m_pTeacherVideo->setVideoVisible(false);
     m_pHabaoLabel->hide();
 
-    if (m_pDiceMovie)
-        m_pDiceMovie->stop();
-    delete m_pDiceMovie;
-    if (m_pDiceWidget) {
-        m_pDiceWidget->hide();
-        m_pDiceWidget->deleteLater();
-    }
-    m_pDiceWidget = nullptr;
-    m_pDiceGifLabel = nullptr;
-    m_pDiceResultLabel = nullptr;
+    m_dice->reset();
 
     // The teacher may have muted the student; the next class starts as the engine does.
     MediaRights::restoreOwnMedia(false);
@@ -500,47 +413,7 @@ void ChatRoomSix::freeStudentTile(int seat)
     tile->setName(m_strSeatPlaceholder);
 }
 
-void ChatRoomSix::resetPkBar()
-{
-    for (QWidget *part : {m_pRedPart, m_pBluePart}) {
-        part->setMinimumWidth(0);
-        part->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-    m_pRedPart->setStyleSheet(QString::fromLatin1(PkPartRedStyle));
-    m_pBluePart->setStyleSheet(QString::fromLatin1(PkPartBlueStyle));
-    m_pRedScoreLabel->setText(QStringLiteral("0"));
-    m_pBlueScoreLabel->setText(QStringLiteral("0"));
-    if (m_pPkOverlay) {
-        m_pPkOverlay->hide();
-        m_pPkOverlay->setParent(nullptr);
-        m_pPkOverlay->clear();
-    }
-}
-
 // --- room messages ----------------------------------------------------------------------------
-
-namespace {
-
-constexpr const char *PkRedFullStyle =
-    "QWidget{background:rgba(255,76,1,1);border-top-left-radius: 8px;border-top-right-radius: 8px;"
-    "border-bottom-left-radius: 8px;border-bottom-right-radius: 8px}";
-constexpr const char *PkRedPartStyle =
-    "QWidget{background:rgba(255,76,1,1);border-top-left-radius: 8px;border-top-right-radius: 0px;"
-    "border-bottom-left-radius: 8px;border-bottom-right-radius: 0px}";
-constexpr const char *PkBlueFullStyle =
-    "QWidget{background:rgba(1,168,255,1);border-top-left-radius: 8px;border-top-right-radius: 8px;"
-    "border-bottom-left-radius: 8px;border-bottom-right-radius: 8px}";
-constexpr const char *PkBluePartStyle =
-    "QWidget{background:rgba(1,168,255,1);border-top-left-radius: 0px;border-top-right-radius: 8px;"
-    "border-bottom-left-radius: 0px;border-bottom-right-radius: 8px}";
-
-// The dice's rolling picture and its faces.
-constexpr int DiceRollSide = 226;
-constexpr int DiceFaceWidth = 143;
-constexpr int DiceFaceHeight = 164;
-constexpr const char *DiceLabelStyle = "QLabel{border:none;background: #00000000;}";
-
-} // namespace
 
 RoomDispatch ChatRoomSix::dispatchTable()
 {
@@ -559,7 +432,7 @@ RoomDispatch ChatRoomSix::dispatchTable()
         media->audioRow(),
         media->awardRow(),
         classRow(),
-        D::domain(QStringLiteral("pk"), row(&ChatRoomSix::onPk), D::NeedsContent),
+        m_scoreBar->pkRow(),
         pages->lotteryRow(),
         pages->gameRow(),
         overlays()->responderRow(),
@@ -584,12 +457,7 @@ RoomDispatch ChatRoomSix::dispatchTable()
         boardTools()->drawRemoveRow(),
         answerRound()->clickerRow(),
         overlays()->timerRow(),
-        D::commands(QStringLiteral("dice"),
-                    {{QStringLiteral("open"), plain(&ChatRoomSix::onDiceOpen)},
-                     {QStringLiteral("start"), plain(&ChatRoomSix::onDiceStart)},
-                     {QStringLiteral("stop"), row(&ChatRoomSix::onDiceStop), D::NeedsContent},
-                     {QStringLiteral("close"), plain(&ChatRoomSix::onDiceClose)}},
-                    D::NeedsCommand),
+        m_dice->diceRow(),
         media->penRow(),
     });
     return table;
@@ -628,35 +496,6 @@ void ChatRoomSix::moveStudentTile(qint64 uid, const QPoint &point)
 {
     for (VideoWidget *tile : tilesOf(uid))
         tile->move(point);
-}
-
-void ChatRoomSix::onPk(const RoomMessage &message)
-{
-    const int bar = m_metrics.pkBarWidth;
-    if (message.content.contains(QLatin1String("ratio"))) {
-        if (const auto shares = RoomMessage::pkShares(message.textValue(QStringLiteral("ratio"))))
-            setPkPartWidths(RoomMessage::pkPartWidth(shares->first, bar),
-                            RoomMessage::pkPartWidth(shares->second, bar));
-    }
-    if (message.content.contains(QLatin1String("score"))) {
-        if (const auto scores = RoomMessage::splitPair(message.textValue(QStringLiteral("score"))))
-            setPkScore(scores->first, scores->second);
-    }
-}
-
-void ChatRoomSix::setPkPartWidths(int redWidth, int blueWidth)
-{
-    const int bar = m_metrics.pkBarWidth;
-    m_pBluePart->setFixedWidth(blueWidth);
-    m_pBluePart->setStyleSheet(QString::fromLatin1(blueWidth >= bar ? PkBlueFullStyle : PkBluePartStyle));
-    m_pRedPart->setFixedWidth(redWidth);
-    m_pRedPart->setStyleSheet(QString::fromLatin1(redWidth >= bar ? PkRedFullStyle : PkRedPartStyle));
-}
-
-void ChatRoomSix::setPkScore(const QString &red, const QString &blue)
-{
-    m_pBlueScoreLabel->setText(blue);
-    m_pRedScoreLabel->setText(red);
 }
 
 void ChatRoomSix::onVideoChange(const RoomMessage &message)
@@ -810,83 +649,6 @@ void ChatRoomSix::openOptionWidget(int optionCount, const QString &rightAnswer)
     answerRound()->setCard(card);
 }
 
-void ChatRoomSix::onDiceOpen()
-{
-    if (m_pDiceWidget) {
-        if (m_pDiceMovie) {
-            m_pDiceMovie->stop();
-            m_pDiceMovie->start();
-        }
-        return;
-    }
-    QWidget *page = boardTools()->shownPage();
-    BoardView *board = currentBoard();
-    const bool courseware = boardArea()->showsCourseware();
-    auto *dice = new DiceWidget(board);
-    dice->setFixedSize(page->width() + (courseware ? 4 : 2), page->height() + (courseware ? 0 : 2));
-    dice->show();
-    dice->raise();
-    auto *rolling = new QLabel(dice);
-    rolling->setStyleSheet(QString::fromLatin1(DiceLabelStyle));
-    rolling->setGeometry((page->width() - DiceRollSide) / 2, (page->height() - DiceRollSide) / 2,
-                         DiceRollSide, DiceRollSide);
-    rolling->show();
-    auto *face = new QLabel(dice);
-    face->setStyleSheet(QString::fromLatin1(DiceLabelStyle));
-    face->setGeometry((page->width() - DiceFaceWidth) / 2, (page->height() - DiceFaceHeight) / 2,
-                      DiceFaceWidth, DiceFaceHeight);
-    face->hide();
-    // The animation goes with the panel.
-    auto *movie = new QMovie(QStringLiteral(":/Image/chatroom/dice.gif"), QByteArray(), dice);
-    rolling->setMovie(movie);
-    m_pDiceWidget = dice;
-    m_pDiceGifLabel = rolling;
-    m_pDiceResultLabel = face;
-    m_pDiceMovie = movie;
-    movie->start();
-}
-
-void ChatRoomSix::onDiceStart()
-{
-    if (m_pDiceGifLabel)
-        m_pDiceGifLabel->show();
-    if (m_pDiceResultLabel)
-        m_pDiceResultLabel->hide();
-    if (m_pDiceMovie)
-        m_pDiceMovie->start();
-}
-
-void ChatRoomSix::onDiceStop(const RoomMessage &message)
-{
-    const std::optional<int> face = message.diceFace();
-    if (!face)
-        return;
-    if (m_pDiceMovie)
-        m_pDiceMovie->stop();
-    if (m_pDiceGifLabel)
-        m_pDiceGifLabel->hide();
-    if (m_pDiceResultLabel) {
-        m_pDiceResultLabel->setPixmap(QPixmap(QStringLiteral(":/Image/chatroom/dice%1.png").arg(*face + 1)));
-        m_pDiceResultLabel->show();
-    }
-}
-
-void ChatRoomSix::onDiceClose()
-{
-    if (m_pDiceMovie)
-        m_pDiceMovie->stop();
-    DiceWidget *dice = m_pDiceWidget;
-    m_pDiceWidget = nullptr;
-    m_pDiceGifLabel = nullptr;
-    m_pDiceResultLabel = nullptr;
-    m_pDiceMovie = nullptr;
-    // Its labels and animation go with it.
-    if (dice) {
-        dice->hide();
-        dice->deleteLater();
-    }
-}
-
 QList<RankingRow> ChatRoomSix::rankingRows() const
 {
     const auto line = [](const VideoWidget *tile) {
@@ -920,20 +682,6 @@ void ChatRoomSix::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter
     default:
         roomState()->applyShared(target, delivery, uid, key, text);
         return;
-    }
-}
-
-void ChatRoomSix::applyRoomInfoExtras(const RoomInfo &info)
-{
-    if (info.ratio) {
-        if (const auto shares = TeamContest::ratioShares(*info.ratio)) {
-            setPkPartWidths(TeamContest::ratioPartWidth(shares->first, m_metrics.pkBarWidth),
-                            TeamContest::ratioPartWidth(shares->second, m_metrics.pkBarWidth));
-        }
-    }
-    if (info.score) {
-        if (const auto scores = TeamContest::scoreTexts(*info.score))
-            setPkScore(scores->first, scores->second);
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "activities/DiceWidget.h"
 #include "rooms/ClassRoomBase.h"
+#include "rooms/small/DiceGame.h"
 #include "rooms/small/SmallRoomMetrics.h"
+#include "rooms/small/TeamScoreBar.h"
 
 #include <QMovie>
 #include <QPointer>
 #include <array>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -47,8 +49,8 @@ public:
     virtual void showPkImage(bool visible);
     // The team score bar: the widths of the red and blue parts, each rounded at its outer end and,
     // at the bar's full width, at both; the red and blue scores.
-    void setPkPartWidths(int redWidth, int blueWidth);
-    void setPkScore(const QString &red, const QString &blue);
+    void setPkPartWidths(int redWidth, int blueWidth) { m_scoreBar->setPartWidths(redWidth, blueWidth); }
+    void setPkScore(const QString &red, const QString &blue) { m_scoreBar->setScore(red, blue); }
 
 public slots:
     void close_starcount_widget();
@@ -66,6 +68,9 @@ protected:
     // A live "Group": the contest picture with the named tiles on it, three places a team.
     void applyTeamLayout(const QString &text);
 
+    TeamScoreBar *scoreBar() const { return m_scoreBar.get(); }
+    DiceGame *dice() const { return m_dice.get(); }
+
     // The students' tiles, for the dispatcher and the room state.
     VideoWidget *studentVideo(int seat) const { return m_pStudentVideos.at(size_t(seat)); }
 
@@ -80,14 +85,7 @@ protected:
     QPushButton *m_pVideoControlBtn = nullptr;
 
     // The team score panel under the pen box, and the picture laid over the board at a contest.
-    QLabel *m_pPkPanel = nullptr;
-    QWidget *m_pPkBar = nullptr;
-    QWidget *m_pRedPart = nullptr;
-    QWidget *m_pBluePart = nullptr;
-    QLabel *m_pRedScoreLabel = nullptr;
-    QLabel *m_pBlueScoreLabel = nullptr;
-    QLabel *m_pRedIcon = nullptr;
-    QLabel *m_pBlueIcon = nullptr;
+    std::unique_ptr<TeamScoreBar> m_scoreBar;
     QPointer<QLabel> m_pPkOverlay;
     // Asks for the teams a little after an arrival's stars; stopped at the class's end.
     QTimer *m_pGroupRequestTimer = nullptr;
@@ -95,10 +93,7 @@ protected:
     QLabel *m_pHabaoLabel = nullptr;
 
     // The dice overlay of the teacher's dice game.
-    QPointer<DiceWidget> m_pDiceWidget;
-    QPointer<QLabel> m_pDiceGifLabel;
-    QPointer<QLabel> m_pDiceResultLabel;
-    QPointer<QMovie> m_pDiceMovie;
+    std::unique_ptr<DiceGame> m_dice;
 
     // The six places of a team contest, three down each side of the page shown; worked out anew
     // by every "video_change" message.
@@ -117,8 +112,6 @@ protected:
     // The room's own shared objects (the teams); the rest as every room has them.
     void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
                           const QString &uid, const QString &key, const QString &text);
-    // The room info's "ratio" (score bar) and "score" (score labels).
-    void applyRoomInfoExtras(const RoomInfo &info);
     void setMemberStarCount(uid_t member, int count);
     // Members and seats: the five student tiles.
     void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, RoomMembers::SeatCause cause);
@@ -132,7 +125,6 @@ protected:
 
 private:
     // The window's own rows.
-    void onPk(const RoomMessage &message);
     void onVideoChange(const RoomMessage &message);
     void onRostrumUp(const RoomMessage &message);
     void onRostrumDown(const RoomMessage &message);
@@ -142,10 +134,6 @@ private:
     void onDocOpen(const RoomMessage &message);
     void onDocTurn(const RoomMessage &message);
     void onFunctionSwitch(bool courseware);
-    void onDiceOpen();
-    void onDiceStart();
-    void onDiceStop(const RoomMessage &message);
-    void onDiceClose();
     // The student tiles bound to the id.
     QVector<VideoWidget *> tilesOf(qint64 uid) const;
     // The own tile back in the pen box, under the pen tools, in its small look.
@@ -155,12 +143,10 @@ private:
 
     void initUi();
     QLayout *buildRightColumn();
-    QWidget *buildPkPanel();
     void createTiles();
     void connectWidgetSignals();
     // Puts every student tile back at its seat, free; the own tile back in the pen box.
     void resetTiles();
     // A student tile back to a fresh window's state at its own home, free.
     void freeStudentTile(int seat);
-    void resetPkBar();
 };

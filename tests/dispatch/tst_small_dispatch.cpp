@@ -115,21 +115,21 @@ class ProbeRoom : public RoomProbe<ChatRoomSix>
 {
 public:
     using ChatRoomSix::boardArea;
-    using ChatRoomSix::m_pBlueScoreLabel;
-    using ChatRoomSix::m_pDiceGifLabel;
-    using ChatRoomSix::m_pDiceMovie;
-    using ChatRoomSix::m_pDiceResultLabel;
-    using ChatRoomSix::m_pDiceWidget;
+    QLabel *&m_pBlueScoreLabel = scoreBar()->blueScore();
+    QPointer<QLabel> &m_pDiceGifLabel = dice()->rolling();
+    QPointer<QMovie> &m_pDiceMovie = dice()->movie();
+    QPointer<QLabel> &m_pDiceResultLabel = dice()->face();
+    QPointer<DiceWidget> &m_pDiceWidget = dice()->widget();
     using ChatRoomSix::m_pPenBox;
-    using ChatRoomSix::m_pRedScoreLabel;
+    QLabel *&m_pRedScoreLabel = scoreBar()->redScore();
     using ChatRoomSix::m_rectPkSlots;
     using ChatRoomSix::ownVideo;
     using ChatRoomSix::rankingRows;
     using ChatRoomSix::receive_rts_data;
     using ChatRoomSix::studentVideo;
 
-    QWidget *redPart() const { return m_pRedPart; }
-    QWidget *bluePart() const { return m_pBluePart; }
+    QWidget *redPart() const { return scoreBar()->redPart(); }
+    QWidget *bluePart() const { return scoreBar()->bluePart(); }
 
     // Where a widget hangs: "-" (nowhere), "window", "board", "overlay", "pen box" or its parent's name.
     QString where(const QWidget *widget) const

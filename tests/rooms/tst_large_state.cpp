@@ -136,7 +136,7 @@ public:
     using ChatRoomLarge::boardArea;
     using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::largeVideo;
-    using ChatRoomLarge::m_pClickPraise;
+    QPointer<ClickPraise> &m_pClickPraise = activities()->clickPraise();
     using ChatRoomLarge::m_uStageUid;
     using ChatRoomLarge::ownVideo;
     using ChatRoomLarge::rewardStripSize;

@@ -216,21 +216,21 @@ public:
         ownVideo()->setFixedSize(50, 40);
         ownVideo()->setStarCount(12);
         ownVideo()->show();
-        m_pRedPart->setFixedWidth(30);
-        m_pRedScoreLabel->setText(QStringLiteral("5"));
-        m_pBlueScoreLabel->setText(QStringLiteral("3"));
+        scoreBar()->redPart()->setFixedWidth(30);
+        scoreBar()->redScore()->setText(QStringLiteral("5"));
+        scoreBar()->blueScore()->setText(QStringLiteral("3"));
         teacherVideo()->setVideoVisible(true);
         m_pHabaoLabel->show();
         m_bOthersVideoClosed = true;
         m_pVideoControlBtn->setChecked(true);
 
-        m_pDiceWidget = new DiceWidget(area->currentBoard());
-        m_pDiceGifLabel = new QLabel(m_pDiceWidget);
-        m_pDiceResultLabel = new QLabel(m_pDiceWidget);
-        m_pDiceMovie = new QMovie(QStringLiteral(":/Image/chatroom/dice.gif"));
-        m_pDiceGifLabel->setMovie(m_pDiceMovie);
-        m_pDiceMovie->start();
-        m_pDiceWidget->show();
+        dice()->widget() = new DiceWidget(area->currentBoard());
+        dice()->rolling() = new QLabel(dice()->widget());
+        dice()->face() = new QLabel(dice()->widget());
+        dice()->movie() = new QMovie(QStringLiteral(":/Image/chatroom/dice.gif"));
+        dice()->rolling()->setMovie(dice()->movie());
+        dice()->movie()->start();
+        dice()->widget()->show();
         close_btn_clicked();
     }
 };

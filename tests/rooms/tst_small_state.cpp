@@ -91,11 +91,11 @@ class StateRoom : public RoomProbe<ChatRoomSix>
 {
 public:
     using ChatRoomSix::boardArea;
-    using ChatRoomSix::m_pBluePart;
-    using ChatRoomSix::m_pBlueScoreLabel;
+    QWidget *&m_pBluePart = scoreBar()->bluePart();
+    QLabel *&m_pBlueScoreLabel = scoreBar()->blueScore();
     using ChatRoomSix::m_pPkOverlay;
-    using ChatRoomSix::m_pRedPart;
-    using ChatRoomSix::m_pRedScoreLabel;
+    QWidget *&m_pRedPart = scoreBar()->redPart();
+    QLabel *&m_pRedScoreLabel = scoreBar()->redScore();
     using ChatRoomSix::m_rectPkSlots;
     using ChatRoomSix::m_rectStudentHome;
     using ChatRoomSix::members;
