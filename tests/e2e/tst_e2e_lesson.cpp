@@ -1,5 +1,6 @@
 #include "LobbyPage.h"
 
+#include "../dispatch/LogCapture.h"
 #include "../dispatch/PageScript.h"
 #include "../rooms/RoomSnapshot.h"
 #include "activities/ResponderWidget.h"
@@ -44,6 +45,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -120,6 +122,19 @@ quint16 freePort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Every page view of the classroom windows in the process (they share one profile of their own).
+QList<QWebEngineView *> classroomViews()
+{
+    QList<QWebEngineView *> views;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        auto *view = qobject_cast<QWebEngineView *>(widget);
+        if (view && view->page() && view->page()->profile() == WebViewWidget::profile())
+            views.append(view);
+    }
+    return views;
 }
 
 } // namespace
@@ -257,6 +272,18 @@ void TestE2eLesson::cleanupTestCase()
     if (m_widget) {
         m_widget->close();
         delete m_widget;
+    }
+    // The lobby took the classroom windows with it: their pages are gone before their profile,
+    // which the application would release next.
+    QVERIFY(classroomViews().isEmpty());
+    {
+        LogCapture log;
+        // From the event loop, as Qt WebEngine lets a profile go.
+        QPointer<QWebEngineProfile> profile = WebViewWidget::profile();
+        profile->deleteLater();
+        QTRY_VERIFY(!profile);
+        QVERIFY2(!LogCapture::lines().join('\n').contains("still not deleted"),
+                 qPrintable(LogCapture::lines().join('\n')));
     }
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows)
