@@ -24,7 +24,9 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
+#include "platform/system/FreeMemory.h"
 #include "rooms/Discard.h"
+#include "rooms/PageRelease.h"
 #include "rooms/RewardStripPlan.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomInfo.h"
@@ -38,6 +40,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -439,6 +442,36 @@ void ClassRoomBase::closeEvent(QCloseEvent *event)
     else if (m_bResetPending)
         resetClass(false);
     event->accept();
+}
+
+void ClassRoomBase::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_bClassActive || event->spontaneous())
+        return;
+    // Closed after its class: its pages wait for the next class without a renderer each, and the
+    // window without its native window and the drawing buffers that come with it; showing the
+    // window for the next class makes them anew.
+    PageRelease::release(pageViews());
+    QTimer::singleShot(0, this, [this] {
+        if (!isHidden() || m_bClassActive)
+            return;
+        destroy();
+        FreeMemory::returnToSystem();
+    });
+}
+
+QList<QWebEngineView *> ClassRoomBase::pageViews() const
+{
+    QList<QWebEngineView *> views = findChildren<QWebEngineView *>();
+    // The game, lottery and answer pages may lie on nothing between classes.
+    for (WebViewWidget *page : {m_pGamePage.data(), m_pLotteryPage.data(), m_pAnswerPage.data()}) {
+        if (page && page->view() && !views.contains(page->view()))
+            views.append(page->view());
+    }
+    if (m_pBoardArea && !views.contains(m_pBoardArea->coursewareView()))
+        views.append(m_pBoardArea->coursewareView());
+    return views;
 }
 
 void ClassRoomBase::other_login()

@@ -41,6 +41,7 @@ class QMediaPlayer;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
+class QWebEngineView;
 class RoomInfo;
 class VideoWidget;
 
@@ -524,6 +525,8 @@ protected:
 
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Hidden after its class (not minimised), the window's page views let go of their renderers.
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -579,6 +582,9 @@ private:
     void putPageAway(WebViewWidget *page);
     // Whether a load that finished brought a page of the web application (not an emptied view).
     static bool showsWebAppPage(const WebViewWidget *page);
+    // Every page view of the window: the game, lottery and answer pages wherever they lie, the
+    // courseware page and the room's own page views.
+    QList<QWebEngineView *> pageViews() const;
 
     // The shared rows' steps.
     void responderStart(const RoomMessage &message);
