@@ -132,9 +132,12 @@ void Widget::initUi()
     QUrlQuery items;
     items.addQueryItem(QStringLiteral("clientType"), QStringLiteral("1"));
     items.addQueryItem(QStringLiteral("userType"), QStringLiteral("1"));
-    // Whatever the file holds goes out encoded: "&" or "#" in it cannot change the query.
-    items.addQueryItem(QStringLiteral("clientVersion"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(m_installedVersion)));
+    // Whatever the file holds goes out encoded: "&" or "#" in it cannot change the query. An empty
+    // version still goes out as "clientVersion=" (a null value would drop the "=").
+    QString version = QString::fromLatin1(QUrl::toPercentEncoding(m_installedVersion));
+    if (version.isNull())
+        version = QLatin1String("");
+    items.addQueryItem(QStringLiteral("clientVersion"), version);
     query.setQuery(items);
     m_downloader->getSoftWareVersion(query.toString(QUrl::FullyEncoded));
 }
