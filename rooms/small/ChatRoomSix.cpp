@@ -5,6 +5,7 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
+#include "lobby/dialogs/PlainText.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
@@ -42,7 +43,7 @@ QWidget *styledWidget(const char *name, const char *style, QWidget *parent)
 
 QLabel *scoreLabel(QWidget *bar, const QRect &geometry)
 {
-    auto *label = new QLabel(QStringLiteral("0"), bar);
+    QLabel *label = PlainText::label(bar, QStringLiteral("0"));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(12);
     label->setFont(font);

@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "ProgramTranslation.h"
 
 #include "activities/GeneralListWidget.h"
 #include "activities/KnockStarCountdown.h"
@@ -19,6 +20,7 @@
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "rooms/large/ChatRoomLarge.h"
@@ -94,13 +96,14 @@ private:
 void TestE2eLarge::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
     // The demo's RTC script, read when the engine is made.
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     QStandardPaths::setTestModeEnabled(true);
     QDir(LocalWebApp::distDir()).removeRecursively();
     LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
@@ -196,11 +199,11 @@ QStringList TestE2eLarge::fedSurfaces()
     return fed;
 }
 
-// Kept where QUILLORY_SHOTS names a folder, to be looked at.
+// Kept in the build folder's screenshots, to be looked at.
 void TestE2eLarge::shoot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUILLORY_SHOTS");
-    if (folder.isEmpty() || !m_room)
+    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    if (!m_room)
         return;
     QDir().mkpath(folder);
     QTest::qWait(300);

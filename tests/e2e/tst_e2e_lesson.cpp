@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "ProgramTranslation.h"
 
 #include "../dispatch/LogCapture.h"
 #include "../dispatch/PageScript.h"
@@ -197,6 +198,7 @@ QJsonObject TestE2eLesson::classObject(int classId, int mode, int teacherId, qui
 void TestE2eLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     // Private temp, runtime, config and working folders: the single-instance lock, the unpacked pages,
     // "setting.ini" and "update.ini" are this test's own.
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
@@ -1086,7 +1088,6 @@ void TestE2eLesson::secondStartIsRefused()
     env.insert("HOME", m_tmp.path());
     env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
     env.insert("XDG_DATA_HOME", m_tmp.filePath("data"));
-    env.insert("QUILLORY_API_BASE", m_service->httpServer()->baseUrl());
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(m_tmp.path());
     second.setProcessChannelMode(QProcess::SeparateChannels);

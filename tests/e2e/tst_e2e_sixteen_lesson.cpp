@@ -1,3 +1,4 @@
+#include "ProgramTranslation.h"
 #include "RawSession.h"
 
 #include "app/CefBootstrap.h"
@@ -15,6 +16,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
 #include "rooms/HeadPickerHost.h"
@@ -126,7 +128,8 @@ private:
 void TestE2eSixteenLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    QVERIFY(installProgramTranslation());
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtTest>
 
 using agora::rtc::SimRtcEngine;
@@ -154,6 +155,7 @@ private slots:
     void totalsPublished();
     void listsThroughTheMessageServer();
     void answerSequenceAndScore();
+    void scoreInChinese();
     void roomInfoByKey_data();
     void roomInfoByKey();
     void restByKeyAndLayout();
@@ -443,6 +445,24 @@ void TestLargeState::answerSequenceAndScore()
                                                 R"(scorecount 1 {"4242":40})"}));
     QCOMPARE(room.large("VideoWidgetLarge_Score"), QStringLiteral("40feng"));
     room.close();
+}
+
+// Under the program's translation the score badge and the teacher's video read the own score in
+// Chinese, from the class's start to a score from the room's state.
+void TestLargeState::scoreInChinese()
+{
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(QUILLORY_TRANSLATION)));
+    QCoreApplication::installTranslator(&chinese);
+    StateLarge room;
+    enter(&room);
+    QLabel *badge = room.findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"));
+    QCOMPARE(badge->text(), QStringLiteral("0分"));
+    room.fetched(QStringLiteral("scorecount"), countList({{201, 30}, {kOwnId, 10}}));
+    QCOMPARE(badge->text(), QStringLiteral("10分"));
+    QCOMPARE(room.large("VideoWidgetLarge_Score"), QStringLiteral("10分"));
+    room.close();
+    QCoreApplication::removeTranslator(&chinese);
 }
 
 // --- the room info -------------------------------------------------------------------------------
