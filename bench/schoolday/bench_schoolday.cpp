@@ -58,7 +58,7 @@
 namespace {
 
 const int StepTimeoutMs = 60000;
-const int SettleMs = 3000;
+const int SettleMs = 2000;
 const double LobbyTarget = 1.3;
 const double EntryTarget = 1.2;
 
@@ -141,17 +141,17 @@ QJsonObject scenario(const ClassPlan &plan)
                                                                           {"rest", false}}}});
         steps.append(QJsonObject{{"expect", 304}, {"timeout", 20000}});
     }
-    steps.append(sendStep(1500, message("lottery", "open", QJsonObject{{"lottery_data", "1"}})));
-    steps.append(sendStep(1500, message("lottery", "close")));
+    steps.append(sendStep(1000, message("lottery", "open", QJsonObject{{"lottery_data", "1"}})));
+    steps.append(sendStep(1000, message("lottery", "close")));
     steps.append(sendStep(300, message("game", "start")));
     steps.append(
-        sendStep(800, message("game", "open", QJsonObject{{"game_data", QJsonObject{{"level", 1}}}})));
-    steps.append(sendStep(1200, message("game", "close")));
+        sendStep(600, message("game", "open", QJsonObject{{"game_data", QJsonObject{{"level", 1}}}})));
+    steps.append(sendStep(800, message("game", "close")));
     if (plan.mode == 7) {
         steps.append(sendStep(300, message("lotterytheme", "start", QJsonObject{{"currentindex", 1}})));
-        steps.append(sendStep(1500, message("lotterytheme", "end")));
+        steps.append(sendStep(1000, message("lotterytheme", "end")));
     }
-    steps.append(sendStep(500, message("class", "end")));
+    steps.append(sendStep(300, message("class", "end")));
     return QJsonObject{{"rooms", QJsonArray{QStringLiteral("room%1").arg(plan.classId)}},
                        {"teacher", QJsonObject{{"id", "900"}, {"name", "Teacher Lin"}, {"agoraId", "90"}}},
                        {"autoReplies", true},
