@@ -16,6 +16,7 @@
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "bench/BenchMode.h"
+#include "bench/PrivateHome.h"
 #include "bench/ProcessMemory.h"
 #include "bench/WaitFor.h"
 #include "lobby/QCefViewRenderApp.h"
@@ -307,22 +308,10 @@ int main(int argc, char *argv[])
 {
     const int rounds = benchLongMode(argc, argv) ? 5 : 2;
 
-    // Private home, configuration, runtime and working folders: the client's settings, unpacked
-    // pages and single-instance key are this run's own.
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char *name : {"config", "data", "cache", "runtime", "work"})
-        QDir(home.path()).mkpath(QString::fromLatin1(name));
-    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toLocal8Bit());
-    qputenv("TMPDIR", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    usePrivateHome(home);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
