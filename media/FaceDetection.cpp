@@ -73,7 +73,8 @@ cv::Mat readTestPicture()
 
 QString roomMessage(const char *domain, QJsonObject content)
 {
-    content.insert(QStringLiteral("uid"), QString::number(HttpInterFace::instance()->user_id));
+    // The student's RTC id, as every room message names a student.
+    content.insert(QStringLiteral("uid"), QString::number(HttpInterFace::instance()->swid));
     const QJsonObject message{{QStringLiteral("domain"), QString::fromLatin1(domain)},
                               {QStringLiteral("content"), content}};
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));

@@ -286,8 +286,13 @@ int main(int argc, char *argv[])
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
                                        QFile::WriteUser | QFile::ExeUser);
     env.insert("XDG_RUNTIME_DIR", runtime);
+    // The client finds the API where "setting.ini" in its working folder says.
     const QString apiBase = QStringLiteral("http://127.0.0.1:%1").arg(service.httpPort());
-    env.insert("QUILLORY_API_BASE", apiBase);
+    QFile setting(QDir(workDir).filePath("setting.ini"));
+    if (!setting.open(QIODevice::WriteOnly))
+        return 1;
+    setting.write(QStringLiteral("[CLIENT]\napiBase=%1\n").arg(apiBase).toUtf8());
+    setting.close();
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!env.contains("QTWEBENGINE_CHROMIUM_FLAGS"))
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");

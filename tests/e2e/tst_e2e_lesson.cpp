@@ -4,12 +4,15 @@
 #include "../dispatch/LogCapture.h"
 #include "../dispatch/PageScript.h"
 #include "../rooms/RoomSnapshot.h"
+#include "activities/PrimerTestWidget.h"
 #include "activities/ResponderWidget.h"
+#include "activities/TinyTimerWidget.h"
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
+#include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
@@ -947,6 +950,26 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         PageTimeout);
     shoot(room, "2-stage");
 
+    // The student on the stage, then everybody back: the own tile returns to its home in the own
+    // panel (its top-left corner), leaving the hand-up, pen and undo buttons free to press.
+    auto *ownTile = room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
+    auto *ownPanel = room->findChild<QWidget *>(QStringLiteral("ChatRoomSixTeen_OwnPanel"));
+    QVERIFY(ownTile && ownPanel);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BoardView *>(ownTile->parentWidget()) && ownTile->isVisible(),
+                             PageTimeout);
+    QCOMPARE(ownTile->pos(), QPoint(40, 40));
+    shoot(room, "2a-the-student-on-the-stage");
+    QTRY_VERIFY_WITH_TIMEOUT(ownTile->parentWidget() == ownPanel, PageTimeout);
+    QCOMPARE(ownTile->pos(), QPoint(0, 0));
+    for (const char *name :
+         {"ChatRoomSixTeen_HandUpBtn", "ChatRoomOne_PenBtn", "ChatRoomOne_RevocationBtn"}) {
+        auto *button = ownPanel->findChild<QPushButton *>(QString::fromLatin1(name));
+        QVERIFY(button);
+        QWidget *hit = ownPanel->childAt(button->geometry().center());
+        QVERIFY2(hit == button || button->isAncestorOf(hit), name);
+    }
+    shoot(room, "2b-back-from-the-stage");
+
     // The quick-answer race over the board: the student buzzes.
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<ResponderWidget *>() &&
                                  room->findChild<ResponderWidget *>()->isVisible(),
@@ -957,6 +980,11 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         QStringLiteral(R"({"command":"answer","content":{"uid":7},"domain":"responder","domain_id":22})"),
         PageTimeout);
     shoot(room, "3-race");
+    // The countdown's end: its card shows its zero, the notice shows for two seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")),
+                             PageTimeout);
+    QVERIFY(room->findChild<TinyTimerWidget *>() && room->findChild<TinyTimerWidget *>()->isVisible());
+    shoot(room, "3a-countdown-over");
 
     // The lottery page gets the roster and the draw.
     QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "lottery")).size() >= 2, PageTimeout);
@@ -980,9 +1008,13 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
              qPrintable(answers.join('\n')));
     shoot(room, "5-answers");
 
-    // The test statistic was fetched from the service.
+    // The test statistic was fetched from the service and shows.
     QTRY_VERIFY_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::TestEndPath).size() > statistics,
                              PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<PrimerTestWidget *>() &&
+                                 room->findChild<PrimerTestWidget *>()->isVisible(),
+                             PageTimeout);
+    shoot(room, "5a-test-statistic");
     // The game box gets its data.
     QTRY_VERIFY_WITH_TIMEOUT(pageShowing(room, "clientGameBox"), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "clientGameBox"))

@@ -560,6 +560,11 @@ void TestE2eSmallLessons::oneToOneLesson()
     waitForStep(QStringLiteral("the whiteboard"));
     QTRY_COMPARE_WITH_TIMEOUT(area->stack()->currentIndex(), int(BoardArea::BoardPage), PageTimeout);
     waitForStep(QStringLiteral("the teacher takes the stroke back"));
+    // The whiteboard's stroke from before the student came is there; the teacher's undo took only
+    // the stroke drawn since.
+    QTRY_COMPARE_WITH_TIMEOUT(area->board()->pages().value(0).size(), 1, PageTimeout);
+    QVERIFY(
+        area->board()->pages().value(0).items().first().json().contains(QLatin1String(R"("x":0.1,"y":0.2)")));
     shoot(QStringLiteral("one to one whiteboard"));
 
     waitForStep(QStringLiteral("answer card"));
