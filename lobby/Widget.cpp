@@ -89,6 +89,11 @@ Widget::~Widget()
     if (m_pDeviceDetection)
         disconnect(m_pDeviceDetection, nullptr, this, nullptr);
     delete m_pDeviceDetection.data();
+    // The classroom windows live as long as the lobby. Their pages go with them, before the
+    // application releases the pages' profile.
+    delete m_pChatRoomSix;
+    delete m_pChatRoomSixTeen;
+    delete m_pChatRoomLarge;
     m_handler.reset();
 }
 

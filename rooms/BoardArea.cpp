@@ -8,7 +8,6 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QWebChannel>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 BoardArea::BoardArea(QWidget *window, const QSize &stackSize, const QSize &boardInset) : m_window(window)
@@ -26,9 +25,7 @@ BoardArea::BoardArea(QWidget *window, const QSize &stackSize, const QSize &board
     m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
     m_courseware = new QWebEngineView;
     // The classroom pages' own profile, apart from the lobby's browser.
-    auto *page = new QWebEnginePage(WebViewWidget::profile(), m_courseware);
-    page->setWebChannel(m_channel);
-    m_courseware->setPage(page);
+    m_courseware->setPage(WebViewWidget::createPage(m_channel, m_courseware));
     m_courseware->setFixedSize(pageSize);
     m_courseware->setContextMenuPolicy(Qt::NoContextMenu);
 

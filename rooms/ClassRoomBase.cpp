@@ -6,10 +6,11 @@
 #include "board/BoardView.h"
 #include "lobby/dialogs/ImageResources.h"
 #include "lobby/dialogs/MessageWidget.h"
-#include "lobby/pages/OutTestWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
+#include "platform/system/FreeMemory.h"
+#include "rooms/PageRelease.h"
 #include "rooms/RewardStripPlan.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomMessage.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -28,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 #include <QtDebug>
 
 namespace {
@@ -537,6 +540,37 @@ void ClassRoomBase::closeEvent(QCloseEvent *event)
     else if (m_bResetPending)
         resetClass(false);
     event->accept();
+}
+
+void ClassRoomBase::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_bClassActive || event->spontaneous())
+        return;
+    // Closed after its class: its pages wait for the next class without a renderer each, and the
+    // window without its native window and the drawing buffers that come with it; showing the
+    // window for the next class makes them anew.
+    PageRelease::release(pageViews());
+    QTimer::singleShot(0, this, [this] {
+        if (!isHidden() || m_bClassActive)
+            return;
+        destroy();
+        FreeMemory::returnToSystem();
+    });
+}
+
+QList<QWebEngineView *> ClassRoomBase::pageViews() const
+{
+    QList<QWebEngineView *> views = findChildren<QWebEngineView *>();
+    // The game, lottery and answer pages may lie on nothing between classes.
+    for (WebViewWidget *page : {m_pages->gamePage(), m_pages->lotteryPage(), m_pages->answerPage()}) {
+        if (page && page->view() && !views.contains(page->view()))
+            views.append(page->view());
+    }
+    BoardArea *area = m_board->boardArea();
+    if (area && !views.contains(area->coursewareView()))
+        views.append(area->coursewareView());
+    return views;
 }
 
 void ClassRoomBase::other_login()

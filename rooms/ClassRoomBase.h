@@ -27,6 +27,7 @@ class QLabel;
 class QMediaPlayer;
 class QPushButton;
 class QTimer;
+class QWebEngineView;
 class VideoWidget;
 
 // What every classroom window's lifecycle needs: the frameless window with its title bar, class
@@ -197,6 +198,8 @@ protected:
     const MemberTable &members() const { return m_members->members(); }
 
     void closeEvent(QCloseEvent *event) override;
+    // Hidden after its class (not minimised), the window's page views let go of their renderers.
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -218,6 +221,10 @@ private:
     // The dimmed overlay with one prompt of the given button set (replacing an earlier one).
     MessageWidget *openLeavePrompt(int type, const QString &content);
     void showClockFor(bool started);
+    // Every page view of the window: the game, lottery and answer pages wherever they lie, the
+    // courseware page and the room's own page views.
+    QList<QWebEngineView *> pageViews() const;
+
     QWidget *m_pTitleBar = nullptr;
     QLabel *m_pReloginLabel = nullptr;
     QLabel *m_pClockLabel = nullptr;

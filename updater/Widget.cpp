@@ -5,6 +5,7 @@
 #include "updater/CustomBtn.h"
 #include "updater/DownLoadSoftWare.h"
 #include "updater/FileIo.h"
+#include "updater/InstallLock.h"
 #include "updater/PackageInstaller.h"
 
 #include <QApplication>
@@ -51,6 +52,15 @@ Widget::Widget(QWidget *parent) : QWidget(parent), m_installDir(QDir::currentPat
     setAttribute(Qt::WA_TranslucentBackground);
     m_updateStatus = -1;
     m_launcher = new ClientLauncher(m_installDir, this);
+    // Before anything in the installation is touched. The run that holds the lock starts the
+    // client when it ends; this one leaves everything as it is.
+    m_lock = std::make_unique<InstallLock>(m_installDir);
+    if (!m_lock->tryLock()) {
+        qWarning().noquote() << "Another update runs in" << m_installDir
+                             << "; this one ends without touching it";
+        m_launcher->quitWithoutClient();
+        return;
+    }
     // A run that was killed half-way leaves the old or the new installation whole; what it
     // built beside it goes now.
     PackageInstaller::clearLeftovers(m_installDir);
@@ -122,9 +132,12 @@ void Widget::initUi()
     QUrlQuery items;
     items.addQueryItem(QStringLiteral("clientType"), QStringLiteral("1"));
     items.addQueryItem(QStringLiteral("userType"), QStringLiteral("1"));
-    // Whatever the file holds goes out encoded: "&" or "#" in it cannot change the query.
-    items.addQueryItem(QStringLiteral("clientVersion"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(m_installedVersion)));
+    // Whatever the file holds goes out encoded: "&" or "#" in it cannot change the query. An empty
+    // version still goes out as "clientVersion=" (a null value would drop the "=").
+    QString version = QString::fromLatin1(QUrl::toPercentEncoding(m_installedVersion));
+    if (version.isNull())
+        version = QLatin1String("");
+    items.addQueryItem(QStringLiteral("clientVersion"), version);
     query.setQuery(items);
     m_downloader->getSoftWareVersion(query.toString(QUrl::FullyEncoded));
 }

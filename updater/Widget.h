@@ -4,10 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class ClientLauncher;
 class CustomBtn;
 class DownLoadSoftWare;
 class FileIo;
+class InstallLock;
 class QAbstractButton;
 class QGraphicsDropShadowEffect;
 class QLabel;
@@ -61,6 +64,7 @@ private:
     void installAndRestart(const QString &package);
 
     QString m_installDir; // the working folder at start
+    std::unique_ptr<InstallLock> m_lock;
     QString m_address;
     QString m_installedVersion;
     QString m_packageUrl;

@@ -1,5 +1,7 @@
 #include "app/package/StagedDir.h"
 
+#include "platform/system/DiskSync.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -209,12 +211,18 @@ bool StagedDir::commit(SwapMode mode, QString *error)
         return fail(error, QStringLiteral("no stage to put in place of %1").arg(m_target));
     const QByteArray stageName = QFile::encodeName(m_stage);
     const QByteArray targetName = QFile::encodeName(m_target);
+    // The new tree is on the disk before any name points to it: a power cut after the step below
+    // finds whole files, the old tree's or the new one's.
+    QString syncError;
+    if (!DiskSync::syncTree(m_stage, &syncError))
+        return fail(error, syncError + QStringLiteral("; the old tree is kept"));
 
     if (!pathExists(m_target)) {
         if (::rename(stageName.constData(), targetName.constData()) != 0)
             return fail(error,
                         QStringLiteral("cannot move the stage to %1: %2").arg(m_target, systemError()));
         m_committed = true;
+        syncParent();
         return true;
     }
 
@@ -222,6 +230,7 @@ bool StagedDir::commit(SwapMode mode, QString *error)
     if (exchange(stageName.constData(), targetName.constData()) == 0) {
         m_old = m_stage; // the stage's name now holds the old tree
         m_committed = true;
+        syncParent();
         return true;
     }
     const int code = errno;
@@ -246,7 +255,15 @@ bool StagedDir::commit(SwapMode mode, QString *error)
     }
     m_old = aside;
     m_committed = true;
+    syncParent();
     return true;
+}
+
+void StagedDir::syncParent() const
+{
+    QString syncError;
+    if (!DiskSync::syncFolder(QFileInfo(m_target).absolutePath(), &syncError))
+        qWarning().noquote() << "StagedDir: the new tree of" << m_target << "is in place;" << syncError;
 }
 
 bool StagedDir::removeOld()

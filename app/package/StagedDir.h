@@ -48,6 +48,7 @@ public:
     QString target() const { return m_target; }
 
     // Puts the stage in the target's place; the old tree, if any, stays aside until removeOld().
+    // The stage's files and folders are written to the disk first, the renames after them.
     bool commit(SwapMode mode, QString *error = nullptr);
     bool isCommitted() const { return m_committed; }
     // Removes the old tree after a commit; true when nothing of it is left.
@@ -64,6 +65,8 @@ public:
 
 private:
     bool copyTarget(const QStringList &skip, QString *error);
+    // The names in the target's folder, after they changed.
+    void syncParent() const;
 
     QString m_target;
     QString m_stage;

@@ -23,6 +23,7 @@
 #include "app/SocketFrame.h"
 #include "app/SocketFrameReader.h"
 #include "bench/BenchMode.h"
+#include "bench/PrivateHome.h"
 #include "bench/WaitFor.h"
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
@@ -469,22 +470,10 @@ Entry measureEntry(Widget *lobby, ServiceThread &service, int classId)
 // One run: the service delayMs away each way, the entries one after another.
 int runEntries(int argc, char *argv[], int delayMs)
 {
-    // Private home, configuration, runtime and working folders: the benchmark's own pages,
-    // settings and browser storage.
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char *name : {"config", "data", "cache", "runtime", "work"})
-        QDir(home.path()).mkpath(QString::fromLatin1(name));
-    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toLocal8Bit());
-    qputenv("TMPDIR", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    usePrivateHome(home);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));

@@ -1,6 +1,6 @@
 // The updater's download of a large package over loopback against curl from the same local file
 // host (time, and the download's peak memory at two sizes), and the install of that package
-// over an installation against unzip laying the same package over a copy of it.
+// over an installation against unzip laying the same package over a copy of it and a sync.
 #include "app/package/SafeUnzip.h"
 #include "bench/FileHostThread.h"
 #include "bench/PeakMemory.h"
@@ -159,8 +159,14 @@ int main(int argc, char *argv[])
     double installS = -1;
     double unzipS = -1;
     if (large.ok && makeInstallation(install, package) && makeInstallation(plain, package)) {
+        // Both sides start with nothing waiting to be written, and both end with the new files on the
+        // disk (the install syncs them before its exchange).
+        runTool(QStringLiteral("sync"), {});
         unzipS = runTool(QStringLiteral("unzip"),
                          {QStringLiteral("-q"), QStringLiteral("-o"), package, QStringLiteral("-d"), plain});
+        const double syncS = runTool(QStringLiteral("sync"), {QStringLiteral("--file-system"), plain});
+        unzipS = unzipS < 0 || syncS < 0 ? -1 : unzipS + syncS;
+        runTool(QStringLiteral("sync"), {});
         QElapsedTimer clock;
         clock.start();
         PackageInstaller installer(install);
@@ -181,7 +187,7 @@ int main(int argc, char *argv[])
     std::printf("  ratio (DownLoadSoftWare / curl): %.2f\n", large.seconds / curlS);
     std::printf("  peak memory growth: %.1f MB for %lld MB, %.1f MB for %lld MB\n", small.peakGrowthMb,
                 smallMb, large.peakGrowthMb, largeMb);
-    std::printf("  unzip over a copy: %.2f s\n", unzipS);
+    std::printf("  unzip over a copy, then sync: %.2f s\n", unzipS);
     std::printf("  install (stage, unpack, check, exchange, remove old): %.2f s\n", installS);
     std::printf("  ratio (install / unzip): %.2f\n", installS / unzipS);
     return 0;

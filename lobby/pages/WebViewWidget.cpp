@@ -25,9 +25,7 @@ WebViewWidget::WebViewWidget(int width, int height, QWidget *parent)
     m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
 
     m_view = new QWebEngineView(this);
-    auto *page = new QWebEnginePage(profile(), m_view);
-    page->setWebChannel(m_channel);
-    m_view->setPage(page);
+    m_view->setPage(createPage(m_channel, m_view));
     m_view->setFixedSize(m_width, m_height);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -54,6 +52,13 @@ QWebEngineProfile *WebViewWidget::profile()
         confine(profile);
     }
     return profile;
+}
+
+QWebEnginePage *WebViewWidget::createPage(QWebChannel *channel, QWebEngineView *view)
+{
+    auto *page = new QWebEnginePage(profile(), view);
+    page->setWebChannel(channel);
+    return page;
 }
 
 void WebViewWidget::confine(QWebEngineProfile *profile)

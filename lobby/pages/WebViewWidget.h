@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QWebChannel;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class Webkit;
@@ -32,6 +33,9 @@ public:
 
     // The profile of every page view of the process.
     static QWebEngineProfile *profile();
+    // A page of that profile for a view of a classroom window, with the channel its documents
+    // reach the client through.
+    static QWebEnginePage *createPage(QWebChannel *channel, QWebEngineView *view);
 
 signals:
     void sigWebData(const QString &data);

@@ -36,7 +36,9 @@ QImage fullRedraw(const BoardView &view)
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     BoardPainter painter(&image, BoardView::DefaultPencilWidth, BoardView::DefaultEraserWidth);
-    for (const Msg &item : view.pages().value(view.currentPage()).items())
+    // The page by value, held for the loop: items() refers into it.
+    const BoardPage page = view.pages().value(view.currentPage());
+    for (const Msg &item : page.items())
         painter.drawItem(item.message());
     return image;
 }

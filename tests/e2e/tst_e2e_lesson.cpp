@@ -1,6 +1,7 @@
 #include "LobbyPage.h"
 #include "ProgramTranslation.h"
 
+#include "../dispatch/LogCapture.h"
 #include "../dispatch/PageScript.h"
 #include "../rooms/RoomSnapshot.h"
 #include "activities/PrimerTestWidget.h"
@@ -48,6 +49,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -69,6 +71,8 @@ private slots:
     void loginThroughThePage();
     void teacherEndsClassOfEachMode_data();
     void teacherEndsClassOfEachMode();
+    void pagesHoldNoRendererBetweenClasses_data();
+    void pagesHoldNoRendererBetweenClasses();
     void studentLeaves();
     void otherLoginLogsThePageOut_data();
     void otherLoginLogsThePageOut();
@@ -102,6 +106,8 @@ private:
     int loginFrames() const;
     int framesOfType(SocketMsgType type) const;
     int latestSession() const;
+    // The teacher ends the class and the student acknowledges it.
+    void teacherEndsClass(ClassRoomBase *room);
     static QJsonObject classObject(int classId, int mode, int teacherId, quint16 messagePort);
 
     QTemporaryDir m_tmp;
@@ -124,6 +130,46 @@ quint16 freePort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Every page view of the classroom windows in the process (they share one profile of their own).
+QList<QWebEngineView *> classroomViews()
+{
+    QList<QWebEngineView *> views;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        auto *view = qobject_cast<QWebEngineView *>(widget);
+        if (view && view->page() && view->page()->profile() == WebViewWidget::profile())
+            views.append(view);
+    }
+    return views;
+}
+
+QList<qint64> renderersOfClassroomPages()
+{
+    QList<qint64> pids;
+    for (QWebEngineView *view : classroomViews()) {
+        if (view->page()->renderProcessPid() != 0)
+            pids.append(view->page()->renderProcessPid());
+    }
+    return pids;
+}
+
+bool processRuns(qint64 pid)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// The pages shown over the window, each with a page of the web application.
+QList<QWebEngineView *> shownPages(QWidget *room)
+{
+    QList<QWebEngineView *> shown;
+    const QList<QWebEngineView *> views = room->findChildren<QWebEngineView *>();
+    for (QWebEngineView *view : views) {
+        if (view->isVisible() && view->url().isLocalFile())
+            shown.append(view);
+    }
+    return shown;
 }
 
 } // namespace
@@ -262,6 +308,18 @@ void TestE2eLesson::cleanupTestCase()
     if (m_widget) {
         m_widget->close();
         delete m_widget;
+    }
+    // The lobby took the classroom windows with it: their pages are gone before their profile,
+    // which the application would release next.
+    QVERIFY(classroomViews().isEmpty());
+    {
+        LogCapture log;
+        // From the event loop, as Qt WebEngine lets a profile go.
+        QPointer<QWebEngineProfile> profile = WebViewWidget::profile();
+        profile->deleteLater();
+        QTRY_VERIFY(!profile);
+        QVERIFY2(!LogCapture::lines().join('\n').contains("still not deleted"),
+                 qPrintable(LogCapture::lines().join('\n')));
     }
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows)
@@ -461,6 +519,71 @@ void TestE2eLesson::teacherEndsClassOfEachMode()
                 .arg(classId))
             .toBool(),
         PageTimeout);
+}
+
+void TestE2eLesson::teacherEndsClass(ClassRoomBase *room)
+{
+    m_service->messageServer()->sendFrame(latestSession(), SocketMsgType::RoomMessage,
+                                          {{1, "{\"command\":\"end\",\"domain\":\"class\"}"}});
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
+    QTest::mouseClick(
+        room->findChild<MessageWidget *>()->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
+        Qt::LeftButton);
+    QVERIFY(!room->isVisible());
+    QVERIFY(!m_widget->isInClass());
+}
+
+void TestE2eLesson::pagesHoldNoRendererBetweenClasses_data()
+{
+    QTest::addColumn<int>("classId");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("screen");      // the large class's layout, shared by the teacher
+    QTest::addColumn<QStringList>("openers"); // the teacher's messages that open the pages
+    const QStringList shared{R"({"domain":"lottery","command":"open","content":{"lottery_data":"1"}})",
+                             R"({"domain":"game","command":"start"})"};
+    QTest::newRow("small class") << 101 << 1 << QString() << shared;
+    QTest::newRow("sixteen seats") << 106 << 6 << QString() << shared;
+    QTest::newRow("large class")
+        << 107 << 7 << R"({"screenmode":1,"teachermode":0})"
+        << (QStringList(shared)
+            << R"({"domain":"lotterytheme","command":"start","content":{"currentindex":1}})");
+}
+
+// After a class its window's pages hold no renderer while the student is in the lobby; the
+// window's next class opens and shows them again.
+void TestE2eLesson::pagesHoldNoRendererBetweenClasses()
+{
+    QFETCH(int, classId);
+    QFETCH(int, mode);
+    QFETCH(QString, screen);
+    QFETCH(QStringList, openers);
+    for (int visit = 1; visit <= 2; ++visit) {
+        ClassRoomBase *room = enterAndWaitForWindow(classId, mode);
+        QVERIFY(room);
+        if (!screen.isEmpty())
+            m_service->messageServer()->sendFrame(latestSession(), SocketMsgType::ShareContentUpdated,
+                                                  {{1, "screen"}, {2, screen}, {3, "1"}});
+        for (const QString &message : openers)
+            m_service->messageServer()->sendFrame(latestSession(), SocketMsgType::RoomMessage,
+                                                  {{1, message}});
+        // Each page opened shows over the room with its page of the web application.
+        QTRY_COMPARE_WITH_TIMEOUT(shownPages(room).size(), openers.size(), PageTimeout);
+        const QList<QWebEngineView *> shown = shownPages(room);
+        QList<qint64> renderers;
+        for (QWebEngineView *view : qAsConst(shown)) {
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(view->page(), "typeof window.clientEventMap").toString(),
+                                      QStringLiteral("object"), PageTimeout);
+            QVERIFY2(view->page()->renderProcessPid() != 0, qPrintable(view->url().toString()));
+            renderers.append(view->page()->renderProcessPid());
+        }
+
+        teacherEndsClass(room);
+        QTRY_COMPARE_WITH_TIMEOUT(renderersOfClassroomPages(), QList<qint64>(), PageTimeout);
+        for (qint64 pid : qAsConst(renderers))
+            QTRY_VERIFY2_WITH_TIMEOUT(!processRuns(pid), qPrintable(QString::number(pid)), PageTimeout);
+        QVERIFY(!classroomViews().isEmpty());
+        QCOMPARE(roomOfMode(mode), room);
+    }
 }
 
 void TestE2eLesson::studentLeaves()

@@ -1,4 +1,5 @@
 #include "platform/system/DiskSpace.h"
+#include "platform/system/DiskSync.h"
 #include "platform/system/KeepAwake.h"
 #include "platform/system/ScreenDpi.h"
 #include "platform/system/SingleInstance.h"
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The screensaver's inhibit on a test bus: answers with a cookie and counts the calls.
@@ -51,6 +53,8 @@ private slots:
     void lockLivesInTheUsersRuntimeFolder();
     void lockErrorDoesNotStopTheStart_data();
     void lockErrorDoesNotStopTheStart();
+    void syncedTreeIsUnchanged();
+    void syncFailuresNameThePath();
 
 private:
     static QString uniqueKey()
@@ -308,6 +312,57 @@ void TestSystemPlatform::lockErrorDoesNotStopTheStart()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("single instance: cannot take .*")));
     SingleInstance instance(uniqueKey(), nullptr, folder);
     QVERIFY(!instance.isRunning());
+}
+
+// A tree with nested folders, a named pipe and links (to a folder outside and to a pipe) is synced
+// whole; nothing in it changes and no link is followed (opening a pipe for reading would wait for
+// a writer for ever).
+void TestSystemPlatform::syncedTreeIsUnchanged()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.filePath(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/a/b")));
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("outside"))));
+    const QMap<QString, QByteArray> files{{QStringLiteral("top.txt"), "top"},
+                                          {QStringLiteral("a/b/deep.bin"), QByteArray(70000, 'x')},
+                                          {QStringLiteral("a/empty"), QByteArray()}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(root + QLatin1Char('/') + it.key());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(it.value()), qint64(it.value().size()));
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/a/pipe")).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(tmp.filePath(QStringLiteral("outside/pipe"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside")), root + QStringLiteral("/outside-link")));
+    QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside/pipe")), root + QStringLiteral("/pipe-link")));
+
+    QString error;
+    QVERIFY2(DiskSync::syncTree(root, &error), qPrintable(error));
+    QVERIFY2(DiskSync::syncFolder(root, &error), qPrintable(error));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(root + QLatin1Char('/') + it.key());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), it.value());
+    }
+    QVERIFY(QFileInfo(root + QStringLiteral("/outside-link")).isSymLink());
+}
+
+void TestSystemPlatform::syncFailuresNameThePath()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QString error;
+    const QString missing = tmp.filePath(QStringLiteral("missing"));
+    QVERIFY(!DiskSync::syncTree(missing, &error));
+    QVERIFY2(error.contains(missing), qPrintable(error));
+    // A file is no folder.
+    QFile file(tmp.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    error.clear();
+    QVERIFY(!DiskSync::syncFolder(file.fileName(), &error));
+    QVERIFY2(error.contains(file.fileName()), qPrintable(error));
 }
 
 QTEST_MAIN(TestSystemPlatform)

@@ -73,6 +73,7 @@ private slots:
     void badScenario_data();
     void badScenario();
     void programPrintsPorts();
+    void programStopsCleanly();
     void classListLeadsToMessageServer();
 };
 
@@ -357,6 +358,39 @@ void TestLocalService::programPrintsPorts()
     ann.handler.closeConnection();
     program.kill();
     program.waitForFinished(Wait);
+}
+
+// Stopped the way scripts and tests stop it (SIGTERM) after a lesson's protocol run, with a student
+// still in a room and another one gone, the program closes its servers and exits normally with 0.
+void TestLocalService::programStopsCleanly()
+{
+    QProcess program;
+    const QDir scenarios(SCENARIO_DIR);
+    program.start(LOCALSERVICE_EXE, {"--message-port", "0", "--scenario", scenarios.filePath("demo.json"),
+                                     "--scenario", scenarios.filePath("lesson-one-to-six.json")});
+    QVERIFY(program.waitForStarted(Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), Wait);
+    const QString line = QString::fromUtf8(program.readLine()).trimmed();
+    const QRegularExpressionMatch m = QRegularExpression("^message=(\\d+)").match(line);
+    QVERIFY2(m.hasMatch(), qPrintable(line));
+    const quint16 port = quint16(m.captured(1).toUInt());
+
+    Student ann;
+    QVERIFY(ann.enter(port, "3", "Ann", "room102"));
+    Student bob;
+    QVERIFY(bob.enter(port, "4", "Bob"));
+    // The lesson's teacher has spoken to Ann, the demo's teacher answers Bob.
+    QTRY_VERIFY_WITH_TIMEOUT(!ann.message.isEmpty(), Wait);
+    bob.handler.getShareContent("classroominfo", "1");
+    QTRY_COMPARE_WITH_TIMEOUT(bob.share.count(), 1, Wait);
+    bob.handler.closeConnection();
+
+    program.terminate();
+    QVERIFY(program.waitForFinished(Wait));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(errors.contains("stopping on signal 15"), errors.constData());
 }
 
 // The lobby page enters every class it lists through the message server of this service.

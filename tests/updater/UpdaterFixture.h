@@ -132,13 +132,23 @@ inline Manifest expectedAfter(const QString &oldDir, const Release &release, con
     return m;
 }
 
-// Entries beside the installation that an unpack left ("." names).
+// The lock file that a running updater holds beside the installation.
+inline QString updateLock(const QString &dir)
+{
+    const QFileInfo info(dir);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".update.lock");
+}
+
+// Entries beside the installation that an unpack left ("." names), not the lock of a running
+// updater.
 inline QStringList leftoversBeside(const QString &dir)
 {
     const QFileInfo info(dir);
-    return QDir(info.absolutePath())
-        .entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".*")},
-                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList found = QDir(info.absolutePath())
+                            .entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".*")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.removeAll(QFileInfo(updateLock(dir)).fileName());
+    return found;
 }
 
 } // namespace UpdaterFixture

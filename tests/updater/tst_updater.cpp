@@ -221,14 +221,18 @@ private slots:
     void queryCarriesTheInstalledVersion_data()
     {
         QTest::addColumn<QString>("installed");
-        QTest::newRow("plain") << "1.2";
-        QTest::newRow("delimiters") << "1.0&clientType=9#x y+z";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("1.0-测试");
+        QTest::addColumn<QString>("newest"); // not newer than the installed one
+        QTest::newRow("plain") << QStringLiteral("1.2") << QStringLiteral("0.1");
+        QTest::newRow("delimiters") << QStringLiteral("1.0&clientType=9#x y+z") << QStringLiteral("0.1");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("1.0-测试") << QStringLiteral("0.1");
+        // An empty version compares as 0.
+        QTest::newRow("empty") << QString() << QStringLiteral("0");
     }
     void queryCarriesTheInstalledVersion()
     {
         QFETCH(QString, installed);
-        offer("0.1", packageUrl());
+        QFETCH(QString, newest);
+        offer(newest, packageUrl());
         m_old.version = installed;
         startUpdater();
         m_old = oldRelease();
@@ -237,7 +241,16 @@ private slots:
         const QList<HttpRequest::FormItem> expected{
             {"clientType", "1"}, {"userType", "1"}, {"clientVersion", installed}};
         QCOMPARE(request.formItems(), expected);
-        expectEnded(installed);
+        // The key comes with its "=", for an empty version too.
+        QVERIFY2(request.rawQuery.endsWith("&clientVersion=" + QUrl::toPercentEncoding(installed)),
+                 request.rawQuery.constData());
+        if (!installed.isEmpty()) {
+            expectEnded(installed);
+            return;
+        }
+        // The stand-in client writes the version it knows, none: an empty line.
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits->count(), 1, 20000);
+        QTRY_COMPARE(TestFiles::read(m_record), QByteArray("\n"));
     }
 
     void noAddressStartsTheClient()

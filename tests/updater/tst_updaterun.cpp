@@ -3,6 +3,7 @@
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
@@ -95,6 +96,45 @@ private slots:
         runToEnd();
         expectStartedOnce(m_record, m_old.version);
         QCOMPARE(iniVersion(m_install), m_old.version);
+    }
+
+    // While one run holds the installation (here waiting for the version service), a second run
+    // ends at once: it touches no file of the installation or beside it (the first run's partial
+    // package, an interrupted unpack's stage), starts no client and says why in the log.
+    void secondRunTouchesNothing()
+    {
+        prepare();
+        m_api->setReply(ApiService::VersionPath, ApiService::Reply::Silent);
+        QProcess first;
+        startUpdate(first);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(updateLock(m_install)), 10000);
+        TestFiles::write(m_install + "/edu_update.zip", "the first run's partial package");
+        const QString stage =
+            QFileInfo(m_install).absolutePath() + "/." + QFileInfo(m_install).fileName() + ".unpack-left";
+        TestFiles::write(stage + "/resources/file.txt", "an interrupted unpack");
+        Manifest before = TestFiles::manifest(m_install);
+        before.remove("updateLog.txt");
+        const Manifest stageBefore = TestFiles::manifest(stage);
+        const QDateTime packageTime = QFileInfo(m_install + "/edu_update.zip").lastModified();
+
+        QProcess second;
+        startUpdate(second);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        Manifest after = TestFiles::manifest(m_install);
+        after.remove("updateLog.txt");
+        QCOMPARE(after, before);
+        QCOMPARE(TestFiles::manifest(stage), stageBefore);
+        QCOMPARE(QFileInfo(m_install + "/edu_update.zip").lastModified(), packageTime);
+        QVERIFY(log().contains("Another update runs in"));
+        QTest::qWait(200);
+        QCOMPARE(starts(m_record), QStringList());
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.kill();
+        QVERIFY(first.waitForFinished(5000));
+        QDir(stage).removeRecursively();
     }
 
     // The program is stopped as its log reports each step, then killed: the installation is the

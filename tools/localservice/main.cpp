@@ -1,3 +1,4 @@
+#include "platform/system/StopSignals.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/ObjectStoreHost.h"
@@ -104,6 +105,13 @@ int main(int argc, char *argv[])
         service.messageServer(), &MessageServer::scenarioProblem, [](int session, const QString &problem) {
             std::fprintf(stderr, "localservice: connection %d: %s\n", session, qPrintable(problem));
         });
+
+    // Stopped from outside (scripts and tests terminate it), it closes its servers and ends with 0.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::stopRequested, &app, [](int signo) {
+        std::fprintf(stderr, "localservice: stopping on signal %d\n", signo);
+        QCoreApplication::quit();
+    });
 
     // The first line tells scripts where to connect.
     QTextStream(stdout) << service.portsLine() << Qt::endl;

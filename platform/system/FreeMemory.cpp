@@ -1,0 +1,8 @@
+#include "platform/system/FreeMemory.h"
+
+#include <malloc.h>
+
+void FreeMemory::returnToSystem()
+{
+    malloc_trim(0);
+}

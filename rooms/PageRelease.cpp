@@ -1,0 +1,23 @@
+#include "rooms/PageRelease.h"
+
+#include "lobby/pages/WebViewWidget.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+bool PageRelease::holdsRenderer(const QWebEngineView *view)
+{
+    return view && view->page() && view->page()->renderProcessPid() != 0;
+}
+
+void PageRelease::release(const QList<QWebEngineView *> &views)
+{
+    for (QWebEngineView *view : views) {
+        QWebEnginePage *old = view ? view->page() : nullptr;
+        // A shown page belongs to a class; one that never loaded anything holds nothing.
+        if (!old || view->isVisible() || (old->url().isEmpty() && !holdsRenderer(view)))
+            continue;
+        view->setPage(WebViewWidget::createPage(old->webChannel(), view));
+        delete old;
+    }
+}
