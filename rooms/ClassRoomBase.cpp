@@ -11,7 +11,6 @@
 #include "media/VideoWidget.h"
 #include "platform/system/FreeMemory.h"
 #include "rooms/PageRelease.h"
-#include "rooms/RewardStripPlan.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomMessage.h"
 
@@ -33,29 +32,6 @@
 #include <QWebEngineView>
 #include <QtDebug>
 
-namespace {
-
-constexpr int HintMs = 2000;
-
-QFont roomFont(int pixelSize)
-{
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-QPushButton *makeTitleButton(const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFixedSize(24, 24);
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-} // namespace
-
 ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
 {
     ImageResources::init();
@@ -70,75 +46,8 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     setWindowTitle(tr("zorvanel"));
     setGeometry(0, 0, m_iDeskWidth, m_iDeskHeight);
 
-    // First child, so everything else lies over it.
-    auto *background = new QLabel(this);
-    background->setGeometry(0, 0, m_iDeskWidth, m_iDeskHeight);
-    background->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/img_bj.png"))
-                              .scaled(m_iDeskWidth, m_iDeskHeight, Qt::IgnoreAspectRatio));
-
-    m_pTitleBar = new QWidget(this);
-    m_pTitleBar->setObjectName(QStringLiteral("ChatRoomOne_TitleBar"));
-    m_pTitleBar->setFixedHeight(32);
-    // By name, so that the buttons keep the pictures the application style sheet gives them.
-    m_pTitleBar->setAttribute(Qt::WA_StyledBackground, true);
-    m_pTitleBar->setStyleSheet(
-        QStringLiteral("QWidget#ChatRoomOne_TitleBar{background:rgba(255,255,255,1);}"));
-    auto *logoLabel = new QLabel(m_pTitleBar);
-    logoLabel->setFixedSize(26, 26);
-    logoLabel->setPixmap(QPixmap(QStringLiteral(":/Image/classroom/tavrinlogo.png")));
-    auto *titleLabel = new QLabel(tr("devuzazeVivo"), m_pTitleBar);
-    titleLabel->setObjectName(QStringLiteral("ChatRoomOne_LogoText"));
-    titleLabel->setFont(roomFont(14));
-    titleLabel->setFixedSize(120, 26);
-    titleLabel->setAlignment(Qt::AlignVCenter);
-    m_pReloginLabel = new QLabel(tr("Board Relogin"), m_pTitleBar);
-    m_pReloginLabel->setObjectName(QStringLiteral("ChatRoomOne_ReloginLabel"));
-    m_pReloginLabel->setFont(roomFont(14));
-    m_pReloginLabel->setFixedSize(120, 26);
-    m_pReloginLabel->setAlignment(Qt::AlignVCenter);
-    m_pReloginLabel->setStyleSheet(QStringLiteral("QLabel{color:red;}"));
-    m_pReloginLabel->hide();
-    auto *minButton = makeTitleButton("ChatRoomOne_MinBtn", m_pTitleBar);
-    auto *closeButton = makeTitleButton("ChatRoomOne_ClosedBtn", m_pTitleBar);
-
-    auto *titleLayout = new QHBoxLayout(m_pTitleBar);
-    titleLayout->setContentsMargins(5, 0, 5, 0);
-    titleLayout->addWidget(logoLabel);
-    titleLayout->addSpacing(5);
-    titleLayout->addWidget(titleLabel);
-    titleLayout->addStretch();
-    titleLayout->addWidget(m_pReloginLabel);
-    titleLayout->addStretch();
-    titleLayout->addWidget(minButton);
-    titleLayout->addWidget(closeButton);
-
-    m_pClockLabel = new QLabel(tr("00:00:00"), this);
-    m_pClockLabel->setObjectName(QStringLiteral("ChatRoomOne_ClockLabel"));
-    m_pClockLabel->setFont(roomFont(14));
-    m_pClockLabel->setAlignment(Qt::AlignCenter);
-
-    // The award row's pictures go into the bar's layout.
-    m_pNoticeBar = new QWidget(this);
-    m_pNoticeBar->setObjectName(QStringLiteral("ChatRoomOne_NoticeBar"));
-    m_pNoticeBar->setAttribute(Qt::WA_StyledBackground, true);
-    m_pNoticeLayout = new QHBoxLayout(m_pNoticeBar);
-    m_pNoticeLayout->setSpacing(5);
-    m_pNoticeLayout->setContentsMargins(5, 0, 5, 0);
-    m_pNoticeLayout->setAlignment(Qt::AlignHCenter);
-    setContentArea(ContentArea::fit(ContentArea::DesignWidth, 738, 738, 738));
-
-    m_pHintLabel = new QLabel(this);
-    m_pHintLabel->setObjectName(QStringLiteral("ChatRoomOne_HintLabel"));
-    m_pHintLabel->setFont(roomFont(18));
-    m_pHintLabel->setFixedSize(384, 53);
-    m_pHintLabel->setAlignment(Qt::AlignCenter);
-    m_pHintLabel->setStyleSheet(QStringLiteral("QLabel{width:384px;height:53px;background:rgba(0,0,0,70%);"
-                                               "border-radius:7px;color:#ffffff;}"));
-    m_pHintLabel->move((m_iDeskWidth - 384) / 2, (m_iDeskHeight - 53) / 2);
-    m_pHintLabel->hide();
-    m_pHintTimer = new QTimer(this);
-    m_pHintTimer->setSingleShot(true);
-    m_pHintTimer->setInterval(HintMs);
+    // The background, title bar, clock row and hint: the window's first children.
+    m_chrome = std::make_unique<RoomChrome>(this, QSize(m_iDeskWidth, m_iDeskHeight));
 
     // The award sound, beside the program.
     m_pMediaPlayer = new QMediaPlayer(this);
@@ -150,10 +59,9 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
     m_pClassTimer = new QTimer(this);
     m_pClassTimer->setInterval(1000);
 
-    connect(closeButton, &QPushButton::clicked, this, &ClassRoomBase::close_btn_clicked);
-    connect(minButton, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_chrome->closeButton(), &QPushButton::clicked, this, &ClassRoomBase::close_btn_clicked);
+    connect(m_chrome->minButton(), &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(m_pClassTimer, &QTimer::timeout, this, &ClassRoomBase::timer_out);
-    connect(m_pHintTimer, &QTimer::timeout, this, &ClassRoomBase::close_question_hint);
 
     // The features every room composes; the room gives each what differs.
     m_board = std::make_unique<BoardTools>(this);
@@ -168,7 +76,7 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
                               [this] { return static_cast<QWidget *>(this); },
                               [this] {
                                   // Beside the notice bar.
-                                  const QRect bar = m_pNoticeBar->geometry();
+                                  const QRect bar = m_chrome->noticeBar()->geometry();
                                   return QPoint(bar.x() + bar.width() + 15, bar.y() - 10);
                               },
                               {},
@@ -183,13 +91,13 @@ ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
                        [this] { m_overlays->closeRankingList(); }});
     m_state = std::make_unique<RoomState>(m_board.get(), m_pages.get(), m_overlays.get());
     RoomState::Hooks stateHooks;
-    stateHooks.rewardStrip = [this](int stars) { showRewardStrip(stars); };
+    stateHooks.rewardStrip = [this](int stars) { m_chrome->showRewardStrip(stars); };
     m_state->setHooks(stateHooks);
     m_members = std::make_unique<RoomMembers>();
     m_media = std::make_unique<MediaRights>(m_board.get(), m_pMediaPlayer, [this] { return m_pOwnVideo; });
     m_help = std::make_unique<HelpPanel>(HelpPanel::Window{
         this, [this] { return m_area.scaleY; }, [this] { return m_iClassId; },
-        [this] { return m_bClassActive; }, [this](const QString &text) { showHint(text); }});
+        [this] { return m_bClassActive; }, [this](const QString &text) { m_chrome->showHint(text); }});
 }
 
 ClassRoomBase::~ClassRoomBase()
@@ -238,15 +146,10 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_bFirstTickDone = false;
     m_bReloginPending = false;
     m_pClassTimer->stop();
-    m_pClockLabel->setText(tr("00:00:00"));
     closeLeaveDialog();
-    hideReloginLabel();
+    m_chrome->reset();
 
     m_overlays->reset();
-    m_pHintTimer->stop();
-    close_question_hint();
-    m_pHintLabel->clear();
-    clearAwardRow();
     m_pMediaPlayer->stop();
     m_board->reset();
     m_answers->reset();
@@ -318,41 +221,7 @@ void ClassRoomBase::classClockTicked() {}
 void ClassRoomBase::setContentArea(const ContentArea &area)
 {
     m_area = area;
-
-    m_pClockLabel->setFixedSize(area.x(90), area.y(34));
-    m_pClockLabel->setStyleSheet(
-        QStringLiteral("QLabel{background:rgba(100,196,250,1);border-radius:%1px;color:rgba(255,255,255,1);}")
-            .arg(area.y(17)));
-    m_pNoticeBar->setFixedSize(area.x(270), area.y(40));
-    m_pNoticeBar->setStyleSheet(
-        QStringLiteral("QWidget#ChatRoomOne_NoticeBar{background:rgba(100,196,250,80%);border-radius:%1px;}")
-            .arg(area.y(20)));
-}
-
-void ClassRoomBase::layOutShell()
-{
-    auto *clockRow = new QHBoxLayout;
-    clockRow->setContentsMargins(10, 9, 10, 9);
-    clockRow->addWidget(m_pClockLabel);
-    clockRow->addSpacing(57);
-    clockRow->addWidget(m_pNoticeBar);
-    clockRow->addStretch();
-
-    auto *windowLayout = new QVBoxLayout(this);
-    windowLayout->setContentsMargins(0, 0, 0, 0);
-    windowLayout->setSpacing(0);
-    windowLayout->addWidget(m_pTitleBar);
-    windowLayout->addLayout(clockRow);
-    windowLayout->addStretch();
-}
-
-void ClassRoomBase::moveClockRowTo(QWidget *host)
-{
-    for (QWidget *w : {static_cast<QWidget *>(m_pClockLabel), m_pNoticeBar}) {
-        const bool hidden = w->isHidden();
-        w->setParent(host);
-        w->setVisible(!hidden);
-    }
+    m_chrome->sizeTo(area);
 }
 
 void ClassRoomBase::connectServiceSignals()
@@ -452,33 +321,17 @@ void ClassRoomBase::showClockFor(bool started)
 {
     if (started) {
         m_iElapsed = m_iNowTime - m_iStartTime;
-        m_pClockLabel->setText(ClientConfig::msecToTimeText(qint64(m_iElapsed) * 1000));
+        m_chrome->setClockText(ClientConfig::msecToTimeText(qint64(m_iElapsed) * 1000));
     } else {
-        m_pClockLabel->setText(tr("00:00:00"));
+        m_chrome->resetClock();
     }
-}
-
-QString ClassRoomBase::clockText() const
-{
-    return m_pClockLabel->text();
 }
 
 void ClassRoomBase::re_login()
 {
     m_bReloginPending = true;
-    m_pReloginLabel->show();
+    m_chrome->showRelogin();
     qDebug() << "ReLogin.........";
-}
-
-void ClassRoomBase::hideReloginLabel()
-{
-    if (m_pReloginLabel)
-        m_pReloginLabel->hide();
-}
-
-bool ClassRoomBase::isReloginLabelVisible() const
-{
-    return !m_pReloginLabel->isHidden();
 }
 
 void ClassRoomBase::close_btn_clicked()
@@ -599,28 +452,6 @@ void ClassRoomBase::recordExitAttendance()
     api->bSaveExitAttendance(m_iClassId, api->mode);
 }
 
-void ClassRoomBase::clearAwardRow()
-{
-    for (QLabel *label : qAsConst(m_listAwardLabels)) {
-        m_pNoticeLayout->removeWidget(label);
-        delete label;
-    }
-    m_listAwardLabels.clear();
-}
-
-void ClassRoomBase::showHint(const QString &text)
-{
-    m_pHintLabel->setText(text);
-    m_pHintLabel->show();
-    m_pHintLabel->raise();
-    m_pHintTimer->start();
-}
-
-void ClassRoomBase::close_question_hint()
-{
-    m_pHintLabel->hide();
-}
-
 void ClassRoomBase::animation_finished()
 {
     m_pMediaPlayer->stop();
@@ -695,19 +526,6 @@ void ClassRoomBase::resetForTeacherEnd()
 int ClassRoomBase::ownStarCount() const
 {
     return m_pOwnVideo ? m_pOwnVideo->starCount() : 0;
-}
-
-void ClassRoomBase::showRewardStrip(int stars)
-{
-    clearAwardRow();
-    const QStringList pictures = RewardStripPlan::pictures(stars);
-    for (const QString &picture : pictures) {
-        auto *label = new QLabel(m_pNoticeBar);
-        label->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0);}"));
-        label->setPixmap(QPixmap(picture));
-        m_pNoticeLayout->addWidget(label);
-        m_listAwardLabels.append(label);
-    }
 }
 
 void ClassRoomBase::user_join(uint uid, int)

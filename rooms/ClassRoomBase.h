@@ -6,6 +6,7 @@
 #include "rooms/ContentArea.h"
 #include "rooms/HelpPanel.h"
 #include "rooms/MediaRights.h"
+#include "rooms/RoomChrome.h"
 #include "rooms/RoomDispatch.h"
 #include "rooms/RoomMembers.h"
 #include "rooms/RoomPages.h"
@@ -72,10 +73,10 @@ public:
     void startClassClock(int serverTime, int startTime);
 
     // The re-login notice, shown while the message server connection is being re-established.
-    void hideReloginLabel();
-    bool isReloginLabelVisible() const;
+    void hideReloginLabel() { m_chrome->hideReloginLabel(); }
+    bool isReloginLabelVisible() const { return m_chrome->isReloginLabelVisible(); }
 
-    QString clockText() const;
+    QString clockText() const { return m_chrome->clockText(); }
 
     int classId() const { return m_iClassId; }
     int lessonId() const { return m_iLessonId; }
@@ -107,8 +108,6 @@ public slots:
     void other_login();
     void re_login();
     void timer_out();
-    // The centred hint's two seconds are over.
-    void close_question_hint();
     // An award animation ended: the award sound stops.
     void animation_finished();
 
@@ -117,11 +116,6 @@ protected:
 
     // Sizes what the rooms share by the room's content area: the clock label and the notice bar.
     void setContentArea(const ContentArea &area);
-    // The title bar, the clock row and nothing else, for a room that lays out no contents yet.
-    void layOutShell();
-    // The class clock and the award strip on a page of the room's own (a window-sized page at the
-    // window's corner, so the rooms' window coordinates hold on it) instead of the window.
-    void moveClockRowTo(QWidget *host);
 
     // A room message: the board shown sees every one first (strokes undone or cleared; strUid is
     // the sender as the frame names it), then the room's table acts on it. Text that is no room
@@ -176,20 +170,8 @@ protected:
     int deskWidth() const { return m_iDeskWidth; }
     int deskHeight() const { return m_iDeskHeight; }
 
-    QWidget *titleBar() const { return m_pTitleBar; }
-    QLabel *clockLabel() const { return m_pClockLabel; }
-    // The blue bar beside the clock; the award row fills its layout.
-    QWidget *noticeBar() const { return m_pNoticeBar; }
-    QHBoxLayout *noticeLayout() const { return m_pNoticeLayout; }
-    // The award row beside the clock: the pictures of the own star total, largest first.
-    void showRewardStrip(int stars);
-    int rewardStripSize() const { return m_listAwardLabels.size(); }
-    // Empties the award row.
-    void clearAwardRow();
-
-    // The centred hint: shows text for two seconds (a new hint restarts the two seconds).
-    void showHint(const QString &text);
-    QLabel *hintLabel() const { return m_pHintLabel; }
+    // The background, title bar, clock row, award row and hint.
+    RoomChrome *chrome() const { return m_chrome.get(); }
     QMediaPlayer *mediaPlayer() const { return m_pMediaPlayer; }
 
     // Short ways to the features' most used parts.
@@ -225,19 +207,12 @@ private:
     // courseware page and the room's own page views.
     QList<QWebEngineView *> pageViews() const;
 
-    QWidget *m_pTitleBar = nullptr;
-    QLabel *m_pReloginLabel = nullptr;
-    QLabel *m_pClockLabel = nullptr;
-    QWidget *m_pNoticeBar = nullptr;
-    QHBoxLayout *m_pNoticeLayout = nullptr;
-    QVector<QLabel *> m_listAwardLabels;
-    QLabel *m_pHintLabel = nullptr;
-    QTimer *m_pHintTimer = nullptr;
     QMediaPlayer *m_pMediaPlayer = nullptr;
     QTimer *m_pClassTimer = nullptr;
     QWidget *m_pLeaveMask = nullptr;
     MessageWidget *m_pLeaveDialog = nullptr;
 
+    std::unique_ptr<RoomChrome> m_chrome;
     std::unique_ptr<BoardTools> m_board;
     std::unique_ptr<RoomPages> m_pages;
     std::unique_ptr<ClassOverlays> m_overlays;

@@ -55,6 +55,14 @@ ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
 
 void ChatRoomLarge::composeFeatures()
 {
+    m_cards = std::make_unique<ThemedCards>(
+        ThemedCards::Host{this, seatArea(), mediaPlayer(),
+                          [this]() -> const ScreenLayout::State & { return m_screen; },
+                          [this] { return popupSize(); }, [this](QWidget *popup) { placePopup(popup); },
+                          [this] { return ownIconIndex(); }, [this] { ++m_iAnswersequence; },
+                          [this] { addOwnScore(); }, [this](int stars) { addOwnStars(stars); },
+                          [this](int kind, int burstStyle) { playOwnAward(kind, burstStyle); }},
+        boardTools(), answerRound(), roomPages());
     m_activities = std::make_unique<LargeActivities>(LargeActivities::Host{
         this, boardTools(), m_pLargeVideo, mediaPlayer(), [this] { return m_pOwnVideo; },
         [this]() -> const ScreenLayout::State & { return m_screen; }, [this] { return popupSize(); },
@@ -73,7 +81,7 @@ void ChatRoomLarge::composeFeatures()
     AnswerRound::Hooks answers = answerRound()->hooks();
     // The plain card's right answer scores the question's points.
     answers.cardResult = [this](bool right) { answerCardResult(right); };
-    answers.showStatistics = [this] { showAnswerStatistics(); };
+    answers.showStatistics = [this] { m_cards->showAnswerStatistics(); };
     answerRound()->setHooks(answers);
 
     // Both room infos: the class's own board and courseware, and the large-class layout's.
@@ -218,7 +226,7 @@ void ChatRoomLarge::applyScreen(const QString &text, bool live)
     if (d.join != ScreenLayout::Join::None) {
         m_pMainStack->setCurrentIndex(d.state.page);
         if (d.raiseTitleBar)
-            titleBar()->raise();
+            chrome()->titleBar()->raise();
         if (d.leaveChannel)
             AgoraRtcEngineInterface::instance()->exitChannel();
         switch (d.join) {
@@ -375,7 +383,7 @@ void ChatRoomLarge::resetRoom(bool confirmedLeave)
     m_pLargeVideo->clearCounts();
     if (m_pTeacherVideo)
         m_pTeacherVideo->setLikeCount(0);
-    clearAwardRow();
+    chrome()->clearAwardRow();
 }
 
 // --- room state ---------------------------------------------------------------------------------
@@ -464,7 +472,7 @@ void ChatRoomLarge::showOwnTotal(OwnTotals::Kind kind)
             m_pOwnVideo->setStarCount(total);
         m_pLargeVideo->setStarCount(total);
         setMemberStarCount(RoomIds::ownUid(), total);
-        showRewardStrip(total);
+        chrome()->showRewardStrip(total);
         break;
     case OwnTotals::Likes:
         // Likes show on the teacher's tiles only.
@@ -603,37 +611,22 @@ constexpr int TitleBarHeight = SeatRoomMetrics::TitleBarHeight;
 
 RoomDispatch ChatRoomLarge::dispatchTable()
 {
-    using D = RoomDispatch;
-    const auto row = [this](void (ChatRoomLarge::*step)(const RoomMessage &)) {
-        return [this, step](const RoomMessage &message) { (this->*step)(message); };
-    };
-    const auto plain = [this](void (ChatRoomLarge::*step)()) {
-        return [this, step](const RoomMessage &) { (this->*step)(); };
-    };
-    const auto themed = [this](const QString &domain, int kind, bool forgetRightAnswer) {
-        return D::commands(
-            domain,
-            {{QStringLiteral("start"), [this, kind](const RoomMessage &m) { onThemedStart(kind, m); }},
-             {QStringLiteral("end"), [this](const RoomMessage &) { onThemedEnd(); }},
-             {QStringLiteral("submit"), [this](const RoomMessage &m) { answerRound()->clickerSubmit(m); },
-              D::NeedsContent},
-             {QStringLiteral("close"),
-              [this, forgetRightAnswer](const RoomMessage &) { onThemedClose(forgetRightAnswer); }}});
-    };
     RoomDispatch table;
-    table.add(QVector<D::Domain>{
+    table.add(QVector<RoomDispatch::Domain>{
         mediaRights()->videoRow(),
         boardTools()->drawRemoveRow(),
         m_activities->robstarRow(),
-        themed(QStringLiteral("orb"), 1, true),
-        themed(QStringLiteral("yoka"), 0, false),
+        m_cards->themedRow(QStringLiteral("orb"), 1, true),
+        m_cards->themedRow(QStringLiteral("yoka"), 0, false),
         m_activities->likeRow(),
         m_activities->redPacketRow(),
         m_activities->feedbackRow(),
         m_activities->lotteryThemeRow(),
         m_activities->showRow(),
-        D::domain(QStringLiteral("award"), row(&ChatRoomLarge::onAward), D::NeedsContent),
-        D::domain(QStringLiteral("i-clicker"), row(&ChatRoomLarge::onClicker)),
+        RoomDispatch::domain(
+            QStringLiteral("award"), [this](const RoomMessage &m) { onAward(m); },
+            RoomDispatch::NeedsContent),
+        m_cards->clickerRow(),
     });
     table.add(teacherCommandRows());
     table.add(closingRows());
@@ -677,104 +670,6 @@ QPoint ChatRoomLarge::countdownPosition() const
 QString ChatRoomLarge::handUpLabelStyle() const
 {
     return QStringLiteral("QLabel {color: #FFFFFF;border:none;border-radius:%1;background: rgb(0,0,0,70%);}");
-}
-
-// --- themed answer cards ----------------------------------------------------------------------
-
-void ChatRoomLarge::onThemedStart(int kind, const RoomMessage &message)
-{
-    ++m_iAnswersequence;
-    m_iAnswerKind = kind;
-    answerRound()->answers().clear();
-    answerRound()->sheetClosed() = false;
-    answerRound()->rightAnswer() = message.textValue(QStringLiteral("rightanswer"));
-    // A card of an earlier question goes without its result.
-    LargePopup::replace(m_pThemedResult, this);
-    LargePopup::replace(m_pThemedCard, this);
-    OptionWidgetBigClass *card = nullptr;
-    if (kind == 2 && m_screen.screenMode == 1) {
-        QLabel *panel = seatArea();
-        card = new OptionWidgetBigClass(panel->width(), panel->height(), panel);
-        card->setAnswerMode(2, false);
-    } else {
-        const QSize size = popupSize();
-        card = new OptionWidgetBigClass(size.width(), size.height(), kind == 0 ? this : nullptr);
-        placePopup(card);
-        card->setAnswerMode(kind, true);
-    }
-    card->setOptions(message.intValue(QStringLiteral("optioncount")), answerRound()->rightAnswer());
-    card->setIcon(ownIconIndex());
-    card->show();
-    if (kind != 0)
-        card->raise();
-    connect(card, &OptionWidgetBigClass::sigOwerAnswer, this, &ChatRoomLarge::close_option_widget_large);
-    m_pThemedCard = card;
-}
-
-void ChatRoomLarge::onThemedEnd()
-{
-    if (m_pThemedCard)
-        m_pThemedCard->stopCountDown();
-    LargePopup::replace(m_pThemedCard, this);
-    LargePopup::replace(m_pThemedResult, this);
-    openAnswerStatistics();
-}
-
-void ChatRoomLarge::onThemedClose(bool forgetRightAnswer)
-{
-    answerRound()->answers().clear();
-    LargePopup::replace(m_pThemedResult, this);
-    LargePopup::replace(m_pThemedCard, this);
-    RoomPages::emptyPage(roomPages()->answerPage());
-    if (forgetRightAnswer)
-        answerRound()->rightAnswer().clear();
-}
-
-void ChatRoomLarge::close_option_widget_large(bool bRight, QString strRightAnswer, QString strData)
-{
-    if (bRight)
-        addOwnScore();
-    m_bLastAnswerRight = bRight;
-    // The own answer, when it is the submit of this kind of card.
-    const QString domain = m_iAnswerKind == 1   ? QStringLiteral("orb")
-                           : m_iAnswerKind == 0 ? QStringLiteral("yoka")
-                                                : QStringLiteral("i-clicker");
-    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData, domain)) {
-        if (own->userAnswer == answerRound()->rightAnswer()) {
-            AnswerRecord record = *own;
-            record.userId = HttpInterFace::instance()->user_id;
-            answerRound()->answers().append(record);
-        }
-    }
-    answerRound()->feedAnswerPage();
-    if (m_pThemedCard)
-        m_pThemedCard->stopCountDown();
-    LargePopup::replace(m_pThemedCard, this);
-    LargePopup::replace(m_pThemedResult, this);
-    const QSize size = popupSize();
-    auto *result = new AnswerHintPageBigClass(size.width(), size.height());
-    placePopup(result);
-    result->setAnswerMode(m_iAnswerKind);
-    result->showResult(bRight, strRightAnswer, strData);
-    result->show();
-    connect(result, &AnswerHintPageBigClass::sigClose, this, &ChatRoomLarge::close_answer_sheet_large);
-    m_pThemedResult = result;
-}
-
-void ChatRoomLarge::close_answer_sheet_large(QString)
-{
-    LargePopup::replace(m_pThemedResult, this);
-    if (m_bLastAnswerRight) {
-        playOwnAward(StarAward, 0);
-        mediaPlayer()->play();
-        if (m_screen.teacherMode == 0)
-            addOwnStars(1);
-    } else if (m_screen.screenMode == 1) {
-        playOwnAward(BoomAward, 0);
-    } else {
-        // The boom pictures over the teacher's video.
-        playOwnAward(StarAward, 1);
-    }
 }
 
 void ChatRoomLarge::playOwnAward(int kind, int burstStyle)
@@ -829,68 +724,10 @@ void ChatRoomLarge::slotAniShakeFinished()
     qDebug() << "ChatRoomLarge::slotAniShakeFinished()";
 }
 
-void ChatRoomLarge::openAnswerStatistics()
-{
-    WebViewWidget *page = roomPages()->answerPage();
-    if (!page)
-        return;
-    QString address = RoomPageData::AnswerStatisticsPage;
-    if (m_iAnswerKind == 1)
-        address += QStringLiteral("?type=wbdr");
-    else if (m_iAnswerKind == 0)
-        address += QStringLiteral("?type=xyzd");
-    placePopup(page);
-    page->setFixedSize(popupSize());
-    if (m_screen.screenMode == 1)
-        page->move(0, 0);
-    page->loadUrl(RoomPageData::pageUrl(address));
-    page->show();
-    page->raise();
-}
-
-void ChatRoomLarge::showAnswerStatistics()
-{
-    // A question of the video layout left it over the teacher's video with the window's size.
-    WebViewWidget *page = roomPages()->answerPage();
-    if (page && currentBoard()) {
-        page->setFixedSize(boardAreaSize());
-        page->move(0, 0);
-    }
-    roomPages()->showAnswerStatistics();
-}
-
 void ChatRoomLarge::answerCardResult(bool right)
 {
     if (right)
         addOwnScore();
-}
-
-void ChatRoomLarge::onClicker(const RoomMessage &message)
-{
-    if (m_screen.teacherMode == 1) {
-        // The plain card over the seat area, as the seat rooms have it.
-        if (!message.hasCommand)
-            return;
-        if (message.command == QLatin1String("open")) {
-            ++m_iAnswersequence;
-            answerRound()->clickerOpen(message);
-        } else if (message.command == QLatin1String("end")) {
-            answerRound()->clickerEnd();
-        } else if (message.command == QLatin1String("close")) {
-            answerRound()->clickerClose();
-        } else if (message.command == QLatin1String("submit") && message.hasContent) {
-            answerRound()->clickerSubmit(message);
-        }
-        return;
-    }
-    if (message.command == QLatin1String("open"))
-        onThemedStart(2, message);
-    else if (message.command == QLatin1String("end"))
-        onThemedEnd();
-    else if (message.command == QLatin1String("close"))
-        onThemedClose(true);
-    else if (message.command == QLatin1String("submit") && message.hasContent)
-        answerRound()->clickerSubmit(message);
 }
 
 // --- praise, red packet, senior lottery, cheers, awards -----------------------------------------
@@ -922,12 +759,7 @@ void ChatRoomLarge::onAward(const RoomMessage &message)
 
 void ChatRoomLarge::closeLargePopups()
 {
-    m_bLastAnswerRight = false;
-    if (m_pThemedCard)
-        m_pThemedCard->stopCountDown();
-    LargePopup::replace(m_pThemedCard, this);
-    LargePopup::replace(m_pThemedResult, this);
+    m_cards->reset();
     m_activities->reset();
-    m_iAnswerKind = 0;
     m_iAnswersequence = 0;
 }

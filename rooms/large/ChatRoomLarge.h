@@ -1,12 +1,11 @@
 #pragma once
 
-#include "activities/AnswerHintPageBigClass.h"
-#include "activities/OptionWidgetBigClass.h"
 #include "rooms/RoomIds.h"
 #include "rooms/ShareObjectReader.h"
 #include "rooms/large/LargeActivities.h"
 #include "rooms/large/OwnTotals.h"
 #include "rooms/large/ScreenLayout.h"
+#include "rooms/large/ThemedCards.h"
 #include "rooms/seats/SeatRoomBase.h"
 
 #include <QPointer>
@@ -69,6 +68,7 @@ public:
     const OwnTotals &ownTotals() const { return m_totals; }
     // The large class's own activities.
     LargeActivities *activities() const { return m_activities.get(); }
+    ThemedCards *cards() const { return m_cards.get(); }
     // The number of the question now asked ("answersequence"; each answer card adds one).
     int answerSequence() const { return m_iAnswersequence; }
     void setAnswerSequence(int question) { m_iAnswersequence = question; }
@@ -81,7 +81,7 @@ public:
     // The award animations: 0 thumbs-up .. 6 boom.
     static constexpr int AwardKinds = 7;
     static constexpr int StarAward = LargeActivities::StarAward;
-    static constexpr int BoomAward = 6;
+    static constexpr int BoomAward = LargeActivities::BoomAward;
     // What a red packet offers: mode 0 the stars named, mode 1 one to that many at random (none
     // when there are none to draw from), any other mode what the last packet offered.
     static int redPacketStars(int mode, int starCount, int previous)
@@ -102,9 +102,12 @@ public slots:
     // The red packet was opened (or timed out): its stars are the student's.
     void slotRedPacketWgtClose() { m_activities->slotRedPacketWgtClose(); }
     // The themed card reported the student's answer: its result page over the card's place.
-    void close_option_widget_large(bool bRight, QString strRightAnswer, QString strData);
+    void close_option_widget_large(bool bRight, QString strRightAnswer, QString strData)
+    {
+        m_cards->close_option_widget_large(bRight, strRightAnswer, strData);
+    }
     // The themed result page closed: the star (and a star more in teacher mode 0) or the boom.
-    void close_answer_sheet_large(QString strData);
+    void close_answer_sheet_large(QString strData) { m_cards->close_answer_sheet_large(strData); }
     // The senior lottery page reports the prize (event 3001): the room hears it, the prize plays.
     void lottery_data_info_bigClass(const QString &data) { m_activities->lottery_data_info_bigClass(data); }
     // A reward's steps on the teacher's large video, each started when the one before ends: the
@@ -165,12 +168,8 @@ protected:
     QString handUpLabelStyle() const override;
     // The plain card's right answer scores the question's points.
     void answerCardResult(bool right);
-    // The plain card's statistics page: on the board shown, at its corner, with the board's size.
-    void showAnswerStatistics();
     // The ranking lies where the pop-ups do.
     QWidget *tableHost(QRect *area) const;
-    // The statistics page of the current answer kind.
-    void openAnswerStatistics();
 
     // The award animation of kind on the own tile (board layout) or as a burst of that style over
     // the teacher's video (a reward, style 0, goes on with its other steps); an unknown kind plays
@@ -181,14 +180,10 @@ protected:
     // The face check judges the surface that gets the own camera's picture (the own tile, or the
     // large video's inset in the video layout), once it runs.
     void checkFacesOn(ImageVideo *surface);
-    bool m_bLastAnswerRight = false;
-    // The kind of the current themed card: 0 smash-egg ("yoka"), 1 dig-treasure ("orb"), 2 plain.
-    int m_iAnswerKind = 0;
-    QPointer<OptionWidgetBigClass> m_pThemedCard;
-    QPointer<AnswerHintPageBigClass> m_pThemedResult;
 
     ScreenLayout::State m_screen;
     std::unique_ptr<LargeActivities> m_activities;
+    std::unique_ptr<ThemedCards> m_cards;
 
 private:
     // Gives the shared features what this room differs in.
@@ -202,11 +197,7 @@ private:
     void publish(OwnTotals::Kind kind, const std::optional<OwnTotals::Update> &update);
     void showOwnTotal(OwnTotals::Kind kind);
     // The large-class rows.
-    void onThemedStart(int kind, const RoomMessage &message);
-    void onThemedEnd();
-    void onThemedClose(bool forgetRightAnswer);
     void onAward(const RoomMessage &message);
-    void onClicker(const RoomMessage &message);
     // The pop-ups of this class closed without a result.
     void closeLargePopups();
 

@@ -32,6 +32,7 @@ class LargeActivities : public QObject
 
 public:
     static constexpr int StarAward = 5;
+    static constexpr int BoomAward = 6;
 
     // What the activities ask of the room.
     struct Host

@@ -67,7 +67,7 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
     boardTools()->setPenIconFollowsColour(false);
     // The seat rooms' title buttons are a pixel larger than the small room's.
     for (const char *name : {"ChatRoomOne_MinBtn", "ChatRoomOne_ClosedBtn"}) {
-        if (auto *button = titleBar()->findChild<QPushButton *>(QString::fromLatin1(name)))
+        if (auto *button = chrome()->titleBar()->findChild<QPushButton *>(QString::fromLatin1(name)))
             button->setFixedSize(25, 25);
     }
     // The quick-answer overlay and the pages rest as hidden children of the window.
@@ -171,10 +171,10 @@ void SeatRoomBase::buildSeatRoom()
 
     // The title bar and the window's controls over everything else; the pen tools wait for the
     // teacher at the class's start.
-    titleBar()->raise();
+    chrome()->titleBar()->raise();
     outTestButton()->raise();
     helpPanel()->helpButton()->raise();
-    hintLabel()->raise();
+    chrome()->hintLabel()->raise();
     boardTools()->penButton()->setEnabled(true);
     boardTools()->undoButton()->setEnabled(true);
 }
@@ -182,10 +182,10 @@ void SeatRoomBase::buildSeatRoom()
 void SeatRoomBase::placeClockRow()
 {
     if (contentHost() != this)
-        moveClockRowTo(contentHost());
-    titleBar()->setGeometry(m_metrics.titleBar);
-    clockLabel()->setGeometry(m_metrics.clock);
-    noticeBar()->setGeometry(m_metrics.strip);
+        chrome()->moveClockRowTo(contentHost());
+    chrome()->titleBar()->setGeometry(m_metrics.titleBar);
+    chrome()->clockLabel()->setGeometry(m_metrics.clock);
+    chrome()->noticeBar()->setGeometry(m_metrics.strip);
 }
 
 void SeatRoomBase::createSideColumn()

@@ -114,9 +114,9 @@ void ChatRoomSix::initUi()
     auto *clockRow = new QHBoxLayout;
     clockRow->setSpacing(0);
     clockRow->setContentsMargins(0, 0, 0, 0);
-    clockRow->addWidget(clockLabel());
+    clockRow->addWidget(chrome()->clockLabel());
     clockRow->addStretch();
-    clockRow->addWidget(noticeBar());
+    clockRow->addWidget(chrome()->noticeBar());
     clockRow->addStretch();
     clockRow->addSpacing(m.clockRowTrailing);
 
@@ -141,7 +141,7 @@ void ChatRoomSix::initUi()
     auto *windowLayout = new QVBoxLayout(this);
     windowLayout->setSpacing(0);
     windowLayout->setContentsMargins(0, 0, 0, m.bottomMargin);
-    windowLayout->addWidget(titleBar());
+    windowLayout->addWidget(chrome()->titleBar());
     windowLayout->addSpacing(m.area.top);
     windowLayout->addLayout(bodyRow);
     windowLayout->addStretch();
@@ -168,7 +168,7 @@ void ChatRoomSix::initUi()
 
     // The controls over the layout.
     m_pVideoControlBtn->raise();
-    hintLabel()->raise();
+    chrome()->hintLabel()->raise();
     boardTools()->penButton()->setEnabled(true);
     boardTools()->undoButton()->setEnabled(true);
 }

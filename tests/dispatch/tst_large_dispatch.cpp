@@ -89,8 +89,8 @@ public:
     QPointer<KnockStarResu> &m_pKnockStarResu = activities()->knockStarResult();
     QPointer<KnockStarWgt> &m_pKnockStarWgt = activities()->knockStar();
     QPointer<RedPacketWgt> &m_pRedPacketWgt = activities()->redPacket();
-    using ChatRoomLarge::m_pThemedCard;
-    using ChatRoomLarge::m_pThemedResult;
+    QPointer<OptionWidgetBigClass> &m_pThemedCard = cards()->card();
+    QPointer<AnswerHintPageBigClass> &m_pThemedResult = cards()->result();
     QPointer<Wgt666> &m_pWgt666 = activities()->cheers();
     using ChatRoomLarge::m_screen;
     using ChatRoomLarge::mainStack;

@@ -89,7 +89,7 @@ public:
     using ChatRoomSix::m_rectStudentHome;
     using ChatRoomSix::members;
     using ChatRoomSix::ownVideo;
-    using ChatRoomSix::rewardStripSize;
+    int rewardStripSize() const { return chrome()->rewardStripSize(); }
     using ChatRoomSix::studentVideo;
     using ChatRoomSix::teacherVideo;
 };

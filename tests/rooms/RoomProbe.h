@@ -9,6 +9,12 @@ template <typename Room> class RoomProbe : public Room
 public:
     using Room::Room;
 
+    // The window's chrome.
+    QLabel *hintLabel() const { return this->chrome()->hintLabel(); }
+    QHBoxLayout *noticeLayout() const { return this->chrome()->noticeLayout(); }
+    int rewardStripSize() const { return this->chrome()->rewardStripSize(); }
+    void showHint(const QString &text) { this->chrome()->showHint(text); }
+
     // The board and the pen.
     QPushButton *penButton() const { return this->boardTools()->penButton(); }
     QPushButton *undoButton() const { return this->boardTools()->undoButton(); }

@@ -102,7 +102,6 @@ public:
     using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::first_remote_video_frame_drawn;
     using ChatRoomLarge::handUpButton;
-    using ChatRoomLarge::hintLabel;
     using ChatRoomLarge::largeVideo;
     using ChatRoomLarge::m_uStageUid;
     using ChatRoomLarge::mainStack;

@@ -139,7 +139,6 @@ public:
     QPointer<ClickPraise> &m_pClickPraise = activities()->clickPraise();
     using ChatRoomLarge::m_uStageUid;
     using ChatRoomLarge::ownVideo;
-    using ChatRoomLarge::rewardStripSize;
     using ChatRoomLarge::seat;
     using ChatRoomLarge::setAllSeatsAudio;
     using ChatRoomLarge::stageVideo;

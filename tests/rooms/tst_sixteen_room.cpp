@@ -111,7 +111,6 @@ public:
     using ChatRoomSixTeen::boardArea;
     using ChatRoomSixTeen::handUpButton;
     using ChatRoomSixTeen::handUpTimer;
-    using ChatRoomSixTeen::hintLabel;
     int &m_iHandUpSeconds = handUp()->secondsLeft();
     QPointer<QLabel> &m_pHandUpLabel = handUp()->label();
     using ChatRoomSixTeen::m_uStageUid;

@@ -123,7 +123,6 @@ public:
     using ChatRoomSixTeen::members;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownVideo;
-    using ChatRoomSixTeen::rewardStripSize;
     using ChatRoomSixTeen::seat;
     using ChatRoomSixTeen::seatArea;
     using ChatRoomSixTeen::stageVideo;

@@ -93,7 +93,6 @@ class ProbeRoom : public RoomProbe<ChatRoomSix>
 {
 public:
     using ChatRoomSix::boardArea;
-    using ChatRoomSix::hintLabel;
     using ChatRoomSix::ownVideo;
     using ChatRoomSix::studentVideo;
     using ChatRoomSix::teacherVideo;

@@ -99,10 +99,8 @@ public:
     using ChatRoomSix::m_rectPkSlots;
     using ChatRoomSix::m_rectStudentHome;
     using ChatRoomSix::members;
-    using ChatRoomSix::noticeLayout;
     using ChatRoomSix::ownVideo;
     using ChatRoomSix::receive_share_object_data;
-    using ChatRoomSix::rewardStripSize;
     using ChatRoomSix::studentVideo;
     using ChatRoomSix::teacherVideo;
     using ChatRoomSix::update_share_object_data;

@@ -1,0 +1,201 @@
+#include "rooms/large/ThemedCards.h"
+
+#include "app/HttpInterFace.h"
+#include "board/BoardView.h"
+#include "lobby/pages/WebViewWidget.h"
+#include "rooms/AnswerRound.h"
+#include "rooms/BoardTools.h"
+#include "rooms/RoomMessage.h"
+#include "rooms/RoomPageData.h"
+#include "rooms/RoomPages.h"
+#include "rooms/large/LargeActivities.h"
+#include "rooms/large/LargePopup.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QtDebug>
+
+ThemedCards::ThemedCards(Host host, BoardTools *board, AnswerRound *answers, RoomPages *pages)
+    : m_host(std::move(host)), m_board(board), m_answers(answers), m_pages(pages)
+{
+}
+
+RoomDispatch::Domain ThemedCards::themedRow(const QString &domain, int kind, bool forgetRightAnswer)
+{
+    return RoomDispatch::commands(
+        domain, {{QStringLiteral("start"), [this, kind](const RoomMessage &m) { onThemedStart(kind, m); }},
+                 {QStringLiteral("end"), [this](const RoomMessage &) { onThemedEnd(); }},
+                 {QStringLiteral("submit"), [this](const RoomMessage &m) { m_answers->clickerSubmit(m); },
+                  RoomDispatch::NeedsContent},
+                 {QStringLiteral("close"),
+                  [this, forgetRightAnswer](const RoomMessage &) { onThemedClose(forgetRightAnswer); }}});
+}
+
+RoomDispatch::Domain ThemedCards::clickerRow()
+{
+    return RoomDispatch::domain(QStringLiteral("i-clicker"), [this](const RoomMessage &m) { onClicker(m); });
+}
+
+void ThemedCards::reset()
+{
+    m_bLastAnswerRight = false;
+    if (m_pThemedCard)
+        m_pThemedCard->stopCountDown();
+    LargePopup::replace(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
+    m_iAnswerKind = 0;
+}
+
+void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
+{
+    m_host.nextQuestion();
+    m_iAnswerKind = kind;
+    m_answers->answers().clear();
+    m_answers->sheetClosed() = false;
+    m_answers->rightAnswer() = message.textValue(QStringLiteral("rightanswer"));
+    // A card of an earlier question goes without its result.
+    LargePopup::replace(m_pThemedResult, this);
+    LargePopup::replace(m_pThemedCard, this);
+    OptionWidgetBigClass *card = nullptr;
+    if (kind == 2 && m_host.screen().screenMode == 1) {
+        QLabel *panel = m_host.seatArea;
+        card = new OptionWidgetBigClass(panel->width(), panel->height(), panel);
+        card->setAnswerMode(2, false);
+    } else {
+        const QSize size = m_host.popupSize();
+        card = new OptionWidgetBigClass(size.width(), size.height(), kind == 0 ? m_host.window : nullptr);
+        m_host.placePopup(card);
+        card->setAnswerMode(kind, true);
+    }
+    card->setOptions(message.intValue(QStringLiteral("optioncount")), m_answers->rightAnswer());
+    card->setIcon(m_host.ownIcon());
+    card->show();
+    if (kind != 0)
+        card->raise();
+    connect(card, &OptionWidgetBigClass::sigOwerAnswer, this, &ThemedCards::close_option_widget_large);
+    m_pThemedCard = card;
+}
+
+void ThemedCards::onThemedEnd()
+{
+    if (m_pThemedCard)
+        m_pThemedCard->stopCountDown();
+    LargePopup::replace(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
+    openAnswerStatistics();
+}
+
+void ThemedCards::onThemedClose(bool forgetRightAnswer)
+{
+    m_answers->answers().clear();
+    LargePopup::replace(m_pThemedResult, this);
+    LargePopup::replace(m_pThemedCard, this);
+    RoomPages::emptyPage(m_pages->answerPage());
+    if (forgetRightAnswer)
+        m_answers->rightAnswer().clear();
+}
+
+void ThemedCards::close_option_widget_large(bool bRight, QString strRightAnswer, QString strData)
+{
+    if (bRight)
+        m_host.addOwnScore();
+    m_bLastAnswerRight = bRight;
+    // The own answer, when it is the submit of this kind of card.
+    const QString domain = m_iAnswerKind == 1   ? QStringLiteral("orb")
+                           : m_iAnswerKind == 0 ? QStringLiteral("yoka")
+                                                : QStringLiteral("i-clicker");
+    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData, domain)) {
+        if (own->userAnswer == m_answers->rightAnswer()) {
+            AnswerRecord record = *own;
+            record.userId = HttpInterFace::instance()->user_id;
+            m_answers->answers().append(record);
+        }
+    }
+    m_answers->feedAnswerPage();
+    if (m_pThemedCard)
+        m_pThemedCard->stopCountDown();
+    LargePopup::replace(m_pThemedCard, this);
+    LargePopup::replace(m_pThemedResult, this);
+    const QSize size = m_host.popupSize();
+    auto *result = new AnswerHintPageBigClass(size.width(), size.height());
+    m_host.placePopup(result);
+    result->setAnswerMode(m_iAnswerKind);
+    result->showResult(bRight, strRightAnswer, strData);
+    result->show();
+    connect(result, &AnswerHintPageBigClass::sigClose, this, &ThemedCards::close_answer_sheet_large);
+    m_pThemedResult = result;
+}
+
+void ThemedCards::close_answer_sheet_large(QString)
+{
+    LargePopup::replace(m_pThemedResult, this);
+    if (m_bLastAnswerRight) {
+        m_host.playOwnAward(LargeActivities::StarAward, 0);
+        m_host.awardSound->play();
+        if (m_host.screen().teacherMode == 0)
+            m_host.addOwnStars(1);
+    } else if (m_host.screen().screenMode == 1) {
+        m_host.playOwnAward(LargeActivities::BoomAward, 0);
+    } else {
+        // The boom pictures over the teacher's video.
+        m_host.playOwnAward(LargeActivities::StarAward, 1);
+    }
+}
+
+void ThemedCards::openAnswerStatistics()
+{
+    WebViewWidget *page = m_pages->answerPage();
+    if (!page)
+        return;
+    QString address = RoomPageData::AnswerStatisticsPage;
+    if (m_iAnswerKind == 1)
+        address += QStringLiteral("?type=wbdr");
+    else if (m_iAnswerKind == 0)
+        address += QStringLiteral("?type=xyzd");
+    m_host.placePopup(page);
+    page->setFixedSize(m_host.popupSize());
+    if (m_host.screen().screenMode == 1)
+        page->move(0, 0);
+    page->loadUrl(RoomPageData::pageUrl(address));
+    page->show();
+    page->raise();
+}
+
+void ThemedCards::showAnswerStatistics()
+{
+    // A question of the video layout left it over the teacher's video with the window's size.
+    WebViewWidget *page = m_pages->answerPage();
+    if (page && m_board->currentBoard()) {
+        page->setFixedSize(m_board->areaSize());
+        page->move(0, 0);
+    }
+    m_pages->showAnswerStatistics();
+}
+
+void ThemedCards::onClicker(const RoomMessage &message)
+{
+    if (m_host.screen().teacherMode == 1) {
+        // The plain card over the seat area, as the seat rooms have it.
+        if (!message.hasCommand)
+            return;
+        if (message.command == QLatin1String("open")) {
+            m_host.nextQuestion();
+            m_answers->clickerOpen(message);
+        } else if (message.command == QLatin1String("end")) {
+            m_answers->clickerEnd();
+        } else if (message.command == QLatin1String("close")) {
+            m_answers->clickerClose();
+        } else if (message.command == QLatin1String("submit") && message.hasContent) {
+            m_answers->clickerSubmit(message);
+        }
+        return;
+    }
+    if (message.command == QLatin1String("open"))
+        onThemedStart(2, message);
+    else if (message.command == QLatin1String("end"))
+        onThemedEnd();
+    else if (message.command == QLatin1String("close"))
+        onThemedClose(true);
+    else if (message.command == QLatin1String("submit") && message.hasContent)
+        m_answers->clickerSubmit(message);
+}
