@@ -2,11 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1">
 <context>
-    <name>ClassRoomBase</name>
-    <message>
-        <source>zorvanel</source>
-        <translation type="unfinished"></translation>
-    </message>
+    <name>RoomChrome</name>
     <message>
         <source>devuzazeVivo</source>
         <translation type="unfinished"></translation>
@@ -18,6 +14,13 @@
     <message>
         <source>00:00:00</source>
         <translation>00:00:00</translation>
+    </message>
+</context>
+<context>
+    <name>ClassRoomBase</name>
+    <message>
+        <source>zorvanel</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Notice</source>
