@@ -6,9 +6,9 @@
 
 #include <optional>
 
-// The room state of a room-info shared object (the page shown: the whiteboard or a courseware page,
-// told by the room's words), read without widgets. A fetched value has its backslash pairs made single before
-// parsing; a live one is parsed as it is.
+// The room state of a room-info shared object (the page shown: the whiteboard or a courseware
+// page, told apart by the room's words), read without widgets. A fetched value has its backslash
+// pairs made single before parsing; a live one is parsed as it is.
 //
 // The document id is handed on as received: it names a folder, and the caller lets it through
 // the courseware folder rule (one plain folder name) before it becomes a path.

@@ -6,9 +6,9 @@
 #include <QHash>
 #include <QString>
 
-// The small room's keys of shared objects. Only the first of its four leading tests (room info,
-// stars, courseware board, plain board) runs, then its theme and team tests, so a key holding both
-// "ppt" and "board" reaches only the courseware board.
+// The small room's keys of shared objects. Of its four leading tests (room info, stars, courseware
+// board, plain board) only the first that matches counts, then its theme and team tests run, so a
+// key holding both "ppt" and "board" reaches only the courseware board.
 class SmallShareKeys
 {
 public:
