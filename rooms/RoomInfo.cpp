@@ -7,15 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-std::optional<RoomInfo::Words> RoomInfo::wordsFor(const QString &shareKey)
-{
-    if (shareKey == QLatin1String("classroominfo"))
-        return Words{QStringLiteral("board"), QStringLiteral("ppt")};
-    if (shareKey == QLatin1String("largeclassroominfo"))
-        return Words{QStringLiteral("largeboard"), QStringLiteral("largeppt")};
-    return std::nullopt;
-}
-
 std::optional<RoomInfo> RoomInfo::read(const QString &text, ShareKeyRouter::Delivery delivery,
                                        const Words &words)
 {

@@ -6,24 +6,22 @@
 
 #include <optional>
 
-// The room state of the shared objects "classroominfo" (the whiteboard "board" and courseware
-// pages "ppt:N") and "largeclassroominfo" (the large-class layout: "largeboard", "largeppt:N"),
-// read without widgets. A fetched value has its backslash pairs made single before parsing; a
-// live one is parsed as it is.
+// The room state of a room-info shared object (the page shown: the whiteboard or a courseware
+// page, told apart by the room's words), read without widgets. A fetched value has its backslash
+// pairs made single before parsing; a live one is parsed as it is.
 //
 // The document id is handed on as received: it names a folder, and the caller lets it through
 // the courseware folder rule (one plain folder name) before it becomes a path.
 class RoomInfo
 {
 public:
-    // The whiteboard's key and the word that marks a courseware page, by room-info key.
+    // The whiteboard's key and the word that marks a courseware page, which the room gives for
+    // each of its room-info keys.
     struct Words
     {
         QString boardKey;
         QString coursewareWord;
     };
-    // ("board", "ppt") for "classroominfo", ("largeboard", "largeppt") for "largeclassroominfo".
-    static std::optional<Words> wordsFor(const QString &shareKey);
 
     enum class Page
     {

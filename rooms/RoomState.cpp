@@ -25,8 +25,7 @@ void RoomState::requestShareObjects()
 
 void RoomState::receive_share_object_data(const QString &strKey, const QString &, const QString &strData)
 {
-    const QVector<ShareKeyRouter::Target> targets =
-        ShareKeyRouter::route(m_setup.room, ShareKeyRouter::Delivery::Fetched, strKey);
+    const QVector<ShareKeyRouter::Target> targets = ShareKeyRouter::route(m_setup.routes.fetched, strKey);
     for (const ShareKeyRouter::Target target : targets) {
         if (m_hooks.apply)
             m_hooks.apply(target, ShareKeyRouter::Delivery::Fetched, QString(), strKey, strData);
@@ -38,8 +37,7 @@ void RoomState::receive_share_object_data(const QString &strKey, const QString &
 void RoomState::update_share_object_data(const QString &strUid, const QString &strKey, const QString &,
                                          const QString &strMes)
 {
-    const QVector<ShareKeyRouter::Target> targets =
-        ShareKeyRouter::route(m_setup.room, ShareKeyRouter::Delivery::Live, strKey);
+    const QVector<ShareKeyRouter::Target> targets = ShareKeyRouter::route(m_setup.routes.live, strKey);
     for (const ShareKeyRouter::Target target : targets) {
         if (m_hooks.apply)
             m_hooks.apply(target, ShareKeyRouter::Delivery::Live, strUid, strKey, strMes);

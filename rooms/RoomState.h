@@ -32,7 +32,7 @@ public:
     struct Setup
     {
         // How the room tells the keys of shared objects apart.
-        ShareKeyRouter::Room room = ShareKeyRouter::Room::Small;
+        ShareKeyRouter::Routes routes;
         // What the first tick asks for, each (key, kind), in this order.
         QVector<QPair<QString, QString>> requests;
         // The words of each room-info key the room reads: its whiteboard's key and the word that

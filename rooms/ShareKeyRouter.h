@@ -4,25 +4,13 @@
 #include <QVector>
 
 // Which handlers a shared object's key reaches in a classroom window, in the order the window
-// runs them. The rooms test keys differently, by the slot (a fetched whole value or a live
-// update) and by the room:
-// - the small room runs only the first of its four leading tests (room info, stars, courseware
-//   board, plain board), then its theme and team tests; a key holding both "ppt" and "board"
-//   reaches only the courseware board;
-// - the sixteen-seat room runs every test, so such a key reaches both boards;
-// - the large room tells its large-class board keys ("largeppt:N", "largeboard") from the group
-//   layout's ("ppt:N", "board"): each reaches its board once.
-// Some tests are containment tests ("ppt", "board", a fetched "theme" or "Group"), the others
-// exact.
+// runs them. Each room gives its own rules, one list for a fetched whole value and one for a live
+// update; a rule tests the key for a word, exactly or by containment, and names its target. A
+// chained rule runs only while no earlier chained rule of its list has matched, and a containing
+// rule may name a word whose presence in the key turns it off.
 class ShareKeyRouter
 {
 public:
-    enum class Room
-    {
-        Small,
-        Sixteen,
-        Large,
-    };
     enum class Delivery
     {
         // The whole value, asked for by the window.
@@ -32,7 +20,7 @@ public:
     };
     enum class Target
     {
-        // "classroominfo" or "largeclassroominfo".
+        // The room info (the class's own or a layout's).
         RoomInfo,
         Stars,
         Likes,
@@ -52,5 +40,35 @@ public:
         Screen,
     };
 
-    static QVector<Target> route(Room room, Delivery delivery, const QString &key);
+    struct Rule
+    {
+        enum Test
+        {
+            Equals,
+            Contains,
+        };
+        Rule(Test test, QString word, Target target, bool chained = false, QString unless = QString())
+            : test(test), word(std::move(word)), target(target), chained(chained), unless(std::move(unless))
+        {
+        }
+
+        Test test;
+        QString word;
+        Target target;
+        bool chained;
+        // A containing rule that a key holding this word does not meet (none when empty).
+        QString unless;
+    };
+    using Rules = QVector<Rule>;
+
+    // A room's rules for each delivery.
+    struct Routes
+    {
+        Rules fetched;
+        Rules live;
+
+        const Rules &of(Delivery delivery) const { return delivery == Delivery::Fetched ? fetched : live; }
+    };
+
+    static QVector<Target> route(const Rules &rules, const QString &key);
 };

@@ -9,6 +9,9 @@
 #include "rooms/ShareKeyRouter.h"
 #include "rooms/ShareObjectReader.h"
 #include "rooms/TeamContest.h"
+#include "rooms/large/LargeShareKeys.h"
+#include "rooms/sixteen/SixteenShareKeys.h"
+#include "rooms/small/SmallShareKeys.h"
 
 #include <QRandomGenerator>
 #include <QtGlobal>
@@ -55,18 +58,17 @@ void readMembers(const QString &text)
 
 void readShareObjects(const QString &text)
 {
-    for (const char *key : {"classroominfo", "largeclassroominfo"}) {
-        const RoomInfo::Words words = *RoomInfo::wordsFor(QString::fromLatin1(key));
+    for (const RoomInfo::Words &words : LargeShareKeys::roomInfoWords()) {
         for (const auto delivery : {ShareKeyRouter::Delivery::Fetched, ShareKeyRouter::Delivery::Live}) {
             if (const auto info = RoomInfo::read(text, delivery, words))
                 check(info->isObject ||
                       (info->page == RoomInfo::Page::None && !info->hasContent && !info->rest));
         }
     }
-    for (const auto room :
-         {ShareKeyRouter::Room::Small, ShareKeyRouter::Room::Sixteen, ShareKeyRouter::Room::Large}) {
-        for (const auto delivery : {ShareKeyRouter::Delivery::Fetched, ShareKeyRouter::Delivery::Live}) {
-            const QVector<ShareKeyRouter::Target> targets = ShareKeyRouter::route(room, delivery, text);
+    for (const ShareKeyRouter::Routes &routes :
+         {SmallShareKeys::routes(), SixteenShareKeys::routes(), LargeShareKeys::routes()}) {
+        for (const ShareKeyRouter::Rules *rules : {&routes.fetched, &routes.live}) {
+            const QVector<ShareKeyRouter::Target> targets = ShareKeyRouter::route(*rules, text);
             check(targets.count(ShareKeyRouter::Target::CoursewareBoard) <= 1);
             check(targets.count(ShareKeyRouter::Target::PlainBoard) <= 1);
         }

@@ -1,6 +1,7 @@
 #include "rooms/large/ChatRoomLarge.h"
 
 #include "rooms/large/LargePopup.h"
+#include "rooms/large/LargeShareKeys.h"
 
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
@@ -85,12 +86,7 @@ void ChatRoomLarge::composeFeatures()
     answerRound()->setHooks(answers);
 
     // Both room infos: the class's own board and courseware, and the large-class layout's.
-    roomState()->setSetup(
-        {ShareKeyRouter::Room::Large,
-         {},
-         {{QStringLiteral("classroominfo"), {QStringLiteral("board"), QStringLiteral("ppt")}},
-          {QStringLiteral("largeclassroominfo"), {QStringLiteral("largeboard"), QStringLiteral("largeppt")}}},
-         true});
+    roomState()->setSetup({LargeShareKeys::routes(), {}, LargeShareKeys::roomInfoWords(), true});
     RoomState::Hooks state = roomState()->hooks();
     state.coursewareBoardMode = [this] { return coursewareBoardMode(); };
     state.liveBoardAsksForPage = [this](const QString &key) { return liveBoardAsksForPage(key); };

@@ -6,6 +6,7 @@
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
 #include "rooms/RoomIds.h"
+#include "rooms/sixteen/SixteenShareKeys.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,14 +22,13 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
     // The room info, the stars, the ranking theme and the out-of-class test, each a single value;
     // a live room info follows the teacher's page.
     const QString single = QStringLiteral("1");
-    roomState()->setSetup(
-        {ShareKeyRouter::Room::Sixteen,
-         {{QStringLiteral("classroominfo"), single},
-          {QStringLiteral("starcount"), single},
-          {QStringLiteral("theme"), single},
-          {QStringLiteral("out_test"), single}},
-         {{QStringLiteral("classroominfo"), {QStringLiteral("board"), QStringLiteral("ppt")}}},
-         true});
+    roomState()->setSetup({SixteenShareKeys::routes(),
+                           {{QStringLiteral("classroominfo"), single},
+                            {QStringLiteral("starcount"), single},
+                            {QStringLiteral("theme"), single},
+                            {QStringLiteral("out_test"), single}},
+                           SixteenShareKeys::roomInfoWords(),
+                           true});
     // The seat room as the layer builds it: the window adds nothing of its own.
     buildSeatRoom();
     raise();

@@ -12,6 +12,7 @@
 #include "rooms/RoomInfo.h"
 #include "rooms/RoomMessage.h"
 #include "rooms/TeamContest.h"
+#include "rooms/small/SmallShareKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,13 +74,12 @@ void ChatRoomSix::composeFeatures()
     mediaRights()->setHooks(media);
 
     const QString single = QStringLiteral("1");
-    roomState()->setSetup(
-        {ShareKeyRouter::Room::Small,
-         {{QStringLiteral("classroominfo"), single},
-          {QStringLiteral("starcount"), single},
-          {QStringLiteral("Group"), single}},
-         {{QStringLiteral("classroominfo"), {QStringLiteral("board"), QStringLiteral("ppt")}}},
-         false});
+    roomState()->setSetup({SmallShareKeys::routes(),
+                           {{QStringLiteral("classroominfo"), single},
+                            {QStringLiteral("starcount"), single},
+                            {QStringLiteral("Group"), single}},
+                           SmallShareKeys::roomInfoWords(),
+                           false});
     RoomState::Hooks state = roomState()->hooks();
     state.apply = [this](ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery, const QString &uid,
                          const QString &key,

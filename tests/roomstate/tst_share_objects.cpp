@@ -6,6 +6,9 @@
 #include "rooms/ShareKeyRouter.h"
 #include "rooms/ShareObjectReader.h"
 #include "rooms/TeamContest.h"
+#include "rooms/large/LargeShareKeys.h"
+#include "rooms/sixteen/SixteenShareKeys.h"
+#include "rooms/small/SmallShareKeys.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -13,8 +16,15 @@
 #include <limits>
 
 using Delivery = ShareKeyRouter::Delivery;
-using Room = ShareKeyRouter::Room;
 using Target = ShareKeyRouter::Target;
+
+// The room whose rules a row routes by.
+enum class Room
+{
+    Small,
+    Sixteen,
+    Large,
+};
 
 Q_DECLARE_METATYPE(Delivery)
 Q_DECLARE_METATYPE(Room)
@@ -155,19 +165,30 @@ void TestShareObjects::roomInfo()
     QFETCH(QString, text);
     QFETCH(QString, expected);
 
+    // The large room reads both room-info keys.
+    const QHash<QString, RoomInfo::Words> words = LargeShareKeys::roomInfoWords();
+    QVERIFY(words.contains(key));
     WarningLog log;
-    const std::optional<RoomInfo> info = RoomInfo::read(text, delivery, *RoomInfo::wordsFor(key));
+    const std::optional<RoomInfo> info = RoomInfo::read(text, delivery, words.value(key));
     QCOMPARE(describe(info), expected);
     QCOMPARE(log.any(), !info.has_value());
 }
 
 void TestShareObjects::roomInfoWords()
 {
-    QCOMPARE(RoomInfo::wordsFor("classroominfo")->boardKey, QStringLiteral("board"));
-    QCOMPARE(RoomInfo::wordsFor("classroominfo")->coursewareWord, QStringLiteral("ppt"));
-    QCOMPARE(RoomInfo::wordsFor("largeclassroominfo")->boardKey, QStringLiteral("largeboard"));
-    QCOMPARE(RoomInfo::wordsFor("largeclassroominfo")->coursewareWord, QStringLiteral("largeppt"));
-    QVERIFY(!RoomInfo::wordsFor("classroominfo2"));
+    const auto describeWords = [](const QHash<QString, RoomInfo::Words> &words) {
+        QStringList parts;
+        for (auto it = words.cbegin(); it != words.cend(); ++it)
+            parts << it.key() + QLatin1Char('=') + it->boardKey + QLatin1Char('/') + it->coursewareWord;
+        parts.sort();
+        return parts.join(QStringLiteral(", "));
+    };
+    // Each room's room-info keys, each with its whiteboard's key and its courseware word.
+    const QString own = QStringLiteral("classroominfo=board/ppt");
+    QCOMPARE(describeWords(SmallShareKeys::roomInfoWords()), own);
+    QCOMPARE(describeWords(SixteenShareKeys::roomInfoWords()), own);
+    QCOMPARE(describeWords(LargeShareKeys::roomInfoWords()),
+             own + QStringLiteral(", largeclassroominfo=largeboard/largeppt"));
 }
 
 void TestShareObjects::routes_data()
@@ -228,7 +249,19 @@ void TestShareObjects::routes()
     QFETCH(QString, key);
     QFETCH(QString, expected);
 
-    QCOMPARE(describe(ShareKeyRouter::route(room, delivery, key)), expected);
+    ShareKeyRouter::Routes routes;
+    switch (room) {
+    case Room::Small:
+        routes = SmallShareKeys::routes();
+        break;
+    case Room::Sixteen:
+        routes = SixteenShareKeys::routes();
+        break;
+    case Room::Large:
+        routes = LargeShareKeys::routes();
+        break;
+    }
+    QCOMPARE(describe(ShareKeyRouter::route(routes.of(delivery), key)), expected);
 }
 
 void TestShareObjects::theme_data()
