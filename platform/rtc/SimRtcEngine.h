@@ -95,6 +95,10 @@ public:
     void setNetworkQualitySequence(const QVector<QPair<int, int>> &txRx);
     void setLastmileQualitySequence(const QVector<int> &qualities);
     void setQualityInterval(int ms);
+    // While held, the channel's own periodic reports (volumes, network and audio qualities) stop, so
+    // that a test alone decides what the client hears. Returns once a report under way has reached
+    // the event handler; call it from any thread but the callback thread.
+    void setReportsHeld(bool held);
 
     // Device lists; the first entry of an audio list becomes the device in use.
     void setVideoDevices(const QVector<SimDevice> &devices);
@@ -233,6 +237,7 @@ private:
     int m_qualityInterval = 2000;
     bool m_lastmileRunning = false;
     int m_volumeInterval = 0;
+    bool m_reportsHeld = false;
     int m_volumeTick = 0;
     int m_recordingTestInterval = 0;
     bool m_playbackTestRunning = false;
