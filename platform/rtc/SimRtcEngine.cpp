@@ -142,6 +142,15 @@ void SimRtcEngine::postEvent(std::function<void(IRtcEngineEventHandler *)> fn)
     });
 }
 
+void SimRtcEngine::drain()
+{
+    // Each thread takes its work in order; the callback thread's work may hand the video thread more.
+    QMetaObject::invokeMethod(
+        m_callbackContext, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pipeline, [] {}, Qt::BlockingQueuedConnection);
+}
+
 // --- IRtcEngine ---------------------------------------------------------------
 
 void SimRtcEngine::release(bool sync)
@@ -1052,10 +1061,7 @@ void SimRtcEngine::setReportsHeld(bool held)
         m_reportsHeld = held;
     }
     refreshTimers();
-    // The callback thread takes its work in order: once this runs there, the timers are set and
-    // no report is under way.
-    QMetaObject::invokeMethod(
-        m_callbackContext, [] {}, Qt::BlockingQueuedConnection);
+    drain();
 }
 
 void SimRtcEngine::loadScript(const QJsonObject &script)

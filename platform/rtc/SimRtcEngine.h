@@ -115,6 +115,11 @@ public:
 
     // Runs fn with the event handler on the callback thread (skipped when none is set).
     void postEvent(std::function<void(IRtcEngineEventHandler *)> fn);
+    // Returns once the callback thread, then the video thread, have done all that was asked of them
+    // before: a report sent before has reached the event handler, a picture stopped before gets no
+    // more frames. Timed work (a delayed join, a user's scripted arrival) still comes when due.
+    // Not from those threads.
+    void drain();
 
     // --- Queries ---------------------------------------------------------
     QStringList callLog() const;

@@ -334,7 +334,7 @@ void TestFaceCheck::hiddenTileIsCheckedAndAStoppedCameraIsNot()
     QVERIFY(own.missCount() != 1);
 
     rtc.enableLocalVideo(false);
-    QTest::qWait(400);
+    engine->drain();
     tick(own); // frames that came before the camera stopped
     own.setMissCount(1);
     for (int i = 0; i < 3; ++i)
