@@ -14,6 +14,7 @@
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/rooms/SentFrames.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -154,10 +155,12 @@ void TestLargeDispatch::send(const QString &text)
 
 QStringList TestLargeDispatch::sentMessages(int count)
 {
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [this, count] { return m_server.receivedOfType(SocketMsgType::SendRoomMessage).size() >= count; },
-        3000);
-    QTest::qWait(50);
+        10000);
+    // And whatever else was sent so far.
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
     QStringList out;
     for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::SendRoomMessage))
         out << frame.entryText(0);

@@ -23,6 +23,7 @@
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "rooms/small/ChatRoomSix.h"
+#include "tests/rooms/SentFrames.h"
 
 #include <QAbstractEventDispatcher>
 #include <QJsonArray>
@@ -429,10 +430,12 @@ void TestSmallDispatch::sendAll(const QStringList &texts)
 
 QStringList TestSmallDispatch::sentMessages(int count)
 {
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [this, count] { return m_server.receivedOfType(SocketMsgType::SendRoomMessage).size() >= count; },
-        3000);
-    QTest::qWait(50);
+        10000);
+    // And whatever else was sent so far.
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
     QStringList out;
     for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::SendRoomMessage))
         out << frame.entryText(0);

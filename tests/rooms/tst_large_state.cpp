@@ -1,5 +1,6 @@
 #include "ApiRecorder.h"
 #include "RawSession.h"
+#include "SentFrames.h"
 
 #include "activities/RestWgt.h"
 #include "app/ClientConfig.h"
@@ -221,7 +222,7 @@ void TestLargeState::enter(StateLarge *room, const QString &screen)
 
 void TestLargeState::clearFrames()
 {
-    QTest::qWait(100);
+    QVERIFY(connectionSettled(m_server));
     m_server.clearReceived();
 }
 
@@ -480,7 +481,7 @@ void TestLargeState::roomInfoByKey()
         room.fetched(key, text);
     else
         room.live(key, text);
-    QTest::qWait(100);
+    QVERIFY(connectionSettled(m_server));
     QCOMPARE(requests(), asked);
     room.close();
 }

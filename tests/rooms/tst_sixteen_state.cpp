@@ -1,4 +1,5 @@
 #include "ApiRecorder.h"
+#include "SentFrames.h"
 
 #include "activities/AnswerHintPage.h"
 #include "activities/GeneralListWidget.h"
@@ -277,7 +278,7 @@ void TestSixteenState::enter(StateSixteen *room)
 
 void TestSixteenState::clearRequests()
 {
-    QTest::qWait(100);
+    QVERIFY(connectionSettled(m_server));
     m_server.clearReceived();
 }
 
@@ -659,7 +660,7 @@ void TestSixteenState::roomInfo()
     // A live room info that is no object does nothing, nor asks for anything.
     clearRequests();
     room.live(QStringLiteral("classroominfo"), QStringLiteral("[]"));
-    QTest::qWait(50);
+    QVERIFY(connectionSettled(m_server));
     QCOMPARE(requests(), QStringList());
     room.close();
 }
