@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "TeacherPace.h"
 
 #include "activities/GeneralListWidget.h"
 #include "activities/KnockStarCountdown.h"
@@ -38,6 +39,7 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -79,8 +81,9 @@ private:
     // The teacher side's value of "screen", kept for the next request (no scenario steps after it).
     void storeScreen(const QString &value);
     QStringList askedKeys() const;
-    // The room's surfaces fed with frames during the next 800 ms.
-    QStringList fedSurfaces();
+    // The room's surfaces fed with frames during the next 800 ms, or until each awaited one has
+    // had a frame.
+    QStringList fedSurfaces(const QStringList &awaited);
     void shoot(const QString &name);
 
     QTemporaryDir m_tmp;
@@ -183,17 +186,27 @@ QStringList TestE2eLarge::askedKeys() const
     return keys;
 }
 
-QStringList TestE2eLarge::fedSurfaces()
+QStringList TestE2eLarge::fedSurfaces(const QStringList &awaited)
 {
     for (auto &s : m_surfaces)
         *s.second = 0;
+    const auto fed = [this] {
+        QStringList names;
+        for (auto &s : m_surfaces) {
+            if (*s.second > 0)
+                names << s.first;
+        }
+        return names;
+    };
     QTest::qWait(800);
-    QStringList fed;
-    for (auto &s : m_surfaces) {
-        if (*s.second > 0)
-            fed << s.first;
-    }
-    return fed;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QStringList now = fed();
+            return std::all_of(awaited.cbegin(), awaited.cend(),
+                               [&now](const QString &s) { return now.contains(s); });
+        },
+        PageTimeout);
+    return fed();
 }
 
 // Kept where QUILLORY_SHOTS names a folder, to be looked at.
@@ -212,10 +225,17 @@ void TestE2eLarge::shoot(const QString &name)
 // of the lesson while the layout changes; the class left at the end.
 void TestE2eLarge::layoutsThroughALesson()
 {
-    // The large class's lesson: no layout chosen at the start, then the teacher side's choices.
+    // The large class's lesson: no layout chosen at the start, then the teacher side's choices,
+    // each once the one before has been looked at.
+    Scenario lesson;
     QString error;
-    QVERIFY2(m_service->loadScenario(QStringLiteral(LARGE_LESSON_SCENARIO), &error), qPrintable(error));
+    QVERIFY2(Scenario::load(QStringLiteral(LARGE_LESSON_SCENARIO), &lesson, &error), qPrintable(error));
+    int choice = -1;
+    for (int i = 1; (choice = TeacherPace::find(lesson, {QStringLiteral("screenmode")}, choice + 1)) >= 0;
+         ++i)
+        QVERIFY(TeacherPace::hold(lesson, choice, QStringLiteral("layout %1").arg(i)));
     MessageServer *server = m_service->messageServer();
+    server->addScenario(lesson);
     server->clearReceived();
 
     // Into the sample large class through the page.
@@ -311,19 +331,21 @@ void TestE2eLarge::layoutsThroughALesson()
          "parent107",
          {"own tile", "teacher tile"}},
     };
-    // The scenario plays one value every few seconds; each step is looked at before the next.
+    // The scenario plays one value after another; each step is looked at before the next.
     for (int i = 0; i < steps.size(); ++i) {
         const Step &step = steps[i];
         QTRY_COMPARE_WITH_TIMEOUT(channelCalls(), step.calls, PageTimeout);
         QCOMPARE(engine()->channelId(), step.channel);
         QTRY_COMPARE_WITH_TIMEOUT(askedKeys(), step.asked, PageTimeout);
         QCOMPARE(stack->currentIndex(), step.page);
-        QCOMPARE(fedSurfaces(), step.fed);
+        QCOMPARE(fedSurfaces(step.fed), step.fed);
         QCOMPARE(channelCalls(), step.calls);
         shoot(QStringLiteral("%1-%2").arg(i).arg(
             QString(step.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
         engine()->clearCallLog();
         server->clearReceived();
+        if (i + 1 < steps.size())
+            server->openGate(QStringLiteral("layout %1").arg(i + 1));
     }
 
     // The message server goes away in the middle of the lesson and comes back with the video
@@ -338,7 +360,7 @@ void TestE2eLarge::layoutsThroughALesson()
     QTRY_COMPARE_WITH_TIMEOUT(engine()->channelId(), QStringLiteral("parent107"), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), 1, PageTimeout);
     QVERIFY(askedKeys().contains(QStringLiteral("screen")));
-    QCOMPARE(fedSurfaces(), (QStringList{"large video", "inset"}));
+    QCOMPARE(fedSurfaces({"large video", "inset"}), (QStringList{"large video", "inset"}));
     QVERIFY(m_widget->isInClass());
 
     m_room->sure_btn_clicked();
@@ -377,6 +399,17 @@ void TestE2eLarge::activitiesThroughALesson()
     Scenario lesson;
     QString error;
     QVERIFY2(Scenario::load(QStringLiteral(LARGE_ACTIVITIES_SCENARIO), &lesson, &error), qPrintable(error));
+    // The steps that end a stage looked at here wait until it has been looked at.
+    const auto holdStep = [&lesson](const char *domain, const char *command) {
+        return TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, domain, command),
+                                 QString::fromLatin1(domain) + QLatin1Char(' ') +
+                                     QString::fromLatin1(command));
+    };
+    QVERIFY(holdStep("reward_statistics", "close"));
+    QVERIFY(holdStep("orb", "end"));
+    QVERIFY(holdStep("orb", "close"));
+    QVERIFY(holdStep("lotterytheme", "end"));
+    QVERIFY(holdStep("i-clicker", "end"));
     MessageServer *server = m_service->messageServer();
     server->addScenario(lesson);
     server->clearReceived();
@@ -401,6 +434,7 @@ void TestE2eLarge::activitiesThroughALesson()
                              PageTimeout);
     shoot(QStringLiteral("activities-1-ranking"));
     QCOMPARE(own->starCount(), starsBefore + 1);
+    server->openGate(QStringLiteral("reward_statistics close"));
 
     // The large-class layout: the knock-star countdown and the dig-treasure card over the board.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<KnockStarCountdown *>(), PageTimeout);
@@ -408,6 +442,7 @@ void TestE2eLarge::activitiesThroughALesson()
     shoot(QStringLiteral("activities-2-knock-star"));
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<OptionWidgetBigClass *>(), 30000);
     shoot(QStringLiteral("activities-3-orb"));
+    server->openGate(QStringLiteral("orb end"));
     // The question's end: the statistics page of dig-treasure with the classmate's right answer.
     WebViewWidget *answers = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -423,6 +458,7 @@ void TestE2eLarge::activitiesThroughALesson()
     // Teacher mode 0: the page is asked to send the class's command too.
     QTRY_VERIFY_WITH_TIMEOUT(callNames(answers).contains(QStringLiteral("getSendCommond")), PageTimeout);
     shoot(QStringLiteral("activities-4-statistics"));
+    server->openGate(QStringLiteral("orb close"));
 
     // The praise's end: the total goes to the room (no press: 0).
     const auto sentWith = [server](const char *text) {
@@ -449,10 +485,12 @@ void TestE2eLarge::activitiesThroughALesson()
             R"({"command":"submit","content":{"userId":"42","userName":"Student"},"domain":"lotterytheme"})"),
         PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(own->starCount(), starsBeforePrize + 1, PageTimeout);
+    server->openGate(QStringLiteral("lotterytheme end"));
 
     // The group layout: the plain answer card over the seats.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<OptionWidget *>(), 60000);
     shoot(QStringLiteral("activities-6-group-card"));
+    server->openGate(QStringLiteral("i-clicker end"));
 
     // The teacher's end.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<MessageWidget *>(), 60000);

@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "TeacherPace.h"
 
 #include "../dispatch/PageScript.h"
 #include "../rooms/RoomSnapshot.h"
@@ -736,6 +737,23 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QVERIFY2(Scenario::load(QStringLiteral(SIXTEEN_LESSON), &lesson, &error), qPrintable(error));
     // The test's own sixteen-seat class.
     lesson.rooms = QStringList{QStringLiteral("room-106")};
+    // The teacher's steps that end a stage looked at here wait until it has been looked at; the
+    // lesson starts once the entry has been looked at.
+    QVERIFY(TeacherPace::hold(lesson,
+                              TeacherPace::noted(QStringLiteral(SIXTEEN_LESSON), QStringLiteral("the board")),
+                              QStringLiteral("entry seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "rostrum", "down"),
+                              QStringLiteral("stage seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "responder", "result"),
+                              QStringLiteral("race seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "lottery", "close"),
+                              QStringLiteral("draw seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "i-clicker", "close"),
+                              QStringLiteral("answers seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "game", "close"),
+                              QStringLiteral("box seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "class", "end"),
+                              QStringLiteral("out test seen")));
     MessageServer *server = m_service->messageServer();
     server->addScenario(lesson);
     const QString shots = QStringLiteral(SCREENSHOT_DIR);
@@ -789,6 +807,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
     const QStringList firstEntry = entrySnapshot(room);
+    server->openGate(QStringLiteral("entry seen"));
     // Counted once the window is up: the leave of an earlier class may still be on its way.
     const int leaves = framesOfType(SocketMsgType::LeaveRoom);
 
@@ -821,6 +840,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
             !stage->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden(),
         PageTimeout);
     shoot(room, "2-stage");
+    server->openGate(QStringLiteral("stage seen"));
 
     // The quick-answer race over the board: the student buzzes.
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<ResponderWidget *>() &&
@@ -832,6 +852,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         QStringLiteral(R"({"command":"answer","content":{"uid":7},"domain":"responder","domain_id":22})"),
         PageTimeout);
     shoot(room, "3-race");
+    server->openGate(QStringLiteral("race seen"));
 
     // The lottery page gets the roster and the draw.
     QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "lottery")).size() >= 2, PageTimeout);
@@ -842,6 +863,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QVERIFY2(lottery.at(1).startsWith(QLatin1String("studentAutoPlay {\"users\"")),
              qPrintable(lottery.join('\n')));
     shoot(room, "4-lottery");
+    server->openGate(QStringLiteral("draw seen"));
 
     // The answer statistics after the teacher's end of the question: the classmate's right answer
     // only, not the other classmate's wrong one.
@@ -854,6 +876,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                  answers.last().contains(QLatin1String("\"userId\":42")),
              qPrintable(answers.join('\n')));
     shoot(room, "5-answers");
+    server->openGate(QStringLiteral("answers seen"));
 
     // The test statistic was fetched from the service.
     QTRY_VERIFY_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::TestEndPath).size() > statistics,
@@ -865,9 +888,11 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                                  .contains(QLatin1String("getResponse {\"kind\":\"cards\"")),
                              PageTimeout);
     shoot(room, "6-game");
+    server->openGate(QStringLiteral("box seen"));
 
     // The out-of-class test, then the teacher's end; the lobby hears the student's stars.
     QTRY_VERIFY_WITH_TIMEOUT(room->outTestWindow(), PageTimeout);
+    server->openGate(QStringLiteral("out test seen"));
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
     shoot(room, "7-end");
@@ -1112,13 +1137,17 @@ void TestE2eLesson::entryEndsWhenTheServerDoesNotAccept()
 void TestE2eLesson::entrySucceedsWhenTheServerComesUpLate()
 {
     MessageServer late;
-    QTimer::singleShot(12000, &late, [&late, this] { late.listen(QHostAddress::LocalHost, m_latePort); });
+    QElapsedTimer clock;
+    clock.start();
     const int mark = m_calls.size();
     enterClass(142);
     QTRY_VERIFY_WITH_TIMEOUT(m_widget->initLabel(), PageTimeout);
-    QTest::qWait(11000);
+    // Still waiting eleven seconds after the click; the server comes up only once that is seen.
+    QTest::qWait(qMax(0, 11000 - int(clock.elapsed())));
     QVERIFY(m_widget->initLabel());
     QVERIFY(!callsSince(mark).contains(LobbyPageCalls::isEnterClassroom(0)));
+    QTest::qWait(qMax(0, 12000 - int(clock.elapsed())));
+    QVERIFY(late.listen(QHostAddress::LocalHost, m_latePort));
     QTRY_VERIFY_WITH_TIMEOUT(m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible(), 30000);
     QVERIFY(late.isListening());
     QVERIFY(m_widget->isInClass());

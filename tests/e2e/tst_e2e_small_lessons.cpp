@@ -1,4 +1,5 @@
 #include "PageScript.h"
+#include "TeacherPace.h"
 #include "WidgetSnapshot.h"
 
 #include "activities/AnswerHintPage.h"
@@ -72,6 +73,32 @@ SimRtcEngine *engine()
 QString scenarioFile(const QString &name)
 {
     return QDir(QStringLiteral(SCENARIO_DIR)).filePath(name + QStringLiteral(".json"));
+}
+
+// The teacher's steps that end a stage the lessons look at wait until it has been looked at.
+bool holdStages(const QString &name, Scenario &lesson)
+{
+    const int restEnds = TeacherPace::find(lesson, {QStringLiteral(R"("rest":false)")});
+    if (name == QLatin1String("lesson-one-to-one"))
+        return TeacherPace::hold(lesson, restEnds, QStringLiteral("break seen"));
+    if (name != QLatin1String("lesson-one-to-six"))
+        return true;
+    const QString file = scenarioFile(name);
+    return TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("a sixth arrives")),
+                             QStringLiteral("leave seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "video_change", "end"),
+                             QStringLiteral("contest seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("and is back")),
+                             QStringLiteral("away seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "rostrum", "down"),
+                             QStringLiteral("board seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "reward_statistics", "close"),
+                             QStringLiteral("ranking seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "lottery", "close"),
+                             QStringLiteral("draw seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "game", "close"),
+                             QStringLiteral("result page seen")) &&
+           TeacherPace::hold(lesson, restEnds, QStringLiteral("break seen"));
 }
 
 // The window as the lessons reach into it.
@@ -236,10 +263,12 @@ void TestE2eSmallLessons::initTestCase()
     QVERIFY(m_service->startMessageServer(0));
     QVERIFY(m_service->startHttpServer(0));
     m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
-    for (const char *lesson : {"lesson-one-to-one", "lesson-one-to-six", "other-login"}) {
+    for (const char *name : {"lesson-one-to-one", "lesson-one-to-six", "other-login"}) {
+        Scenario lesson;
         QString error;
-        QVERIFY2(m_service->loadScenario(scenarioFile(QString::fromLatin1(lesson)), &error),
-                 qPrintable(error));
+        QVERIFY2(Scenario::load(scenarioFile(QString::fromLatin1(name)), &lesson, &error), qPrintable(error));
+        QVERIFY2(holdStages(QString::fromLatin1(name), lesson), name);
+        m_service->messageServer()->addScenario(lesson);
     }
     // The sample small classes, and one more in a room of its own for the other login.
     const QJsonArray samples = ApiService::sampleClasses(m_service->messagePort()).toArray();
@@ -421,12 +450,8 @@ bool TestE2eSmallLessons::firstTickFetchesTheRoomStateThen(const QString &page) 
 {
     const QStringList keys = shareRequests();
     const int first = keys.indexOf(QStringLiteral("classroominfo/1"));
-    const bool ok = first >= 0 &&
-                    keys.mid(first, 3) == QStringList({"classroominfo/1", "starcount/1", "Group/1"}) &&
-                    keys.indexOf(page) > first + 2;
-    if (!ok)
-        qWarning().noquote() << "share requests:" << keys.join(QStringLiteral(", "));
-    return ok;
+    return first >= 0 && keys.mid(first, 3) == QStringList({"classroominfo/1", "starcount/1", "Group/1"}) &&
+           keys.indexOf(page) > first + 2;
 }
 
 QStringList TestE2eSmallLessons::sentMessages() const
@@ -497,7 +522,9 @@ void TestE2eSmallLessons::oneToOneLesson()
     QCOMPARE(room->ownVideo()->name(), QStringLiteral("1 小明"));
     QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(1).isEmpty(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
-    QVERIFY(firstTickFetchesTheRoomStateThen(QStringLiteral("ppt:1/n")));
+    // The page's request follows the room info's answer.
+    QTRY_VERIFY2_WITH_TIMEOUT(firstTickFetchesTheRoomStateThen(QStringLiteral("ppt:1/n")),
+                              qPrintable(shareRequests().join(QStringLiteral(", "))), PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     // The player comes to the teacher's slide once it has loaded.
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(area->coursewareView()), QStringLiteral("jumpSlide(1,")),
@@ -562,6 +589,7 @@ void TestE2eSmallLessons::oneToOneLesson()
     QVERIFY(!room->penButton()->isEnabled());
     QVERIFY(!videoShown(room->teacherVideo()));
     shoot(QStringLiteral("one to one break"));
+    m_service->messageServer()->openGate(QStringLiteral("break seen"));
     QTRY_VERIFY_WITH_TIMEOUT(!room->m_pRestWgt, PageTimeout);
     QVERIFY(room->findChildren<RestWgt *>().isEmpty());
     QVERIFY(videoShown(room->teacherVideo()));
@@ -637,13 +665,16 @@ void TestE2eSmallLessons::oneToSixLesson()
     QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
     QCOMPARE(room->studentVideo(0)->pkTeam(), QStringLiteral("red"));
     QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 1, PageTimeout);
-    QVERIFY(firstTickFetchesTheRoomStateThen(QStringLiteral("board/n")));
+    // The page's request follows the room info's answer.
+    QTRY_VERIFY2_WITH_TIMEOUT(firstTickFetchesTheRoomStateThen(QStringLiteral("board/n")),
+                              qPrintable(shareRequests().join(QStringLiteral(", "))), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->studentVideo(0)), PageTimeout);
     shoot(QStringLiteral("one to six entered: five classmates"));
 
     waitForStep(QStringLiteral("a classmate leaves"));
     QTRY_COMPARE_WITH_TIMEOUT(
         seats(), QString::fromUtf8("12@0 2 小红 | - | 14@1 4 小丽 | 15@2 5 小强 | 16@3 6 小美"), PageTimeout);
+    m_service->messageServer()->openGate(QStringLiteral("leave seen"));
     waitForStep(QStringLiteral("a sixth arrives"));
     QTRY_COMPARE_WITH_TIMEOUT(
         seats(), QString::fromUtf8("12@0 2 小红 | 17@4 7 小龙 | 14@1 4 小丽 | 15@2 5 小强 | 16@3 6 小美"),
@@ -673,6 +704,7 @@ void TestE2eSmallLessons::oneToSixLesson()
                            place(room->studentVideo(4))}),
              QVector<int>({2, 5, 1, 4, 3}));
     shoot(QStringLiteral("one to six team contest"));
+    m_service->messageServer()->openGate(QStringLiteral("contest seen"));
 
     waitForStep(QStringLiteral("the teacher leaves"));
     // The contest is over, every tile at home; the departure re-packs the seats in tile order.
@@ -685,6 +717,7 @@ void TestE2eSmallLessons::oneToSixLesson()
     QVERIFY(!room->penButton()->isEnabled());
     QVERIFY(!room->boardArea()->board()->drawEnabled());
     shoot(QStringLiteral("one to six the teacher is away"));
+    m_service->messageServer()->openGate(QStringLiteral("away seen"));
     waitForStep(QStringLiteral("and is back"));
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
     QCOMPARE(seats(), repacked);
@@ -726,12 +759,14 @@ void TestE2eSmallLessons::oneToSixLesson()
                               static_cast<QWidget *>(room->boardArea()->currentBoard()), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(room->studentVideo(0)->pos() != QPoint(40, 40), PageTimeout);
     shoot(QStringLiteral("one to six a classmate on the board"));
+    m_service->messageServer()->openGate(QStringLiteral("board seen"));
     QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->geometry(), room->m_rectStudentHome[0], PageTimeout);
 
     waitForStep(QStringLiteral("star ranking"));
     QTRY_VERIFY_WITH_TIMEOUT(room->m_pRankingList && room->m_pRankingList->isVisible(), PageTimeout);
     QCOMPARE(room->m_iRankingTheme, 2);
     shoot(QStringLiteral("one to six star ranking"));
+    m_service->messageServer()->openGate(QStringLiteral("ranking seen"));
 
     waitForStep(QStringLiteral("lottery"));
     QTRY_VERIFY_WITH_TIMEOUT(room->lotteryPage()->isVisible(), PageTimeout);
@@ -739,6 +774,7 @@ void TestE2eSmallLessons::oneToSixLesson()
         anyStartsWith(pageCalls(room->lotteryPage()->view()), QStringLiteral("studentAutoPlay(")),
         PageTimeout);
     shoot(QStringLiteral("one to six lottery"));
+    m_service->messageServer()->openGate(QStringLiteral("draw seen"));
 
     waitForStep(QStringLiteral("a game"));
     QTRY_VERIFY_WITH_TIMEOUT(room->gamePage()->isVisible(), PageTimeout);
@@ -746,10 +782,12 @@ void TestE2eSmallLessons::oneToSixLesson()
                              PageTimeout);
     QVERIFY(anyStartsWith(pageCalls(room->gamePage()->view()), QStringLiteral("getResponse(")));
     shoot(QStringLiteral("one to six game"));
+    m_service->messageServer()->openGate(QStringLiteral("result page seen"));
 
     waitForStep(QStringLiteral("a break"), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(room->m_pRestWgt && room->m_pRestWgt->isVisible(), PageTimeout);
     shoot(QStringLiteral("one to six break"));
+    m_service->messageServer()->openGate(QStringLiteral("break seen"));
 
     const int mark = m_calls.size();
     confirmTeacherEnd(room, QStringLiteral("one to six teacher ends the class"));
