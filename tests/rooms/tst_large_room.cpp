@@ -26,6 +26,7 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -191,11 +192,8 @@ public:
         (void)QTest::qWaitFor(
             [&] {
                 const QStringList now = fed();
-                for (const QString &name : awaited) {
-                    if (!now.contains(name))
-                        return false;
-                }
-                return true;
+                return std::all_of(awaited.cbegin(), awaited.cend(),
+                                   [&now](const QString &s) { return now.contains(s); });
             },
             10000);
         return fed();
