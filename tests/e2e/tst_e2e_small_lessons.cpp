@@ -78,13 +78,22 @@ QString scenarioFile(const QString &name)
 // The teacher's steps that end a stage the lessons look at wait until it has been looked at.
 bool holdStages(const QString &name, Scenario &lesson)
 {
+    const QString file = scenarioFile(name);
     const int restEnds = TeacherPace::find(lesson, {QStringLiteral(R"("rest":false)")});
-    if (name == QLatin1String("lesson-one-to-one"))
-        return TeacherPace::hold(lesson, restEnds, QStringLiteral("break seen"));
+    if (name == QLatin1String("lesson-one-to-one")) {
+        return TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("next slide")),
+                                 QStringLiteral("first slide seen")) &&
+               TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("an item erased")),
+                                 QStringLiteral("drawing seen")) &&
+               TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "i-clicker", "close"),
+                                 QStringLiteral("result seen")) &&
+               TeacherPace::hold(lesson, restEnds, QStringLiteral("break seen"));
+    }
     if (name != QLatin1String("lesson-one-to-six"))
         return true;
-    const QString file = scenarioFile(name);
-    return TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("a sixth arrives")),
+    return TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("a classmate leaves")),
+                             QStringLiteral("entry seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("a sixth arrives")),
                              QStringLiteral("leave seen")) &&
            TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "video_change", "end"),
                              QStringLiteral("contest seen")) &&
@@ -530,6 +539,7 @@ void TestE2eSmallLessons::oneToOneLesson()
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(area->coursewareView()), QStringLiteral("jumpSlide(1,")),
                              PageTimeout);
     shoot(QStringLiteral("one to one entered: courseware page 1"));
+    m_service->messageServer()->openGate(QStringLiteral("first slide seen"));
 
     waitForStep(QStringLiteral("the slide's second step"));
     QTRY_VERIFY_WITH_TIMEOUT(pageCalls(area->coursewareView()).contains(QStringLiteral("jumpSlide(2,1)")),
@@ -549,6 +559,7 @@ void TestE2eSmallLessons::oneToOneLesson()
     QTest::mouseClick(room->undoButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"undo")")),
                              PageTimeout);
+    m_service->messageServer()->openGate(QStringLiteral("drawing seen"));
 
     waitForStep(QStringLiteral("the whiteboard"));
     QTRY_COMPARE_WITH_TIMEOUT(area->stack()->currentIndex(), int(BoardArea::BoardPage), PageTimeout);
@@ -565,6 +576,7 @@ void TestE2eSmallLessons::oneToOneLesson()
     QTRY_VERIFY_WITH_TIMEOUT(
         room->findChild<AnswerHintPage *>() && room->findChild<AnswerHintPage *>()->isVisible(), PageTimeout);
     shoot(QStringLiteral("one to one answer result"));
+    m_service->messageServer()->openGate(QStringLiteral("result seen"));
 
     waitForStep(QStringLiteral("quick-answer race"));
     QTRY_VERIFY_WITH_TIMEOUT(room->responder()->isVisible() && room->responder()->buzzer()->isVisible(),
@@ -670,6 +682,7 @@ void TestE2eSmallLessons::oneToSixLesson()
                               qPrintable(shareRequests().join(QStringLiteral(", "))), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->studentVideo(0)), PageTimeout);
     shoot(QStringLiteral("one to six entered: five classmates"));
+    m_service->messageServer()->openGate(QStringLiteral("entry seen"));
 
     waitForStep(QStringLiteral("a classmate leaves"));
     QTRY_COMPARE_WITH_TIMEOUT(
