@@ -215,8 +215,8 @@ private slots:
 
 private:
     static void enter(StateRoom *room);
-    // The frame-305 requests ("key/kind") since the last clear.
-    // The room-state requests received, all or those among the first upTo frames.
+    // The frame-305 requests ("key/kind") since the last clear; with upTo, those among the first upTo
+    // frames received.
     QStringList requests(int upTo = -1) const;
     ApiRecorder m_api;
     MessageServer m_server;
