@@ -1,5 +1,7 @@
 #include "activities/AnswerResultText.h"
 
+#include "lobby/dialogs/PlainText.h"
+
 #include <QLabel>
 
 QLabel *AnswerResultText::makeLabel(const QString &text, const QString &styleSheet, QWidget *picture)
@@ -7,7 +9,7 @@ QLabel *AnswerResultText::makeLabel(const QString &text, const QString &styleShe
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(18);
     font.setWeight(75);
-    auto *label = new QLabel(picture);
+    QLabel *label = PlainText::label(picture);
     label->setFont(font);
     label->setStyleSheet(styleSheet);
     label->setText(text);

@@ -3,6 +3,7 @@
 #include "activities/PictureFetch.h"
 #include "app/HttpInterFace.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/PlainText.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ QRect availableGeometry()
 
 QLabel *textLabel(QWidget *parent, int pixelSize, Qt::Alignment alignment)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = PlainText::label(parent);
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(pixelSize);
     label->setFont(font);

@@ -59,8 +59,11 @@ void PrimerTestWidget::buildTable()
         QStringLiteral("QTableView{border:none;background:rgba(0,0,0,0);}QTableView::item{"
                        "border-right:1px solid rgba(255,149,11,1);}"));
     m_pTableView->setShowGrid(false);
+    // No frame of its own: a frame that the rooms' board styles pass down to every widget over the
+    // board would fill the 18 pixels and hide the headings.
     header->setStyleSheet(QStringLiteral(
-        "QHeaderView{background:rgba(255,255,255,1);font-size:11px;font-family:微软雅黑;color: #333333;}"
+        "QHeaderView{background:rgba(255,255,255,1);font-size:11px;font-family:微软雅黑;color: #333333;"
+        "border:none;border-radius:0px;}"
         "QHeaderView::section {border-right:1px solid rgba(255,149,11,1);border-bottom:none;border-top:none;"
         "border-left:none;}"));
     QFont font(QStringLiteral("微软雅黑"));

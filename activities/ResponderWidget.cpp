@@ -2,6 +2,7 @@
 
 #include "activities/PopupBackdrop.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/PlainText.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -60,7 +61,7 @@ QLabel *resultText(const QString &text, const QString &styleSheet, QWidget *pare
 {
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(20);
-    auto *label = new QLabel(text, parent);
+    QLabel *label = PlainText::label(parent, text);
     label->setFont(font);
     label->setStyleSheet(styleSheet);
     label->hide();

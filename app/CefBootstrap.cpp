@@ -1,5 +1,6 @@
 #include "app/CefBootstrap.h"
 
+#include "app/LocalWebApp.h"
 #include "platform/web/WebApp.h"
 #include "platform/web/WebRuntime.h"
 #include "platform/web/WebSettings.h"
@@ -35,4 +36,7 @@ void initCefSettings(WebSettings &settings)
     settings.multiThreadedMessageLoop = true;
     settings.logSeverity = 99;
     settings.noSandbox = true;
+    // The lobby and the test page are pages of the unpacked web application: they read its files
+    // and no others.
+    settings.pageFolders = QStringList{LocalWebApp::distDir()};
 }

@@ -12,11 +12,16 @@ bool CoursewareFolder::isSafeName(const QString &name)
            name.toUtf8().size() <= MaxNameBytes;
 }
 
+QString CoursewareFolder::rootDir()
+{
+    return QDir(LocalWebApp::configDir()).filePath(QStringLiteral("PPT"));
+}
+
 QString CoursewareFolder::path(const QString &name)
 {
     if (!isSafeName(name))
         return QString();
-    return QDir(LocalWebApp::configDir()).filePath(QStringLiteral("PPT/") + name);
+    return QDir(rootDir()).filePath(name);
 }
 
 QUrl CoursewareFolder::playerUrl(const QString &docId)

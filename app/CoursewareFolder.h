@@ -17,6 +17,8 @@ public:
     // One path component: not empty, no "/", "\", ":" or NUL, not "." or "..", at most
     // MaxNameBytes bytes.
     static bool isSafeName(const QString &name);
+    // The folder that holds every document's folder.
+    static QString rootDir();
     // The folder of that name; the empty text when the name is unsafe.
     static QString path(const QString &name);
     // The player page of a document (a file URL); an empty URL when the id is unsafe.

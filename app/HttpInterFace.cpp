@@ -1,6 +1,7 @@
 #include "app/HttpInterFace.h"
 
 #include "app/ApiReply.h"
+#include "app/ClientConfig.h"
 
 #include <QDebug>
 #include <QDir>
@@ -56,9 +57,11 @@ HttpInterFace::~HttpInterFace() = default;
 
 QString HttpInterFace::defaultApiBase()
 {
-    const QString fromEnvironment = qEnvironmentVariable("QUILLORY_API_BASE");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment.endsWith(QLatin1Char('/')) ? fromEnvironment.chopped(1) : fromEnvironment;
+    // A deployment value, like the other service addresses in the settings.
+    const QString fromSettings =
+        ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("apiBase")).trimmed();
+    if (!fromSettings.isEmpty())
+        return fromSettings.endsWith(QLatin1Char('/')) ? fromSettings.chopped(1) : fromSettings;
     return QStringLiteral("http://127.0.0.1:18080");
 }
 

@@ -28,8 +28,8 @@ public:
 
     QNetworkAccessManager *manager = nullptr;
 
-    // "http://host[:port]" of the service's API, no trailing slash. Taken from the
-    // environment variable QUILLORY_API_BASE when set; tests point it at their own server.
+    // "http://host[:port]" of the service's API, no trailing slash. Taken from [CLIENT] "apiBase"
+    // of "setting.ini" when set; tests point it at their own server.
     QString apiBase() const { return m_apiBase; }
     void setApiBase(const QString &base);
     static QString defaultApiBase();

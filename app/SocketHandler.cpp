@@ -148,6 +148,9 @@ void SocketHandler::startConnecting()
 void SocketHandler::connected_success()
 {
     qDebug() << "connected_success";
+    // Frames are small and each is awaited: none may wait for the acknowledgement of the one before
+    // (the room's state requests right after its ready frame would lose tens of milliseconds).
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connecting = false;
     m_hasStood = true;
     m_connected = true;

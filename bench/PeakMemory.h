@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "bench/ProcessMemory.h"
+
 #include <QFile>
 
 // The process's peak memory (Linux /proc), for benchmarks that show memory stays flat:
@@ -24,13 +25,7 @@ public:
 
     static qint64 statusKb(const char *field)
     {
-        QFile f(QStringLiteral("/proc/self/status"));
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith(field))
-                return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-        return -1;
+        return ProcessMemory::fieldKb(QStringLiteral("/proc/self/status"), field);
     }
 
 private:

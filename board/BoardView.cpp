@@ -255,23 +255,19 @@ void BoardView::loadPage(const QString &key, const QString &data)
         qWarning().noquote() << "whiteboard: page" << key << "is not a JSON array; ignored";
         return;
     }
-    // "board" and "largeboard" are both held as page 0, and the courseware kinds share numbers:
-    // a page of the other kind (a late answer from before a layout switch) would mix in.
+    // "board" and "largeboard" are both held as page 0, and the courseware kinds share numbers: a
+    // page of either kind is kept under its number, as the server's page keys have it.
     const BoardPageKey shownPage = shownKey();
-    if (key.section(QLatin1Char(':'), 0, 0) != shownPage.key.section(QLatin1Char(':'), 0, 0)) {
-        qWarning().noquote() << "whiteboard: page" << key
-                             << QStringLiteral("is not of the board shown (%1); ignored").arg(shownPage.key);
-        return;
-    }
     int page = 0;
-    if (!BoardPageKey::pageOfKey(key, &page)) {
-        qWarning().noquote() << "whiteboard: page key" << key << "names no page; its items are not kept";
-        return;
-    }
+    const bool kept = BoardPageKey::pageOfKey(key, &page);
+    if (!kept)
+        qWarning().noquote() << "whiteboard: page key" << key
+                             << "names no page; its items are drawn, not kept";
+    // A page that names none is drawn on the page shown.
+    const bool shown = !kept || page == shownPage.page;
     const int teacher = HttpInterFace::instance()->teacher.user_id;
-    const bool shown = page == shownPage.page;
-    BoardPage &target = m_pages[page];
-    QHash<QByteArray, int> held = target.messageCounts();
+    BoardPage *target = kept ? &m_pages[page] : nullptr;
+    QHash<QByteArray, int> held = target ? target->messageCounts() : QHash<QByteArray, int>();
     int unreadable = 0;
 
     QMutexLocker locker(&m_canvasLock);
@@ -304,7 +300,8 @@ void BoardView::loadPage(const QString &key, const QString &data)
         }
         if (painter)
             painter->drawItem(read);
-        target.append(Msg::fromMessage(owner, text, read));
+        if (target)
+            target->append(Msg::fromMessage(owner, text, read));
     }
     painter.reset();
     locker.unlock();

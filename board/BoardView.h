@@ -56,8 +56,10 @@ public:
     // Removes the newest polygon or ellipse under the point (hundredths of the board) from
     // the shown page and redraws it. The owner is not used.
     void removeItemAt(const QString &uid, const QPointF &point);
-    // A whole page that arrived as a shared object: a JSON array of message texts. Items
-    // already held are matched, not added twice; they are drawn when the page is shown.
+    // A whole page that arrived as a shared object: a JSON array of message texts, kept under the
+    // page its key names (of whichever board kind). Items already held are matched, not added
+    // twice; they are drawn when the page is shown. A courseware key without exactly one ":"
+    // names no page: its items are drawn on the page shown and kept nowhere.
     void loadPage(const QString &key, const QString &data);
     // One live message from a shared-object update, from the sender `uid`.
     void applyDrawMessage(const QString &uid, const QString &data);

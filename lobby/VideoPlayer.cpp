@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -71,6 +72,12 @@ VideoPlayer::VideoPlayer(QWidget *parent) : QWidget(parent)
     connect(m_pFullScreenBtn, &QPushButton::clicked, this, &VideoPlayer::full_screen);
     connect(m_pMediaPlayer, &VlcMediaPlayer::end, this, &VideoPlayer::play_end);
     connect(m_pMediaPlayer, &VlcMediaPlayer::error, this, &VideoPlayer::play_error);
+
+    m_pStallTimer = new QTimer(this);
+    m_pStallTimer->setSingleShot(true);
+    m_pStallTimer->setInterval(StallTimeoutMs);
+    connect(m_pStallTimer, &QTimer::timeout, this, &VideoPlayer::stall_timeout);
+    connect(m_pMediaPlayer, &VlcMediaPlayer::timeChanged, this, &VideoPlayer::progressed);
 }
 
 VideoPlayer::~VideoPlayer()
@@ -92,25 +99,67 @@ void VideoPlayer::openMedia(const QString &url)
     m_bEnded = false;
     m_pMediaPlayer->open(m_pMedia);
     m_pPlayBtn->setChecked(true);
+    watchProgress();
+}
+
+void VideoPlayer::setStallTimeout(int ms)
+{
+    m_pStallTimer->setInterval(qMax(1, ms));
 }
 
 void VideoPlayer::control_btn_clicked(bool clicked)
 {
     if (!clicked) {
         m_pMediaPlayer->pause();
+        stopWatching();
     } else if (!m_bEnded) {
         m_pMediaPlayer->play();
+        watchProgress();
     } else {
         m_bEnded = false;
         if (m_pMedia)
             m_pMediaPlayer->open(m_pMedia);
+        watchProgress();
     }
 }
 
 void VideoPlayer::play_end()
 {
+    stopWatching();
     m_bEnded = true;
     m_pPlayBtn->setChecked(false);
+}
+
+void VideoPlayer::watchProgress()
+{
+    if (!m_pMediaPlayer->currentMedia())
+        return;
+    m_iLastTime = -1;
+    m_pStallTimer->start();
+}
+
+void VideoPlayer::stopWatching()
+{
+    m_pStallTimer->stop();
+}
+
+void VideoPlayer::progressed(int ms)
+{
+    if (ms == m_iLastTime)
+        return;
+    m_iLastTime = ms;
+    if (m_pStallTimer->isActive())
+        m_pStallTimer->start();
+}
+
+// A host that accepts and never answers, or a stream that stops arriving, leaves libvlc waiting
+// with no end and no error (showing its last picture again and again): the player ends it itself.
+void VideoPlayer::stall_timeout()
+{
+    qWarning() << "The recorded lesson stalled: no progress for" << m_pStallTimer->interval()
+               << "ms; playback given up:" << (m_pMedia ? m_pMedia->currentLocation() : QString());
+    m_pMediaPlayer->stop();
+    play_end();
 }
 
 // A stream that cannot be played (refused, missing, broken) ends like one that played out.
@@ -148,10 +197,12 @@ void VideoPlayer::mousePressEvent(QMouseEvent *event)
     case Vlc::Playing:
         m_pMediaPlayer->pause();
         m_pPlayBtn->setChecked(false);
+        stopWatching();
         break;
     case Vlc::Paused:
         m_pMediaPlayer->play();
         m_pPlayBtn->setChecked(true);
+        watchProgress();
         break;
     default:
         break;
@@ -186,6 +237,7 @@ void VideoPlayer::paintEvent(QPaintEvent *event)
 
 void VideoPlayer::closeEvent(QCloseEvent *event)
 {
+    stopWatching();
     m_pMediaPlayer->stop();
     event->accept();
     // The owner may close the player again from this signal; it is reported once.

@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 class VlcInstance;
 class VlcMedia;
@@ -15,7 +16,8 @@ class VlcWidgetVolumeSlider;
 // The recorded-lesson player: the picture, and below it play/pause, the seek bar and full screen.
 // A click on the picture pauses or resumes, a double click or Escape toggles or leaves full screen.
 // A stream that ends or cannot be played shows the ended state: the play button then opens the
-// media again and plays it from the start.
+// media again and plays it from the start. So does a stream whose playing time does not advance
+// for a while as it should play (a host that never answers, a stream that stalls).
 class VideoPlayer : public QWidget
 {
     Q_OBJECT
@@ -25,8 +27,13 @@ public:
     // Deletes the media player, the media and the instance, in this order.
     ~VideoPlayer() override;
 
+    // How long playback may go without progress before the player gives up.
+    static constexpr int StallTimeoutMs = 15000;
+
     // Opens the URL and plays it; an empty URL leaves the player idle.
     void openMedia(const QString &url);
+    // Tests give up sooner.
+    void setStallTimeout(int ms);
 
     VlcMediaPlayer *mediaPlayer() const { return m_pMediaPlayer; }
     VlcWidgetVideo *videoWidget() const { return m_pVideoWidget; }
@@ -54,6 +61,11 @@ protected:
 private:
     void play_error();
     void leaveFullScreen();
+    // While the player should be playing, it watches the playing time advance.
+    void watchProgress();
+    void stopWatching();
+    void progressed(int ms);
+    void stall_timeout();
 
     VlcWidgetSeek *m_pSeekWidget = nullptr;
     VlcWidgetVolumeSlider *m_pVolumeSlider = nullptr;
@@ -65,6 +77,8 @@ private:
     VlcInstance *m_pInstance = nullptr;
     VlcMedia *m_pMedia = nullptr;
     VlcMediaPlayer *m_pMediaPlayer = nullptr;
+    QTimer *m_pStallTimer = nullptr;
+    int m_iLastTime = -1;
     bool m_bEnded = false;
     bool m_bCloseReported = false;
 };

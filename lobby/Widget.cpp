@@ -4,6 +4,7 @@
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
+#include "app/StartupPhases.h"
 #include "app/package/VersionText.h"
 #include "lobby/EyeShield.h"
 #include "lobby/LobbyPageCalls.h"
@@ -95,7 +96,9 @@ Widget::~Widget()
 void Widget::checkDistVersion()
 {
     HttpInterFace *api = HttpInterFace::instance();
+    StartupPhases::mark("lobby title");
     api->bGetGameVersion(3);
+    StartupPhases::mark("version query");
     if (!VersionText::isNewer(api->version_value, installedVersion("classversion"))) {
         init();
         return;
@@ -133,6 +136,7 @@ void Widget::download_class_finish()
 void Widget::init()
 {
     createBrowser();
+    StartupPhases::mark("lobby browser");
 
     connect(m_pTitle, &CustomTitle::sigCloseBtn, this, &Widget::close_clicked);
     connect(m_pTitle, &CustomTitle::sigMaxBtn, this, &Widget::max_clicked);
@@ -308,6 +312,7 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
 void Widget::onLoadEnd(int httpStatusCode)
 {
     Q_UNUSED(httpStatusCode);
+    StartupPhases::finish("lobby page loaded");
     emit sigUrlFinish();
     if (HttpInterFace::instance()->name.isEmpty())
         runPageScript(LobbyPageCalls::logout());
@@ -519,6 +524,14 @@ void Widget::login_im_server()
     HttpInterFace *api = HttpInterFace::instance();
     SocketHandler::instance()->sendLogin(QString::number(api->user_id), QStringLiteral("3"), api->name,
                                          QString(), QString::number(api->swid), api->token);
+    // While the server answers the login of an entry, the class's window is made (hidden), so that
+    // the acceptance only has to open it. Once the login has gone out.
+    if (isEntryWaiting()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isEntryWaiting())
+                roomWindow(HttpInterFace::instance()->mode);
+        });
+    }
     if (m_pChatRoomSix)
         m_pChatRoomSix->hideReloginLabel();
     if (m_pChatRoomSixTeen)
@@ -589,32 +602,14 @@ void Widget::create_conf_success()
     m_bInClass = true;
     api->bSaveEnterAttendance(api->class_id, mode);
 
-    ClassRoomBase *room = nullptr;
-    if (mode == 1 || mode == 2) {
-        if (!m_pChatRoomSix) {
-            m_pChatRoomSix = new ChatRoomSix(nullptr);
-            m_pChatRoomSix->hide();
-        }
-        m_pChatRoomSix->connectServiceSignals();
-        m_pChatRoomSix->joinChannel();
-        room = m_pChatRoomSix;
-    } else if (mode == 6) {
-        if (!m_pChatRoomSixTeen) {
-            m_pChatRoomSixTeen = new ChatRoomSixTeen(m_iDpi, nullptr);
-            m_pChatRoomSixTeen->hide();
-        }
-        m_pChatRoomSixTeen->connectServiceSignals();
-        m_pChatRoomSixTeen->joinChannel();
-        room = m_pChatRoomSixTeen;
-    } else {
-        if (!m_pChatRoomLarge) {
-            m_pChatRoomLarge = new ChatRoomLarge(m_iDpi, nullptr);
-            m_pChatRoomLarge->hide();
-        }
-        m_pChatRoomLarge->connectServiceSignals();
+    ClassRoomBase *room = roomWindow(mode);
+    room->connectServiceSignals();
+    if (mode == 7)
         m_pChatRoomLarge->initLocalSeat();
-        room = m_pChatRoomLarge;
-    }
+    else if (mode == 6)
+        m_pChatRoomSixTeen->joinChannel();
+    else
+        m_pChatRoomSix->joinChannel();
     room->initBoardState(api->lesson_id);
     room->startClassClock(int(api->getServerTime()), api->start_time);
     connect(room, &ClassRoomBase::sigEndClass, this, &Widget::end_room, Qt::UniqueConnection);
@@ -632,6 +627,32 @@ void Widget::create_conf_success()
         QStringLiteral("%1_%2").arg(installedVersion("version"), installedVersion("classversion")),
         config->audioInfo(), config->cameraInfo(), config->micInfo(), QString(), QString(), QString(),
         QString(), api->class_id);
+}
+
+ClassRoomBase *Widget::roomWindow(int mode)
+{
+    if (mode == 1 || mode == 2) {
+        if (!m_pChatRoomSix) {
+            m_pChatRoomSix = new ChatRoomSix(nullptr);
+            m_pChatRoomSix->hide();
+        }
+        return m_pChatRoomSix;
+    }
+    if (mode == 6) {
+        if (!m_pChatRoomSixTeen) {
+            m_pChatRoomSixTeen = new ChatRoomSixTeen(m_iDpi, nullptr);
+            m_pChatRoomSixTeen->hide();
+        }
+        return m_pChatRoomSixTeen;
+    }
+    if (mode == 7) {
+        if (!m_pChatRoomLarge) {
+            m_pChatRoomLarge = new ChatRoomLarge(m_iDpi, nullptr);
+            m_pChatRoomLarge->hide();
+        }
+        return m_pChatRoomLarge;
+    }
+    return nullptr;
 }
 
 // --- leaving a class -----------------------------------------------------------------------

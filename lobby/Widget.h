@@ -129,6 +129,9 @@ protected:
 private:
     void checkDistVersion();
     void connectToClass();
+    // The classroom window of the class mode, made (hidden) the first time; null for a mode
+    // without one.
+    ClassRoomBase *roomWindow(int mode);
     void showCoursewareDialog(bool deleteOnClose);
     SourceLoadingWidget *newLoadingDialog();
     QRect centredRect(int width, int height) const;

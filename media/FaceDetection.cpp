@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -16,7 +17,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -51,11 +51,20 @@ std::string localPath(const char *name)
     return QFile::encodeName(QString::fromLatin1(name)).toStdString();
 }
 
-// "test.png" as OpenCV reads it (3-channel colour); empty when it cannot be read.
+// "test.png" as 3-channel colour in OpenCV's blue-green-red order; empty when it cannot be read.
+// Qt reads the file: OpenCV's own image readers would bring their many libraries into every start.
 cv::Mat readTestPicture()
 {
+    QImage picture(QString::fromLatin1(FaceDetection::TestPicture));
+    if (picture.isNull())
+        return cv::Mat();
+    picture = picture.convertToFormat(QImage::Format_RGB888);
     try {
-        return cv::imread(localPath(FaceDetection::TestPicture), cv::IMREAD_COLOR);
+        const cv::Mat rgb(picture.height(), picture.width(), CV_8UC3, picture.bits(),
+                          size_t(picture.bytesPerLine()));
+        cv::Mat bgr;
+        cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+        return bgr;
     } catch (const std::exception &e) {
         qWarning() << "face check: reading" << FaceDetection::TestPicture << "failed:" << e.what();
         return cv::Mat();
@@ -64,7 +73,8 @@ cv::Mat readTestPicture()
 
 QString roomMessage(const char *domain, QJsonObject content)
 {
-    content.insert(QStringLiteral("uid"), QString::number(HttpInterFace::instance()->user_id));
+    // The student's RTC id, as every room message names a student.
+    content.insert(QStringLiteral("uid"), QString::number(HttpInterFace::instance()->swid));
     const QJsonObject message{{QStringLiteral("domain"), QString::fromLatin1(domain)},
                               {QStringLiteral("content"), content}};
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));

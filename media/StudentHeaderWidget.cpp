@@ -1,6 +1,7 @@
 #include "media/StudentHeaderWidget.h"
 
 #include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/PlainText.h"
 #include "media/AwardPictures.h"
 #include "media/TileParts.h"
 
@@ -163,7 +164,7 @@ void StudentHeaderWidget::setName(const QString &name)
     const QFontMetrics metrics(m_nameLabel->font());
     if (metrics.horizontalAdvance(name) > 75 * m_scale) {
         m_nameLabel->setText(metrics.elidedText(name, Qt::ElideRight, m_nameLabel->width()));
-        m_nameLabel->setToolTip(name);
+        m_nameLabel->setToolTip(PlainText::toolTip(name));
     } else {
         m_nameLabel->setText(name);
         // A reused seat must not show the previous student's name.

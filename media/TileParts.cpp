@@ -1,5 +1,7 @@
 #include "media/TileParts.h"
 
+#include "lobby/dialogs/PlainText.h"
+
 #include <QLabel>
 
 QFont TileParts::font(int pixelSize)
@@ -11,7 +13,7 @@ QFont TileParts::font(int pixelSize)
 
 QLabel *TileParts::label(QWidget *parent, const QString &styleSheet, const QRect &geometry)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = PlainText::label(parent);
     label->setStyleSheet(styleSheet);
     if (!geometry.isNull())
         label->setGeometry(geometry);

@@ -251,9 +251,9 @@ void VideoWidgetLarge::playBurst(int kind)
 {
     m_awardKind = kind;
     m_burstLabel->show();
-    // A new burst starts over with its own kind.
-    m_burstTimeLine->stop();
-    m_burstTimeLine->start();
+    // A burst that runs goes on to its end with the new kind's pictures; it does not start over.
+    if (m_burstTimeLine->state() != QTimeLine::Running)
+        m_burstTimeLine->start();
 }
 
 void VideoWidgetLarge::slotPic(int iIndex)

@@ -58,7 +58,8 @@ public:
     void setBurstStyle(int style);
     int burstStyle() const { return m_burstStyle; }
     int awardKind() const { return m_awardKind; }
-    // Burst of the award kind over BurstMs; sigAniFinished at its end.
+    // Burst of the award kind over BurstMs; sigAniFinished at its end. A call while a burst runs
+    // only changes the kind: the burst still ends BurstMs after it began.
     void playBurst(int kind);
     // The stored kind's reward flying into the star counter; sigAniReduceFinished at its end.
     // A call while one flies starts it again from the middle.

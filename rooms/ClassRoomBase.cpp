@@ -542,7 +542,6 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_iStepNum = 0;
     m_iStepCount = 0;
     m_iLotteryType = 0;
-    m_bLotteryClosing = false;
     m_strRightAnswer.clear();
     m_listAnswers.clear();
     m_bAnswerSheetClosed = false;
@@ -630,7 +629,8 @@ void ClassRoomBase::select_pen_color(int index)
         m_pBoardArea->setPen(colour, index);
     m_strPenColor = colour;
     if (m_pPenBtn) {
-        m_pPenBtn->setIcon(QIcon(penIcon(index)));
+        if (m_bPenIconFollowsColour)
+            m_pPenBtn->setIcon(QIcon(penIcon(index)));
         m_pPenBtn->setChecked(false);
     }
     closePenColorPopup();
@@ -903,7 +903,8 @@ void ClassRoomBase::closeCountdown()
 
 void ClassRoomBase::tiny_timer_out()
 {
-    closeCountdown();
+    if (!m_bCountdownStaysAtZero)
+        closeCountdown();
     countdown_finished();
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("ChatRoomOne_CountdownLabel"));
@@ -1243,12 +1244,16 @@ void ClassRoomBase::onAudio(const RoomMessage &message)
 {
     const bool open = message.isOpen();
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    if (message.textValue(QStringLiteral("mode")) == QLatin1String("all")) {
+    const QString mode = message.textValue(QStringLiteral("mode"));
+    if (mode == QLatin1String("all")) {
         setClassAudio(open);
         for (const RoomUser &user : qAsConst(HttpInterFace::instance()->enterRoomUsers))
             rtc->muteRemoteAudio(RoomIds::toUid(user.id), !open);
         return;
     }
+    // Any other mode switches nobody's microphone.
+    if (mode != QLatin1String("single"))
+        return;
     const qint64 uid = message.idValue(QStringLiteral("uid"));
     if (RoomIds::isOwn(uid)) {
         setOwnMicrophone(open);
@@ -1406,6 +1411,7 @@ void ClassRoomBase::close_option_widget(bool bRight, QString strRightAnswer, QSt
 {
     qDebug().noquote() << "close_option_widget:" << bRight << RoomMessage::logged(strRightAnswer)
                        << RoomMessage::logged(strData);
+    answerCardResult(bRight);
     closeOptionWidget();
     // One result pop-up at a time.
     if (m_pAnswerHintPage)
@@ -1515,7 +1521,7 @@ void ClassRoomBase::timerOpen(const RoomMessage &message)
     if (!message.hasContent)
         return;
     const int seconds = message.intValue(QStringLiteral("timer_data"));
-    auto *card = new TinyTimerWidget(this);
+    auto *card = new TinyTimerWidget(countdownHost());
     card->move(countdownPosition());
     card->show();
     card->raise();
@@ -1530,15 +1536,18 @@ QPoint ClassRoomBase::countdownPosition() const
     return QPoint(bar.x() + bar.width() + 15, bar.y() - 10);
 }
 
+QWidget *ClassRoomBase::countdownHost() const
+{
+    return const_cast<ClassRoomBase *>(this);
+}
+
 void ClassRoomBase::lotteryOpen(const RoomMessage &message)
 {
     WebViewWidget *page = m_pLotteryPage;
     if (!page)
         return;
-    if (!page->isHidden()) {
-        m_bLotteryClosing = false;
+    if (!page->isHidden())
         page->hide();
-    }
     layOver(page, currentBoard());
     if (message.hasContent)
         m_iLotteryType = message.lotteryType();
@@ -1557,20 +1566,17 @@ void ClassRoomBase::lotteryClose(const RoomMessage &)
     WebViewWidget *page = m_pLotteryPage;
     if (!page || page->isHidden())
         return;
-    // The blank page's load is no lottery to show.
-    m_bLotteryClosing = true;
+    // The blank page's load is no lottery to show (lottery_url_load_finish looks at the page).
     page->loadUrl(QStringLiteral("about:blank"));
     page->hide();
 }
 
 void ClassRoomBase::lottery_url_load_finish(bool)
 {
-    if (m_bLotteryClosing) {
-        m_bLotteryClosing = false;
-        return;
-    }
     WebViewWidget *page = m_pLotteryPage;
-    // An emptied view (a close, the end of a class), or a page on no board, shows nothing.
+    // An emptied view (a close, the end of a class), or a page on no board, shows nothing. What the
+    // view holds decides, not which load this is: a lottery opened again right after a close may
+    // finish loading before or after the blank page.
     if (!page || !showsWebAppPage(page) || !page->parentWidget())
         return;
     const QString data = compactJson(lotteryInfo());
@@ -1644,8 +1650,10 @@ void ClassRoomBase::rankingOpen(const RoomMessage &message)
     mask->show();
     mask->raise();
     auto *list = new GeneralListWidget(m_iRankingTheme, rows, mask);
-    list->setGeometry((area.width() - StatisticPanel::Width) / 2,
-                      (area.height() - StatisticPanel::Height) / 2, StatisticPanel::Width,
+    // Centred on the whiteboard page when it holds the list, else in the dim layer.
+    const QSize frame = m_pBoardArea && host == m_pBoardArea->board() ? host->size() : area.size();
+    list->setGeometry((frame.width() - StatisticPanel::Width) / 2,
+                      (frame.height() - StatisticPanel::Height) / 2, StatisticPanel::Width,
                       StatisticPanel::Height);
     list->show();
     connect(list, &GeneralListWidget::sigReturn, this, &ClassRoomBase::closeRankingList);
@@ -1657,7 +1665,7 @@ QWidget *ClassRoomBase::tableHost(QRect *area) const
 {
     BoardView *board = currentBoard();
     if (board)
-        *area = QRect(QPoint(0, 0), board->size());
+        *area = QRect(QPoint(0, 0), boardAreaSize());
     return board;
 }
 
@@ -1732,7 +1740,6 @@ void ClassRoomBase::hidePagesForCourseware()
 {
     if (m_pGamePage)
         m_pGamePage->hide();
-    m_bLotteryClosing = false;
     if (m_pLotteryPage)
         m_pLotteryPage->hide();
     if (m_pAnswerPage)
@@ -1781,6 +1788,8 @@ void ClassRoomBase::showAnswerStatistics()
     page->loadUrl(RoomPageData::pageUrl(RoomPageData::AnswerStatisticsPage));
     page->show();
 }
+
+void ClassRoomBase::answerCardResult(bool) {}
 
 void ClassRoomBase::feedAnswerPage()
 {
@@ -1908,13 +1917,17 @@ void ClassRoomBase::applyFetchedRoomInfo(const QString &key, const QString &text
     } else if (info->page == RoomInfo::Page::Courseware) {
         switchBoardPage(true);
         if (m_pBoardArea)
-            m_pBoardArea->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
+            m_pBoardArea->overlayBoard()->setBoardMode(words->coursewareWord);
         if (info->hasContent) {
+            m_iPageNum = info->pageNum;
+            m_iPageCount = info->pageCount;
             if (loadCourseware(info->docId)) {
                 m_strDocId = info->docId;
-                m_iPageNum = info->pageNum;
-                m_iPageCount = info->pageCount;
                 coursewareOpened();
+            } else {
+                // No player will report itself loaded: the board turns to the page now, so that
+                // the teacher's strokes there still show.
+                turnCoursewareBoard();
             }
         }
     }
@@ -1935,18 +1948,26 @@ void ClassRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
 
 void ClassRoomBase::applyRoomRest(const QString &, bool rest, ShareKeyRouter::Delivery)
 {
-    applyRest(rest);
+    applyRest(rest, true, nullptr, QRect(QPoint(0, 0), boardAreaSize()));
 }
 
 void ClassRoomBase::applyRoomInfoExtras(const RoomInfo &) {}
 
 void ClassRoomBase::coursewareOpened() {}
 
+void ClassRoomBase::turnCoursewareBoard()
+{
+    if (!m_pBoardArea)
+        return;
+    m_pBoardArea->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
+    m_pBoardArea->overlayBoard()->switchPage(m_iPageNum);
+}
+
 void ClassRoomBase::showRoomBoard(const QString &boardKey)
 {
     if (m_pBoardArea) {
         m_pBoardArea->showBoardPage();
-        m_pBoardArea->board()->setBoardMode(QStringLiteral("board"));
+        m_pBoardArea->board()->setBoardMode(boardKey);
     }
     SocketHandler::instance()->getShareContent(boardKey, QStringLiteral("n"));
 }

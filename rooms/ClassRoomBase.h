@@ -94,6 +94,8 @@ public:
     int classId() const { return m_iClassId; }
     OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     int lessonId() const { return m_iLessonId; }
+    // The theme the star ranking opens with.
+    int rankingTheme() const { return m_iRankingTheme; }
     const ContentArea &contentArea() const { return m_area; }
 
 signals:
@@ -110,7 +112,8 @@ public slots:
     void other_login();
     void re_login();
     void timer_out();
-    // The teacher's countdown reached zero: its card goes, a notice shows for two seconds.
+    // The teacher's countdown reached zero: a notice shows for two seconds (and its card goes,
+    // unless the room keeps it).
     void tiny_timer_out();
     void countdown_finished();
     // The centred hint's two seconds are over.
@@ -195,7 +198,7 @@ protected:
     // "video": the camera.
     RoomDispatch::Domain videoRow();
     // "audio": the microphones; for the whole class every member of the roster is heard or not.
-    // Any mode but "all" means one student.
+    // "single" means one student; any other mode does nothing.
     RoomDispatch::Domain audioRow();
     // "award" "six": the animation of "award_index" for the whole class or one student.
     RoomDispatch::Domain awardRow();
@@ -211,8 +214,9 @@ protected:
     // The race winner: the last member of the class with that id; the student's own name for the
     // own id; the empty text for nobody.
     virtual QString responderWinnerName(qint64 uid) const;
-    // Where the countdown's card goes: beside the notice bar.
+    // Where the countdown's card goes: beside the notice bar, on the window (by default).
     virtual QPoint countdownPosition() const;
+    virtual QWidget *countdownHost() const;
     // The lines of the star ranking; the shells have no seats.
     virtual QList<RankingRow> rankingRows() const;
     // What the lottery page gets once loaded: the class's roster and the lottery's kind.
@@ -252,7 +256,8 @@ protected:
     void clickerSubmit(const RoomMessage &message);
     void clickerEnd();
     void clickerClose();
-    // Where the ranking lies: the board shown, over its whole size (null without a board).
+    // Where the ranking lies and its dim layer's place: the board shown, over the board area (null
+    // without a board). The list is centred on the whiteboard when that holds it, else in the layer.
     virtual QWidget *tableHost(QRect *area) const;
 
     // The answer round.
@@ -295,7 +300,9 @@ protected:
     // The result pop-up and its dim layer go together.
     void closeAnswerResult();
     // The answer statistics page over the page shown, loaded anew and shown.
-    void showAnswerStatistics();
+    virtual void showAnswerStatistics();
+    // The own answer on the answer card was right or wrong; nothing by default.
+    virtual void answerCardResult(bool right);
     // Another student answered: the statistics page, when it shows, gets the whole list.
     void feedAnswerPage();
     // Hides a page and empties it, when it holds one.
@@ -448,9 +455,14 @@ protected:
     // The room info named a courseware document, which is loading now; the small room turns its
     // board to the document's page at once, the others wait for the page's report.
     virtual void coursewareOpened();
-    // The whiteboard page: the board shown in board mode, its strokes asked for under boardKey.
+    // The board over the courseware on the page m_iPageNum, its strokes asked for when it holds
+    // none yet.
+    virtual void turnCoursewareBoard();
+    // The whiteboard page: the board shown in the mode of its key, its strokes asked for under
+    // boardKey (the room info's own board key).
     void showRoomBoard(const QString &boardKey);
-    // The break a room info of that key brings (fetched or live); the base applies it as applyRest.
+    // The break a room info of that key brings (fetched or live); the base applies it as applyRest,
+    // the pop-up of the board area's size.
     virtual void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery);
     // The break: the pen goes whatever rest is; the teacher's video gives way to the tile's
     // picture during it (and comes back at its end when teacherVideoBack); one pop-up while it
@@ -530,6 +542,11 @@ protected:
 
     // Whether the room listens to the engine's volume reports (the sixteen-seat and large rooms).
     bool m_bListenAudioVolume = false;
+    // Whether the countdown's card stays at zero until the teacher's next "timer" (the sixteen-seat
+    // room); else it goes when it reaches zero.
+    bool m_bCountdownStaysAtZero = false;
+    // Whether the pen button shows the colour chosen (the small room); else it keeps its one icon.
+    bool m_bPenIconFollowsColour = true;
 
     VideoWidget *m_pTeacherVideo = nullptr;
     VideoWidget *m_pOwnVideo = nullptr;
@@ -554,7 +571,6 @@ protected:
     int m_iStepNum = 0;
     int m_iStepCount = 0;
     int m_iLotteryType = 0;
-    bool m_bLotteryClosing = false;
     QString m_strRightAnswer;
     QList<AnswerRecord> m_listAnswers;
     int m_iRankingTheme = 0;

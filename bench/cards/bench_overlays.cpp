@@ -6,7 +6,9 @@
 //    the run against the bare page (they should match). A third line runs the same page with the
 //    flight left looping and the answer clock left running behind the hidden pop-ups, for scale.
 // 2. The buzzer's flight at 1920 x 1080: CPU per frame of the overlay against a bare widget whose
-//    QPainter moves the same picture over the same veil along the same path.
+//    QPainter moves the same picture over the same veil along the same path. Each side is timed
+//    only once its window is exposed and has painted, and each frame must reach the screen: a side
+//    that painted fewer frames than it was asked to fails the run.
 //
 // Usage: bench_overlays [--seconds N] [--frames N]  (defaults: 2 s per idle run, 300 frames)
 
@@ -16,14 +18,17 @@
 #include "activities/PopupBackdrop.h"
 #include "activities/ResponderWidget.h"
 #include "activities/TinyTimerWidget.h"
+#include "bench/BenchMode.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -48,20 +53,40 @@ double threadCpuSeconds()
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-// Counts every timer event delivered on the main thread.
-class TimerCounter : public QObject
+// Counts the events of one type that pass the objects it filters.
+class EventCounter : public QObject
 {
 public:
-    long timerEvents = 0;
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    long count = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Timer)
-            ++timerEvents;
+        if (event->type() == m_type)
+            ++count;
         return false;
     }
+
+private:
+    QEvent::Type m_type;
 };
+
+// Shows the widget and returns once its window is exposed and it has painted (false after 10 s).
+bool showAndWaitForPaint(QWidget *widget, EventCounter *counter)
+{
+    widget->installEventFilter(counter);
+    widget->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QWindow *window = widget->windowHandle();
+        if (window && window->isExposed() && counter->count > 0)
+            return true;
+    }
+    return false;
+}
 
 struct Idle
 {
@@ -70,13 +95,13 @@ struct Idle
     double cpu = 0;
 };
 
-Idle measureIdle(int seconds, TimerCounter &counter)
+Idle measureIdle(int seconds, EventCounter &counter)
 {
     long wakeUps = 0;
     auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
                                        [&wakeUps] { ++wakeUps; });
     QCoreApplication::processEvents();
-    const long timersBefore = counter.timerEvents;
+    const long timersBefore = counter.count;
     wakeUps = 0;
     const double cpuBefore = processCpuSeconds();
     QEventLoop loop;
@@ -84,7 +109,7 @@ Idle measureIdle(int seconds, TimerCounter &counter)
     loop.exec();
     Idle idle;
     idle.cpu = processCpuSeconds() - cpuBefore;
-    idle.timerEvents = counter.timerEvents - timersBefore;
+    idle.timerEvents = counter.count - timersBefore;
     idle.wakeUps = wakeUps;
     QObject::disconnect(connection);
     return idle;
@@ -180,14 +205,19 @@ QPoint pathAt(const ResponderWidget &overlay, int t)
     return QPoint();
 }
 
-double perFrame(int frames, const std::function<void(int)> &step)
+// CPU per frame of the steps after 20 warm-up ones, and in *painted how many of the timed steps
+// painted the widget.
+double perFrame(int frames, const EventCounter &counter, long *painted, const std::function<void(int)> &step)
 {
     for (int i = 0; i < 20; ++i)
         step(i);
+    const long paintsBefore = counter.count;
     const double start = threadCpuSeconds();
-    for (int i = 0; i < frames; ++i)
+    for (int i = 20; i < 20 + frames; ++i)
         step(i);
-    return (threadCpuSeconds() - start) / frames;
+    const double perFrame = (threadCpuSeconds() - start) / frames;
+    *painted = counter.count - paintsBefore;
+    return perFrame;
 }
 
 } // namespace
@@ -208,7 +238,8 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--frames"))
             frames = qMax(10, args[i + 1].toInt());
     }
-    TimerCounter counter;
+    // Every timer event delivered on the main thread.
+    EventCounter counter(QEvent::Timer);
     app.installEventFilter(&counter);
 
     auto report = [](const char *name, const Idle &idle, const Idle &bare) {
@@ -242,11 +273,16 @@ int main(int argc, char **argv)
     std::printf("Buzzer flight at 1920 x 1080, %d frames 16 ms apart:\n", frames);
     ResponderWidget overlay(1920, 1080);
     overlay.setFixedSize(1920, 1080);
-    overlay.show();
+    EventCounter overlayPaints(QEvent::Paint);
+    if (!showAndWaitForPaint(&overlay, &overlayPaints)) {
+        std::fprintf(stderr, "bench_overlays: the overlay's window was never exposed\n");
+        return 1;
+    }
     overlay.setActionVisible(true);
     overlay.setAnimationRunning(true);
     overlay.flight()->pause();
-    const double flight = perFrame(frames, [&overlay](int i) {
+    long overlayFrames = 0;
+    const double flight = perFrame(frames, overlayPaints, &overlayFrames, [&overlay](int i) {
         overlay.flight()->setCurrentTime(i * 16);
         QCoreApplication::processEvents();
     });
@@ -254,15 +290,27 @@ int main(int argc, char **argv)
 
     BarePainter painter;
     painter.setFixedSize(1920, 1080);
-    painter.show();
-    const double barePainter = perFrame(frames, [&painter, &overlay](int i) {
+    EventCounter barePaints(QEvent::Paint);
+    if (!showAndWaitForPaint(&painter, &barePaints)) {
+        std::fprintf(stderr, "bench_overlays: the bare painter's window was never exposed\n");
+        return 1;
+    }
+    long bareFrames = 0;
+    const double barePainter = perFrame(frames, barePaints, &bareFrames, [&painter, &overlay](int i) {
         const QRect old(painter.at, QSize(99, 99));
         painter.at = pathAt(overlay, i * 16);
         painter.update(old.united(QRect(painter.at, QSize(99, 99))));
         QCoreApplication::processEvents();
     });
-    std::printf("%-34s %8.1f us CPU per frame\n", "overlay", flight * 1e6);
-    std::printf("%-34s %8.1f us CPU per frame\n", "bare QPainter", barePainter * 1e6);
+    std::printf("%-34s %8.1f us CPU per frame, %ld of %d frames painted\n", "overlay", flight * 1e6,
+                overlayFrames, frames);
+    std::printf("%-34s %8.1f us CPU per frame, %ld of %d frames painted\n", "bare QPainter",
+                barePainter * 1e6, bareFrames, frames);
     std::printf("%-34s %8.2f\n", "ratio overlay / bare", barePainter > 0 ? flight / barePainter : 0.0);
+    if (overlayFrames < frames || bareFrames < frames) {
+        std::fprintf(stderr, "bench_overlays: a side painted fewer frames than it was asked to; the ratio "
+                             "compares unlike work\n");
+        return BenchFiguresDoNotHold;
+    }
     return 0;
 }

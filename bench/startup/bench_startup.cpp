@@ -1,18 +1,34 @@
-// Start-up time of the client: from starting the process to the lobby page having loaded (the
-// page's own "ready" event reaching the client's log), against a bare web view process loading the
-// same page. Prints the medians and their ratio.
+// Start-up of the client against a bare web view process loading the same page:
+//
+// 1. Time from starting the process to the lobby page's load having finished. The client logs the
+//    steps of its start once the page has loaded ("start-up phases"); the bare side, a web view in
+//    a QApplication of its own, prints its steps likewise. Both count from the moment the process was
+//    started (each reports when its main was entered, on the same clock), so neither side's figure
+//    holds the benchmark's polling. Prints each side's median and range, the ratio and both sides'
+//    phases.
+// 2. Resident memory of each process and its browser processes, a second after the page loaded.
+//
+// Runs are made in pairs, alternating which side starts first. Short mode (CI): 3 pairs after a
+// warm-up pair; --long: 9.
 
+#include "bench/BenchMode.h"
+#include "bench/ProcessMemory.h"
+#include "bench/WaitFor.h"
 #include "tools/localservice/LocalService.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QThread>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -21,34 +37,51 @@
 
 namespace {
 
-const int Runs = 3;
-const int RunTimeoutMs = 30000;
+const int RunTimeoutMs = 60000;
+// Memory is read this long after the page loaded, on both sides.
+const int SettleMs = 1000;
+const double TimeTarget = 1.1;
+const double MemoryTarget = 1.1;
 
-// The bare side: a web view loading the page, reporting once the load has finished.
+// The bare side: a web view in an application of its own, as large as the client's lobby, loading
+// the page. Prints its steps once
+// the load has finished, in the client's form, then stays until it is stopped.
 int runBare(int argc, char *argv[], const QString &url)
 {
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 mainEpoch = QDateTime::currentMSecsSinceEpoch();
+    QVector<QPair<const char *, qint64>> marks;
     QApplication app(argc, argv);
+    marks.append({"application", clock.elapsed()});
     QWebEngineView view;
-    QObject::connect(&view, &QWebEngineView::loadFinished, [](bool ok) {
-        std::printf(ok ? "loaded\n" : "failed\n");
+    // The size of the client's lobby: the desktop's available area.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    view.resize(screen ? screen->availableGeometry().size() : QSize(1366, 738));
+    bool reported = false;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) {
+        if (reported)
+            return;
+        reported = true;
+        marks.append({"page loaded", clock.elapsed()});
+        QString line = QStringLiteral("start-up phases (ms):");
+        qint64 previous = 0;
+        for (int i = 0; i < marks.size(); ++i) {
+            line += QStringLiteral("%1 %2 %3")
+                        .arg(i == 0 ? QString() : QStringLiteral(","), QLatin1String(marks.at(i).first))
+                        .arg(marks.at(i).second - previous);
+            previous = marks.at(i).second;
+        }
+        line += QStringLiteral("; total %1; main entered at %2").arg(previous).arg(mainEpoch);
+        std::printf("%s\n%s\n", qPrintable(line), ok ? "loaded" : "failed");
         std::fflush(stdout);
-        QCoreApplication::exit(ok ? 0 : 1);
     });
-    view.resize(1366, 738);
-    view.show();
+    // As the client does: the page is asked for before the window is shown.
     view.load(QUrl(url));
+    marks.append({"web view", clock.elapsed()});
+    view.show();
+    marks.append({"window shown", clock.elapsed()});
     return app.exec();
-}
-
-void waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!done())
-            QThread::msleep(5);
-    }
 }
 
 void stop(QProcess &process)
@@ -62,9 +95,38 @@ void stop(QProcess &process)
     }
 }
 
-// Milliseconds from start to the page's ready line in the client's log, or -1.
-qint64 clientRun(const QProcessEnvironment &env, const QString &workDir)
+struct Run
 {
+    qint64 loadedMs = -1;    // process start to the page's load finished
+    qint64 beforeMainMs = 0; // process start to main's entry
+    QVector<QPair<QString, qint64>> phases;
+    qint64 firstEventMs = -1; // client only: the page's first event in the client's log
+    ProcessMemory::Sample memory;
+};
+
+// Reads "start-up phases (ms): a 1, b 2; total N; main entered at E" into the run.
+bool readPhases(const QString &text, qint64 startEpoch, Run *run)
+{
+    static const QRegularExpression line(
+        QStringLiteral("start-up phases \\(ms\\):(.*); total (\\d+); main entered at (\\d+)"));
+    const QRegularExpressionMatch match = line.match(text);
+    if (!match.hasMatch())
+        return false;
+    run->phases.clear();
+    static const QRegularExpression phase(QStringLiteral("^\\s*(.*\\S)\\s+(-?\\d+)$"));
+    for (const QString &item : match.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = phase.match(item);
+        if (m.hasMatch())
+            run->phases.append({m.captured(1), m.captured(2).toLongLong()});
+    }
+    run->beforeMainMs = match.captured(3).toLongLong() - startEpoch;
+    run->loadedMs = run->beforeMainMs + match.captured(2).toLongLong();
+    return true;
+}
+
+Run clientRun(const QProcessEnvironment &env, const QString &workDir, const QString &exe)
+{
+    Run run;
     const QString log = QDir(workDir).filePath("applog.txt");
     QFile::remove(log);
     QProcess client;
@@ -73,53 +135,118 @@ qint64 clientRun(const QProcessEnvironment &env, const QString &workDir)
     client.setStandardOutputFile(QProcess::nullDevice());
     client.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
+    const qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
     timer.start();
-    client.start(QStringLiteral(QUILLORY_EXE), QStringList());
-    qint64 elapsed = -1;
+    client.start(exe, QStringList());
+    bool loaded = false;
+    QElapsedTimer sinceLoaded;
     waitFor(
         [&] {
             if (client.state() == QProcess::NotRunning)
                 return true;
             QFile file(log);
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("lobby page ready")) {
-                elapsed = timer.elapsed();
-                return true;
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QString text = QString::fromUtf8(file.readAll());
+            if (run.firstEventMs < 0 && text.contains(QLatin1String("lobby page ready")))
+                run.firstEventMs = timer.elapsed();
+            if (!loaded && readPhases(text, startEpoch, &run)) {
+                loaded = true;
+                sinceLoaded.start();
             }
-            return false;
+            return loaded && sinceLoaded.elapsed() >= SettleMs;
         },
         RunTimeoutMs);
+    if (loaded && client.state() != QProcess::NotRunning) {
+        run.memory = ProcessMemory::ofTree(client.processId());
+    } else {
+        run.loadedMs = -1;
+    }
     stop(client);
-    return elapsed;
+    return run;
 }
 
-qint64 bareRun(const QProcessEnvironment &env, const QString &url)
+Run bareRun(const QProcessEnvironment &env, const QString &url)
 {
+    Run run;
     QProcess bare;
     bare.setProcessEnvironment(env);
     bare.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
     bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare"), url});
-    qint64 elapsed = -1;
     QByteArray out;
+    bool loaded = false;
     waitFor(
         [&] {
             out += bare.readAllStandardOutput();
-            if (out.contains("loaded")) {
-                elapsed = timer.elapsed();
-                return true;
-            }
-            return bare.state() == QProcess::NotRunning || out.contains("failed");
+            loaded = out.contains("\nloaded");
+            return loaded || bare.state() == QProcess::NotRunning || out.contains("\nfailed");
         },
         RunTimeoutMs);
+    if (loaded && readPhases(QString::fromUtf8(out), startEpoch, &run)) {
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&] { return settle.elapsed() >= SettleMs; }, SettleMs);
+        run.memory = ProcessMemory::ofTree(bare.processId());
+    }
     stop(bare);
-    return elapsed;
+    return run;
 }
 
 qint64 median(QVector<qint64> values)
 {
+    if (values.isEmpty())
+        return 0;
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+double medianOf(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+QString range(const QVector<qint64> &values)
+{
+    if (values.isEmpty())
+        return QString();
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1-%2").arg(*lo).arg(*hi);
+}
+
+QString rangeOf(const QVector<double> &values)
+{
+    if (values.isEmpty())
+        return QString();
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1-%2").arg(*lo, 0, 'f', 2).arg(*hi, 0, 'f', 2);
+}
+
+// "before main 40, application 21, ..." from the medians of each phase over the runs.
+QString phaseMedians(const QVector<Run> &runs)
+{
+    QStringList order{QStringLiteral("before main")};
+    QMap<QString, QVector<qint64>> values;
+    for (const Run &run : runs) {
+        values[QStringLiteral("before main")].append(run.beforeMainMs);
+        for (const auto &phase : run.phases) {
+            if (!order.contains(phase.first))
+                order.append(phase.first);
+            values[phase.first].append(phase.second);
+        }
+    }
+    QStringList parts;
+    for (const QString &name : qAsConst(order))
+        parts.append(QStringLiteral("%1 %2").arg(name).arg(median(values.value(name))));
+    return parts.join(QStringLiteral(", "));
+}
+
+void print(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
 }
 
 } // namespace
@@ -130,6 +257,7 @@ int main(int argc, char *argv[])
         return runBare(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
+    const int pairs = benchLongMode(argc, argv) ? 9 : 3;
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
@@ -158,13 +286,20 @@ int main(int argc, char *argv[])
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
                                        QFile::WriteUser | QFile::ExeUser);
     env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("QUILLORY_API_BASE", QStringLiteral("http://127.0.0.1:%1").arg(service.httpPort()));
+    // The client finds the API where "setting.ini" in its working folder says.
+    const QString apiBase = QStringLiteral("http://127.0.0.1:%1").arg(service.httpPort());
+    QFile setting(QDir(workDir).filePath("setting.ini"));
+    if (!setting.open(QIODevice::WriteOnly))
+        return 1;
+    setting.write(QStringLiteral("[CLIENT]\napiBase=%1\n").arg(apiBase).toUtf8());
+    setting.close();
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!env.contains("QTWEBENGINE_CHROMIUM_FLAGS"))
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 
+    const QString exe = QStringLiteral(QUILLORY_EXE);
     // The first start unpacks the web application; both sides then load the same files.
-    if (clientRun(env, workDir) < 0) {
+    if (clientRun(env, workDir, exe).loadedMs < 0) {
         std::fprintf(stderr, "bench_startup: the client never reported its page\n");
         return 1;
     }
@@ -173,26 +308,84 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_startup: no unpacked page at %s\n", qPrintable(page));
         return 1;
     }
-    const QString url = QUrl::fromLocalFile(page).toString();
+    // The page address as the client builds it, told where the API is.
+    QUrl pageUrl = QUrl::fromLocalFile(page);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("api"), apiBase);
+    pageUrl.setQuery(query);
+    const QString url = pageUrl.toString(QUrl::FullyEncoded);
     bareRun(env, url);
 
-    QVector<qint64> client;
-    QVector<qint64> bare;
-    for (int i = 0; i < Runs; ++i) {
-        const qint64 c = clientRun(env, workDir);
-        const qint64 b = bareRun(env, url);
-        if (c < 0 || b < 0) {
+    QVector<Run> clients;
+    QVector<Run> bares;
+    for (int i = 0; i < pairs; ++i) {
+        Run c;
+        Run b;
+        if (i % 2 == 0) {
+            c = clientRun(env, workDir, exe);
+            b = bareRun(env, url);
+        } else {
+            b = bareRun(env, url);
+            c = clientRun(env, workDir, exe);
+        }
+        if (c.loadedMs < 0 || b.loadedMs < 0) {
             std::fprintf(stderr, "bench_startup: run %d did not finish (client %lld, bare %lld)\n", i,
-                         static_cast<long long>(c), static_cast<long long>(b));
+                         static_cast<long long>(c.loadedMs), static_cast<long long>(b.loadedMs));
             return 1;
         }
-        client.append(c);
-        bare.append(b);
+        clients.append(c);
+        bares.append(b);
     }
-    const qint64 c = median(client);
-    const qint64 b = median(bare);
-    QTextStream(stdout) << "startup to lobby page loaded, median of " << Runs << ": client " << c
-                        << " ms, bare web view " << b << " ms, ratio "
-                        << QString::number(double(c) / double(qMax<qint64>(b, 1)), 'f', 2) << Qt::endl;
+
+    QVector<qint64> clientMs, bareMs, firstEventMs, clientRss, bareRss, clientPss, barePss;
+    QVector<double> timeRatios, rssRatios;
+    for (int i = 0; i < pairs; ++i) {
+        clientMs.append(clients[i].loadedMs);
+        bareMs.append(bares[i].loadedMs);
+        firstEventMs.append(clients[i].firstEventMs);
+        clientRss.append(clients[i].memory.rssKb / 1024);
+        bareRss.append(bares[i].memory.rssKb / 1024);
+        clientPss.append(clients[i].memory.pssKb / 1024);
+        barePss.append(bares[i].memory.pssKb / 1024);
+        timeRatios.append(double(clients[i].loadedMs) / double(qMax<qint64>(1, bares[i].loadedMs)));
+        rssRatios.append(double(clients[i].memory.rssKb) / double(qMax<qint64>(1, bares[i].memory.rssKb)));
+    }
+    const double timeRatio = double(median(clientMs)) / double(qMax<qint64>(1, median(bareMs)));
+    const double rssRatio = double(median(clientRss)) / double(qMax<qint64>(1, median(bareRss)));
+    const double pssRatio = double(median(clientPss)) / double(qMax<qint64>(1, median(barePss)));
+
+    print(QStringLiteral("Start to the lobby page loaded, %1 pairs of runs (median, range):").arg(pairs));
+    print(QStringLiteral("  client          %1 ms (%2)").arg(median(clientMs)).arg(range(clientMs)));
+    print(QStringLiteral("  bare web view   %1 ms (%2)").arg(median(bareMs)).arg(range(bareMs)));
+    print(QStringLiteral("  ratio           %1 (of the medians; per pair median %2, range %3)   target <= %4")
+              .arg(timeRatio, 0, 'f', 2)
+              .arg(medianOf(timeRatios), 0, 'f', 2)
+              .arg(rangeOf(timeRatios))
+              .arg(TimeTarget, 0, 'f', 2));
+    print(QStringLiteral("  client phases (median ms): %1").arg(phaseMedians(clients)));
+    print(QStringLiteral("  bare phases (median ms):   %1").arg(phaseMedians(bares)));
+    print(QStringLiteral("  the page's first event in the client's log: %1 ms (%2)")
+              .arg(median(firstEventMs))
+              .arg(range(firstEventMs)));
+    print(QStringLiteral("Resident memory %1 s after the page loaded, process and its browser processes "
+                         "(%2 and %3 processes):")
+              .arg(SettleMs / 1000.0, 0, 'f', 1)
+              .arg(clients.last().memory.processes)
+              .arg(bares.last().memory.processes));
+    print(QStringLiteral("  client          RSS %1 MB (%2), PSS %3 MB (%4)")
+              .arg(median(clientRss))
+              .arg(range(clientRss))
+              .arg(median(clientPss))
+              .arg(range(clientPss)));
+    print(QStringLiteral("  bare web view   RSS %1 MB (%2), PSS %3 MB (%4)")
+              .arg(median(bareRss))
+              .arg(range(bareRss))
+              .arg(median(barePss))
+              .arg(range(barePss)));
+    print(QStringLiteral("  ratio           RSS %1 (per pair %2)   target <= %3; PSS %4")
+              .arg(rssRatio, 0, 'f', 2)
+              .arg(rangeOf(rssRatios))
+              .arg(MemoryTarget, 0, 'f', 2)
+              .arg(pssRatio, 0, 'f', 2));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "lobby/dialogs/CustomTitle.h"
 
 #include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ CustomTitle::CustomTitle(QWidget *parent) : QWidget(parent)
     m_pLogoLabel->setFixedSize(24, 24);
     m_pLogoLabel->setPixmap(QPixmap(QStringLiteral(":/Image/chatroom/tavrinlogo.png")));
 
-    m_pTitleLabel = new QLabel(tr("dizirediz"), this);
+    m_pTitleLabel = PlainText::label(this, tr("dizirediz"));
     m_pTitleLabel->setObjectName(QStringLiteral("CustomTitle_Title"));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(14);

@@ -1,6 +1,7 @@
 #include "lobby/dialogs/MessageWidget.h"
 
 #include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/PlainText.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -50,14 +51,14 @@ MessageWidget::MessageWidget(int type, QWidget *parent) : QWidget(parent), m_iTy
     const QString labelStyle = QStringLiteral("QLabel {color:#333333;background: transparent;}");
 
     // The title is the system's own word; callers set a translated one where they need it.
-    m_pTitleLabel = new QLabel(QStringLiteral("Prompt"), this);
+    m_pTitleLabel = PlainText::label(this, QStringLiteral("Prompt"));
     m_pTitleLabel->setObjectName(QStringLiteral("MessageWidget_Title"));
     m_pTitleLabel->setGeometry(0, 24, 358, 25);
     m_pTitleLabel->setFont(boxFont(16, true));
     m_pTitleLabel->setAlignment(Qt::AlignHCenter);
     m_pTitleLabel->setStyleSheet(labelStyle);
 
-    m_pContentLabel = new QLabel(this);
+    m_pContentLabel = PlainText::label(this);
     m_pContentLabel->setObjectName(QStringLiteral("MessageWidget_Content"));
     m_pContentLabel->setGeometry(5, 60, 348, 40);
     m_pContentLabel->setFont(boxFont(15, true));

@@ -1,6 +1,7 @@
 #include "lobby/dialogs/RoundWidget.h"
 
 #include "lobby/dialogs/ImageResources.h"
+#include "lobby/dialogs/PlainText.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -11,7 +12,7 @@ RoundWidget::RoundWidget(QWidget *parent) : QWidget(parent)
     ImageResources::init();
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_pTitleLabel = new QLabel(this);
+    m_pTitleLabel = PlainText::label(this);
     m_pTitleLabel->setObjectName(QStringLiteral("RoundWidget_Title"));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(18);

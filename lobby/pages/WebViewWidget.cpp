@@ -1,8 +1,10 @@
 #include "lobby/pages/WebViewWidget.h"
 
 #include "app/ClientConfig.h"
+#include "app/CoursewareFolder.h"
 #include "app/LocalWebApp.h"
 #include "lobby/pages/Webkit.h"
+#include "platform/web/LocalFileGuard.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QtDebug>
 
@@ -46,9 +49,24 @@ QWebEngineProfile *WebViewWidget::profile()
 {
     // Off the record: the classroom pages keep nothing on disk and share nothing with the lobby.
     static QPointer<QWebEngineProfile> profile;
-    if (!profile)
+    if (!profile) {
         profile = new QWebEngineProfile(QCoreApplication::instance());
+        confine(profile);
+    }
     return profile;
+}
+
+void WebViewWidget::confine(QWebEngineProfile *profile)
+{
+    // The web application's pages (the game box among them) read the web application's files; a
+    // courseware player reads its own document's folder. No page reads any other local file, nor
+    // (without cross-origin headers) a remote one.
+    LocalFileGuard *guard = LocalFileGuard::install(profile);
+    guard->addFolder(LocalWebApp::distDir());
+    guard->addFolderOfFolders(CoursewareFolder::rootDir());
+    QWebEngineSettings *settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 }
 
 void WebViewWidget::loadUrl(const QString &url)

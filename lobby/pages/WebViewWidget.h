@@ -45,6 +45,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Keeps the profile's pages to their own folder: the web application's or a courseware
+    // document's.
+    static void confine(QWebEngineProfile *profile);
+
     int m_width;
     int m_height;
     QWebEngineView *m_view = nullptr;

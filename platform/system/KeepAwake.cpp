@@ -8,6 +8,35 @@ namespace {
 constexpr int CallTimeoutMs = 2000;
 }
 
+KeepAwake::~KeepAwake()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void KeepAwake::inhibitInBackground()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_thread = std::thread([this] { m_result = inhibit(); });
+}
+
+void KeepAwake::inhibitInBackground(const QDBusConnection &sessionBus, const QDBusConnection &systemBus)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_thread = std::thread([this, sessionBus, systemBus] { m_result = inhibit(sessionBus, systemBus); });
+}
+
+KeepAwake::Result KeepAwake::waitForInhibit()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_result;
+}
+
 KeepAwake::Result KeepAwake::inhibit()
 {
     return inhibit(QDBusConnection::sessionBus(), QDBusConnection::systemBus());

@@ -2,6 +2,7 @@
 
 #include "platform/vlc/Vlc.h"
 
+#include <QImage>
 #include <QMutex>
 #include <QRect>
 #include <QSize>
@@ -12,10 +13,13 @@
 
 class QPainter;
 
-// The pictures that libvlc's memory output writes (32-bit RGB), kept for the video widget.
-// libvlc's video thread writes into the back buffer and swaps it to the front when it shows a
-// picture; the main thread paints the front buffer. The swap and the paint hold one lock, so a
-// picture is never painted half-written.
+// The pictures that libvlc's memory output writes, kept for the video widget.
+//
+// libvlc hands over decoded pictures (planar 4:2:0, converted by libvlc only when the stream has
+// another layout) into the back picture and swaps it to the front when it shows it. Each picture is
+// converted once, straight to the size at which the widget shows it: on libvlc's video thread as it
+// arrives, at the size of the last paint; on the main thread only when the widget's size or crop
+// changed since. The widget then draws it unscaled.
 class VlcVideoFrames
 {
 public:
@@ -35,11 +39,14 @@ public:
     QSize bufferSize() const;
     int formatSerial() const;
     bool hasPicture() const;
+    // Pictures that libvlc handed over, and how many of them were painted.
     quint64 pictureCount() const { return m_pictures; }
+    quint64 paintedCount() const { return m_painted; }
 
     // Paints the visible part of the front picture (clamped to the buffer), cropped to the ratio
-    // and scaled into target keeping its shape; nothing when no picture has arrived.
-    void paint(QPainter &painter, const QRect &target, QSize visible, Vlc::Ratio crop) const;
+    // and scaled into target keeping its shape; nothing when no picture has arrived. Returns the
+    // rectangle painted (empty when nothing was).
+    QRect paint(QPainter &painter, const QRect &target, QSize visible, Vlc::Ratio crop);
     // The part of a picture of the given size that the ratio keeps.
     static QRect cropRect(const QSize &visible, Vlc::Ratio crop);
     // Where a source of the given size lands in target (centred, shape kept unless ignored).
@@ -54,15 +61,55 @@ public:
     static void display(void *opaque, void *picture);
 
 private:
+    // Where the pictures are shown: the part of the buffer and the size in device pixels.
+    struct Target
+    {
+        QRect source;
+        QSize size;
+        bool operator==(const Target &other) const { return source == other.source && size == other.size; }
+        bool isValid() const { return !source.isEmpty() && !size.isEmpty(); }
+    };
+    // One decoded picture: the luma plane, then the two chroma planes.
+    struct Planes
+    {
+        std::vector<unsigned char> bytes;
+        const unsigned char *y() const { return bytes.data(); }
+        const unsigned char *u(const VlcVideoFrames &f) const { return bytes.data() + f.m_uOffset; }
+        const unsigned char *v(const VlcVideoFrames &f) const { return bytes.data() + f.m_vOffset; }
+    };
+    // A picture converted for a target.
+    struct Converted
+    {
+        QImage image;
+        Target target;
+        quint64 picture = 0;
+    };
+
+    // Converts the planes' target.source part into out, sized target.size (any thread; scratch is
+    // that thread's own).
+    void convert(const Planes &planes, const Target &target, QImage *out,
+                 std::vector<unsigned char> *scratch) const;
+
     mutable QMutex m_mutex;
-    std::vector<unsigned char> m_front;
-    std::vector<unsigned char> m_back;
+    Planes m_front;
+    Planes m_back;
     unsigned m_width = 0;
     unsigned m_height = 0;
-    unsigned m_pitch = 0;
+    unsigned m_yPitch = 0;
+    unsigned m_cPitch = 0;
+    size_t m_uOffset = 0;
+    size_t m_vOffset = 0;
     int m_serial = 0;
     bool m_hasPicture = false;
+    quint64 m_frontPicture = 0; // number of the picture in front
+    Target m_target;            // of the last paint
+    Converted m_shown;          // what paint draws
+    Converted m_spare;          // libvlc's thread converts into this one, then swaps it with m_shown
+    std::vector<unsigned char> m_videoScratch;
+    std::vector<unsigned char> m_paintScratch;
+    quint64 m_lastPainted = 0;
     std::atomic<quint64> m_pictures{0};
+    std::atomic<quint64> m_painted{0};
     std::atomic<bool> m_pending{false};
     std::function<void()> m_callback;
 };

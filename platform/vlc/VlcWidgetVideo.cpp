@@ -4,6 +4,7 @@
 #include "platform/vlc/VlcVideoFrames.h"
 
 #include <QPainter>
+#include <QRegion>
 
 VlcWidgetVideo::VlcWidgetVideo(QWidget *parent)
     : QWidget(parent), m_frames(std::make_shared<VlcVideoFrames>())
@@ -49,7 +50,8 @@ void VlcWidgetVideo::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    m_frames->paint(painter, rect(), m_visible, m_crop);
+    const QRect picture = m_frames->paint(painter, rect(), m_visible, m_crop);
+    // Black around the picture (or everywhere before the first one).
+    for (const QRect &band : QRegion(rect()).subtracted(picture))
+        painter.fillRect(band, Qt::black);
 }

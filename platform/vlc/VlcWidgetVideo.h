@@ -11,8 +11,8 @@
 class VlcMediaPlayer;
 class VlcVideoFrames;
 
-// Shows the pictures of a media player: libvlc writes them into memory, the widget paints them,
-// cropped to its crop ratio, scaled to fit and centred on black.
+// Shows the pictures of a media player: libvlc writes them into memory, each is converted once to
+// the size at which the widget shows it, cropped to its crop ratio, fitted and centred on black.
 class VlcWidgetVideo : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "platform/web/WebRuntime.h"
 
+#include "platform/web/LocalFileGuard.h"
 #include "platform/web/WebApp.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebClient.h"
@@ -41,6 +42,7 @@ struct RuntimeState
     bool disableSpellChecking = false;
     QStringList extensions;
     QPointer<QWebEngineProfile> profile;
+    QPointer<LocalFileGuard> guard;
     QList<std::shared_ptr<WebBrowser>> browsers;
 };
 
@@ -312,7 +314,11 @@ QWebEngineProfile *WebRuntime::profile()
             s.profile->setPersistentStoragePath(s.settings.cachePath);
             s.profile->setCachePath(s.settings.cachePath);
         }
+        s.guard = LocalFileGuard::install(s.profile);
     }
+    // The file-access switch lets a page read local files; the guard keeps it to its own folder.
+    for (const QString &folder : qAsConst(s.settings.pageFolders))
+        s.guard->addFolder(folder);
     s.profile->setSpellCheckEnabled(!s.disableSpellChecking);
     QWebEngineSettings *web = s.profile->settings();
     web->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, s.allowFileAccess);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Start-up settings of the browser layer. Fields the engine has no use for are kept so that
 // callers can state them; the comments say what each becomes here.
@@ -17,4 +18,8 @@ struct WebSettings
     int logSeverity = 0;
     // Developer-tools port (QTWEBENGINE_REMOTE_DEBUGGING); 0 leaves it off.
     int remoteDebuggingPort = 0;
+    // Folders of the local pages: a page under one of them reads local files under that folder
+    // only, and every other local file request of the layer's pages fails. Empty: no page of the
+    // layer reads a local file.
+    QStringList pageFolders;
 };

@@ -167,6 +167,9 @@ def statistic_background():
     fill(c, 0, 0, 770, 36, ORANGE)
     fill(c, 0, 36, 770, 4, ORANGE_DARK)
     c.rounded_rect(300, 8, 170, 22, 11, WHITE, 0.9)
+    # The title's emblem, a small bar chart (the panel has no title text).
+    for k, h in enumerate((6, 10, 14)):
+        c.rounded_rect(373 + 9 * k, 26 - h, 6, h, 1.5, ORANGE)
     return c
 
 

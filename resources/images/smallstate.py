@@ -23,15 +23,12 @@ def star_points(cx, cy, outer, inner, turn=-90):
 
 def contest_picture():
     # Drawn small: the window scales it to the board, ignoring its shape. A red half and a blue
-    # half with three light places each (where the teams' tiles go), and a spark in the middle.
+    # half, and a spark in the middle. No places are drawn for the teams' tiles: the window puts
+    # them at fixed pixel offsets from the board's edges, which no picture scaled to the board
+    # meets on every desktop; the tiles themselves show where the teams stand.
     c = Canvas(320, 180)
     c.rounded_rect(0, 0, 160, 180, 0, (255, 236, 226))
     c.rounded_rect(160, 0, 160, 180, 0, (224, 244, 255))
-    c.rounded_rect(0, 0, 320, 14, 0, (255, 255, 255), 0.6)
-    for row in range(3):
-        y = 22 + row * 52
-        c.rounded_rect(14, y, 70, 44, 8, RED, 0.22)
-        c.rounded_rect(236, y, 70, 44, 8, BLUE, 0.22)
     c.circle(160, 90, 34, WHITE, 0.85)
     c.polygon([(168, 58), (146, 96), (158, 96), (150, 124), (176, 82), (163, 82)], GOLD)
     c.polygon(star_points(110, 40, 8, 3.5), RED, 0.5)

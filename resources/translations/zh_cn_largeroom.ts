@@ -7,5 +7,9 @@
         <source>0feng</source>
         <translation>0分</translation>
     </message>
+    <message>
+        <source>%1feng</source>
+        <translation>%1分</translation>
+    </message>
 </context>
 </TS>

@@ -39,4 +39,27 @@
         <translation>本节课还没有老师</translation>
     </message>
 </context>
+<context>
+    <name>SourceLoadingWidget</name>
+    <message>
+        <source>Source loading</source>
+        <translation>正在加载资源</translation>
+    </message>
+    <message>
+        <source>Class loading</source>
+        <translation>正在加载课程</translation>
+    </message>
+    <message>
+        <source>SpeedLabel</source>
+        <translation>下载速度：</translation>
+    </message>
+    <message>
+        <source>TimeLabel</source>
+        <translation>剩余时间：</translation>
+    </message>
+    <message>
+        <source>ReDownload</source>
+        <translation>重新下载</translation>
+    </message>
+</context>
 </TS>

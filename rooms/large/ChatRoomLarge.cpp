@@ -114,6 +114,7 @@ void ChatRoomLarge::initLocalSeat()
     rtc->setLocalCanvas(RoomIds::ownUid(), localVideoView());
     rtc->enableLocalVideo(true);
     rtc->muteLocalAudio(true);
+    checkFacesOn(m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr);
 }
 
 QString ChatRoomLarge::ownTileName() const
@@ -181,6 +182,7 @@ void ChatRoomLarge::applyScreen(const QString &text, bool live)
         switch (d.join) {
         case ScreenLayout::Join::Group:
             joinChannel();
+            checkFacesOn(m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr);
             break;
         case ScreenLayout::Join::VideoMode:
             joinVideoModeChannel();
@@ -229,6 +231,7 @@ void ChatRoomLarge::joinVideoModeChannel()
     rtc->setClientRole(2);
     const int result = rtc->joinChannel(data->parent_class_agora_token, data->parent_class_room_channel, uid);
     rtc->setLocalCanvas(uid, m_pLargeVideo->imageVideo());
+    checkFacesOn(m_pLargeVideo->imageVideo());
     rtc->enableLocalVideo(true);
     rtc->muteLocalAudio(true);
     qDebug() << "joinVideoModeChannel:" << result;
@@ -248,8 +251,24 @@ void ChatRoomLarge::joinLargeClassChannel()
     const int result = rtc->joinChannel(data->parent_class_agora_token, data->parent_class_room_channel, uid);
     // The own camera goes to the own tile: after the video layout it would stay on the hidden inset.
     rtc->setLocalCanvas(uid, localVideoView());
+    checkFacesOn(m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr);
     rtc->enableLocalVideo(true);
     qDebug() << "joinLargeClassChannel:" << result;
+}
+
+void ChatRoomLarge::checkFacesOn(ImageVideo *surface)
+{
+    m_pCameraSurface = surface;
+    ImageVideo *own = m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr;
+    ImageVideo *inset = m_pLargeVideo->imageVideo();
+    ImageVideo *other = surface == inset ? own : inset;
+    // Until the first own picture no check runs; then one, where the picture goes, and the misses
+    // in a row go with it.
+    if (!surface || !other || !other->isFaceCheckRunning())
+        return;
+    surface->setMissCount(other->missCount());
+    other->setFaceCheckRunning(false);
+    surface->setFaceCheckRunning(true);
 }
 
 void ChatRoomLarge::resetSeatTiles()
@@ -525,7 +544,9 @@ void ChatRoomLarge::user_offline(uint uid, int reason)
 
 void ChatRoomLarge::first_Local_video_frame(int width, int height, int elapsed)
 {
+    // The check starts on the own tile; in the video layout the picture goes to the inset.
     SeatRoomBase::first_Local_video_frame(width, height, elapsed);
+    checkFacesOn(m_pCameraSurface);
     m_pLargeVideo->setVideoVisible(true);
 }
 
@@ -646,6 +667,11 @@ QPoint ChatRoomLarge::countdownPosition() const
     return QPoint(badge.x() + badge.width() + 15, badge.y() - 15);
 }
 
+QString ChatRoomLarge::handUpLabelStyle() const
+{
+    return QStringLiteral("QLabel {color: #FFFFFF;border:none;border-radius:%1;background: rgb(0,0,0,70%);}");
+}
+
 int ChatRoomLarge::redPacketStars(int mode, int starCount, int previous)
 {
     if (mode == 0)
@@ -699,10 +725,10 @@ void ChatRoomLarge::slotKnockStarCountdown()
     m_pKnockStarWgt->setActive(m_screen.screenMode == 1);
     m_pKnockStarWgt->setCounts(m_iKnockStars, m_iKnockBombs, m_iKnockOthers);
     m_pKnockStarWgt->show();
-    connect(m_pKnockStarWgt, &KnockStarWgt::sigClose, this, &ChatRoomLarge::slotKnockStarClose);
+    connect(m_pKnockStarWgt, &KnockStarWgt::sigClose, this, &ChatRoomLarge::slotKnockStarWgtClose);
 }
 
-void ChatRoomLarge::slotKnockStarClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3)
+void ChatRoomLarge::slotKnockStarWgtClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3)
 {
     if (m_pKnockStarWgt)
         m_pKnockStarWgt->stopTimers();
@@ -804,11 +830,11 @@ void ChatRoomLarge::close_option_widget_large(bool bRight, QString strRightAnswe
     result->setAnswerMode(m_iAnswerKind);
     result->showResult(bRight, strRightAnswer, strData);
     result->show();
-    connect(result, &AnswerHintPageBigClass::sigClose, this, &ChatRoomLarge::close_answer_page_large);
+    connect(result, &AnswerHintPageBigClass::sigClose, this, &ChatRoomLarge::close_answer_sheet_large);
     m_pThemedResult = result;
 }
 
-void ChatRoomLarge::close_answer_page_large(QString)
+void ChatRoomLarge::close_answer_sheet_large(QString)
 {
     replacePopup(m_pThemedResult, this);
     if (m_bLastAnswerRight) {
@@ -833,10 +859,47 @@ void ChatRoomLarge::playOwnAward(int kind, int burstStyle)
     if (m_screen.screenMode == 1) {
         if (m_pOwnVideo)
             m_pOwnVideo->playAward(kind);
-    } else if (m_pLargeVideo) {
+    } else if (burstStyle == 0) {
+        playRewardBurst(kind);
+    } else {
         m_pLargeVideo->setBurstStyle(burstStyle);
         m_pLargeVideo->playBurst(kind);
     }
+}
+
+void ChatRoomLarge::playRewardBurst(int kind)
+{
+    m_pLargeVideo->setBurstStyle(0);
+    m_pLargeVideo->playBurst(kind);
+    // One chain at a time: a burst started while one runs ends with it.
+    connect(m_pLargeVideo, &VideoWidgetLarge::sigAniFinished, this, &ChatRoomLarge::slotAniFinished,
+            Qt::UniqueConnection);
+}
+
+void ChatRoomLarge::slotAniFinished()
+{
+    disconnect(m_pLargeVideo, &VideoWidgetLarge::sigAniFinished, this, &ChatRoomLarge::slotAniFinished);
+    qDebug() << "ChatRoomLarge::slotAniLarge()";
+    m_pLargeVideo->playAwardFrame();
+    connect(m_pLargeVideo, &VideoWidgetLarge::sigAniReduceFinished, this,
+            &ChatRoomLarge::slotAniReduceFinished, Qt::UniqueConnection);
+}
+
+void ChatRoomLarge::slotAniReduceFinished()
+{
+    disconnect(m_pLargeVideo, &VideoWidgetLarge::sigAniReduceFinished, this,
+               &ChatRoomLarge::slotAniReduceFinished);
+    qDebug() << "ChatRoomLarge::slotAniReduceFinished()";
+    m_pLargeVideo->playShake();
+    connect(m_pLargeVideo, &VideoWidgetLarge::sigAniShakeFinished, this, &ChatRoomLarge::slotAniShakeFinished,
+            Qt::UniqueConnection);
+}
+
+void ChatRoomLarge::slotAniShakeFinished()
+{
+    disconnect(m_pLargeVideo, &VideoWidgetLarge::sigAniShakeFinished, this,
+               &ChatRoomLarge::slotAniShakeFinished);
+    qDebug() << "ChatRoomLarge::slotAniShakeFinished()";
 }
 
 void ChatRoomLarge::lottery_data_info_bigClass(const QString &data)
@@ -877,9 +940,28 @@ void ChatRoomLarge::openAnswerStatistics()
         address += QStringLiteral("?type=xyzd");
     placePopup(page);
     page->setFixedSize(popupSize());
+    if (m_screen.screenMode == 1)
+        page->move(0, 0);
     page->loadUrl(RoomPageData::pageUrl(address));
     page->show();
     page->raise();
+}
+
+void ChatRoomLarge::showAnswerStatistics()
+{
+    // A question of the video layout left it over the teacher's video with the window's size.
+    WebViewWidget *page = answerPage();
+    if (page && currentBoard()) {
+        page->setFixedSize(boardAreaSize());
+        page->move(0, 0);
+    }
+    SeatRoomBase::showAnswerStatistics();
+}
+
+void ChatRoomLarge::answerCardResult(bool right)
+{
+    if (right)
+        addOwnScore();
 }
 
 void ChatRoomLarge::onClicker(const RoomMessage &message)
@@ -953,6 +1035,7 @@ void ChatRoomLarge::onLikeEnd()
         {QStringLiteral("content"), QJsonObject{{QStringLiteral("likecount"), clicks},
                                                 {QStringLiteral("userId"), QString::number(data->user_id)},
                                                 {QStringLiteral("userName"), data->name}}}});
+    sendLikeCount(clicks);
 }
 
 void ChatRoomLarge::onRedPacketStart(const RoomMessage &message)
@@ -1043,10 +1126,8 @@ void ChatRoomLarge::onAward(const RoomMessage &message)
                 mediaPlayer()->play();
         }
     } else if (all) {
-        if (known && m_pLargeVideo) {
-            m_pLargeVideo->setBurstStyle(0);
-            m_pLargeVideo->playBurst(kind);
-        }
+        if (known)
+            playRewardBurst(kind);
         mediaPlayer()->play();
     }
     // The whole class's award is a star each while the teacher does not give them by hand.

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 
+class ImageVideo;
 class QLabel;
 class QStackedWidget;
 class VideoWidgetLarge;
@@ -96,15 +97,21 @@ public slots:
     // The knock-star countdown ended: the game with the kept counts.
     void slotKnockStarCountdown();
     // The knock-star game is over: the result, the room hears the hits, the stars are the student's.
-    void slotKnockStarClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3);
+    void slotKnockStarWgtClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3);
     // The red packet was opened (or timed out): its stars are the student's.
     void slotRedPacketWgtClose();
     // The themed card reported the student's answer: its result page over the card's place.
     void close_option_widget_large(bool bRight, QString strRightAnswer, QString strData);
     // The themed result page closed: the star (and a star more in teacher mode 0) or the boom.
-    void close_answer_page_large(QString strData);
+    void close_answer_sheet_large(QString strData);
     // The senior lottery page reports the prize (event 3001): the room hears it, the prize plays.
     void lottery_data_info_bigClass(const QString &data);
+    // A reward's steps on the teacher's large video, each started when the one before ends: the
+    // burst, then the reward flying into the star counter, then the star's pulse. Each step's
+    // slot lets go of the signal that called it.
+    void slotAniFinished();
+    void slotAniReduceFinished();
+    void slotAniShakeFinished();
 
 protected:
     ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Large; }
@@ -153,16 +160,28 @@ protected:
     // window's size less the title bar.
     QSize popupSize() const;
     void placePopup(QWidget *popup);
-    // The countdown beside the score badge.
+    // The countdown beside the score badge, on the classroom page.
     QPoint countdownPosition() const override;
+    QWidget *countdownHost() const override { return m_pClassroomPage; }
+    QString handUpLabelStyle() const override;
+    // The plain card's right answer scores the question's points.
+    void answerCardResult(bool right) override;
+    // The plain card's statistics page: on the board shown, at its corner, with the board's size.
+    void showAnswerStatistics() override;
     // The ranking lies where the pop-ups do.
     QWidget *tableHost(QRect *area) const override;
     // The statistics page of the current answer kind.
     void openAnswerStatistics();
 
     // The award animation of kind on the own tile (board layout) or as a burst of that style over
-    // the teacher's video; an unknown kind plays nothing (logged).
+    // the teacher's video (a reward, style 0, goes on with its other steps); an unknown kind plays
+    // nothing (logged).
     void playOwnAward(int kind, int burstStyle);
+    // The burst of a reward over the teacher's video, followed by its other steps.
+    void playRewardBurst(int kind);
+    // The face check judges the surface that gets the own camera's picture (the own tile, or the
+    // large video's inset in the video layout), once it runs.
+    void checkFacesOn(ImageVideo *surface);
     bool m_bLastAnswerRight = false;
     // The kind of the current themed card: 0 smash-egg ("yoka"), 1 dig-treasure ("orb"), 2 plain.
     int m_iAnswerKind = 0;
@@ -223,4 +242,6 @@ private:
     QString m_strLargeVideoPlaceholder;
     OwnTotals m_totals;
     int m_iAnswersequence = 0;
+    // The surface the own camera's picture goes to.
+    ImageVideo *m_pCameraSurface = nullptr;
 };

@@ -78,6 +78,12 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
     // Who sits where: tile i is seat i.
     createSeatBook(SeatCount);
     m_bListenAudioVolume = true;
+    m_bPenIconFollowsColour = false;
+    // The seat rooms' title buttons are a pixel larger than the small room's.
+    for (const char *name : {"ChatRoomOne_MinBtn", "ChatRoomOne_ClosedBtn"}) {
+        if (auto *button = titleBar()->findChild<QPushButton *>(QString::fromLatin1(name)))
+            button->setFixedSize(25, 25);
+    }
     // The quick-answer overlay and the pages rest as hidden children of the window.
     setOverlayHome(this);
     m_pHeadPicker = new HeadPickerHost(this);
@@ -553,8 +559,10 @@ void SeatRoomBase::resetHandUp()
 
 RoomDispatch::Domain SeatRoomBase::headerMoveRow()
 {
-    return RoomDispatch::domain(
-        QStringLiteral("header_move"), [this](const RoomMessage &m) { onHeaderMove(m); },
+    const RoomDispatch::Handler move = [this](const RoomMessage &m) { onHeaderMove(m); };
+    return RoomDispatch::commands(
+        QStringLiteral("header_move"),
+        {{QStringLiteral("start"), move}, {QStringLiteral("move"), move}, {QStringLiteral("end"), move}},
         RoomDispatch::NeedsCommand);
 }
 
@@ -807,12 +815,11 @@ void SeatRoomBase::onRostrumReset()
     }
     if (m_pOwnVideo) {
         rtc->muteLocalAudio(true);
-        // Back in its panel where it stood on the board.
-        if (m_pOwnVideo->parentWidget() != m_pOwnPanel)
-            m_pOwnVideo->setParent(m_pOwnPanel);
+        // Back at its home in the panel: left where it stood on the board, it would cover the
+        // hand-up, pen and undo buttons.
+        returnOwnTile();
         m_pOwnVideo->setVoiceBadgeVisible(false);
         m_pOwnVideo->setPenBadgeVisible(false);
-        m_pOwnVideo->show();
         // The microphone is off: the own seat no longer shows an open voice.
         if (StudentHeaderWidget *own = seat(0))
             closeVoice(own);
@@ -1026,10 +1033,7 @@ void SeatRoomBase::hand_up()
     font.setPixelSize(16);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral(
-            "QLabel {color: #333333;border:none;border-radius:%1;background: rgb(255,255,255,40%);}")
-            .arg(button->width() / 2));
+    label->setStyleSheet(handUpLabelStyle().arg(button->width() / 2));
     label->setGeometry(0, 0, button->width(), button->height());
     label->hide();
     m_pHandUpLabel = label;
@@ -1126,9 +1130,12 @@ void SeatRoomBase::applyLiveRoomInfo(const QString &key, const QString &text)
     m_iStepNum = info->stepNum;
     m_iStepCount = info->stepCount;
     if (changed) {
-        // The page reports itself loaded and then turns to the teacher's slide.
+        // The page reports itself loaded and then turns to the teacher's slide; without a player
+        // the board turns at once.
         if (loadCourseware(info->docId))
             m_strDocId = info->docId;
+        else
+            turnCoursewareBoard();
         return;
     }
     jumpCoursewareSlide();
@@ -1154,8 +1161,12 @@ QString SeatRoomBase::coursewareBoardMode() const
 void SeatRoomBase::ppt_data_info(const QString &data)
 {
     ClassRoomBase::ppt_data_info(data);
-    if (!RoomPageData::isLoadedReport(data))
-        return;
+    if (RoomPageData::isLoadedReport(data))
+        turnCoursewareBoard();
+}
+
+void SeatRoomBase::turnCoursewareBoard()
+{
     if (BoardArea *area = boardArea()) {
         area->overlayBoard()->setBoardMode(coursewareBoardMode());
         area->overlayBoard()->switchPage(m_iPageNum);
@@ -1219,8 +1230,10 @@ void SeatRoomBase::close_head_selected_widget(int index)
 
 void SeatRoomBase::memberAdded(const MemberRecord &member)
 {
-    // The seat rooms receive no other student's video.
-    if (!RoomIds::isOwn(member.agoraId))
+    // The seat rooms receive no other student's video, but the stage's (a member list sent again
+    // leaves the student on the stage shown).
+    const bool onStage = m_pStageVideo && !m_pStageVideo->isHidden() && member.agoraId == m_uStageUid;
+    if (!RoomIds::isOwn(member.agoraId) && !onStage)
         AgoraRtcEngineInterface::instance()->muteRemoteVideo(member.agoraId, true);
 }
 
@@ -1241,14 +1254,16 @@ void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &mem
     tile->setOnline(true);
     tile->setOccupied(true);
     tile->setUid(member.agoraId);
-    if (cause == SeatCause::Rejoin && tile->isOnStage()) {
-        // On the board the seat stays where the teacher put it.
+    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
+    if (cause != SeatCause::Join && tile->isOnStage()) {
+        // On the board the seat stays where the teacher put it, with its voice (a member list sent
+        // again after a reconnection too); it goes to its home when the teacher takes it down.
+        tile->setHomePosition(position);
         tile->show();
         return;
     }
     if (tile->parentWidget() != m_pSeatArea)
         tile->setParent(m_pSeatArea);
-    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
     tile->move(position);
     tile->setHomePosition(position);
     if (cause != SeatCause::Rejoin) {

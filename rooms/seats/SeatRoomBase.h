@@ -86,7 +86,8 @@ protected:
     SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent);
 
     // --- The seat rooms' rows of room messages ---------------------------------------------------
-    // "header_move": a seat tile dragged over the board ("start", "move" and "end" alike).
+    // "header_move": a seat tile dragged over the board ("start", "move" and "end" alike; no other
+    // command moves it).
     RoomDispatch::Domain headerMoveRow();
     // "header_pk": a seat tile goes onto the board with voice and pen ("up") or back ("down").
     RoomDispatch::Domain headerPkRow();
@@ -137,6 +138,8 @@ protected:
     QPushButton *handUpButton() const { return m_pHandUpBtn; }
     QPushButton *outTestButton() const { return m_pOutTestBtn; }
     QTimer *handUpTimer() const { return m_pHandUpTimer; }
+    // The style of the count-down over the hand-up button; %1 is half the button's width.
+    virtual QString handUpLabelStyle() const = 0;
 
     // The student's own seat: seat 0 with the number on the class's roster and the name.
     void seatOwnStudent();
@@ -210,6 +213,8 @@ protected:
     void ppt_data_info(const QString &data) override;
     // The mode of the board over the courseware.
     virtual QString coursewareBoardMode() const;
+    // In that mode.
+    void turnCoursewareBoard() override;
     // A star count on every seat of that member and on the stage tile while it shows the member.
     void setMemberStarCount(uid_t member, int count) override;
     void setOwnStarCount(int count) override;

@@ -16,6 +16,8 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
     : SeatRoomBase(SeatRoomMetrics::Room::SixteenSeat, dpi, parent)
 {
     setObjectName(QStringLiteral("ChatRoomSixTeen"));
+    // The countdown's card shows its zero until the teacher's next "timer".
+    m_bCountdownStaysAtZero = true;
     // The seat room as the layer builds it: the window adds nothing of its own.
     buildSeatRoom();
     raise();
@@ -38,4 +40,10 @@ QVector<QPair<QString, QString>> ChatRoomSixTeen::shareObjectRequests() const
             {QStringLiteral("starcount"), single},
             {QStringLiteral("theme"), single},
             {QStringLiteral("out_test"), single}};
+}
+
+QString ChatRoomSixTeen::handUpLabelStyle() const
+{
+    return QStringLiteral(
+        "QLabel {color: #333333;border:none;border-radius:%1;background: rgb(255,255,255,40%);}");
 }

@@ -23,4 +23,5 @@ protected:
     ShareKeyRouter::Room shareKeyRoom() const override { return ShareKeyRouter::Room::Sixteen; }
     // The room info, the stars, the ranking theme and the out-of-class test, each a single value.
     QVector<QPair<QString, QString>> shareObjectRequests() const override;
+    QString handUpLabelStyle() const override;
 };

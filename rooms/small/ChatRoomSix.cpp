@@ -5,6 +5,7 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
+#include "lobby/dialogs/PlainText.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
@@ -42,7 +43,7 @@ QWidget *styledWidget(const char *name, const char *style, QWidget *parent)
 
 QLabel *scoreLabel(QWidget *bar, const QRect &geometry)
 {
-    auto *label = new QLabel(QStringLiteral("0"), bar);
+    QLabel *label = PlainText::label(bar, QStringLiteral("0"));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(12);
     label->setFont(font);
@@ -755,6 +756,9 @@ void ChatRoomSix::onFunctionSwitch(bool courseware)
     } else {
         boardArea()->showBoardPage();
         boardArea()->board()->setBoardMode(QStringLiteral("board"));
+        // The strokes drawn there before the student came (the room showed the courseware then)
+        // reach the student only so; the board keeps each item once when the page comes again.
+        SocketHandler::instance()->getShareContent(QStringLiteral("board"), QStringLiteral("n"));
     }
 }
 
@@ -909,9 +913,7 @@ void ChatRoomSix::applyRoomInfoExtras(const RoomInfo &info)
 
 void ChatRoomSix::coursewareOpened()
 {
-    BoardView *board = boardArea()->overlayBoard();
-    board->setBoardMode(QStringLiteral("ppt"));
-    board->switchPage(m_iPageNum);
+    turnCoursewareBoard();
 }
 
 void ChatRoomSix::setMemberStarCount(uid_t member, int count)
@@ -1003,7 +1005,10 @@ void ChatRoomSix::showSeat(const SeatBook::Seat &seat, const MemberRecord &membe
     VideoWidget *tile = m_pStudentVideos[size_t(seat.tile)];
     const int number = MemberTable::rosterNumber(HttpInterFace::instance()->enterRoomUsers, member,
                                                  MemberTable::RosterKey::RtcId);
-    tile->setName(QStringLiteral("%1 %2").arg(number).arg(member.name));
+    // An arrival missing from the roster is number 0; a member list leaves such a tile's name as it
+    // was.
+    if (cause != SeatCause::List || number > 0)
+        tile->setName(QStringLiteral("%1 %2").arg(number).arg(member.name));
     // A listed student on the board (or in the contest) stays where the teacher put it.
     const bool inPlace = cause == SeatCause::List && (tile->isAudioOpen() || tile->parentWidget() != this);
     if (cause != SeatCause::Rejoin)

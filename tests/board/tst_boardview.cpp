@@ -202,6 +202,8 @@ private slots:
     void itemsDrawn_data();
     void itemsDrawn();
     void latePageDoesNotPaintOverShownOne();
+    void pagesOfOtherKeys_data();
+    void pagesOfOtherKeys();
     void pageFetchedAgainIsMatched();
     void drawingRights();
     void cursorLeavesNoOverride();
@@ -611,8 +613,9 @@ void TestBoardView::hostileInput_data()
                                                << "names no page";
     QTest::newRow("key ppt:4") << "load:ppt:4" << page({good}) << "0:0 4:1"
                                << "";
-    QTest::newRow("page of another board") << "load:largeboard" << page({good}) << "0:0"
-                                           << "not of the board shown";
+    // Kept under the page its key names, as every page is.
+    QTest::newRow("page of another board") << "load:largeboard" << page({good}) << "0:1"
+                                           << "";
     QTest::newRow("update not JSON") << "live"
                                      << "{{"
                                      << "0:0"
@@ -753,6 +756,45 @@ void TestBoardView::latePageDoesNotPaintOverShownOne()
     view->switchPage(1);
     QVERIFY(sent(SocketMsgType::GetShareContent).isEmpty());
     QVERIFY(view->canvas() == replay(view->size(), {trail(1, 0.2)}));
+}
+
+// A whole page is kept under the number its key names, whichever board kind the key is of, and
+// drawn when that page shows; a courseware key that names no page (not exactly one ":") is drawn on
+// the page shown and kept nowhere.
+void TestBoardView::pagesOfOtherKeys_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QString>("pages"); // page:items after the load (a fresh board holds page 0)
+    QTest::newRow("largeboard on the board") << "board" << 0 << "largeboard" << true << "0:1";
+    QTest::newRow("board on the large board") << "largeboard" << 0 << "board" << true << "0:1";
+    QTest::newRow("largeppt:2 on ppt page 2") << "ppt" << 2 << "largeppt:2" << true << "0:0 2:1";
+    QTest::newRow("largeppt:3 on ppt page 2") << "ppt" << 2 << "largeppt:3" << false << "0:0 2:0 3:1";
+    QTest::newRow("ppt:2 on largeppt page 2") << "largeppt" << 2 << "ppt:2" << true << "0:0 2:1";
+    QTest::newRow("ppt:1:2 on ppt page 2") << "ppt" << 2 << "ppt:1:2" << true << "0:0 2:0";
+    QTest::newRow("ppt on ppt page 2") << "ppt" << 2 << "ppt" << true << "0:0 2:0";
+}
+
+void TestBoardView::pagesOfOtherKeys()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, shown);
+    QFETCH(QString, key);
+    QFETCH(bool, drawn);
+    QFETCH(QString, pages);
+    auto view = makeView();
+    view->setBoardMode(mode);
+    view->switchPage(shown);
+    view->loadPage(key, page({trail(1, 0.2)}));
+    QCOMPARE(anyInk(view->canvas(), view->rect()), drawn);
+    if (drawn)
+        QVERIFY(view->canvas() == replay(view->size(), {trail(1, 0.2)}));
+    QStringList held;
+    for (auto it = view->pages().begin(); it != view->pages().end(); ++it)
+        held.append(QStringLiteral("%1:%2").arg(it.key()).arg(it->size()));
+    QCOMPARE(held.join(' '), pages);
 }
 
 void TestBoardView::pageFetchedAgainIsMatched()

@@ -15,13 +15,18 @@
 #include "media/VideoWidgetLarge.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "tests/rooms/SentFrames.h"
+#include "tests/tiles/FinishRunning.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -44,6 +49,28 @@ QString message(const char *domain, const char *command, const char *content = n
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// The award steps the teacher's large video plays once start has run, each driven to its end as
+// soon as it runs, in the order they end: "burst", "flight" (the reward flying into the star
+// counter), "pulse" (the star icon's).
+QStringList playedSteps(VideoWidgetLarge *video, const std::function<void()> &start)
+{
+    QStringList steps;
+    QObject recorder;
+    QObject::connect(video, &VideoWidgetLarge::sigAniFinished, &recorder, [&steps] { steps << "burst"; });
+    QObject::connect(video, &VideoWidgetLarge::sigAniReduceFinished, &recorder,
+                     [&steps] { steps << "flight"; });
+    QObject::connect(video, &VideoWidgetLarge::sigAniShakeFinished, &recorder,
+                     [&steps] { steps << "pulse"; });
+    start();
+    for (int round = 0; round < 5; ++round) {
+        finishRunning(video);
+        QCoreApplication::processEvents();
+    }
+    return steps;
+}
+
+const QStringList kRewardSteps{"burst", "flight", "pulse"};
+
 } // namespace
 
 class ProbeLarge : public ChatRoomLarge
@@ -53,6 +80,7 @@ public:
 
     using ChatRoomLarge::answerPage;
     using ChatRoomLarge::boardArea;
+    using ChatRoomLarge::classroomPage;
     using ChatRoomLarge::dispatchTable;
     using ChatRoomLarge::largeVideo;
     using ChatRoomLarge::m_iRedPacketStars;
@@ -69,13 +97,19 @@ public:
     using ChatRoomLarge::m_pRedPacketWgt;
     using ChatRoomLarge::m_pThemedCard;
     using ChatRoomLarge::m_pThemedResult;
+    using ChatRoomLarge::m_pTinyTimerWidget;
     using ChatRoomLarge::m_pWgt666;
     using ChatRoomLarge::m_screen;
     using ChatRoomLarge::m_strRightAnswer;
+    using ChatRoomLarge::mainStack;
     using ChatRoomLarge::ownVideo;
     using ChatRoomLarge::popupSize;
+    using ChatRoomLarge::scoreBadge;
     using ChatRoomLarge::seat;
     using ChatRoomLarge::seatArea;
+    using ChatRoomLarge::teacherVideo;
+
+    void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }
 
     QString where(const QWidget *widget) const
     {
@@ -95,6 +129,10 @@ public:
         return QString::fromLatin1(parent->metaObject()->className());
     }
     int stars() const { return ownVideo()->starCount(); }
+    QString largeText(const char *label) const
+    {
+        return largeVideo()->findChild<QLabel *>(QString::fromLatin1(label))->text();
+    }
 };
 
 void TestLargeDispatch::initTestCase()
@@ -151,6 +189,24 @@ ProbeLarge *TestLargeDispatch::enterRoom(int screenMode, int teacherMode)
 void TestLargeDispatch::send(const QString &text)
 {
     emit SocketHandler::instance()->sigReceiveMessage(QStringLiteral("T9"), text);
+}
+
+QStringList TestLargeDispatch::sentUpdates(int count)
+{
+    const auto updates = [this] {
+        QStringList out;
+        for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::UpdateShareContent)) {
+            if (frame.entryText(3) == QLatin1String("upd.index"))
+                out << QStringLiteral("%1 %2 %3")
+                           .arg(frame.entryText(0), frame.entryText(4), frame.entryText(1));
+        }
+        return out;
+    };
+    (void)QTest::qWaitFor([&] { return updates().size() >= count; }, 10000);
+    // And whatever else was sent so far.
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
+    return updates();
 }
 
 QStringList TestLargeDispatch::sentMessages(int count)
@@ -261,17 +317,25 @@ void TestLargeDispatch::awards_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<int>("stars");
     QTest::addColumn<bool>("animation");
-    QTest::newRow("board layout, all") << 1 << 0 << R"({"mode":"all","award_index":5})" << 1 << true;
+    // The steps the teacher's large video plays: the whole class's award in the video layout
+    // bursts, then its reward flies into the star counter, then the star pulses.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("board layout, all")
+        << 1 << 0 << R"({"mode":"all","award_index":5})" << 1 << true << QStringList();
     QTest::newRow("board layout, all, teacher mode 1")
-        << 1 << 1 << R"({"mode":"all","award_index":5})" << 0 << true;
+        << 1 << 1 << R"({"mode":"all","award_index":5})" << 0 << true << QStringList();
     QTest::newRow("board layout, one")
-        << 1 << 0 << R"({"mode":"single","award_index":5,"uid":4242})" << 0 << true;
-    QTest::newRow("video layout, all") << 0 << 0 << R"({"mode":"all","award_index":2})" << 1 << true;
+        << 1 << 0 << R"({"mode":"single","award_index":5,"uid":4242})" << 0 << true << QStringList();
+    QTest::newRow("video layout, all")
+        << 0 << 0 << R"({"mode":"all","award_index":2})" << 1 << true << kRewardSteps;
+    QTest::newRow("video layout, all, teacher mode 1")
+        << 0 << 1 << R"({"mode":"all","award_index":2})" << 0 << true << kRewardSteps;
     QTest::newRow("video layout, one")
-        << 0 << 0 << R"({"mode":"single","award_index":2,"uid":4242})" << 0 << false;
-    QTest::newRow("award 9: the star stays") << 1 << 0 << R"({"mode":"all","award_index":9})" << 1 << false;
+        << 0 << 0 << R"({"mode":"single","award_index":2,"uid":4242})" << 0 << false << QStringList();
+    QTest::newRow("award 9: the star stays")
+        << 1 << 0 << R"({"mode":"all","award_index":9})" << 1 << false << QStringList();
     QTest::newRow("award -1 in the video layout")
-        << 0 << 0 << R"({"mode":"all","award_index":-1})" << 1 << false;
+        << 0 << 0 << R"({"mode":"all","award_index":-1})" << 1 << false << QStringList();
 }
 
 void TestLargeDispatch::awards()
@@ -281,15 +345,24 @@ void TestLargeDispatch::awards()
     QFETCH(QString, content);
     QFETCH(int, stars);
     QFETCH(bool, animation);
+    QFETCH(QStringList, steps);
     ProbeLarge *room = enterRoom(screenMode, teacherMode);
     LogCapture log;
-    send(message("award", nullptr, content.toUtf8().constData()));
+    const QStringList played = playedSteps(
+        room->largeVideo(), [&] { send(message("award", nullptr, content.toUtf8().constData())); });
     QCOMPARE(room->stars(), stars);
-    const bool played =
+    const bool shown =
         screenMode == 1
             ? !room->ownVideo()->findChild<QWidget *>(QStringLiteral("VideoWidget_Award"))->isHidden()
             : room->largeVideo()->awardKind() != 0;
-    QCOMPARE(played, animation);
+    QCOMPARE(shown, animation);
+    QCOMPARE(played, steps);
+    if (!steps.isEmpty()) {
+        // The reward that flew is the award's own picture (2: candy).
+        auto *reward = room->largeVideo()->findChild<QLabel *>(QStringLiteral("VideoWidgetLarge_AwardFrame"));
+        QVERIFY(reward);
+        QVERIFY(reward->styleSheet().contains(QLatin1String("awardFrame/candy/candy_00002.png")));
+    }
     if (content.contains(QLatin1String("9")) || content.contains(QLatin1String("-1")))
         QVERIFY(log.lines().join('\n').contains(QLatin1String("no animation")));
 }
@@ -353,9 +426,12 @@ void TestLargeDispatch::knockStarResult()
 void TestLargeDispatch::likeTotal()
 {
     ProbeLarge *room = enterRoom(1, 0);
-    // No praise button was open: the total is 0 and still goes to the room.
+    // The list of likes holds the student's entry second, with 3.
+    room->fetched(QStringLiteral("likecount"), QStringLiteral(R"(["{\"201\":9}","{\"4242\":3}"])"));
+    // No praise button was open: 0 goes to the room, and the total (still 3) to the own entry.
     send(message("like", "end"));
     QVERIFY(room->m_pClickPraiseStat);
+    QCOMPARE(sentUpdates(1), QStringList{R"(likecount 1 {"4242":3})"});
     QCOMPARE(
         sentMessages(1),
         QStringList{
@@ -365,6 +441,22 @@ void TestLargeDispatch::likeTotal()
     QCOMPARE(room->where(room->m_pClickPraise), QStringLiteral("board"));
     const QSize size = room->popupSize();
     QCOMPARE(room->m_pClickPraise->pos(), QPoint(size.width() - 120, size.height() - 520));
+    // Two presses: the room hears 2 likes, the own entry holds 5, the teacher's tiles show 5.
+    QPushButton *thumb = room->m_pClickPraise->findChild<QPushButton *>();
+    QVERIFY(thumb);
+    thumb->click();
+    thumb->click();
+    send(message("like", "end"));
+    QCOMPARE(sentUpdates(1), QStringList{R"(likecount 1 {"4242":5})"});
+    // The first press told the room that the student took part.
+    QCOMPARE(
+        sentMessages(2),
+        (QStringList{
+            R"({"command":"click","domain":"like"})",
+            R"({"command":"submit","content":{"likecount":2,"userId":"5151","userName":"Mia"},"domain":"like"})"}));
+    QCOMPARE(room->largeText("VideoWidgetLarge_LikeCount"), QStringLiteral("x5"));
+    QCOMPARE(room->teacherVideo()->findChild<QLabel *>(QStringLiteral("VideoWidget_LikeCount"))->text(),
+             QStringLiteral("x5"));
 }
 
 void TestLargeDispatch::themedAnswers_data()
@@ -409,10 +501,12 @@ void TestLargeDispatch::themedAnswers()
     QCOMPARE(room->m_listAnswers.size(), 3);
     QCOMPARE(room->m_listAnswers.last().userId, kOwnUserId);
     QCOMPARE(room->stars(), 0);
-    emit room->m_pThemedResult->sigClose(own);
+    const QStringList steps =
+        playedSteps(room->largeVideo(), [&] { emit room->m_pThemedResult->sigClose(own); });
     settle();
     QVERIFY(!room->m_pThemedResult);
     QCOMPARE(room->stars(), 1);
+    QCOMPARE(steps, kRewardSteps);
     QCOMPARE(room->largeVideo()->awardKind(), 5);
     QCOMPARE(room->largeVideo()->burstStyle(), 0);
     // The question's end opens the statistics page of its kind.
@@ -428,47 +522,99 @@ void TestLargeDispatch::themedAnswers()
     QVERIFY(!room->m_pThemedCard && !room->m_pThemedResult);
     QVERIFY(room->m_listAnswers.isEmpty());
     QVERIFY(room->answerPage()->isHidden());
+
+    // The next question in the board layout: its statistics page lies at the board's corner with
+    // the board's size, not where the video layout had it.
+    room->m_screen.screenMode = 1;
+    send(message(d.constData(), domain == QLatin1String("i-clicker") ? "open" : "start",
+                 R"({"optioncount":4,"rightanswer":"C"})"));
+    send(message(d.constData(), "end"));
+    QVERIFY(!room->answerPage()->isHidden());
+    QCOMPARE(room->where(room->answerPage()), QStringLiteral("board"));
+    QCOMPARE(room->answerPage()->geometry(), QRect(QPoint(0, 0), room->metrics().pageSize()));
 }
 
 void TestLargeDispatch::plainCardInTeacherModeOne()
 {
-    ProbeLarge *room = enterRoom(1, 1);
+    HttpInterFace::instance()->questionScores = {{1, 10}, {2, 20}};
+    // A themed question of the video layout leaves the statistics page over the teacher's video.
+    ProbeLarge *room = enterRoom(0, 1);
+    send(message("orb", "start", R"({"optioncount":4,"rightanswer":"A"})"));
+    send(message("orb", "end"));
+    QCOMPARE(room->where(room->answerPage()), QStringLiteral("large video"));
+    send(message("orb", "close"));
+
+    // The group layout: the list of scores holds the student's entry second.
+    room->m_screen.screenMode = 1;
+    room->fetched(QStringLiteral("scorecount"), QStringLiteral(R"(["{\"201\":5}","{\"4242\":0}"])"));
     send(message("i-clicker", "open", R"({"optioncount":4,"rightanswer":"B"})"));
     QVERIFY(room->m_pOptionWidget);
     QVERIFY(!room->m_pThemedCard);
     QCOMPARE(room->where(room->m_pOptionWidget), QStringLiteral("seats"));
     send(message("i-clicker", nullptr, R"({"optioncount":4,"rightanswer":"B"})"));
     QVERIFY(room->m_pOptionWidget);
-    // Teacher mode 1: a right answer earns no star here.
-    emit room->m_pOptionWidget->sigOwerAnswer(true, QStringLiteral("B"), QString());
+    // The right answer to the second question asked: its 20 points, at the own entry, on the
+    // badge and the teacher's video; teacher mode 1 gives no star.
+    const QString own = QStringLiteral(
+        R"({"domain":"i-clicker","command":"submit","content":{"userAnswer":"B","icon":"1","time":3,"userName":"Mia","userId":"5151"}})");
+    emit room->m_pOptionWidget->sigOwerAnswer(true, QStringLiteral("B"), own);
+    QCOMPARE(sentUpdates(1), QStringList{R"(scorecount 1 {"4242":20})"});
+    QCOMPARE(room->findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"))->text(),
+             QStringLiteral("20feng"));
+    QCOMPARE(room->largeText("VideoWidgetLarge_Score"), QStringLiteral("20feng"));
     QCOMPARE(room->stars(), 0);
+    // The question's end: the statistics page at the board's corner, with the board's size.
+    send(message("i-clicker", "end"));
+    QVERIFY(!room->answerPage()->isHidden());
+    QCOMPARE(room->where(room->answerPage()), QStringLiteral("board"));
+    QCOMPARE(room->answerPage()->geometry(), QRect(QPoint(0, 0), room->metrics().pageSize()));
+
+    // A wrong answer scores nothing.
+    send(message("i-clicker", "close"));
+    send(message("i-clicker", "open", R"({"optioncount":4,"rightanswer":"C"})"));
+    m_server.clearReceived();
+    emit room->m_pOptionWidget->sigOwerAnswer(false, QStringLiteral("C"), QString());
+    settle();
+    QCOMPARE(sentUpdates(0), QStringList());
+    QCOMPARE(room->findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"))->text(),
+             QStringLiteral("20feng"));
+    HttpInterFace::instance()->questionScores.clear();
 }
 
-// What each result plays and earns in either layout and teacher mode: a wrong themed answer, a
-// knock-star game, a red packet and the senior lottery's prize (a prize the animations do not know
-// plays nothing; the submit and the star stay).
+// What each result plays and earns in either layout and teacher mode: a themed answer, a knock-star
+// game, a red packet and the senior lottery's prize (a prize the animations do not know plays
+// nothing; the submit and the star stay). Over the teacher's video a reward goes on from its burst
+// to the flying reward and the star's pulse; a wrong answer's burst ends there, and a red packet
+// only pulses the star.
 void TestLargeDispatch::resultsByLayout_data()
 {
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("screenMode");
     QTest::addColumn<int>("teacherMode");
     QTest::addColumn<QString>("animation");
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("stars");
     QTest::addColumn<QStringList>("sent");
     const QStringList prize{
         R"({"command":"submit","content":{"userId":"5151","userName":"Mia"},"domain":"lotterytheme"})"};
-    QTest::newRow("wrong answer, board") << "wrong" << 1 << 0 << "own 6" << 0 << QStringList();
-    QTest::newRow("wrong answer, video") << "wrong" << 0 << 0 << "burst 5 style 1" << 0 << QStringList();
+    const QStringList none;
+    QTest::newRow("right answer, board") << "right" << 1 << 0 << "own 5" << none << 1 << none;
+    QTest::newRow("right answer, video")
+        << "right" << 0 << 0 << "burst 5 style 0" << kRewardSteps << 1 << none;
+    QTest::newRow("wrong answer, board") << "wrong" << 1 << 0 << "own 6" << none << 0 << none;
+    QTest::newRow("wrong answer, video")
+        << "wrong" << 0 << 0 << "burst 5 style 1" << QStringList{"burst"} << 0 << none;
     QTest::newRow("knock-star, teacher mode 1")
-        << "knock" << 1 << 1 << "-" << 0
+        << "knock" << 1 << 1 << "-" << none << 0
         << QStringList{
                R"({"command":"submit","content":{"bombcount":0,"othercount":0,"starcount":3,"userId":"5151","userName":"Mia"},"domain":"robstar"})"};
-    QTest::newRow("red packet, board") << "packet" << 1 << 0 << "own 5" << 2 << QStringList();
-    QTest::newRow("red packet, teacher mode 1") << "packet" << 1 << 1 << "own 5" << 0 << QStringList();
-    QTest::newRow("prize 3, video") << "prize 3" << 0 << 0 << "burst 3 style 0" << 1 << prize;
-    QTest::newRow("prize 9, board") << "prize 9" << 1 << 0 << "-" << 1 << prize;
-    QTest::newRow("prize -1, teacher mode 1") << "prize -1" << 0 << 1 << "-" << 0 << prize;
-    QTest::newRow("no prize event") << "other event" << 1 << 0 << "-" << 0 << QStringList();
+    QTest::newRow("red packet, board") << "packet" << 1 << 0 << "own 5" << none << 2 << none;
+    QTest::newRow("red packet, video") << "packet" << 0 << 0 << "-" << QStringList{"pulse"} << 2 << none;
+    QTest::newRow("red packet, teacher mode 1") << "packet" << 1 << 1 << "own 5" << none << 0 << none;
+    QTest::newRow("prize 3, video") << "prize 3" << 0 << 0 << "burst 3 style 0" << kRewardSteps << 1 << prize;
+    QTest::newRow("prize 9, board") << "prize 9" << 1 << 0 << "-" << none << 1 << prize;
+    QTest::newRow("prize -1, teacher mode 1") << "prize -1" << 0 << 1 << "-" << none << 0 << prize;
+    QTest::newRow("no prize event") << "other event" << 1 << 0 << "-" << none << 0 << none;
 }
 
 void TestLargeDispatch::resultsByLayout()
@@ -477,36 +623,42 @@ void TestLargeDispatch::resultsByLayout()
     QFETCH(int, screenMode);
     QFETCH(int, teacherMode);
     QFETCH(QString, animation);
+    QFETCH(QStringList, steps);
     QFETCH(int, stars);
     QFETCH(QStringList, sent);
     ProbeLarge *room = enterRoom(screenMode, teacherMode);
-    if (result == QLatin1String("wrong")) {
-        send(message("yoka", "start", R"({"optioncount":4,"rightanswer":"B"})"));
-        emit room->m_pThemedCard->sigOwerAnswer(false, QStringLiteral("B"), QString());
-        emit room->m_pThemedResult->sigClose(QString());
-    } else if (result == QLatin1String("knock")) {
-        send(message("robstar", "start", R"({"starcount":3})"));
-        emit room->m_pKnockStarCountdown->sigFinished();
-        emit room->m_pKnockStarWgt->sigClose(3, 0, 0, 0, 0);
-    } else if (result == QLatin1String("packet")) {
-        send(message("redpacket", "start", R"({"mode":0,"starcount":2})"));
-        emit room->m_pRedPacketWgt->sigClose();
-    } else if (result.startsWith(QLatin1String("prize "))) {
-        room->lottery_data_info_bigClass(
-            QStringLiteral(R"({"event_id":3001,"content":{"giftIndex":%1}})").arg(result.mid(6)));
-    } else {
-        room->lottery_data_info_bigClass(QStringLiteral(R"({"event_id":2001,"content":{"giftIndex":1}})"));
-    }
+    const QStringList played = playedSteps(room->largeVideo(), [&] {
+        if (result == QLatin1String("right") || result == QLatin1String("wrong")) {
+            const bool right = result == QLatin1String("right");
+            send(message("yoka", "start", R"({"optioncount":4,"rightanswer":"B"})"));
+            emit room->m_pThemedCard->sigOwerAnswer(right, QStringLiteral("B"), QString());
+            emit room->m_pThemedResult->sigClose(QString());
+        } else if (result == QLatin1String("knock")) {
+            send(message("robstar", "start", R"({"starcount":3})"));
+            emit room->m_pKnockStarCountdown->sigFinished();
+            emit room->m_pKnockStarWgt->sigClose(3, 0, 0, 0, 0);
+        } else if (result == QLatin1String("packet")) {
+            send(message("redpacket", "start", R"({"mode":0,"starcount":2})"));
+            emit room->m_pRedPacketWgt->sigClose();
+        } else if (result.startsWith(QLatin1String("prize "))) {
+            room->lottery_data_info_bigClass(
+                QStringLiteral(R"({"event_id":3001,"content":{"giftIndex":%1}})").arg(result.mid(6)));
+        } else {
+            room->lottery_data_info_bigClass(
+                QStringLiteral(R"({"event_id":2001,"content":{"giftIndex":1}})"));
+        }
+    });
     settle();
-    QString played = QStringLiteral("-");
+    QString shown = QStringLiteral("-");
     const QWidget *award = room->ownVideo()->findChild<QWidget *>(QStringLiteral("VideoWidget_Award"));
     if (!award->isHidden())
-        played = QStringLiteral("own %1").arg(room->ownVideo()->awardKind());
+        shown = QStringLiteral("own %1").arg(room->ownVideo()->awardKind());
     else if (room->largeVideo()->awardKind() != 0 || room->largeVideo()->burstStyle() != 0)
-        played = QStringLiteral("burst %1 style %2")
-                     .arg(room->largeVideo()->awardKind())
-                     .arg(room->largeVideo()->burstStyle());
-    QCOMPARE(played, animation);
+        shown = QStringLiteral("burst %1 style %2")
+                    .arg(room->largeVideo()->awardKind())
+                    .arg(room->largeVideo()->burstStyle());
+    QCOMPARE(shown, animation);
+    QCOMPARE(played, steps);
     QCOMPARE(room->stars(), stars);
     QCOMPARE(sentMessages(sent.size()), sent);
 }
@@ -528,6 +680,24 @@ void TestLargeDispatch::rankingWhereThePopUpsGo()
     send(message("in_test_statistic", "close"));
     settle();
     QVERIFY(room->m_pRankingList);
+}
+
+// The teacher's countdown lies on the classroom page beside the score badge: the video layout,
+// which shows the teacher's large video instead of that page, does not show it.
+void TestLargeDispatch::countdownOnTheClassroomPage()
+{
+    ProbeLarge *room = enterRoom(0, 0);
+    send(message("timer", "open", R"({"timer_data":30})"));
+    QVERIFY(room->m_pTinyTimerWidget);
+    QCOMPARE(room->m_pTinyTimerWidget->parentWidget(), room->classroomPage());
+    const QRect badge = room->scoreBadge()->geometry();
+    QCOMPARE(room->m_pTinyTimerWidget->pos(), QPoint(badge.x() + badge.width() + 15, badge.y() - 15));
+    QVERIFY(room->m_pTinyTimerWidget->isVisible());
+    room->mainStack()->setCurrentIndex(1);
+    QVERIFY(!room->m_pTinyTimerWidget->isVisible());
+    send(message("timer", "close"));
+    settle();
+    QVERIFY(!room->m_pTinyTimerWidget);
 }
 
 QTEST_MAIN(TestLargeDispatch)

@@ -37,11 +37,14 @@ private slots:
     void resultsByLayout_data();
     void resultsByLayout();
     void rankingWhereThePopUpsGo();
+    void countdownOnTheClassroomPage();
 
 private:
     ProbeLarge *enterRoom(int screenMode, int teacherMode);
     void send(const QString &text);
     QStringList sentMessages(int count);
+    // The indexed count-list updates sent so far ("<key> <index> <value>"), once count are there.
+    QStringList sentUpdates(int count);
 
     ApiRecorder m_api;
     MessageServer m_server;

@@ -1,5 +1,6 @@
 #include "tst_sixteen_dispatch.h"
 
+#include "../rooms/DesignBoard.h"
 #include "LogCapture.h"
 #include "MediaCalls.h"
 #include "activities/GeneralListWidget.h"
@@ -22,11 +23,13 @@
 #include "tests/rooms/SentFrames.h"
 
 #include <QAbstractEventDispatcher>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <cmath>
@@ -82,7 +85,6 @@ public:
     using ChatRoomSixTeen::handUpTimer;
     using ChatRoomSixTeen::lotteryInfo;
     using ChatRoomSixTeen::lotteryPage;
-    using ChatRoomSixTeen::m_bLotteryClosing;
     using ChatRoomSixTeen::m_iHandUpSeconds;
     using ChatRoomSixTeen::m_iLotteryType;
     using ChatRoomSixTeen::m_listAnswers;
@@ -101,6 +103,7 @@ public:
     using ChatRoomSixTeen::ownPanel;
     using ChatRoomSixTeen::ownVideo;
     using ChatRoomSixTeen::penButton;
+    using ChatRoomSixTeen::penColor;
     using ChatRoomSixTeen::responder;
     using ChatRoomSixTeen::room_member;
     using ChatRoomSixTeen::seat;
@@ -218,10 +221,8 @@ public:
         text.replace(QStringLiteral("{area}"), QStringLiteral("%1x%2").arg(area.width()).arg(area.height()));
         text.replace(QStringLiteral("{w/2,h/4}"),
                      QStringLiteral("%1,%2").arg(int(area.width() * 0.5)).arg(int(area.height() * 0.25)));
-        text.replace(QStringLiteral("{ownHome}"),
-                     at(ownVideo()).isEmpty()
-                         ? QString()
-                         : QStringLiteral("%1,%2").arg(metrics().ownTile.x()).arg(metrics().ownTile.y()));
+        // The own tile's home: the top-left corner of the own panel.
+        text.replace(QStringLiteral("{ownHome}"), QStringLiteral("0,0"));
         for (int i = 0; i < 4; ++i)
             text.replace(
                 QStringLiteral("{home%1}").arg(i),
@@ -393,23 +394,43 @@ void TestSixteenDispatch::domains_data()
                                     << QStringList{"seat0: seats {place0} stage 0 audio 1 speaking 0 award -",
                                                    ownRest.arg(1).arg(0).arg("-")}
                                     << QStringList{"mic unmuted"};
-    QTest::newRow("audio classmate, any mode")
+    QTest::newRow("audio classmate single")
         << QStringList{m("audio", "open", R"({"mode":"all"})"),
-                       m("audio", "close", R"({"mode":"x","uid":101})")}
+                       m("audio", "close", R"({"mode":"single","uid":101})")}
         << QStringList{"seat0: seats {place0} stage 0 audio 1 speaking 0 award -",
                        "seat2: seats {place2} stage 0 audio 1 speaking 0 award -",
                        "seat3: seats {place3} stage 0 audio 1 speaking 0 award -",
                        ownRest.arg(1).arg(0).arg("-")}
         << QStringList{"mic unmuted", "peer 101 unmuted", "peer 4242 unmuted", "peer 555 unmuted",
                        "peer 101 muted"};
+    // Neither "all" nor "single": nobody's microphone.
+    QTest::newRow("audio classmate, another mode")
+        << QStringList{m("audio", "open", R"({"mode":"all"})"),
+                       m("audio", "close", R"({"mode":"x","uid":101})")}
+        << QStringList{"seat0: seats {place0} stage 0 audio 1 speaking 0 award -",
+                       "seat1: seats {place1} stage 0 audio 1 speaking 0 award -",
+                       "seat2: seats {place2} stage 0 audio 1 speaking 0 award -",
+                       "seat3: seats {place3} stage 0 audio 1 speaking 0 award -",
+                       ownRest.arg(1).arg(0).arg("-")}
+        << QStringList{"mic unmuted", "peer 101 unmuted", "peer 4242 unmuted", "peer 555 unmuted"};
+    QTest::newRow("audio own, another mode")
+        << QStringList{m("audio", "open", R"({"mode":"class","uid":4242})")} << QStringList()
+        << QStringList();
 
     // Seat tiles over the board.
     QTest::newRow("header_move") << QStringList{m("header_move", "move",
                                                   R"({"uid":101,"left":"0.5","top":"0.25"})")}
                                  << QStringList{"seat1: seats {w/2,h/4} stage 0 audio 0 speaking 0 award -"}
                                  << QStringList();
+    QTest::newRow("header_move start, end")
+        << QStringList{m("header_move", "start", R"({"uid":101,"left":"0.5","top":"0.5"})"),
+                       m("header_move", "end", R"({"uid":101,"left":"0.5","top":"0.25"})")}
+        << QStringList{"seat1: seats {w/2,h/4} stage 0 audio 0 speaking 0 award -"} << QStringList();
     QTest::newRow("header_move without command")
         << QStringList{m("header_move", nullptr, R"({"uid":101,"left":"0.5","top":"0.25"})")} << QStringList()
+        << QStringList();
+    QTest::newRow("header_move, another command")
+        << QStringList{m("header_move", "open", R"({"uid":101,"left":"0.5","top":"0.25"})")} << QStringList()
         << QStringList();
     QTest::newRow("header_pk up") << QStringList{m("header_pk", "up",
                                                    R"({"uid":101,"left":"0.5","top":"0.25"})")}
@@ -457,9 +478,10 @@ void TestSixteenDispatch::domains_data()
                        "seat0: seats {place0} stage 0 audio 1 speaking 0 award -", rightsOn,
                        "stage: window hidden 0,0 voice 0 pen 0 award - 'Student name' stars 0 uid 4242"}
         << QStringList{"mic unmuted"};
-    QTest::newRow("rostrum own up, reset keeps the place")
+    // Back at home: left where it stood on the board it would cover the panel's buttons.
+    QTest::newRow("rostrum own up, reset: home again")
         << QStringList{m("rostrum", "up", R"({"uid":4242})"), m("rostrum", "reset")}
-        << QStringList{"own: panel shown 40,40 voice 0 pen 0 award -"}
+        << QStringList{"own: panel shown 0,0 voice 0 pen 0 award -"}
         << QStringList{"mic unmuted", "mic muted"};
     QTest::newRow("rostrum classmate up, reset")
         << QStringList{m("rostrum", "up", R"({"uid":101})"),
@@ -573,6 +595,69 @@ void TestSixteenDispatch::hostile()
     QVERIFY(mediaCalls(true).isEmpty() || QByteArray(QTest::currentDataTag()) == "huge uid");
 }
 
+// The student's own tile back from the board stands at its home, the panel's top-left corner, and
+// leaves the hand-up, pen and undo buttons under it free to press.
+void TestSixteenDispatch::ownTileLeavesTheButtonsFree_data()
+{
+    QTest::addColumn<QStringList>("messages");
+    const QString up = message("rostrum", "up", R"({"uid":4242})");
+    QTest::newRow("reset") << QStringList{up, message("rostrum", "reset")};
+    QTest::newRow("dragged, then reset")
+        << QStringList{up, message("video_move", "move", R"({"uid":4242,"left":"0.5","top":"0.25"})"),
+                       message("rostrum", "reset")};
+    QTest::newRow("down") << QStringList{up, message("rostrum", "down", R"({"uid":4242})")};
+    QTest::newRow("the teacher leaves") << QStringList{up, QStringLiteral("teacher leaves")};
+}
+
+void TestSixteenDispatch::ownTileLeavesTheButtonsFree()
+{
+    QFETCH(QStringList, messages);
+    ProbeSixteen *room = enterRoom();
+    for (const QString &text : qAsConst(messages)) {
+        if (text == QLatin1String("teacher leaves"))
+            emit SocketHandler::instance()->sigUserOffline(QStringLiteral("T77"));
+        else
+            send(text);
+    }
+    settle();
+    QCOMPARE(room->ownVideo()->parentWidget(), static_cast<QWidget *>(room->ownPanel()));
+    QCOMPARE(room->ownVideo()->pos(), QPoint(0, 0));
+    QVERIFY(room->ownVideo()->isVisible());
+    for (QPushButton *button : {room->handUpButton(), room->penButton(), room->undoButton()}) {
+        QWidget *hit = room->ownPanel()->childAt(button->geometry().center());
+        QVERIFY2(hit == button || button->isAncestorOf(hit),
+                 qPrintable(button->objectName() + QStringLiteral(" is under ") +
+                            (hit ? hit->objectName() : QStringLiteral("nothing"))));
+    }
+}
+
+// A member list sent again (after a reconnection) leaves the seats the teacher put on the board where
+// they are, with their voice, and the student on the stage shown.
+void TestSixteenDispatch::memberListAgainKeepsTheBoard()
+{
+    ProbeSixteen *room = enterRoom();
+    send(message("header_pk", "up", R"({"uid":101,"left":"0.5","top":"0.25"})"));
+    send(message("rostrum", "up", R"({"uid":102})"));
+    settle();
+    const QMap<QString, QString> before = room->facts();
+    QCOMPARE(before.value(QStringLiteral("seat1")),
+             room->expand(QStringLiteral("board {w/2,h/4} stage 1 audio 1 speaking 0 award -")));
+    simEngine()->clearCallLog();
+    room->seatClassmates();
+    settle();
+    const QMap<QString, QString> after = room->facts();
+    for (const char *key : {"seat1", "stage"})
+        QCOMPARE(after.value(QString::fromLatin1(key)), before.value(QString::fromLatin1(key)));
+    // The other listed members' video is still not received; the stage's is.
+    QCOMPARE(mediaCalls(), (QStringList{"peer video 101 muted", "peer video 103 muted"}));
+    // Taken down, the seat goes to its home in the seat area.
+    send(message("header_pk", "down", R"({"uid":101})"));
+    settle();
+    QCOMPARE(room->facts().value(QStringLiteral("seat1")),
+             room->expand(QStringLiteral("seats {home1} stage 0 audio 0 speaking 0 award -")));
+    QCOMPARE(room->seat(1)->homePosition(), room->metrics().seatPlace[1]);
+}
+
 // --- the activities --------------------------------------------------------------------------------
 
 void TestSixteenDispatch::responderOrders_data()
@@ -619,30 +704,52 @@ void TestSixteenDispatch::closedCountdownNeverFinishes()
     QVERIFY(!room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")));
 }
 
+// At zero the countdown's card stays, showing its zero, until the teacher's next "timer"; the notice
+// shows for two seconds meanwhile. The card stands 15 pixels right of the blue bar and 10 above it.
+void TestSixteenDispatch::countdownCardStaysAtZero()
+{
+    ProbeSixteen *room = enterRoom();
+    send(message("timer", "open", R"({"timer_data":1})"));
+    QPointer<TinyTimerWidget> card = room->m_pTinyTimerWidget.data();
+    QVERIFY(card);
+    const QWidget *bar = room->findChild<QWidget *>(QStringLiteral("ChatRoomOne_NoticeBar"));
+    QVERIFY(bar);
+    const QRect barRect(bar->mapTo(room, QPoint(0, 0)), bar->size());
+    QCOMPARE(QRect(card->mapTo(room, QPoint(0, 0)), card->size()),
+             QRect(barRect.x() + barRect.width() + 15, barRect.y() - 10, 140, 64));
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")), 4000);
+    settle();
+    QVERIFY(card && card->isVisible());
+    QCOMPARE(card->secondsLeft(), 0);
+    QCOMPARE(room->m_pTinyTimerWidget.data(), card.data());
+    QTRY_VERIFY_WITH_TIMEOUT(!room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")), 4000);
+    QVERIFY(card && card->isVisible());
+    send(message("timer", "close"));
+    settle();
+    QVERIFY(!card);
+}
+
 void TestSixteenDispatch::lottery_data()
 {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("type");
-    QTest::addColumn<bool>("closing");
-    QTest::newRow("7") << QStringList{message("lottery", "open", R"({"lottery_data":"7"})")} << 7 << false;
-    QTest::newRow("x") << QStringList{message("lottery", "open", R"({"lottery_data":"x"})")} << 0 << false;
+    QTest::newRow("7") << QStringList{message("lottery", "open", R"({"lottery_data":"7"})")} << 7;
+    QTest::newRow("x") << QStringList{message("lottery", "open", R"({"lottery_data":"x"})")} << 0;
     QTest::newRow("no content keeps the type")
-        << QStringList{message("lottery", "open", R"({"lottery_data":"3"})"), message("lottery", "open")} << 3
-        << false;
-    QTest::newRow("close while hidden") << QStringList{message("lottery", "close")} << 0 << false;
+        << QStringList{message("lottery", "open", R"({"lottery_data":"3"})"), message("lottery", "open")}
+        << 3;
+    QTest::newRow("close while hidden") << QStringList{message("lottery", "close")} << 0;
 }
 
 void TestSixteenDispatch::lottery()
 {
     QFETCH(QStringList, messages);
     QFETCH(int, type);
-    QFETCH(bool, closing);
     ProbeSixteen *room = enterRoom();
     room->seat(1)->setAvatar(QStringLiteral(":/Image/sixteen/13.png"), 13);
     for (const QString &text : qAsConst(messages))
         send(text);
     QCOMPARE(room->m_iLotteryType, type);
-    QCOMPARE(room->m_bLotteryClosing, closing);
     // The page gets the roster with the seats' head pictures (0 for one seated nowhere).
     QCOMPARE(QString::fromUtf8(QJsonDocument(room->lotteryInfo()).toJson(QJsonDocument::Compact)),
              QStringLiteral(R"({"mode":16,"role":1,"type":%1,"users":[{"avatar":13,"id":1,"name":"pupil 1"},)"
@@ -731,7 +838,14 @@ void TestSixteenDispatch::outTestOpensOneWindow()
     send(message("out_test", "open"));
     QCOMPARE(room->outTestWindow(), first.data());
     QCOMPARE(room->facts().value(QStringLiteral("out test")), QStringLiteral("shown window 1"));
-    QCOMPARE(room->findChildren<OutTestWidget *>().size() + (first->parent() ? 0 : 1), 1);
+    // One test window on the screen, a window of its own.
+    QList<OutTestWidget *> shownWindows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *test = qobject_cast<OutTestWidget *>(window); test && test->isVisible())
+            shownWindows << test;
+    }
+    QCOMPARE(shownWindows, QList<OutTestWidget *>{first.data()});
+    QVERIFY(first->isWindow());
 }
 
 void TestSixteenDispatch::testStatisticRows_data()
@@ -789,10 +903,19 @@ void TestSixteenDispatch::testStatisticPanel()
     m_api.clear();
     send(message("in_test_statistic", "open"));
     QCOMPARE(room->facts().value(QStringLiteral("test")), QStringLiteral("board"));
-    QCOMPARE(m_api.requests().size(), 3);
-    const QSize area = room->metrics().pageSize();
-    QCOMPARE(room->m_pTestStatisticMask->size(), area);
-    QCOMPARE(room->m_pTestStatistic->pos(), TestStatistic::panelRect(area).topLeft());
+    // The preview and the last homework of the class, then the test results of the class's paper.
+    QCOMPARE(m_api.requests(),
+             (QStringList{"POST /teacher/getStudentPreviewInfo?classId=31",
+                          "POST /teacher/getStudentLastHomeworkInfo?classId=31",
+                          "POST /teacher/statisticsByPaperId?paperId=66&classId=31&version=1"}));
+    // Over the board area (the board less 20 pixels each way), the panel centred in it.
+    const QSize area = DesignBoard::sixteenSeatRoom() - QSize(20, 20);
+    QCOMPARE(room->m_pTestStatisticMask->geometry(), QRect(QPoint(0, 0), area));
+    QCOMPARE(room->m_pTestStatistic->geometry(), DesignBoard::centredTable(area));
+    // Over the board its column headings keep their whole 18-pixel row across the 620-pixel table.
+    const QHeaderView *headings = room->m_pTestStatistic->findChild<QTableView *>()->horizontalHeader();
+    QCOMPARE(headings->viewport()->geometry(), QRect(0, 0, 620, 18));
+    QCOMPARE(headings->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
     // Opened again: a new panel in place of the old.
     QPointer<PrimerTestWidget> first = room->m_pTestStatistic.data();
     send(message("in_test_statistic", "open"));
@@ -811,8 +934,19 @@ void TestSixteenDispatch::rankingAndTestStatisticApart()
     send(message("in_test_statistic", "open"));
     QCOMPARE(room->facts().value(QStringLiteral("ranking")), QStringLiteral("board"));
     QCOMPARE(room->facts().value(QStringLiteral("test")), QStringLiteral("board"));
-    // The present seats only.
-    QCOMPARE(room->m_pRankingList->findChildren<QWidget *>().isEmpty(), false);
+    // The present seats only, in seat order: the student's own (2nd on the roster), pupils 1 and 2;
+    // pupil 3 has gone.
+    QStringList listed;
+    for (const RankingRow &row : room->m_pRankingList->rows())
+        listed << QStringLiteral("%1 %2 %3").arg(row.uid).arg(row.name).arg(row.starCount);
+    QCOMPARE(listed, (QStringList{"4242 2 Mia 0", "101 pupil 1 4", "102 pupil 2 6"}));
+    // The dim layer covers the board area; the list is centred on the whiteboard's own size (the
+    // board less 20 pixels across and 15 down).
+    const QSize board = DesignBoard::sixteenSeatRoom();
+    const QSize area = board - QSize(20, 20);
+    const QSize whiteboard = board - QSize(20, 15);
+    QCOMPARE(room->m_pRankingMask->geometry(), QRect(QPoint(0, 0), area));
+    QCOMPARE(room->m_pRankingList->geometry(), DesignBoard::centredTable(whiteboard));
     send(message("reward_statistics", "close"));
     settle();
     QCOMPARE(room->facts().value(QStringLiteral("test")), QStringLiteral("board"));
@@ -950,6 +1084,26 @@ void TestSixteenDispatch::handUpCountsDown()
     room->timer_out();
     settle();
     QVERIFY(!room->m_pHandUpLabel);
+}
+
+// The pen button keeps its one picture whatever colour is chosen; the title bar's buttons are
+// 25 x 25.
+void TestSixteenDispatch::penKeepsItsIconAndTitleButtons()
+{
+    ProbeSixteen *room = enterRoom();
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(QSize(40, 40)).toImage(); };
+    const QImage brush = picture(QIcon(QStringLiteral(":/Image/classroom/btn_brush5.png")));
+    send(message("pen", "open", R"({"mode":"all"})"));
+    QPushButton *pen = room->penButton();
+    QCOMPARE(picture(pen->icon()), brush);
+    QTest::mouseClick(pen, Qt::LeftButton);
+    QWidget *bar = room->findChild<QWidget *>(QStringLiteral("ChatRoomSixTeen_PenBkg"));
+    QVERIFY(bar);
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_Pen_1")), Qt::LeftButton);
+    QCOMPARE(room->penColor(), QStringLiteral("#d1021c"));
+    QCOMPARE(picture(pen->icon()), brush);
+    for (const char *name : {"ChatRoomOne_MinBtn", "ChatRoomOne_ClosedBtn"})
+        QCOMPARE(room->findChild<QPushButton *>(QString::fromLatin1(name))->size(), QSize(25, 25));
 }
 
 QTEST_MAIN(TestSixteenDispatch)

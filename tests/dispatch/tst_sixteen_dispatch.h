@@ -26,9 +26,14 @@ private slots:
     void hostile_data();
     void hostile();
 
+    void ownTileLeavesTheButtonsFree_data();
+    void ownTileLeavesTheButtonsFree();
+    void memberListAgainKeepsTheBoard();
+
     void responderOrders_data();
     void responderOrders();
     void closedCountdownNeverFinishes();
+    void countdownCardStaysAtZero();
     void lottery_data();
     void lottery();
     void answerRound_data();
@@ -44,6 +49,7 @@ private slots:
     void sentBytes_data();
     void sentBytes();
     void handUpCountsDown();
+    void penKeepsItsIconAndTitleButtons();
 
 private:
     // A fresh window in a class: classmates 101 and 102 seated and present, 103 seated and gone.

@@ -1,5 +1,6 @@
 #include "tst_small_dispatch.h"
 
+#include "../rooms/DesignBoard.h"
 #include "LogCapture.h"
 #include "MediaCalls.h"
 #include "PageScript.h"
@@ -33,6 +34,7 @@
 #include <QLoggingCategory>
 #include <QMovie>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -116,7 +118,6 @@ public:
     using ChatRoomSix::boardArea;
     using ChatRoomSix::gamePage;
     using ChatRoomSix::lotteryPage;
-    using ChatRoomSix::m_bLotteryClosing;
     using ChatRoomSix::m_iLotteryType;
     using ChatRoomSix::m_iPageCount;
     using ChatRoomSix::m_iPageNum;
@@ -149,7 +150,6 @@ public:
     using ChatRoomSix::studentVideo;
 
     QWidget *redPart() const { return m_pRedPart; }
-    QPoint countdownTopLeft() const { return countdownPosition(); }
     QWidget *bluePart() const { return m_pBluePart; }
 
     // Where a widget hangs: "-" (nowhere), "window", "board", "overlay", "pen box" or its parent's name.
@@ -273,7 +273,7 @@ public:
                    .arg(m_iPageCount)
                    .arg(m_iStepNum)
                    .arg(m_iStepCount);
-        out << QStringLiteral("lottery: type %1 closing %2").arg(m_iLotteryType).arg(m_bLotteryClosing);
+        out << QStringLiteral("lottery: type %1").arg(m_iLotteryType);
         QStringList answers;
         for (const AnswerRecord &answer : m_listAnswers)
             answers << QStringLiteral("%1 %2 %3 %4 %5")
@@ -303,8 +303,12 @@ public:
                      QStringLiteral("%1x%2").arg(tileSize.width()).arg(tileSize.height()));
         text.replace(QStringLiteral("{board}"),
                      QStringLiteral("%1x%2").arg(board.width()).arg(board.height()));
-        text.replace(QStringLiteral("{list}"),
-                     rect(QRect((board.width() - 760) / 2, (board.height() - 568) / 2, 760, 568)));
+        // The ranking's dim layer is the board area's size; its list is centred on the whiteboard
+        // page, or in the board area over the courseware.
+        const QSize area = DesignBoard::smallRoom();
+        text.replace(QStringLiteral("{area}"), QStringLiteral("%1x%2").arg(area.width()).arg(area.height()));
+        text.replace(QStringLiteral("{list}"), rect(DesignBoard::centredTable(area - QSize(20, 20))));
+        text.replace(QStringLiteral("{list over courseware}"), rect(DesignBoard::centredTable(area)));
         text.replace(QStringLiteral("{bar}"), QString::number(m.pkBarWidth));
         text.replace(QStringLiteral("{half}"), QString::number(m.pkBarWidth / 2));
         text.replace(QStringLiteral("{right}"), QStringLiteral("%1x%1").arg(m.rightWidth));
@@ -519,6 +523,11 @@ void TestSmallDispatch::domains_data()
     QTest::newRow("audio classmate") << false
                                      << QStringList{m("audio", "close", R"({"mode":"single","uid":100})")}
                                      << QStringList() << QStringList{"peer 100 muted"};
+    // Neither "all" nor "single": nobody's microphone.
+    QTest::newRow("audio, another mode") << false
+                                         << QStringList{m("audio", "close", R"({"mode":"class","uid":100})"),
+                                                        m("audio", "mute", R"({"mode":"class","uid":4242})")}
+                                         << QStringList() << QStringList();
     QTest::newRow("audio id past 2^31")
         << false << QStringList{m("audio", "open", R"({"mode":"single","uid":4294967295})")} << QStringList()
         << QStringList{"peer 4294967295 unmuted"};
@@ -564,7 +573,7 @@ void TestSmallDispatch::domains_data()
 
     // The class's pages.
     QTest::newRow("lottery open") << false << QStringList{m("lottery", "open", R"({"lottery_data":"3"})")}
-                                  << QStringList{"lottery page: board hidden", "lottery: type 3 closing 0"}
+                                  << QStringList{"lottery page: board hidden", "lottery: type 3"}
                                   << QStringList();
     QTest::newRow("lottery open, type no number")
         << true
@@ -694,13 +703,13 @@ void TestSmallDispatch::domains_data()
     // The star ranking.
     QTest::newRow("ranking open") << false
                                   << QStringList{m("reward_statistics", "open", R"({"iCurrentIndex":2})")}
-                                  << QStringList{"ranking: board 0,0 {board} list {list}", "ranking theme 2"}
+                                  << QStringList{"ranking: board 0,0 {area} list {list}", "ranking theme 2"}
                                   << QStringList();
     QTest::newRow("ranking on the courseware, without content")
         << true
         << QStringList{m("reward_statistics", "open", R"({"iCurrentIndex":2})"),
                        m("reward_statistics", "open")}
-        << QStringList{"ranking: overlay 0,0 {board} list {list}"} << QStringList();
+        << QStringList{"ranking: overlay 0,0 {area} list {list over courseware}"} << QStringList();
     QTest::newRow("ranking open, close")
         << false
         << QStringList{m("reward_statistics", "open", R"({"iCurrentIndex":1})"),
@@ -814,10 +823,11 @@ void TestSmallDispatch::domains()
         fact.replace(QStringLiteral("{own size}"), QStringLiteral("%1x%2")
                                                        .arg(room->metrics().ownHome.width())
                                                        .arg(room->metrics().ownHome.height()));
-        fact.replace(
-            QStringLiteral("{countdown}"),
-            ProbeRoom::rect(QRect(room->countdownTopLeft(),
-                                  room->m_pTinyTimerWidget ? room->m_pTinyTimerWidget->size() : QSize())));
+        // The countdown's card (140 x 64) 15 pixels right of the notice bar and 10 above it.
+        const QWidget *bar = room->findChild<QWidget *>(QStringLiteral("ChatRoomOne_NoticeBar"));
+        const QRect barRect(bar->mapTo(room, QPoint(0, 0)), bar->size());
+        fact.replace(QStringLiteral("{countdown}"),
+                     ProbeRoom::rect(QRect(barRect.x() + barRect.width() + 15, barRect.y() - 10, 140, 64)));
         if (fact == QLatin1String("pk places: slots")) {
             const int vw = room->metrics().videoWidth;
             const int vh = room->metrics().videoHeight;
@@ -1216,6 +1226,60 @@ void TestSmallDispatch::pages()
         }
     }
     QCOMPARE(visible.join(QLatin1Char(' ')), shown);
+}
+
+// The teacher closes the lottery and opens it again a moment later, messages that may arrive in one
+// read and be handled back to back: the new lottery loads, gets the class and shows, whichever of
+// the two loads finishes first.
+void TestSmallDispatch::lotteryOpenedAgainAtOnce_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("back to back") << 0;
+    QTest::newRow("1 ms") << 1;
+    QTest::newRow("5 ms") << 5;
+    QTest::newRow("50 ms") << 50;
+}
+
+void TestSmallDispatch::lotteryOpenedAgainAtOnce()
+{
+    QFETCH(int, gapMs);
+    ProbeRoom *room = enterRoom();
+    WebViewWidget *page = room->lotteryPage();
+    QSignalSpy loads(page, &WebViewWidget::sigLoadFinished);
+    send(message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "2"}}));
+    QVERIFY(loads.wait(20000));
+    QVERIFY(pageReady(page->view()->page()));
+    QTRY_VERIFY(page->isVisible());
+
+    send(message(QStringLiteral("lottery"), QStringLiteral("close")));
+    if (gapMs > 0)
+        QTest::qWait(gapMs);
+    send(message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "3"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && page->view()->url().isLocalFile(), 20000);
+    QVERIFY(pageReady(page->view()->page()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        pageCalls(page->view()->page()).join(QLatin1Char('\n')).contains(QLatin1String("\"type\":3")), 20000);
+    QCOMPARE(page->parentWidget(), room->boardArea()->currentBoard());
+}
+
+// Strokes the teacher drew on the whiteboard before the student came, while the room showed the
+// courseware, show when the teacher turns to the whiteboard; turning to it again keeps them once.
+void TestSmallDispatch::whiteboardShowsItsStoredStrokes()
+{
+    const QString stroke = QStringLiteral(
+        R"({"command":"trail","content":{"color":4,"trail":[{"x":0.1,"y":0.2},{"x":0.3,"y":0.25}],)"
+        R"("type":"pencil","width":"0.0035","widthType":"1"},"domain":"draw","domain_id":1,"user_id":77})");
+    m_server.store().setList(QStringLiteral("board"), {stroke});
+    const auto clearStore = qScopeGuard([this] { m_server.store().setList(QStringLiteral("board"), {}); });
+    ProbeRoom *room = enterRoom(true);
+    BoardView *whiteboard = room->boardArea()->board();
+    QCOMPARE(whiteboard->pages().value(0).size(), 0);
+    send(message(QStringLiteral("function_switch"), QStringLiteral("board")));
+    QTRY_COMPARE(whiteboard->pages().value(0).size(), 1);
+    send(message(QStringLiteral("function_switch"), QStringLiteral("ppt")));
+    send(message(QStringLiteral("function_switch"), QStringLiteral("board")));
+    QTest::qWait(300);
+    QCOMPARE(whiteboard->pages().value(0).size(), 1);
 }
 
 void TestSmallDispatch::documentIds_data()

@@ -36,6 +36,9 @@ private slots:
 
     void pages_data();
     void pages();
+    void lotteryOpenedAgainAtOnce_data();
+    void lotteryOpenedAgainAtOnce();
+    void whiteboardShowsItsStoredStrokes();
     void documentIds_data();
     void documentIds();
     void coursewareLoadsOnceAndFollows();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 // The dialog with a clock the test moves by hand.
@@ -331,6 +332,35 @@ private slots:
         QCOMPARE(counter(&w)->text(), shown);
         QVERIFY(!reDownload(&w)->isVisible());
         QCOMPARE(title(&w)->text(), QString("Class loading"));
+    }
+
+    // Under the program's translation every caption is Chinese and fits its place on the dialog.
+    void chineseTexts()
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(QUILLORY_TRANSLATION)));
+        QCoreApplication::installTranslator(&chinese);
+        setWares({});
+        SourceLoadingWidget w;
+        makeDialog(&w);
+        QList<QPair<QWidget *, QString>> shown;
+        for (QLabel *label : {title(&w), labelAt(&w, 40, 200), labelAt(&w, 260, 200)})
+            shown.append({label, label->text()});
+        shown.append({reDownload(&w), reDownload(&w)->text()});
+        w.startCoursewareDownload();
+        shown.append({title(&w), title(&w)->text()});
+        QCoreApplication::removeTranslator(&chinese);
+
+        const QRegularExpression han(QStringLiteral("^[\\x{4e00}-\\x{9fff}：]+$"));
+        QSet<QString> texts;
+        for (const auto &part : qAsConst(shown)) {
+            QVERIFY2(han.match(part.second).hasMatch(), qPrintable(part.second));
+            QVERIFY2(part.first->fontMetrics().horizontalAdvance(part.second) <= part.first->width(),
+                     qPrintable(part.second));
+            texts.insert(part.second);
+        }
+        // The package title, the courseware title, speed, time left and download again.
+        QCOMPARE(texts.size(), 5);
     }
 
     void packageJob_data()

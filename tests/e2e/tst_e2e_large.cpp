@@ -1,8 +1,12 @@
 #include "LobbyPage.h"
+#include "ProgramTranslation.h"
 #include "TeacherPace.h"
 
 #include "activities/GeneralListWidget.h"
+#include "activities/KnockStarBtn.h"
 #include "activities/KnockStarCountdown.h"
+#include "activities/KnockStarResu.h"
+#include "activities/KnockStarWgt.h"
 #include "activities/OptionWidget.h"
 #include "activities/OptionWidgetBigClass.h"
 #include "app/CefBootstrap.h"
@@ -10,6 +14,7 @@
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
+#include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
@@ -18,8 +23,10 @@
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
+#include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "rooms/large/ChatRoomLarge.h"
@@ -32,6 +39,9 @@
 #include "tools/localservice/Scenario.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -58,6 +68,41 @@ SimRtcEngine *engine()
 QStringList channelCalls()
 {
     return EngineCalls::channelCalls(engine()->callLog());
+}
+
+// The room's plain whiteboard.
+BoardView *plainBoard(QWidget *room)
+{
+    auto *stack = room->findChild<QStackedWidget *>(QStringLiteral("ChatRoomOne_BoardStack"));
+    return stack ? qobject_cast<BoardView *>(stack->widget(0)) : nullptr;
+}
+
+// A stroke of the left button across the board, as the student draws it.
+void drawAcross(BoardView *board)
+{
+    const auto mouse = [board](QEvent::Type type, const QPoint &at, Qt::MouseButton button,
+                               Qt::MouseButtons held) {
+        QMouseEvent event(type, at, board->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(board, &event);
+    };
+    const QPoint from(board->width() / 2, board->height() * 3 / 4);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 12; ++step)
+        mouse(QEvent::MouseMove, from + QPoint(step * 15, -step * 5), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(180, -60), Qt::LeftButton, Qt::NoButton);
+}
+
+// The keys of the whiteboard strokes the student sent.
+QStringList ownStrokeKeys(MessageServer *server)
+{
+    QStringList keys;
+    for (const SocketFrame &frame : server->receivedOfType(SocketMsgType::UpdateShareContent)) {
+        if (frame.entryText(3) != QLatin1String("upd.index") &&
+            frame.entryText(2).contains(QLatin1String("trail")))
+            keys << frame.entryText(0);
+    }
+    keys.removeDuplicates();
+    return keys;
 }
 
 } // namespace
@@ -97,13 +142,14 @@ private:
 void TestE2eLarge::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
     // The demo's RTC script, read when the engine is made.
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     QStandardPaths::setTestModeEnabled(true);
     QDir(LocalWebApp::distDir()).removeRecursively();
     LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
@@ -209,11 +255,11 @@ QStringList TestE2eLarge::fedSurfaces(const QStringList &awaited)
     return fed();
 }
 
-// Kept where QUILLORY_SHOTS names a folder, to be looked at.
+// Kept in the build folder's screenshots, to be looked at.
 void TestE2eLarge::shoot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("QUILLORY_SHOTS");
-    if (folder.isEmpty() || !m_room)
+    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    if (!m_room)
         return;
     QDir().mkpath(folder);
     QTest::qWait(300);
@@ -312,7 +358,7 @@ void TestE2eLarge::layoutsThroughALesson()
         {"large class",
          largeClass,
          parentJoin,
-         {"largeclassroominfo"},
+         {"largeclassroominfo", "largeboard"},
          0,
          "parent107",
          {"own tile", "teacher tile"}},
@@ -326,7 +372,7 @@ void TestE2eLarge::layoutsThroughALesson()
         {"large class again",
          largeClass,
          parentJoin,
-         {"largeclassroominfo"},
+         {"largeclassroominfo", "largeboard"},
          0,
          "parent107",
          {"own tile", "teacher tile"}},
@@ -347,6 +393,17 @@ void TestE2eLarge::layoutsThroughALesson()
         if (i + 1 < steps.size())
             server->openGate(QStringLiteral("layout %1").arg(i + 1));
     }
+
+    // The large-class board: the teacher's two strokes of the room's page, one more drawn live;
+    // then the pen, and the student's own stroke goes to the large-class board's page.
+    BoardView *board = plainBoard(m_room);
+    QVERIFY(board);
+    QCOMPARE(board->boardMode(), QStringLiteral("largeboard"));
+    QTRY_COMPARE_WITH_TIMEOUT(board->pages().value(0).size(), 3, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(board->drawEnabled(), PageTimeout);
+    drawAcross(board);
+    QTRY_COMPARE_WITH_TIMEOUT(ownStrokeKeys(server), QStringList{"largeboard"}, PageTimeout);
+    shoot(QStringLiteral("5-large-class-board"));
 
     // The message server goes away in the middle of the lesson and comes back with the video
     // layout chosen meanwhile: once the login is accepted again the room asks and follows.
@@ -406,10 +463,13 @@ void TestE2eLarge::activitiesThroughALesson()
                                      QString::fromLatin1(command));
     };
     QVERIFY(holdStep("reward_statistics", "close"));
+    QVERIFY(holdStep("robstar", "start"));
     QVERIFY(holdStep("orb", "end"));
     QVERIFY(holdStep("orb", "close"));
     QVERIFY(holdStep("lotterytheme", "end"));
     QVERIFY(holdStep("i-clicker", "end"));
+    QVERIFY(holdStep("header_pk", "down"));
+    QVERIFY(holdStep("rostrum", "down"));
     MessageServer *server = m_service->messageServer();
     server->addScenario(lesson);
     server->clearReceived();
@@ -425,23 +485,83 @@ void TestE2eLarge::activitiesThroughALesson()
     auto *own = m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
     QVERIFY(large && own);
     const int starsBefore = own->starCount();
+    QStringList awardSteps;
+    connect(large, &VideoWidgetLarge::sigAniFinished, m_room, [&awardSteps] { awardSteps << "burst"; });
+    connect(large, &VideoWidgetLarge::sigAniReduceFinished, m_room,
+            [&awardSteps] { awardSteps << "flight"; });
+    connect(large, &VideoWidgetLarge::sigAniShakeFinished, m_room, [&awardSteps] { awardSteps << "pulse"; });
 
-    // The video layout: the whole class's award bursts over the teacher's video and is a star; the
-    // ranking lies over the teacher's video.
+    // The video layout: the whole class's award bursts over the teacher's video, its reward flies
+    // into the star counter and the star pulses; it is a star. The ranking lies over the teacher's
+    // video.
     QTRY_COMPARE_WITH_TIMEOUT(large->awardKind(), 5, PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<GeneralListWidget *>() &&
                                  inside(m_room->findChild<GeneralListWidget *>(), large),
                              PageTimeout);
     shoot(QStringLiteral("activities-1-ranking"));
     QCOMPARE(own->starCount(), starsBefore + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(awardSteps, (QStringList{"burst", "flight", "pulse"}), PageTimeout);
+    // The classmates' and the student's own head pictures on the teacher's video.
+    QCOMPARE(large->findChild<QLabel *>(QStringLiteral("VideoWidgetLarge_PeopleCount"))->text(),
+             QStringLiteral("3"));
     server->openGate(QStringLiteral("reward_statistics close"));
 
-    // The large-class layout: the knock-star countdown and the dig-treasure card over the board.
+    // The large-class layout: the board with the teacher's strokes, fetched and live; with the pen
+    // the student's own stroke goes to the large-class board's page.
+    BoardView *board = plainBoard(m_room);
+    QVERIFY(board);
+    QTRY_COMPARE_WITH_TIMEOUT(board->pages().value(0).size(), 3, PageTimeout);
+    QCOMPARE(board->boardMode(), QStringLiteral("largeboard"));
+    QTRY_VERIFY_WITH_TIMEOUT(board->drawEnabled(), PageTimeout);
+    drawAcross(board);
+    QTRY_COMPARE_WITH_TIMEOUT(ownStrokeKeys(server), QStringList{"largeboard"}, PageTimeout);
+    shoot(QStringLiteral("activities-2-board"));
+    server->openGate(QStringLiteral("robstar start"));
+
+    // The knock-star countdown over the board, then the game: the student hits two stars, and at
+    // the game's end the result shows, the room hears the hits and they are the student's stars.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<KnockStarCountdown *>(), PageTimeout);
     QVERIFY(!inside(m_room->findChild<KnockStarCountdown *>(), large));
-    shoot(QStringLiteral("activities-2-knock-star"));
+    shoot(QStringLiteral("activities-3-knock-star"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<KnockStarWgt *>(), PageTimeout);
+    const int starsBeforeGame = own->starCount();
+    QSet<KnockStarBtn *> hit;
+    QElapsedTimer game;
+    game.start();
+    while (hit.size() < 2 && game.elapsed() < 14000) {
+        for (KnockStarBtn *target : m_room->findChildren<KnockStarBtn *>()) {
+            if (hit.size() < 2 && !hit.contains(target) && target->isActive() && target->isVisible() &&
+                target->kind() == AwardStar) {
+                QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+                hit.insert(target);
+            }
+        }
+        QTest::qWait(100);
+    }
+    QCOMPARE(hit.size(), 2);
+    shoot(QStringLiteral("activities-4-knock-star-play"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<KnockStarResu *>() &&
+                                 m_room->findChild<KnockStarResu *>()->isVisible(),
+                             PageTimeout);
+    shoot(QStringLiteral("activities-5-knock-star-result"));
+    const auto sentWith = [server](const char *text) {
+        for (const SocketFrame &frame : server->receivedOfType(SocketMsgType::SendRoomMessage)) {
+            if (frame.entryText(0).contains(QLatin1String(text)))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(sentWith(R"({"command":"submit","content":{"bombcount":0,"othercount":0,"starcount":2,)"));
+    QCOMPARE(own->starCount(), starsBeforeGame + 2);
+
+    // The dig-treasure card: the student's right answer scores the first question's 10 points.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<OptionWidgetBigClass *>(), 30000);
-    shoot(QStringLiteral("activities-3-orb"));
+    auto *card = m_room->findChild<OptionWidgetBigClass *>();
+    card->answer_btn_clicked(1);
+    card->sure_btn_clicked();
+    QTRY_COMPARE_WITH_TIMEOUT(m_room->findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"))->text(),
+                              QStringLiteral("10分"), PageTimeout);
+    shoot(QStringLiteral("activities-6-orb"));
     server->openGate(QStringLiteral("orb end"));
     // The question's end: the statistics page of dig-treasure with the classmate's right answer.
     WebViewWidget *answers = nullptr;
@@ -457,17 +577,10 @@ void TestE2eLarge::activitiesThroughALesson()
         PageTimeout);
     // Teacher mode 0: the page is asked to send the class's command too.
     QTRY_VERIFY_WITH_TIMEOUT(callNames(answers).contains(QStringLiteral("getSendCommond")), PageTimeout);
-    shoot(QStringLiteral("activities-4-statistics"));
+    shoot(QStringLiteral("activities-7-statistics"));
     server->openGate(QStringLiteral("orb close"));
 
     // The praise's end: the total goes to the room (no press: 0).
-    const auto sentWith = [server](const char *text) {
-        for (const SocketFrame &frame : server->receivedOfType(SocketMsgType::SendRoomMessage)) {
-            if (frame.entryText(0).contains(QLatin1String(text)))
-                return true;
-        }
-        return false;
-    };
     QTRY_VERIFY_WITH_TIMEOUT(sentWith(R"({"command":"submit","content":{"likecount":0,"userId":"42")"),
                              PageTimeout);
 
@@ -477,7 +590,7 @@ void TestE2eLarge::activitiesThroughALesson()
         (senior = m_room->findChild<WebViewWidget *>(QStringLiteral("ChatRoomLarge_SeniorLottery"))) &&
             callNames(senior).contains(QStringLiteral("getSeniorLotteryInfo")),
         PageTimeout);
-    shoot(QStringLiteral("activities-5-senior-lottery"));
+    shoot(QStringLiteral("activities-8-senior-lottery"));
     const int starsBeforePrize = own->starCount();
     evaluate(senior->view()->page(), QStringLiteral("window.__sendPrize(2)"));
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -489,12 +602,33 @@ void TestE2eLarge::activitiesThroughALesson()
 
     // The group layout: the plain answer card over the seats.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<OptionWidget *>(), 60000);
-    shoot(QStringLiteral("activities-6-group-card"));
+    shoot(QStringLiteral("activities-9-group-card"));
     server->openGate(QStringLiteral("i-clicker end"));
+
+    // A classmate's seat on the board, with the classmate's head picture; then a classmate on the
+    // stage with the camera's picture.
+    const auto seatOnBoard = [this, board] {
+        for (StudentHeaderWidget *seat : m_room->findChildren<StudentHeaderWidget *>()) {
+            if (seat->parentWidget() == board && seat->isVisible())
+                return seat;
+        }
+        return static_cast<StudentHeaderWidget *>(nullptr);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seatOnBoard(), 60000);
+    QCOMPARE(seatOnBoard()->avatarIndex(), 5);
+    shoot(QStringLiteral("activities-10-seat-on-board"));
+    server->openGate(QStringLiteral("header_pk down"));
+    auto *stage = m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_StageVideo"));
+    QVERIFY(stage);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        stage->isVisible() && !stage->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden(),
+        PageTimeout);
+    shoot(QStringLiteral("activities-11-stage"));
+    server->openGate(QStringLiteral("rostrum down"));
 
     // The teacher's end.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<MessageWidget *>(), 60000);
-    shoot(QStringLiteral("activities-7-end"));
+    shoot(QStringLiteral("activities-12-end"));
     QTest::mouseClick(m_room->findChild<MessageWidget *>()->findChild<QPushButton *>(
                           QStringLiteral("MessageWidget_SureBtn")),
                       Qt::LeftButton);

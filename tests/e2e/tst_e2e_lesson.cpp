@@ -1,14 +1,18 @@
 #include "LobbyPage.h"
+#include "ProgramTranslation.h"
 #include "TeacherPace.h"
 
 #include "../dispatch/PageScript.h"
 #include "../rooms/RoomSnapshot.h"
+#include "activities/PrimerTestWidget.h"
 #include "activities/ResponderWidget.h"
+#include "activities/TinyTimerWidget.h"
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
+#include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
@@ -152,6 +156,7 @@ QJsonObject TestE2eLesson::classObject(int classId, int mode, int teacherId, qui
 void TestE2eLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     // Private temp, runtime, config and working folders: the single-instance lock, the unpacked pages,
     // "setting.ini" and "update.ini" are this test's own.
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
@@ -744,6 +749,10 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                               QStringLiteral("entry seen")));
     QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "rostrum", "down"),
                               QStringLiteral("stage seen")));
+    QVERIFY(TeacherPace::hold(
+        lesson,
+        TeacherPace::noted(QStringLiteral(SIXTEEN_LESSON), QStringLiteral("everybody back from the stage")),
+        QStringLiteral("own stage seen")));
     QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "responder", "result"),
                               QStringLiteral("race seen")));
     QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "lottery", "close"),
@@ -842,6 +851,27 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     shoot(room, "2-stage");
     server->openGate(QStringLiteral("stage seen"));
 
+    // The student on the stage, then everybody back: the own tile returns to its home in the own
+    // panel (its top-left corner), leaving the hand-up, pen and undo buttons free to press.
+    auto *ownTile = room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
+    auto *ownPanel = room->findChild<QWidget *>(QStringLiteral("ChatRoomSixTeen_OwnPanel"));
+    QVERIFY(ownTile && ownPanel);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BoardView *>(ownTile->parentWidget()) && ownTile->isVisible(),
+                             PageTimeout);
+    QCOMPARE(ownTile->pos(), QPoint(40, 40));
+    shoot(room, "2a-the-student-on-the-stage");
+    server->openGate(QStringLiteral("own stage seen"));
+    QTRY_VERIFY_WITH_TIMEOUT(ownTile->parentWidget() == ownPanel, PageTimeout);
+    QCOMPARE(ownTile->pos(), QPoint(0, 0));
+    for (const char *name :
+         {"ChatRoomSixTeen_HandUpBtn", "ChatRoomOne_PenBtn", "ChatRoomOne_RevocationBtn"}) {
+        auto *button = ownPanel->findChild<QPushButton *>(QString::fromLatin1(name));
+        QVERIFY(button);
+        QWidget *hit = ownPanel->childAt(button->geometry().center());
+        QVERIFY2(hit == button || button->isAncestorOf(hit), name);
+    }
+    shoot(room, "2b-back-from-the-stage");
+
     // The quick-answer race over the board: the student buzzes.
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<ResponderWidget *>() &&
                                  room->findChild<ResponderWidget *>()->isVisible(),
@@ -852,6 +882,11 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         QStringLiteral(R"({"command":"answer","content":{"uid":7},"domain":"responder","domain_id":22})"),
         PageTimeout);
     shoot(room, "3-race");
+    // The countdown's end: its card shows its zero, the notice shows for two seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")),
+                             PageTimeout);
+    QVERIFY(room->findChild<TinyTimerWidget *>() && room->findChild<TinyTimerWidget *>()->isVisible());
+    shoot(room, "3a-countdown-over");
     server->openGate(QStringLiteral("race seen"));
 
     // The lottery page gets the roster and the draw.
@@ -878,9 +913,13 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     shoot(room, "5-answers");
     server->openGate(QStringLiteral("answers seen"));
 
-    // The test statistic was fetched from the service.
+    // The test statistic was fetched from the service and shows.
     QTRY_VERIFY_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::TestEndPath).size() > statistics,
                              PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<PrimerTestWidget *>() &&
+                                 room->findChild<PrimerTestWidget *>()->isVisible(),
+                             PageTimeout);
+    shoot(room, "5a-test-statistic");
     // The game box gets its data.
     QTRY_VERIFY_WITH_TIMEOUT(pageShowing(room, "clientGameBox"), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "clientGameBox"))
@@ -988,7 +1027,6 @@ void TestE2eLesson::secondStartIsRefused()
     env.insert("HOME", m_tmp.path());
     env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
     env.insert("XDG_DATA_HOME", m_tmp.filePath("data"));
-    env.insert("QUILLORY_API_BASE", m_service->httpServer()->baseUrl());
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(m_tmp.path());
     second.setProcessChannelMode(QProcess::SeparateChannels);

@@ -1,3 +1,4 @@
+#include "ProgramTranslation.h"
 #include "RawSession.h"
 #include "TeacherPace.h"
 
@@ -16,8 +17,10 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
+#include "rooms/BoardArea.h"
 #include "rooms/HeadPickerHost.h"
 #include "rooms/HeadSelecteWidget.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
@@ -31,6 +34,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -60,25 +64,64 @@ QString scenarioFile()
     return QDir(QStringLiteral(SCENARIO_DIR)).filePath(QStringLiteral("lesson-sixteen.json"));
 }
 
-// The window as the lesson reaches into it.
-class LessonRoom : public ChatRoomSixTeen
+// The window's parts as the student sees them, found by their object names.
+class LessonRoom
 {
 public:
-    using ChatRoomSixTeen::boardArea;
-    using ChatRoomSixTeen::m_iRankingTheme;
-    using ChatRoomSixTeen::members;
-    using ChatRoomSixTeen::outTestButton;
-    using ChatRoomSixTeen::ownVideo;
-    using ChatRoomSixTeen::penButton;
-    using ChatRoomSixTeen::rewardStripSize;
-    using ChatRoomSixTeen::seat;
-    using ChatRoomSixTeen::teacherVideo;
-};
+    explicit LessonRoom(ChatRoomSixTeen *room) : m_room(room) {}
 
-LessonRoom *lessonRoom(ChatRoomSixTeen *room)
-{
-    return static_cast<LessonRoom *>(room);
-}
+    QStackedWidget *stack() const
+    {
+        return m_room->findChild<QStackedWidget *>(QStringLiteral("ChatRoomOne_BoardStack"));
+    }
+    QWebEngineView *coursewareView() const
+    {
+        return qobject_cast<QWebEngineView *>(stack()->widget(BoardArea::CoursewarePage));
+    }
+    // The board over the courseware: the one that is not the whiteboard page.
+    BoardView *overlayBoard() const
+    {
+        for (BoardView *board : m_room->findChildren<BoardView *>()) {
+            if (board != stack()->widget(BoardArea::BoardPage))
+                return board;
+        }
+        return nullptr;
+    }
+    StudentHeaderWidget *seat(int index) const
+    {
+        return m_room->findChild<StudentHeaderWidget *>(QStringLiteral("ChatRoomSixTeen_Seat%1").arg(index));
+    }
+    VideoWidget *ownVideo() const
+    {
+        return m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_OwnVideo"));
+    }
+    VideoWidget *teacherVideo() const
+    {
+        return m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_TeacherVideo"));
+    }
+    QPushButton *outTestButton() const
+    {
+        return m_room->findChild<QPushButton *>(QStringLiteral("ChatRoomSizTeen_OutTest"));
+    }
+    QPushButton *penButton() const
+    {
+        return m_room->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_PenBtn"));
+    }
+    // The pictures of the award row beside the clock.
+    int rewardStripSize() const
+    {
+        int pictures = 0;
+        const QWidget *bar = m_room->findChild<QWidget *>(QStringLiteral("ChatRoomOne_NoticeBar"));
+        for (const QLabel *label : bar->findChildren<QLabel *>()) {
+            if (label->pixmap() && !label->pixmap()->isNull())
+                ++pictures;
+        }
+        return pictures;
+    }
+
+private:
+    ChatRoomSixTeen *m_room;
+};
 
 bool videoShown(VideoWidget *tile)
 {
@@ -109,7 +152,7 @@ private:
     QVector<SocketFrame> sessionFrames(SocketMsgType type) const;
     QStringList shareRequests() const;
     // The courseware player's jumpSlide calls, as "page,step".
-    QStringList slideJumps(LessonRoom *room);
+    QStringList slideJumps(const LessonRoom &room);
     void shoot(const QString &stage);
 
     QTemporaryDir m_tmp;
@@ -127,7 +170,8 @@ private:
 void TestE2eSixteenLesson::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    QVERIFY(installProgramTranslation());
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
@@ -265,10 +309,10 @@ QStringList TestE2eSixteenLesson::shareRequests() const
     return keys;
 }
 
-QStringList TestE2eSixteenLesson::slideJumps(LessonRoom *room)
+QStringList TestE2eSixteenLesson::slideJumps(const LessonRoom &room)
 {
     const QString calls =
-        evalIn(room->boardArea()->coursewareView()->page(),
+        evalIn(room.coursewareView()->page(),
                QStringLiteral(
                    "JSON.stringify((window.__calls || []).filter(function (c) {"
                    " return c.name === 'jumpSlide'; }).map(function (c) { return c.args.join(','); }))"))
@@ -310,19 +354,19 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
                              PageTimeout);
     const QList<int> sessions = m_service->messageServer()->sessionIds();
     m_session = sessions.last();
-    LessonRoom *room = lessonRoom(m_widget->chatRoomSixTeen());
-    BoardArea *area = room->boardArea();
+    ChatRoomSixTeen *window = m_widget->chatRoomSixTeen();
+    const LessonRoom room(window);
 
     // Who sits where: the student on seat 0, the five classmates after, numbered by the roster.
-    const auto seats = [room] {
+    const auto seats = [room, window] {
         QStringList out;
         for (int i = 0; i < SeatRoomBase::SeatCount; ++i) {
-            StudentHeaderWidget *tile = room->seat(i);
+            StudentHeaderWidget *tile = room.seat(i);
             if (!tile->isOccupied())
                 continue;
             int position = -1;
             for (int p = 0; p < SeatRoomBase::SeatCount; ++p) {
-                if (room->metrics().seatPlace[size_t(p)] == tile->homePosition())
+                if (window->metrics().seatPlace[size_t(p)] == tile->homePosition())
                     position = p;
             }
             out << QStringLiteral("%1:%2@%3 %4").arg(i).arg(tile->uid()).arg(position).arg(tile->name());
@@ -337,26 +381,26 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
 
     // The room state a late student sees at once: the courseware on the teacher's page with its
     // strokes, the own stars, the classmates' stars and pictures, the ranking theme, the test button.
-    QTRY_VERIFY_WITH_TIMEOUT(area->stack()->currentIndex() == BoardArea::CoursewarePage, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.stack()->currentIndex() == BoardArea::CoursewarePage, PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(
-        area->coursewareView()->url().toLocalFile().endsWith("PPT/lesson106/playIndex.html"), PageTimeout);
+        room.coursewareView()->url().toLocalFile().endsWith("PPT/lesson106/playIndex.html"), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(slideJumps(room).contains(QStringLiteral("2,0")), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(area->overlayBoard()->currentPage(), 2, PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(2).isEmpty(), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->ownVideo()->starCount(), 4, PageTimeout);
-    QCOMPARE(room->rewardStripSize(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(room->seat(4)->starCount(), 3, PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->seat(1)->avatarIndex(), 5, PageTimeout);
-    QCOMPARE(room->seat(3)->avatarIndex(), 9);
-    QCOMPARE(room->m_iRankingTheme, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(room->outTestButton()->isVisible(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.overlayBoard()->currentPage(), 2, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!room.overlayBoard()->pages().value(2).isEmpty(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.ownVideo()->starCount(), 4, PageTimeout);
+    QCOMPARE(room.rewardStripSize(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(room.seat(4)->starCount(), 3, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.seat(1)->avatarIndex(), 5, PageTimeout);
+    QCOMPARE(room.seat(3)->avatarIndex(), 9);
+    QCOMPARE(window->rankingTheme(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(room.outTestButton()->isVisible(), PageTimeout);
     const QStringList asked = shareRequests();
     for (const char *request :
          {"classroominfo/1", "starcount/1", "theme/1", "out_test/1", "header/n", "ppt:2/n"})
         QVERIFY2(asked.contains(QString::fromLatin1(request)), qPrintable(asked.join(QLatin1Char(' '))));
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     // The avatar list lacks the student: the picker is offered over the window.
-    QTRY_VERIFY_WITH_TIMEOUT(room->headPicker()->isPickerOpen(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(window->headPicker()->isPickerOpen(), PageTimeout);
     shoot(QStringLiteral("sixteen entered: courseware page 2, five classmates, the picker"));
 
     // Picture 13, confirmed: the choice reaches another member of the room.
@@ -364,12 +408,12 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     QVERIFY(other.connectTo(m_service->messagePort(), ApiService::classChannel(SixteenClass),
                             QStringLiteral("1099"), QStringLiteral("Observer"), QStringLiteral("99")));
     QTRY_VERIFY_WITH_TIMEOUT(!other.framesOfType(SocketMsgType::MemberEvent).isEmpty(), PageTimeout);
-    HeadSelecteWidget *picker = room->headPicker()->picker();
+    HeadSelecteWidget *picker = window->headPicker()->picker();
     QTest::mouseClick(picker->headButton(12), Qt::LeftButton);
     shoot(QStringLiteral("sixteen picture 13 chosen"));
     QTest::mouseClick(picker->sureButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!room->headPicker()->isPickerOpen(), PageTimeout);
-    QCOMPARE(room->seat(0)->avatarIndex(), 13);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->headPicker()->isPickerOpen(), PageTimeout);
+    QCOMPARE(room.seat(0)->avatarIndex(), 13);
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::UpdateShareContent).size(), 1, PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&other] {
@@ -403,20 +447,20 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     // The teacher turns the page of the same document: the player jumps, the board follows.
     waitForStep(QStringLiteral("the page turns"));
     QTRY_VERIFY_WITH_TIMEOUT(slideJumps(room).contains(QStringLiteral("3,1")), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(area->overlayBoard()->currentPage(), 3, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.overlayBoard()->currentPage(), 3, PageTimeout);
     waitForStep(QStringLiteral("stars for two"));
-    QTRY_COMPARE_WITH_TIMEOUT(room->ownVideo()->starCount(), 5, PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->seat(3)->starCount(), 3, PageTimeout);
-    QVERIFY(!area->overlayBoard()->pages().value(3).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(room.ownVideo()->starCount(), 5, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.seat(3)->starCount(), 3, PageTimeout);
+    QVERIFY(!room.overlayBoard()->pages().value(3).isEmpty());
     shoot(QStringLiteral("sixteen page 3 and new stars"));
 
     waitForStep(QStringLiteral("the teacher leaves"));
-    QTRY_VERIFY_WITH_TIMEOUT(!room->penButton()->isEnabled(), PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room->teacherVideo()), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!room.penButton()->isEnabled(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room.teacherVideo()), PageTimeout);
     shoot(QStringLiteral("sixteen the teacher is away"));
     m_service->messageServer()->openGate(QStringLiteral("away seen"));
     waitForStep(QStringLiteral("and is back"));
-    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.teacherVideo()), PageTimeout);
     // The teacher's leave re-packed the seats in tile order, as any leave does.
     QCOMPARE(seats(), QString::fromUtf8("0:7@0 1 小明 | 1:12@1 2 小红 | 2:17@2 7 小龙 | 3:14@3 4 小丽 | "
                                         "4:15@4 5 小强 | 5:16@5 6 小美 | 6:99@6  Observer"));
@@ -424,14 +468,14 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
 
     // The teacher ends the class: the lobby hears the student's stars.
     const int mark = m_calls.size();
-    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<MessageWidget *>(), 60000);
     shoot(QStringLiteral("sixteen the teacher ends the class"));
-    QTest::mouseClick(
-        room->findChild<MessageWidget *>()->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn")),
-        Qt::LeftButton);
+    QTest::mouseClick(window->findChild<MessageWidget *>()->findChild<QPushButton *>(
+                          QStringLiteral("MessageWidget_SureBtn")),
+                      Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_calls.mid(mark).contains(LobbyPageCalls::classOver(SixteenClass, 5)),
                              PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!room->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
     shoot(QStringLiteral("sixteen over, back in the lobby"));
 }

@@ -1,4 +1,5 @@
 #include "PageScript.h"
+#include "ProgramTranslation.h"
 #include "TeacherPace.h"
 #include "WidgetSnapshot.h"
 
@@ -17,12 +18,14 @@
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/QCefViewRenderApp.h"
+#include "lobby/SourceLoadingWidget.h"
 #include "lobby/Widget.h"
 #include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
@@ -38,11 +41,13 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -205,6 +210,10 @@ private slots:
     void oneToSixLesson();
     void anotherLoginEndsTheClass();
 
+protected:
+    // Keeps a picture of each download dialog the lobby shows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QVariant evalIn(QWebEnginePage *page, const QString &script);
     QVariant evalInLobby(const QString &script);
@@ -221,6 +230,7 @@ private:
     // The room messages (302) the client sent in this class.
     QStringList sentMessages() const;
     void shoot(const QString &stage);
+    void keepPicture(QWidget *shown, const QString &stage);
     // The teacher's end notice: waits for it, keeps its picture and presses its Sure.
     void confirmTeacherEnd(LessonRoom *room, const QString &stage);
     // What the window shows of the class when the lobby has just opened it.
@@ -244,8 +254,9 @@ private:
 void TestE2eSmallLessons::initTestCase()
 {
     QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
     // The demo's remote users, read when the engine is made.
-    qputenv("QUILLORY_RTC_SCRIPT", QByteArrayLiteral(RTC_DEMO_SCRIPT));
+    agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
@@ -315,6 +326,7 @@ void TestE2eSmallLessons::initTestCase()
     m_widget->show();
     QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("typeof window.clientEventMap").toString(),
                               QStringLiteral("object"), PageTimeout);
+    qApp->installEventFilter(this);
 
     // The window as the lobby has just opened it, before the class's messages reach it.
     connect(SocketHandler::instance(), &SocketHandler::sigCreatConf, this, [this] {
@@ -333,6 +345,7 @@ void TestE2eSmallLessons::cleanup()
 
 void TestE2eSmallLessons::cleanupTestCase()
 {
+    qApp->removeEventFilter(this);
     if (m_widget) {
         m_widget->close();
         delete m_widget;
@@ -478,11 +491,32 @@ void TestE2eSmallLessons::shoot(const QString &stage)
     QWidget *shown = m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible()
                          ? static_cast<QWidget *>(m_widget->chatRoomSix())
                          : static_cast<QWidget *>(m_widget);
+    keepPicture(shown, stage);
+}
+
+void TestE2eSmallLessons::keepPicture(QWidget *shown, const QString &stage)
+{
     QString name = stage;
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
     const QString file = QDir(m_shots).filePath(
         QStringLiteral("%1-%2.png").arg(++m_shotNumber, 2, 10, QLatin1Char('0')).arg(name));
     QVERIFY2(shown->grab().save(file), qPrintable(file));
+}
+
+bool TestE2eSmallLessons::eventFilter(QObject *watched, QEvent *event)
+{
+    // The lobby shows the dialog, then starts its job: the picture is taken once the job has begun,
+    // without waiting, since a local download may end the dialog at once.
+    if (event->type() == QEvent::Show) {
+        if (auto *dialog = qobject_cast<SourceLoadingWidget *>(watched)) {
+            QPointer<SourceLoadingWidget> shown(dialog);
+            QTimer::singleShot(0, this, [this, shown] {
+                if (shown && shown->isVisible())
+                    keepPicture(shown, QStringLiteral("download dialog"));
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TestE2eSmallLessons::confirmTeacherEnd(LessonRoom *room, const QString &stage)
@@ -564,6 +598,11 @@ void TestE2eSmallLessons::oneToOneLesson()
     waitForStep(QStringLiteral("the whiteboard"));
     QTRY_COMPARE_WITH_TIMEOUT(area->stack()->currentIndex(), int(BoardArea::BoardPage), PageTimeout);
     waitForStep(QStringLiteral("the teacher takes the stroke back"));
+    // The whiteboard's stroke from before the student came is there; the teacher's undo took only
+    // the stroke drawn since.
+    QTRY_COMPARE_WITH_TIMEOUT(area->board()->pages().value(0).size(), 1, PageTimeout);
+    QVERIFY(
+        area->board()->pages().value(0).items().first().json().contains(QLatin1String(R"("x":0.1,"y":0.2)")));
     shoot(QStringLiteral("one to one whiteboard"));
 
     waitForStep(QStringLiteral("answer card"));

@@ -4,12 +4,34 @@
 #include "platform/system/SingleInstance.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 #include <unistd.h>
+
+// The screensaver's inhibit on a test bus: answers with a cookie and counts the calls.
+class FakeScreenSaver : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    int calls = 0;
+    QString application;
+
+public slots:
+    uint Inhibit(const QString &applicationName, const QString &reason)
+    {
+        Q_UNUSED(reason);
+        ++calls;
+        application = applicationName;
+        return 4711;
+    }
+};
 
 class TestSystemPlatform : public QObject
 {
@@ -22,6 +44,7 @@ private slots:
     void failedQueryReadsZero();
     void screenDpi();
     void keepAwakeWithoutSessionBus();
+    void keepAwakeAsksWithoutHoldingTheStart();
     void secondInstanceInSameProcess();
     void secondInstanceBesideRunningProcess();
     void lockLivesInTheUsersRuntimeFolder_data();
@@ -84,6 +107,67 @@ void TestSystemPlatform::keepAwakeWithoutSessionBus()
     QCOMPARE(keepAwake.inhibit(none, none), KeepAwake::Result::NoSessionBus);
     QCOMPARE(keepAwake.screenSaverCookie(), 0u);
     QVERIFY(!keepAwake.holdsSleepLock());
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+// The start asks for the inhibit and goes on at once: the answer is served by this thread's own
+// event loop, which could not run if the asking held it.
+void TestSystemPlatform::keepAwakeAsksWithoutHoldingTheStart()
+{
+    const QString daemonPath = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemonPath.isEmpty())
+        QSKIP("no dbus-daemon on this machine");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess daemon;
+    daemon.start(daemonPath,
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                  QStringLiteral("--address=unix:path=") + dir.filePath(QStringLiteral("bus"))});
+    QVERIFY(daemon.waitForStarted());
+    QTRY_VERIFY(daemon.canReadLine());
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    const auto stopDaemon = qScopeGuard([&daemon] {
+        daemon.terminate();
+        daemon.waitForFinished();
+    });
+
+    QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("service"));
+    QVERIFY(service.isConnected());
+    FakeScreenSaver screenSaver;
+    QVERIFY(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &screenSaver,
+                                   QDBusConnection::ExportAllSlots));
+    const QDBusConnection session = QDBusConnection::connectToBus(address, QStringLiteral("session"));
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none"));
+    QVERIFY(session.isConnected());
+
+    {
+        KeepAwake keepAwake;
+        keepAwake.inhibitInBackground(session, none);
+        QCOMPARE(screenSaver.calls, 0);
+        QTRY_COMPARE(screenSaver.calls, 1);
+        QCOMPARE(keepAwake.waitForInhibit(), KeepAwake::Result::Inhibited);
+        QCOMPARE(screenSaver.application, QStringLiteral("Quillory"));
+        QCOMPARE(keepAwake.screenSaverCookie(), 4711u);
+        QVERIFY(!keepAwake.holdsSleepLock());
+        // Asked once per object.
+        keepAwake.inhibitInBackground(session, none);
+        QCOMPARE(keepAwake.waitForInhibit(), KeepAwake::Result::Inhibited);
+        QTest::qWait(50);
+        QCOMPARE(screenSaver.calls, 1);
+    }
+    {
+        // Nobody on the bus offers the inhibit: the session bus exists, nothing is granted.
+        service.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+        QVERIFY(service.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        KeepAwake keepAwake;
+        keepAwake.inhibitInBackground(session, none);
+        QCOMPARE(keepAwake.waitForInhibit(), KeepAwake::Result::Refused);
+        QCOMPARE(keepAwake.screenSaverCookie(), 0u);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("session"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 

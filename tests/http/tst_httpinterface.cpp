@@ -1,3 +1,4 @@
+#include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
@@ -56,6 +57,8 @@ private slots:
     void removeDir();
     void tokenCannotAddHeaders();
     void localServiceServesTheApi();
+    void apiBaseFromSettings_data();
+    void apiBaseFromSettings();
 
 private:
     bool call(Op op);
@@ -565,6 +568,35 @@ void tst_HttpInterFace::cutBodyIsNoReply()
     // Empty, not "not JSON": the call fails instead of passing for a success.
     QVERIFY(!result);
     QCOMPARE(fieldsOf(QuestionList), QString("9/9/old"));
+}
+
+void tst_HttpInterFace::apiBaseFromSettings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("none: the local service's usual port") << QString() << "http://127.0.0.1:18080";
+    QTest::newRow("as written") << "http://10.1.2.3:8080"
+                                << "http://10.1.2.3:8080";
+    QTest::newRow("trailing slash dropped") << "http://api.example.test/"
+                                            << "http://api.example.test";
+}
+
+// The service's address is a deployment value of "setting.ini", never of the environment.
+void tst_HttpInterFace::apiBaseFromSettings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, base);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    if (!setting.isNull())
+        ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("apiBase"), setting);
+    qputenv("QUILLORY_API_BASE", "http://127.0.0.1:1");
+    const QString found = HttpInterFace::defaultApiBase();
+    qunsetenv("QUILLORY_API_BASE");
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(found, base);
 }
 
 void tst_HttpInterFace::removeDir()

@@ -5,6 +5,7 @@
 #include "lobby/VideoPlayer.h"
 #include "lobby/Widget.h"
 #include "lobby/dialogs/RoundWidget.h"
+#include "platform/vlc/VlcCommon.h"
 #include "platform/vlc/VlcMediaPlayer.h"
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
@@ -76,7 +77,8 @@ private:
 
 void TestLobbyPopups::initTestCase()
 {
-    qputenv("VLC_ARGS", "--aout=dummy");
+    // No sound card here.
+    VlcCommon::setExtraArgs({QStringLiteral("--aout=dummy")});
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
     QDir::setCurrent(m_dir.path());

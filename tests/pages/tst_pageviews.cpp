@@ -93,6 +93,7 @@ void TestPageViews::initTestCase()
 
     WebSettings settings;
     settings.cachePath = m_dir.filePath("cache");
+    settings.pageFolders = QStringList{LocalWebApp::distDir()};
     QVERIFY(WebRuntime::initialize(QStringList{"tst_pageviews"}, settings,
                                    std::make_shared<QCefViewRenderApp>()));
     m_handler = std::make_shared<ZorvanelWebAppHandler>(&m_owner);

@@ -1,6 +1,7 @@
 #include "TestClips.h"
 #include "lobby/VideoPlayer.h"
 #include "platform/vlc/VlcAudioTap.h"
+#include "platform/vlc/VlcCommon.h"
 #include "platform/vlc/VlcMediaPlayer.h"
 #include "platform/vlc/VlcVideoFrames.h"
 #include "platform/vlc/VlcWidgetSeek.h"
@@ -9,11 +10,63 @@
 
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
+
+// A video host that accepts connections and then falls silent: it answers nothing at all, or
+// sends the first bytes of a clip (from where a range asks) and then nothing more, keeping the
+// connection open.
+class StallingHost : public QTcpServer
+{
+public:
+    // served < 0: no answer at all.
+    StallingHost(const QByteArray &clip, qint64 served) : m_clip(clip), m_served(served)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            }
+        });
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/VOD/1V1/1.mp4").arg(serverPort()); }
+    int requests() const { return m_requests; }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &head = m_heads[socket];
+        head += socket->readAll();
+        if (!head.contains("\r\n\r\n"))
+            return;
+        ++m_requests;
+        qint64 from = 0;
+        const int range = head.toLower().indexOf("range: bytes=");
+        if (range >= 0)
+            from = head.mid(range + 13, head.indexOf('-', range + 13) - range - 13).toLongLong();
+        head.clear();
+        if (m_served < 0 || from >= m_served)
+            return;
+        QByteArray reply = (range >= 0 ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n");
+        reply += "Content-Type: video/mp4\r\nAccept-Ranges: bytes\r\nContent-Length: " +
+                 QByteArray::number(m_clip.size() - from) + "\r\n";
+        if (range >= 0)
+            reply += "Content-Range: bytes " + QByteArray::number(from) + '-' +
+                     QByteArray::number(m_clip.size() - 1) + '/' + QByteArray::number(m_clip.size()) + "\r\n";
+        reply += "\r\n" + m_clip.mid(int(from), int(m_served - from));
+        socket->write(reply);
+    }
+
+    QByteArray m_clip;
+    qint64 m_served;
+    int m_requests = 0;
+    QHash<QTcpSocket *, QByteArray> m_heads;
+};
 
 // The recorded-lesson player over libvlc, playing clips from the local service's file host.
 class TestVideoPlayer : public QObject
@@ -40,9 +93,15 @@ private slots:
     void volumeReachesAudio();
     void emptyUrlStaysIdle();
     void destroyedWhilePlaying();
+    void stalledHostEnds_data();
+    void stalledHostEnds();
+    void playingAndPausedAreNoStall();
+    void closeAtAnyMoment_data();
+    void closeAtAnyMoment();
 
 private:
     QString clipUrl(const QString &name) const;
+    QByteArray clip(const QString &name) const;
     static int margin(VideoPlayer &player, int side);
 
     QTemporaryDir m_dir;
@@ -52,7 +111,7 @@ private:
 void TestVideoPlayer::initTestCase()
 {
     // No sound card here.
-    qputenv("VLC_ARGS", "--aout=dummy");
+    VlcCommon::setExtraArgs({QStringLiteral("--aout=dummy")});
     QVERIFY(m_dir.isValid());
     const QString vod = m_dir.filePath(QStringLiteral("vod"));
     // 320x180 is padded to 320x192 by libvlc's buffers: a painted padding shows as a black band.
@@ -74,6 +133,12 @@ void TestVideoPlayer::initTestCase()
 QString TestVideoPlayer::clipUrl(const QString &name) const
 {
     return QStringLiteral("http://127.0.0.1:%1/VOD/1V1/%2").arg(m_service.httpPort()).arg(name);
+}
+
+QByteArray TestVideoPlayer::clip(const QString &name) const
+{
+    QFile file(m_dir.filePath(QStringLiteral("vod/1V1/") + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int TestVideoPlayer::margin(VideoPlayer &player, int side)
@@ -354,6 +419,108 @@ void TestVideoPlayer::destroyedWhilePlaying()
         // Reports queued before the deletion must not reach the dead player.
         QTest::qWait(100);
     }
+}
+
+void TestVideoPlayer::stalledHostEnds_data()
+{
+    QTest::addColumn<double>("servedShare");
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("silent host") << -1.0 << false;
+    QTest::newRow("stalls mid-clip") << 0.2 << true;
+}
+
+// A host that stops answering leaves libvlc waiting with no error; the player gives up once the
+// playing time has not advanced for its bound, logs it and shows the ended state.
+void TestVideoPlayer::stalledHostEnds()
+{
+    QFETCH(double, servedShare);
+    QFETCH(bool, pictures);
+    const QByteArray whole = clip(QStringLiteral("long.mp4"));
+    QVERIFY(!whole.isEmpty());
+    StallingHost host(whole, servedShare < 0 ? -1 : qint64(whole.size() * servedShare));
+    QVERIFY(host.listen(QHostAddress::LocalHost));
+
+    const int bound = 1500;
+    VideoPlayer player;
+    player.setStallTimeout(bound);
+    player.resize(710, 420);
+    player.show();
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    connect(player.mediaPlayer(), &VlcMediaPlayer::timeChanged, this, [&] { sinceProgress.restart(); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The recorded lesson stalled")));
+    player.openMedia(host.url());
+    QVERIFY(player.playButton()->isChecked());
+    // The bound, and the time libvlc takes to fill its buffer and play out what arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 20000);
+    QVERIFY(host.requests() > 0);
+    QVERIFY2(sinceProgress.elapsed() >= bound - 100 && sinceProgress.elapsed() < bound + 3000,
+             qPrintable(QString::number(sinceProgress.elapsed())));
+    QVERIFY(!player.playButton()->isChecked());
+    QCOMPARE(player.videoWidget()->frames()->pictureCount() > 0, pictures);
+}
+
+// Neither a clip that plays on nor a pause counts as a stall.
+void TestVideoPlayer::playingAndPausedAreNoStall()
+{
+    VideoPlayer player;
+    player.setStallTimeout(2000);
+    player.resize(710, 420);
+    player.show();
+    player.openMedia(clipUrl("long.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 15000);
+    QTest::qWait(4000);
+    QVERIFY(!player.isEnded());
+    QCOMPARE(player.mediaPlayer()->state(), Vlc::Playing);
+
+    QTest::mouseClick(player.playButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Paused, 5000);
+    QTest::qWait(3000);
+    QVERIFY(!player.isEnded());
+    QCOMPARE(player.mediaPlayer()->state(), Vlc::Paused);
+    QTest::mouseClick(player.playButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 5000);
+    QTest::qWait(3000);
+    QVERIFY(!player.isEnded());
+}
+
+void TestVideoPlayer::closeAtAnyMoment_data()
+{
+    QTest::addColumn<double>("servedShare");
+    QTest::addColumn<int>("after");
+    // 1: the player has given up before the close, 0: it has not, -1: either.
+    QTest::addColumn<int>("givenUp");
+    QTest::newRow("silent host, at once") << -1.0 << 0 << 0;
+    QTest::newRow("silent host, while waiting") << -1.0 << 800 << 0;
+    QTest::newRow("after giving up") << -1.0 << 4000 << 1;
+    QTest::newRow("stalled mid-clip") << 0.2 << 5000 << -1;
+}
+
+// Closing stops playback and reports sigClose promptly whatever libvlc is waiting for.
+void TestVideoPlayer::closeAtAnyMoment()
+{
+    QFETCH(double, servedShare);
+    QFETCH(int, after);
+    QFETCH(int, givenUp);
+    const QByteArray whole = clip(QStringLiteral("long.mp4"));
+    StallingHost host(whole, servedShare < 0 ? -1 : qint64(whole.size() * servedShare));
+    QVERIFY(host.listen(QHostAddress::LocalHost));
+    VideoPlayer player;
+    player.setStallTimeout(1500);
+    player.resize(710, 420);
+    player.show();
+    QSignalSpy closes(&player, &VideoPlayer::sigClose);
+    player.openMedia(host.url());
+    QTest::qWait(after);
+    if (givenUp >= 0)
+        QCOMPARE(player.isEnded(), givenUp == 1);
+    QElapsedTimer closing;
+    closing.start();
+    player.close();
+    QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+    QCOMPARE(closes.count(), 1);
+    const Vlc::State state = player.mediaPlayer()->state();
+    QVERIFY2(state == Vlc::Stopped || state == Vlc::Idle, qPrintable(QString::number(state)));
 }
 
 QTEST_MAIN(TestVideoPlayer)

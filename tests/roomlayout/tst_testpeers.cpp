@@ -173,18 +173,29 @@ void TestPeersTest::demoIdsAgree()
         for (const QJsonValue &channel : channels)
             scripted[uint(user.toObject().value("uid").toInt())].insert(channel.toString());
     }
-    // Besides the two teachers, the classmates of the one-to-six and sixteen-seat classes.
-    QSet<uint> classmateUids;
+    // Besides the two teachers, the classmates of the sample classes (the student at this client
+    // aside), each in the channels of the classes whose roster lists it: those of the one-to-six and
+    // sixteen-seat classes, and the large class's own.
+    QHash<uint, QSet<QString>> listed;
+    for (const QJsonValue &entry : ApiService::sampleClasses(1234).toArray()) {
+        const QJsonObject info =
+            entry.toObject().value("resource").toObject().value("classRoomInfo").toObject();
+        for (const QJsonValue &user : info.value("users").toArray()) {
+            const uint uid = uint(user.toObject().value("id").toInt());
+            if (uid != uint(ApiService::OwnUid))
+                listed[uid].insert(info.value("channel").toString());
+        }
+    }
     for (const ApiService::Classmate &mate : ApiService::classmates())
-        classmateUids.insert(uint(mate.uid));
+        QCOMPARE(listed.value(uint(mate.uid)),
+                 (QSet<QString>{ApiService::classChannel(102), ApiService::classChannel(106)}));
     for (const uint uid : scripted.keys()) {
         if (uid == uint(ApiService::TeacherUid) || uid == uint(ApiService::ParentTeacherUid))
             continue;
-        QVERIFY2(classmateUids.contains(uid), qPrintable(QString::number(uid)));
-        QCOMPARE(scripted.value(uid),
-                 (QSet<QString>{ApiService::classChannel(102), ApiService::classChannel(106)}));
+        QVERIFY2(listed.contains(uid), qPrintable(QString::number(uid)));
+        QCOMPARE(scripted.value(uid), listed.value(uid));
     }
-    QCOMPARE(QSet<uint>(scripted.keyBegin(), scripted.keyEnd()).size(), 2 + classmateUids.size());
+    QCOMPARE(QSet<uint>(scripted.keyBegin(), scripted.keyEnd()).size(), 2 + listed.size());
 
     // The sample classes: every class's teacher in its own channel, the large class's parent teacher
     // in its parent channel, which only the large class has.

@@ -100,7 +100,9 @@ public:
 
     using ChatRoomLarge::boardArea;
     using ChatRoomLarge::classroomPage;
+    using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::first_remote_video_frame_drawn;
+    using ChatRoomLarge::handUpButton;
     using ChatRoomLarge::helpButton;
     using ChatRoomLarge::hintLabel;
     using ChatRoomLarge::largeVideo;
@@ -239,6 +241,8 @@ private slots:
     void refusedJoinIsLoggedAndTheNextWorks();
     void newClassStartsAsAFreshWindow();
     void reloginAsksForTheLayoutAgain();
+    void faceCheckWhereThePictureGoes();
+    void handUpCountdownLabel();
 
 private:
     // What the lobby does when a class of mode 7 opens.
@@ -751,6 +755,57 @@ void TestLargeRoom::reloginAsksForTheLayoutAgain()
             asked << frame.entryText(0);
     }
     QCOMPARE(asked, (QStringList{"screen", "largeclassroominfo"}));
+    room.close();
+}
+
+// The face check judges the picture the own camera sends: in the video layout the camera goes to
+// the large video's inset, so the check looks there (with the misses counted so far), and back on
+// the own tile in the other layouts.
+void TestLargeRoom::faceCheckWhereThePictureGoes()
+{
+    ProbeLarge room;
+    enter(&room);
+    Surfaces surfaces(&room);
+    ImageVideo *own = room.ownVideo()->imageVideo();
+    ImageVideo *inset = room.largeVideo()->imageVideo();
+    room.applyScreen(kVideo, false);
+    room.first_Local_video_frame(320, 240, 5);
+    QVERIFY(inset->isFaceCheckRunning());
+    QVERIFY(!own->isFaceCheckRunning());
+    QVERIFY(surfaces.fedWithin({QStringLiteral("inset")}).contains(QStringLiteral("inset")));
+    inset->setMissCount(1);
+
+    room.applyScreen(kLarge, true);
+    QVERIFY(own->isFaceCheckRunning());
+    QVERIFY(!inset->isFaceCheckRunning());
+    QCOMPARE(own->missCount(), 1);
+    QVERIFY(surfaces.fedWithin({QStringLiteral("own tile")}).contains(QStringLiteral("own tile")));
+
+    room.applyScreen(kVideo, true);
+    QVERIFY(inset->isFaceCheckRunning());
+    QVERIFY(!own->isFaceCheckRunning());
+    room.applyScreen(kGroup, true);
+    QVERIFY(own->isFaceCheckRunning());
+    QVERIFY(!inset->isFaceCheckRunning());
+    room.close();
+}
+
+// The large room's own count-down over the raised hand: white figures on a dark disc.
+void TestLargeRoom::handUpCountdownLabel()
+{
+    ProbeLarge room;
+    enter(&room);
+    QPushButton *button = room.handUpButton();
+    button->click();
+    auto *label = button->findChild<QLabel *>(QStringLiteral("ChatRoomSixTeen_HandUpLabel"));
+    QVERIFY(label);
+    QCOMPARE(
+        label->styleSheet(),
+        QStringLiteral("QLabel {color: #FFFFFF;border:none;border-radius:%1;background: rgb(0,0,0,70%);}")
+            .arg(button->width() / 2));
+    QCOMPARE(label->geometry(), QRect(QPoint(0, 0), button->size()));
+    QCOMPARE(label->text(), QStringLiteral("60s"));
+    QVERIFY(!button->isEnabled());
     room.close();
 }
 

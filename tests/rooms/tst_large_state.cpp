@@ -21,10 +21,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtTest>
 
 using agora::rtc::SimRtcEngine;
@@ -78,6 +80,36 @@ QString studentList(int first, int last)
     return QLatin1Char('[') + members.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// A teacher's stroke of the whiteboard, as the message server keeps it.
+QString teacherStroke(double x)
+{
+    return QStringLiteral(
+               R"({"command":"trail","content":{"color":1,"trail":[{"x":%1,"y":0.2},{"x":%1,"y":0.4}],"type":"pencil","width":"0.0035","widthType":"1"},"domain":"draw","domain_id":1,"user_id":900})")
+        .arg(x);
+}
+
+// A whole page of strokes: a JSON array of their texts.
+QString strokePage(const QStringList &strokes)
+{
+    QJsonArray array;
+    for (const QString &stroke : strokes)
+        array.append(stroke);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// A stroke of the left button from one point of the board to another.
+void drawOn(QWidget *board, const QPoint &from, const QPoint &to)
+{
+    const auto mouse = [board](QEvent::Type type, const QPoint &at, Qt::MouseButton button,
+                               Qt::MouseButtons held) {
+        QMouseEvent event(type, at, board->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(board, &event);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 // One entry of a count list.
 QString countEntry(int id, int count)
 {
@@ -104,6 +136,7 @@ public:
     using ChatRoomLarge::boardArea;
     using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::largeVideo;
+    using ChatRoomLarge::m_pClickPraise;
     using ChatRoomLarge::m_pRestWgt;
     using ChatRoomLarge::m_uStageUid;
     using ChatRoomLarge::member_join;
@@ -120,6 +153,11 @@ public:
     using ChatRoomLarge::user_offline;
 
     void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }
+    // A room message of the teacher.
+    void told(const QString &text)
+    {
+        emit SocketHandler::instance()->sigReceiveMessage(QStringLiteral("T900"), text);
+    }
     void live(const QString &key, const QString &text)
     {
         update_share_object_data(QStringLiteral("T900"), key, QString(), text);
@@ -155,6 +193,7 @@ private slots:
     void totalsPublished();
     void listsThroughTheMessageServer();
     void answerSequenceAndScore();
+    void scoreInChinese();
     void roomInfoByKey_data();
     void roomInfoByKey();
     void restByKeyAndLayout();
@@ -170,6 +209,8 @@ private:
     QStringList requests() const;
     // The indexed updates sent: "<key> <index> <value>".
     QStringList indexedUpdates() const;
+    // The keys of the whiteboard's own strokes sent (kind "n" updates without an index).
+    QStringList strokeKeys() const;
     ApiRecorder m_api;
     MessageServer m_server;
 };
@@ -240,6 +281,17 @@ QStringList TestLargeState::indexedUpdates() const
     for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::UpdateShareContent)) {
         if (frame.entryText(3) == QLatin1String("upd.index"))
             out << QStringLiteral("%1 %2 %3").arg(frame.entryText(0), frame.entryText(4), frame.entryText(1));
+    }
+    return out;
+}
+
+QStringList TestLargeState::strokeKeys() const
+{
+    QStringList out;
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::UpdateShareContent)) {
+        if (frame.entryText(3) != QLatin1String("upd.index") &&
+            frame.entryText(2).contains(QLatin1String("trail")))
+            out << frame.entryText(0);
     }
     return out;
 }
@@ -323,26 +375,35 @@ void TestLargeState::countLists()
     room.close();
 }
 
-// The own totals go out whole, at the own position; an award before the position is held and goes
+// The room publishes its own totals, whole, at the own position: the whole class's award is a star,
+// a praise's end the likes pressed. What is earned before the position is known is held and goes
 // out once with the list's value; the next class starts from nothing.
 void TestLargeState::totalsPublished()
 {
     StateLarge room;
-    enter(&room);
-    room.addOwnStars(2);
-    room.sendLikeCount(1);
+    enter(&room, kLarge);
+    // Two awards for the whole class and a praise pressed once, before the lists came: held.
+    const QString classAward =
+        QStringLiteral(R"({"domain":"award","content":{"mode":"all","award_index":5}})");
+    room.told(classAward);
+    room.told(classAward);
+    room.told(QStringLiteral(R"({"domain":"like","command":"start"})"));
+    QVERIFY(room.m_pClickPraise);
+    room.m_pClickPraise->findChild<QPushButton *>()->click();
+    room.told(QStringLiteral(R"({"domain":"like","command":"end"})"));
     QCOMPARE(room.ownVideo()->starCount(), 2);
     clearFrames();
     QCOMPARE(indexedUpdates(), QStringList());
 
     room.fetched(QStringLiteral("starcount"), countList({{201, 1}, {202, 4}, {kOwnId, 5}}));
     room.fetched(QStringLiteral("likecount"), countList({{kOwnId, 3}}));
-    room.addOwnStars(1);
-    room.addOwnStars(1);
+    room.told(classAward);
+    room.told(classAward);
     QTRY_COMPARE(indexedUpdates(), (QStringList{R"(starcount 2 {"4242":7})", R"(likecount 0 {"4242":4})",
                                                 R"(starcount 2 {"4242":8})", R"(starcount 2 {"4242":9})"}));
     QCOMPARE(room.ownVideo()->starCount(), 9);
     QCOMPARE(room.large("VideoWidgetLarge_StarCount"), QStringLiteral("x9"));
+    QCOMPARE(room.large("VideoWidgetLarge_LikeCount"), QStringLiteral("x4"));
     // One champion cup.
     QCOMPARE(room.rewardStripSize(), 1);
 
@@ -353,9 +414,9 @@ void TestLargeState::totalsPublished()
     QCOMPARE(room.large("VideoWidgetLarge_StarCount"), QStringLiteral("x00"));
     QCOMPARE(room.findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"))->text(),
              QStringLiteral("0feng"));
-    enter(&room);
+    enter(&room, kLarge);
     clearFrames();
-    room.addOwnStars(1);
+    room.told(classAward);
     room.fetched(QStringLiteral("starcount"), countList({{kOwnId, 0}, {201, 1}}));
     QTRY_COMPARE(indexedUpdates(), QStringList{R"(starcount 0 {"4242":1})"});
     room.close();
@@ -446,6 +507,24 @@ void TestLargeState::answerSequenceAndScore()
     room.close();
 }
 
+// Under the program's translation the score badge and the teacher's video read the own score in
+// Chinese, from the class's start to a score from the room's state.
+void TestLargeState::scoreInChinese()
+{
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(QUILLORY_TRANSLATION)));
+    QCoreApplication::installTranslator(&chinese);
+    StateLarge room;
+    enter(&room);
+    QLabel *badge = room.findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"));
+    QCOMPARE(badge->text(), QStringLiteral("0分"));
+    room.fetched(QStringLiteral("scorecount"), countList({{201, 30}, {kOwnId, 10}}));
+    QCOMPARE(badge->text(), QStringLiteral("10分"));
+    QCOMPARE(room.large("VideoWidgetLarge_Score"), QStringLiteral("10分"));
+    room.close();
+    QCoreApplication::removeTranslator(&chinese);
+}
+
 // --- the room info -------------------------------------------------------------------------------
 
 void TestLargeState::roomInfoByKey_data()
@@ -454,17 +533,39 @@ void TestLargeState::roomInfoByKey_data()
     QTest::addColumn<bool>("fetched");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("asked");
+    // The plain board's and the courseware board's modes afterwards ("": the room info left it).
+    QTest::addColumn<QString>("boardMode");
+    QTest::addColumn<QString>("coursewareMode");
 
-    QTest::newRow("fetched classroominfo []") << "classroominfo" << true << "[]" << QStringList{"board/n"};
+    QTest::newRow("fetched classroominfo []")
+        << "classroominfo" << true << "[]" << QStringList{"board/n"} << ""
+        << "";
     QTest::newRow("fetched largeclassroominfo []")
-        << "largeclassroominfo" << true << "[]" << QStringList{"largeboard/n"};
-    QTest::newRow("live [] asks nothing") << "largeclassroominfo" << false << "[]" << QStringList();
+        << "largeclassroominfo" << true << "[]" << QStringList{"largeboard/n"} << ""
+        << "";
+    QTest::newRow("live [] asks nothing") << "largeclassroominfo" << false << "[]" << QStringList() << ""
+                                          << "";
     QTest::newRow("live classroominfo board")
-        << "classroominfo" << false << R"({"currentpage":"board"})" << QStringList{"board/n"};
+        << "classroominfo" << false << R"({"currentpage":"board"})" << QStringList{"board/n"} << "board"
+        << "";
     QTest::newRow("live largeclassroominfo board asks nothing")
-        << "largeclassroominfo" << false << R"({"currentpage":"largeboard"})" << QStringList();
+        << "largeclassroominfo" << false << R"({"currentpage":"largeboard"})" << QStringList() << "largeboard"
+        << "";
+    QTest::newRow("fetched classroominfo board")
+        << "classroominfo" << true << R"({"currentpage":"board"})" << QStringList{"board/n"} << "board"
+        << "";
     QTest::newRow("fetched largeclassroominfo board")
-        << "largeclassroominfo" << true << R"({"currentpage":"largeboard"})" << QStringList{"largeboard/n"};
+        << "largeclassroominfo" << true << R"({"currentpage":"largeboard"})" << QStringList{"largeboard/n"}
+        << "largeboard"
+        << "";
+    QTest::newRow("fetched classroominfo courseware")
+        << "classroominfo" << true << R"({"currentpage":"ppt:2","content":{"docId":"d7","page_num":2}})"
+        << QStringList() << ""
+        << "ppt";
+    QTest::newRow("fetched largeclassroominfo courseware")
+        << "largeclassroominfo" << true
+        << R"({"currentpage":"largeppt:2","content":{"docId":"d7","page_num":2}})" << QStringList() << ""
+        << "largeppt";
 }
 
 void TestLargeState::roomInfoByKey()
@@ -473,16 +574,46 @@ void TestLargeState::roomInfoByKey()
     QFETCH(bool, fetched);
     QFETCH(QString, text);
     QFETCH(QStringList, asked);
+    QFETCH(QString, boardMode);
+    QFETCH(QString, coursewareMode);
 
+    // The message server keeps no strokes of an earlier row.
+    m_server.setScenario(Scenario());
     StateLarge room;
-    enter(&room);
+    enter(&room, key == QLatin1String("classroominfo") ? kGroup : kLarge);
+    // What the layout asked for has gone out.
+    QTRY_VERIFY(!requests().isEmpty());
     clearFrames();
+    BoardView *board = room.boardArea()->board();
+    BoardView *courseware = room.boardArea()->overlayBoard();
+    board->setBoardMode(QString());
+    courseware->setBoardMode(QString());
     if (fetched)
         room.fetched(key, text);
     else
         room.live(key, text);
     QVERIFY(connectionSettled(m_server));
     QCOMPARE(requests(), asked);
+    QCOMPARE(board->boardMode(), boardMode);
+    QCOMPARE(courseware->boardMode(), coursewareMode);
+
+    if (!boardMode.isEmpty()) {
+        // The page asked for (or the room's page, live) arrives with two strokes: the board keeps
+        // and shows them; a live stroke joins them.
+        room.fetched(boardMode, strokePage({teacherStroke(0.1), teacherStroke(0.3)}));
+        QCOMPARE(board->pages().value(0).size(), 2);
+        room.live(boardMode, teacherStroke(0.5));
+        QCOMPARE(board->pages().value(0).size(), 3);
+        // With the pen the student's own stroke goes to the same page.
+        room.told(QStringLiteral(R"({"domain":"pen","command":"open","content":{"mode":"all"}})"));
+        QVERIFY(board->drawEnabled());
+        clearFrames();
+        drawOn(board, QPoint(100, 100), QPoint(140, 120));
+        QVERIFY(connectionSettled(m_server));
+        QVERIFY(!strokeKeys().isEmpty());
+        QCOMPARE(strokeKeys().toSet(), QSet<QString>{boardMode});
+        QCOMPARE(board->pages().value(0).size(), 3 + strokeKeys().size());
+    }
     room.close();
 }
 

@@ -163,14 +163,13 @@ public:
         QStringList seated;
         for (int tile = 0; tile < SeatCount; ++tile)
             seated << QStringLiteral("%1@%2").arg(seatBook().memberAt(tile)).arg(seatBook().positionOf(tile));
-        lines << QStringLiteral("state: doc '%1' %2 %3 %4 %5, lottery %6 %7, answer '%8' %9, theme %10")
+        lines << QStringLiteral("state: doc '%1' %2 %3 %4 %5, lottery %6, answer '%7' %8, theme %9")
                      .arg(m_strDocId)
                      .arg(m_iPageNum)
                      .arg(m_iPageCount)
                      .arg(m_iStepNum)
                      .arg(m_iStepCount)
                      .arg(m_iLotteryType)
-                     .arg(m_bLotteryClosing)
                      .arg(m_strRightAnswer)
                      .arg(m_listAnswers.size())
                      .arg(m_iRankingTheme);
@@ -217,11 +216,10 @@ public:
         responder()->setActionVisible(true);
         responder()->setAnimationRunning(true);
         startResponderTimer(60000);
+        // A countdown at its end: its card stays, the notice shows.
         m_pTinyTimerWidget = new TinyTimerWidget(this);
         m_pTinyTimerWidget->show();
         tiny_timer_out();
-        m_pTinyTimerWidget = new TinyTimerWidget(this);
-        m_pTinyTimerWidget->show();
         showHint(QStringLiteral("hint"));
         re_login();
         m_pOptionWidget = new OptionWidget(100, 100, seatArea());
@@ -247,7 +245,6 @@ public:
         m_iStepNum = 2;
         m_iStepCount = 4;
         m_iLotteryType = 2;
-        m_bLotteryClosing = true;
         m_strRightAnswer = QStringLiteral("B");
         m_listAnswers.append(AnswerRecord{3, QStringLiteral("Q"), 1, QStringLiteral("A"), 2});
         m_iRankingTheme = 2;

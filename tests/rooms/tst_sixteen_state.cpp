@@ -1,4 +1,5 @@
 #include "ApiRecorder.h"
+#include "DesignBoard.h"
 #include "SentFrames.h"
 
 #include "activities/AnswerHintPage.h"
@@ -8,6 +9,7 @@
 #include "activities/RestWgt.h"
 #include "activities/TinyTimerWidget.h"
 #include "app/HttpInterFace.h"
+#include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
 #include "lobby/pages/WebViewWidget.h"
@@ -21,6 +23,8 @@
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tools/localservice/MessageServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -31,6 +35,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <memory>
 
 using agora::rtc::SimRtcEngine;
 
@@ -117,7 +123,6 @@ public:
     using ChatRoomSixTeen::boardArea;
     using ChatRoomSixTeen::gamePage;
     using ChatRoomSixTeen::lotteryPage;
-    using ChatRoomSixTeen::m_bLotteryClosing;
     using ChatRoomSixTeen::m_iPageNum;
     using ChatRoomSixTeen::m_iRankingTheme;
     using ChatRoomSixTeen::m_iStepNum;
@@ -544,10 +549,10 @@ void TestSixteenState::teacherJoinEndsEveryActivity()
     QWidget *board = room.boardArea()->currentBoard();
     room.m_pOptionWidget = new OptionWidget(100, 100, room.seatArea());
     room.m_pOptionWidget->show();
-    room.m_pTinyTimerWidget = new TinyTimerWidget(&room);
-    room.tiny_timer_out();
+    // A countdown at its end: its card stays, the notice shows.
     room.m_pTinyTimerWidget = new TinyTimerWidget(&room);
     room.m_pTinyTimerWidget->show();
+    room.tiny_timer_out();
     room.m_pAnswerMask = new QWidget(board);
     room.m_pAnswerHintPage = new AnswerHintPage(room.m_pAnswerMask);
     room.m_pAnswerMask->show();
@@ -555,7 +560,6 @@ void TestSixteenState::teacherJoinEndsEveryActivity()
     room.m_pRankingList = new GeneralListWidget(0, {}, room.m_pRankingMask);
     room.m_pRankingMask->show();
     room.m_listAnswers.append(AnswerRecord{3, QStringLiteral("Q"), 1, QStringLiteral("A"), 2});
-    room.m_bLotteryClosing = true;
     for (WebViewWidget *page : {room.gamePage(), room.lotteryPage(), room.answerPage()}) {
         page->setParent(board);
         page->show();
@@ -570,7 +574,6 @@ void TestSixteenState::teacherJoinEndsEveryActivity()
     QVERIFY(!room.m_pAnswerHintPage && !room.m_pAnswerMask);
     QVERIFY(!room.m_pRankingList && !room.m_pRankingMask);
     QVERIFY(room.m_listAnswers.isEmpty());
-    QVERIFY(!room.m_bLotteryClosing);
     for (WebViewWidget *page : {room.gamePage(), room.lotteryPage(), room.answerPage()})
         QVERIFY(page->isHidden());
     // Nobody is seated for the teacher.
@@ -602,14 +605,16 @@ void TestSixteenState::roomInfo_data()
         << R"({"currentpage":"ppt:3","content":{"docId":"doc7","page_num":3,"page_count":9}})"
         << "courseware ppt"
         << "doc7" << QStringList();
+    // No document loads, so none reports itself loaded: the board turns to the teacher's page at
+    // once, with its strokes.
     QTest::newRow("document id leaving its folder")
         << R"({"currentpage":"ppt","content":{"docId":"..","page_num":3}})"
         << "courseware ppt"
-        << "" << QStringList();
+        << "" << QStringList{QStringLiteral("ppt:3/n")};
     QTest::newRow("document id with backslashes")
         << R"({"currentpage":"ppt","content":{"docId":"a\\\\..\\\\b","page_num":3}})"
         << "courseware ppt"
-        << "" << QStringList();
+        << "" << QStringList{QStringLiteral("ppt:3/n")};
     // The fetched text's backslash pairs are single ones: "\u00e9" is the escape of é.
     QTest::newRow("backslash pairs") << R"({"currentpage":"ppt","content":{"docId":"d\\u00e9","page_num":2}})"
                                      << "courseware ppt" << QString::fromUtf8("dé") << QStringList();
@@ -669,26 +674,45 @@ void TestSixteenState::roomInfo()
 // puts the activities aside, another loads and waits for the page's report.
 void TestSixteenState::liveRoomInfo()
 {
+    // A courseware player of doc7 that keeps the slide jumps it is given.
+    const QString folder = QDir(LocalWebApp::configDir()).filePath(QStringLiteral("PPT/doc7"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile player(QDir(folder).filePath(QStringLiteral("playIndex.html")));
+    QVERIFY(player.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    player.write("<!DOCTYPE html><html><body><script>window.__jumps = [];"
+                 "window.clientEventMap = {jumpSlide: function (page, step) {"
+                 " window.__jumps.push(page + ',' + step); }};</script></body></html>");
+    player.close();
+    const auto lastJump = [](QWebEngineView *view) {
+        auto result = std::make_shared<QVariant>();
+        view->page()->runJavaScript(QStringLiteral("(window.__jumps || []).join(' ')"),
+                                    [result](const QVariant &value) { *result = value; });
+        QTest::qWaitFor([&result] { return result->isValid(); }, 5000);
+        return result->toString().section(QLatin1Char(' '), -1);
+    };
+
     StateSixteen room;
     enter(&room);
     BoardArea *area = room.boardArea();
     QWebEngineView *view = area->coursewareView();
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
     room.fetched(QStringLiteral("classroominfo"),
                  QStringLiteral(R"({"currentpage":"ppt","content":{"docId":"doc7","page_num":2}})"));
     QCOMPARE(room.m_strDocId, QStringLiteral("doc7"));
     const QUrl first = view->page()->requestedUrl();
+    QVERIFY(loaded.wait(20000));
 
     // The page reports itself loaded: the board over it turns to the teacher's page.
     room.ppt_data_info(QStringLiteral(R"({"isLoaded":true})"));
     QCOMPARE(area->overlayBoard()->currentPage(), 2);
     QCOMPARE(area->overlayBoard()->boardMode(), QStringLiteral("ppt"));
+    QTRY_COMPARE(lastJump(view), QStringLiteral("2,0"));
 
     // Pop-ups that a page turn closes.
     QWidget *board = area->currentBoard();
     room.m_pRankingMask = new QWidget(board);
     room.m_pRankingList = new GeneralListWidget(0, {}, room.m_pRankingMask);
     room.m_pHelpWidget = new HelpWidget(&room);
-    room.m_bLotteryClosing = true;
     for (WebViewWidget *page : {room.gamePage(), room.lotteryPage(), room.answerPage()}) {
         page->setParent(board);
         page->show();
@@ -700,10 +724,11 @@ void TestSixteenState::liveRoomInfo()
     QCOMPARE(view->page()->requestedUrl(), first);
     QCOMPARE(room.m_iPageNum, 4);
     QCOMPARE(room.m_iStepNum, 2);
+    // The player turns to the teacher's page and step.
+    QTRY_COMPARE(lastJump(view), QStringLiteral("4,2"));
     QCOMPARE(area->overlayBoard()->currentPage(), 4);
     QVERIFY(!room.m_pRankingList && !room.m_pRankingMask);
     QVERIFY(!room.m_pHelpWidget);
-    QVERIFY(!room.m_bLotteryClosing);
     for (WebViewWidget *page : {room.gamePage(), room.lotteryPage(), room.answerPage()})
         QVERIFY(page->isHidden());
 
@@ -719,6 +744,14 @@ void TestSixteenState::liveRoomInfo()
     room.ppt_data_info(QStringLiteral(R"({"isLoaded":true})"));
     QCOMPARE(area->overlayBoard()->currentPage(), 6);
 
+    // A document id that names no folder loads nothing; the board turns to the page at once.
+    clearRequests();
+    room.live(QStringLiteral("classroominfo"),
+              QStringLiteral(R"({"currentpage":"ppt","content":{"docId":"../x","page_num":7}})"));
+    QCOMPARE(room.m_strDocId, QStringLiteral("doc8"));
+    QCOMPARE(area->overlayBoard()->currentPage(), 7);
+    QTRY_COMPARE(requests(), QStringList{QStringLiteral("ppt:7/n")});
+
     // The whiteboard, live: its strokes are asked for.
     clearRequests();
     room.live(QStringLiteral("classroominfo"), QStringLiteral(R"({"currentpage":"board"})"));
@@ -727,7 +760,7 @@ void TestSixteenState::liveRoomInfo()
     QTRY_COMPARE(requests(), QStringList{QStringLiteral("board/n")});
     // A loaded report that is none changes nothing.
     room.ppt_data_info(QStringLiteral(R"({"isLoaded":false})"));
-    QCOMPARE(area->overlayBoard()->currentPage(), 6);
+    QCOMPARE(area->overlayBoard()->currentPage(), 7);
     room.close();
 }
 
@@ -747,10 +780,10 @@ void TestSixteenState::keyRouting_data()
     QTest::newRow("board stroke live") << "board" << false << stroke << "plain 1, courseware 0, theme 5";
     QTest::newRow("courseware page fetched") << "ppt:2" << true << page << "plain 0, courseware 1, theme 5";
     QTest::newRow("courseware stroke live") << "ppt:2" << false << stroke << "plain 0, courseware 1, theme 5";
-    // Every key test runs here: a key with both words reaches both boards (the plain board keeps
-    // no page of another kind).
+    // Every key test runs here: a key with both words reaches both boards, and each keeps the page
+    // under the number after its ":" ("board" is no number: page 0).
     QTest::newRow("both words fetched: both boards")
-        << "ppt:board" << true << page << "plain 0, courseware 1, theme 5";
+        << "ppt:board" << true << page << "plain 1, courseware 1, theme 5";
     QTest::newRow("both words live: both boards")
         << "ppt:board" << false << stroke << "plain 1, courseware 1, theme 5";
     QTest::newRow("theme inside a longer key, fetched") << "classtheme2" << true << R"({"currentindex":2})"
@@ -832,6 +865,12 @@ void TestSixteenState::restOrders()
     const QList<RestWgt *> shown = room.findChildren<RestWgt *>();
     QCOMPARE(shown.size(), popup ? 1 : 0);
     QCOMPARE(bool(room.m_pRestWgt), popup);
+    // Over the board shown, of the board area's size (the board less 20 pixels each way).
+    if (popup) {
+        QCOMPARE(room.m_pRestWgt->parentWidget(), static_cast<QWidget *>(room.boardArea()->currentBoard()));
+        QCOMPARE(room.m_pRestWgt->geometry(),
+                 QRect(QPoint(0, 0), DesignBoard::sixteenSeatRoom() - QSize(20, 20)));
+    }
     QCOMPARE(!room.teacherVideo()->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden(),
              teacherVideo);
     room.close();

@@ -117,14 +117,13 @@ public:
                          QLatin1Char('|') + WidgetSnapshot::describe(w, w);
         }
         lines << QStringLiteral("owned: pk overlay %1").arg(m_pPkOverlay && !m_pPkOverlay->parentWidget());
-        lines << QStringLiteral("state: doc '%1' %2 %3 %4 %5, lottery %6 %7, answer '%8', theme %9")
+        lines << QStringLiteral("state: doc '%1' %2 %3 %4 %5, lottery %6, answer '%7', theme %8")
                      .arg(m_strDocId)
                      .arg(m_iPageNum)
                      .arg(m_iPageCount)
                      .arg(m_iStepNum)
                      .arg(m_iStepCount)
                      .arg(m_iLotteryType)
-                     .arg(m_bLotteryClosing)
                      .arg(m_strRightAnswer)
                      .arg(m_iRankingTheme);
         lines << QStringLiteral("state: %1 answers").arg(m_listAnswers.size());
@@ -196,7 +195,6 @@ public:
         m_iStepNum = 2;
         m_iStepCount = 4;
         m_iLotteryType = 2;
-        m_bLotteryClosing = true;
         m_strRightAnswer = QStringLiteral("B");
         m_listAnswers.append(AnswerRecord{3, QStringLiteral("Q"), 1, QStringLiteral("A"), 2});
         m_iRankingTheme = 2;
@@ -548,6 +546,11 @@ void TestSmallRoom::colourPopup()
 
     QTest::mouseClick(popup->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_Pen_1")), Qt::LeftButton);
     QCOMPARE(room.penColor(), QStringLiteral("#d1021c"));
+    // The pen button shows the colour chosen; the title bar's buttons are 24 x 24.
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(QSize(40, 40)).toImage(); };
+    QCOMPARE(picture(pen->icon()), picture(QIcon(QStringLiteral(":/Image/classroom/btn_brush2.png"))));
+    for (const char *name : {"ChatRoomOne_MinBtn", "ChatRoomOne_ClosedBtn"})
+        QCOMPARE(room.findChild<QPushButton *>(QString::fromLatin1(name))->size(), QSize(24, 24));
     QCOMPARE(room.boardArea()->board()->penColourIndex(), 1);
     QCOMPARE(room.boardArea()->overlayBoard()->penColour(), QStringLiteral("#d1021c"));
     QVERIFY(!pen->isChecked());

@@ -1,4 +1,5 @@
 #include "ApiRecorder.h"
+#include "DesignBoard.h"
 #include "SentFrames.h"
 
 #include "activities/RestWgt.h"
@@ -302,14 +303,15 @@ void TestSmallState::roomInfo_data()
         << R"({"currentpage":"ppt:3","content":{"docId":"doc7","page_num":3,"page_count":9}})"
         << "courseware ppt 3"
         << "doc7" << QStringList{QStringLiteral("ppt:3/n")};
+    // No document loads; the board still turns to the teacher's page, with its strokes.
     QTest::newRow("document id leaving its folder")
         << R"({"currentpage":"ppt","content":{"docId":"..","page_num":3}})"
-        << "courseware ppt 0"
-        << "" << QStringList();
+        << "courseware ppt 3"
+        << "" << QStringList{QStringLiteral("ppt:3/n")};
     QTest::newRow("document id with a folder")
         << R"({"currentpage":"ppt","content":{"docId":"a/../../b","page_num":3}})"
-        << "courseware ppt 0"
-        << "" << QStringList();
+        << "courseware ppt 3"
+        << "" << QStringList{QStringLiteral("ppt:3/n")};
     // The fetched text's backslash pairs are single ones: "\u00e9" is the escape of é.
     QTest::newRow("backslash pairs") << R"({"currentpage":"ppt","content":{"docId":"d\\u00e9","page_num":2}})"
                                      << "courseware ppt 2" << QString::fromUtf8("dé")
@@ -489,6 +491,8 @@ void TestSmallState::restOrders()
     if (popups) {
         QVERIFY(room.m_pRestWgt->isVisible());
         QCOMPARE(room.m_pRestWgt->parentWidget(), static_cast<QWidget *>(room.boardArea()->currentBoard()));
+        // The board area's size, from the board's corner.
+        QCOMPARE(room.m_pRestWgt->geometry(), QRect(QPoint(0, 0), DesignBoard::smallRoom()));
     }
     QCOMPARE(!room.teacherVideo()->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden(),
              teacherVideo);
@@ -504,35 +508,38 @@ void TestSmallState::memberLists_data()
     QTest::addColumn<int>("members");
 
     QTest::newRow("none") << QStringList{"[]"} << "- | - | - | - | -" << 0;
-    QTest::newRow("three") << QStringList{studentList(3)} << "201@0 0 S1 | 202@1 3 S2 | 203@2 0 S3 | - | -"
+    // Tile i shows "was i" before; a member missing from the roster leaves the tile's name as it was,
+    // the 3rd entry of the roster is numbered 3.
+    QTest::newRow("three") << QStringList{studentList(3)} << "201@0 was0 | 202@1 3 S2 | 203@2 was2 | - | -"
                            << 3;
     QTest::newRow("five") << QStringList{studentList(5)}
-                          << "201@0 0 S1 | 202@1 3 S2 | 203@2 0 S3 | 204@3 0 S4 | 205@4 0 S5" << 5;
+                          << "201@0 was0 | 202@1 3 S2 | 203@2 was2 | 204@3 was3 | 205@4 was4" << 5;
     // Two more than the tiles: listed, not seated.
     QTest::newRow("seven") << QStringList{studentList(7)}
-                           << "201@0 0 S1 | 202@1 3 S2 | 203@2 0 S3 | 204@3 0 S4 | 205@4 0 S5" << 7;
+                           << "201@0 was0 | 202@1 3 S2 | 203@2 was2 | 204@3 was3 | 205@4 was4" << 7;
     QTest::newRow("not JSON keeps the members")
-        << QStringList{studentList(2), "[{"} << "201@0 0 S1 | 202@1 3 S2 | - | - | -" << 2;
+        << QStringList{studentList(2), "[{"} << "201@0 was0 | 202@1 3 S2 | - | - | -" << 2;
     QTest::newRow("not an array keeps the members")
-        << QStringList{studentList(2), R"({"id":"1"})"} << "201@0 0 S1 | 202@1 3 S2 | - | - | -" << 2;
+        << QStringList{studentList(2), R"({"id":"1"})"} << "201@0 was0 | 202@1 3 S2 | - | - | -" << 2;
     QTest::newRow("teacher and self left out")
         << QStringList{QLatin1Char('[') + member(kTeacherUserId, "T", kTeacherId, "TEACHER") + ',' +
                        member(kOwnUserId, "Mia", kOwnId) + ',' + member(kTeacherUserId, "T2", 77) + ',' +
                        member(101, "S1", 201) + ']'}
-        << "201@0 0 S1 | - | - | - | -" << 1;
+        << "201@0 was0 | - | - | - | -" << 1;
     QTest::newRow("ids that are no numbers")
         << QStringList{R"([{"id":101,"name":"N","agoraId":201,"role":["STUDENT"]},)"
                        R"({"id":"x","name":"N","agoraId":"-3","role":["STUDENT"]}])"}
         << "- | - | - | - | -" << 0;
     // After a reconnection: the list without the departed frees their tiles.
     QTest::newRow("sent again, shorter")
-        << QStringList{studentList(5), studentList(2)} << "201@0 0 S1 | 202@1 3 S2 | - | - | -" << 2;
+        << QStringList{studentList(5), studentList(2)} << "201@0 was0 | 202@1 3 S2 | - | - | -" << 2;
+    // A freed tile shows what a fresh one does.
     QTest::newRow("sent again, others on the tiles")
         << QStringList{studentList(3),
                        QLatin1Char('[') + member(103, "S3", 203) + ',' + member(109, "S9", 209) + ']'}
-        << "209@1 0 S9 | - | 203@0 0 S3 | - | -" << 2;
+        << "209@1 {fresh} | - | 203@0 was2 | - | -" << 2;
     QTest::newRow("sent again, same")
-        << QStringList{studentList(3), studentList(3)} << "201@0 0 S1 | 202@1 3 S2 | 203@2 0 S3 | - | -" << 3;
+        << QStringList{studentList(3), studentList(3)} << "201@0 was0 | 202@1 3 S2 | 203@2 was2 | - | -" << 3;
 }
 
 void TestSmallState::memberLists()
@@ -543,9 +550,12 @@ void TestSmallState::memberLists()
 
     StateRoom room;
     enter(&room);
+    const QString fresh = room.studentVideo(0)->name();
+    for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i)
+        room.studentVideo(i)->setName(QStringLiteral("was%1").arg(i));
     for (const QString &list : qAsConst(lists))
         room.room_member(list);
-    QCOMPARE(room.seats(), seats);
+    QCOMPARE(room.seats(), QString(seats).replace(QStringLiteral("{fresh}"), fresh));
     QCOMPARE(room.members().size(), members);
     // The class data's member list follows; the roster is never written.
     QCOMPARE(HttpInterFace::instance()->users.size(), members);
@@ -658,6 +668,7 @@ void TestSmallState::teacherLeavesAndComesBack()
 {
     StateRoom room;
     enter(&room);
+    room.studentVideo(0)->setName(QStringLiteral("was0"));
     room.room_member(studentList(2));
     room.teacherVideo()->setVideoVisible(true);
     room.setPenEnabled(true);
@@ -674,7 +685,7 @@ void TestSmallState::teacherLeavesAndComesBack()
                           QStringLiteral(R"(IRtcEngineParameter::setParameters({"rtc.video.mute_me":false,)"
                                          R"("che.video.local.send":true}))")}));
     // The students keep their tiles; the teacher never takes one.
-    QCOMPARE(room.seats(), QStringLiteral("201@0 0 S1 | 202@1 3 S2 | - | - | -"));
+    QCOMPARE(room.seats(), QStringLiteral("201@0 was0 | 202@1 3 S2 | - | - | -"));
     // Another class's teacher is nobody here.
     engine()->clearCallLog();
     room.member_offline(QStringLiteral("T12345"));
@@ -688,7 +699,7 @@ void TestSmallState::teacherLeavesAndComesBack()
     room.user_join(201, 0);
     QCOMPARE(engineCallsWith(QStringLiteral("setupRemoteVideo")),
              QStringList{QStringLiteral(R"(setupRemoteVideo(9001, view, 1, ""))")});
-    QCOMPARE(room.seats(), QStringLiteral("201@0 0 S1 | 202@1 3 S2 | - | - | -"));
+    QCOMPARE(room.seats(), QStringLiteral("201@0 was0 | 202@1 3 S2 | - | - | -"));
     room.close();
 }
 

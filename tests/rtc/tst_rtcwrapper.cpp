@@ -2,14 +2,17 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/AgoraRtcEngineInterfaceEvent.h"
 #include "media/ImageVideo.h"
+#include "platform/rtc/RtcEngineFactory.h"
 #include "platform/rtc/SimRtcEngine.h"
 
 #include "QueuedRecorder.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -662,6 +665,50 @@ private slots:
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
         QTRY_COMPARE(joined.count(), 1);
         QCOMPARE(joined.at(0).at(0).toUInt(), 55u);
+    }
+
+    // The demo's script lies in the working folder; a test may name its own file instead.
+    void scriptFile_data()
+    {
+        QTest::addColumn<QByteArray>("inWorkingFolder");
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<int>("joinResult");
+        QTest::newRow("none") << QByteArray() << QByteArray() << 0;
+        QTest::newRow("working folder's") << QByteArray(R"({"joinResult": -3})") << QByteArray() << -3;
+        QTest::newRow("named one wins")
+            << QByteArray(R"({"joinResult": -3})") << QByteArray(R"({"joinResult": -4})") << -4;
+        QTest::newRow("broken one is skipped") << QByteArray("{") << QByteArray() << 0;
+    }
+
+    void scriptFile()
+    {
+        QFETCH(QByteArray, inWorkingFolder);
+        QFETCH(QByteArray, named);
+        QFETCH(int, joinResult);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        if (!inWorkingFolder.isEmpty())
+            QVERIFY(write(QStringLiteral("rtc-script.json"), inWorkingFolder));
+        if (!named.isEmpty())
+            QVERIFY(write(QStringLiteral("named.json"), named));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        agora::rtc::setEngineScriptFile(named.isEmpty() ? QString()
+                                                        : dir.filePath(QStringLiteral("named.json")));
+        if (inWorkingFolder == "{")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^rtc script not loaded")));
+        SimRtcEngine *engine = SimRtcEngine::fromEngine(agora::rtc::createAgoraRtcEngine());
+        QVERIFY(engine);
+        agora::rtc::setEngineScriptFile(QString());
+        QVERIFY(QDir::setCurrent(previous));
+        engine->setJoinDelay(0);
+        m_rtc = std::make_unique<AgoraRtcEngineInterface>(engine);
+        m_rtc->initialize();
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), joinResult);
     }
 
     // The engine's own callbacks change the video state (a user joins or leaves, the join

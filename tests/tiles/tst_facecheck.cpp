@@ -95,7 +95,9 @@ void TestFaceCheck::initTestCase()
 {
     m_startDir = QDir::currentPath();
     QVERIFY(m_service.startMessageServer(0));
+    // The account and the RTC id differ: the room messages name the student by the RTC id.
     HttpInterFace::instance()->user_id = 123;
+    HttpInterFace::instance()->swid = 456;
     SocketHandler *socket = SocketHandler::instance();
     QSignalSpy loggedIn(socket, &SocketHandler::sigLoginSuccess);
     socket->setIdentity(QStringLiteral("room-1"), QStringLiteral("123"));
@@ -184,8 +186,8 @@ void TestFaceCheck::sequences()
         QVERIFY(!message.contains("command"));
         QVERIFY(!message.contains("domain_id"));
         const QJsonObject content = message.value("content").toObject();
-        // The user id as text; the expression index the number 1 whatever the class.
-        QCOMPARE(content.value("uid"), QJsonValue(QStringLiteral("123")));
+        // The student's RTC id as text; the expression index the number 1 whatever the class.
+        QCOMPARE(content.value("uid"), QJsonValue(QStringLiteral("456")));
         if (message.value("domain") == QLatin1String("emotion"))
             QCOMPARE(content.value("emotionIndex"), QJsonValue(1));
         else
@@ -324,14 +326,21 @@ void TestFaceCheck::hiddenTileIsCheckedAndAStoppedCameraIsNot()
     QVERIFY(own.isHidden());
     QSignalSpy frames(&own, &ImageVideo::sigFrame);
     rtc.setVideoProfile(0);
-    rtc.setLocalCanvas(5, &own);
-    QCOMPARE(rtc.joinChannel(QStringLiteral("t"), QStringLiteral("c"), 5), 0);
+    // The camera of RTC id 128 shows its bands with the least red (its V plane is 64 throughout):
+    // well below the test detector's mean red of 98, so no face.
+    rtc.setLocalCanvas(128, &own);
+    QCOMPARE(rtc.joinChannel(QStringLiteral("t"), QStringLiteral("c"), 128), 0);
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+    sentMessages();
 
-    // Judged although never painted: a face clears the count, no face raises it.
+    // Judged although never painted: the second check without a face tells the teacher.
     own.setMissCount(1);
     QVERIFY(tick(own));
-    QVERIFY(own.missCount() != 1);
+    QCOMPARE(own.missCount(), 2);
+    const QList<QJsonObject> told = sentMessages();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().value("domain").toString(), QStringLiteral("leavevideo"));
+    QCOMPARE(told.first().value("content").toObject().value("uid"), QJsonValue(QStringLiteral("456")));
 
     rtc.enableLocalVideo(false);
     engine->drain();

@@ -1,5 +1,8 @@
 // The large-class video page: its capsules and counters, the head-picture column, the three award
-// steps the room chains, and the texts and picture paths under the Chinese translation.
+// steps the room plays one after the other, and the texts and picture paths under the Chinese
+// translation.
+
+#include "FinishRunning.h"
 
 #include "media/AnimationLabel.h"
 #include "media/ImageVideo.h"
@@ -40,20 +43,6 @@ QString borderImage(const QString &styleSheet)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// Ends whatever runs on the tile as if its time had passed.
-void finishRunning(QWidget *tile)
-{
-    for (QTimeLine *line : tile->findChildren<QTimeLine *>()) {
-        if (line->state() == QTimeLine::Running)
-            line->setCurrentTime(line->duration());
-    }
-    for (QPropertyAnimation *animation : tile->findChildren<QPropertyAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running)
-            animation->setCurrentTime(animation->duration());
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Holds the running animation of target at ms into it, as if that much of it had passed.
 bool holdAnimationAt(QWidget *tile, QObject *target, int ms)
 {
@@ -87,7 +76,8 @@ private slots:
     void burstPictures_data();
     void burstPictures();
     void burstRunsOut();
-    void chainSignalsOnceEach();
+    void stepsSignalOnceEach();
+    void secondBurstKeepsItsEnd();
     void flightWhileOneFlies();
     void pulseDuringAPulse();
     void chainsLeaveNothingBehind();
@@ -267,33 +257,63 @@ void TestVideoWidgetLarge::burstRunsOut()
     QCOMPARE(finished.count(), 1);
 }
 
-void TestVideoWidgetLarge::chainSignalsOnceEach()
+void TestVideoWidgetLarge::stepsSignalOnceEach()
 {
-    // The room's chain: burst, then the flying reward, then the pulse, each started on the end
-    // of the one before.
+    // Each step the room starts ends once with its own signal; the tile starts no step by itself.
     VideoWidgetLarge tile(1366, 738);
     tile.show();
     QSignalSpy burst(&tile, &VideoWidgetLarge::sigAniFinished);
     QSignalSpy flight(&tile, &VideoWidgetLarge::sigAniReduceFinished);
     QSignalSpy pulse(&tile, &VideoWidgetLarge::sigAniShakeFinished);
-    connect(&tile, &VideoWidgetLarge::sigAniFinished, &tile, &VideoWidgetLarge::playAwardFrame);
-    connect(&tile, &VideoWidgetLarge::sigAniReduceFinished, &tile, &VideoWidgetLarge::playShake);
     QLabel *star = part(&tile, "VideoWidgetLarge_StarIcon");
     const QRect rest = star->geometry();
 
     tile.setBurstStyle(0);
     tile.playBurst(5);
-    QTRY_COMPARE_WITH_TIMEOUT(pulse.count(), 1, 8000);
+    QVERIFY(burst.wait(4000));
     QTest::qWait(200);
-    QCOMPARE(burst.count(), 1);
-    QCOMPARE(flight.count(), 1);
-    QCOMPARE(pulse.count(), 1);
-    QCOMPARE(star->geometry(), rest);
+    QCOMPARE(flight.count(), 0);
+    QVERIFY(!part(&tile, "VideoWidgetLarge_AwardFrame"));
+
+    tile.playAwardFrame();
+    QVERIFY(flight.wait(3000));
+    QTest::qWait(200);
+    QCOMPARE(pulse.count(), 0);
     QLabel *reward = part(&tile, "VideoWidgetLarge_AwardFrame");
     QVERIFY(reward->isHidden());
     QCOMPARE(reward->geometry(), QRect(330, 60, 20, 20));
     QCOMPARE(borderImage(reward->styleSheet()),
              QStringLiteral(":/Image/BigClass/awardFrame/star/star_00002.png"));
+
+    tile.playShake();
+    QVERIFY(pulse.wait(3000));
+    QTest::qWait(200);
+    QCOMPARE(burst.count(), 1);
+    QCOMPARE(flight.count(), 1);
+    QCOMPARE(pulse.count(), 1);
+    QCOMPARE(star->geometry(), rest);
+}
+
+void TestVideoWidgetLarge::secondBurstKeepsItsEnd()
+{
+    // Starting the burst while it runs does not start it over: it ends 2,000 ms after the first
+    // start, once, with the second kind's pictures from then on.
+    VideoWidgetLarge tile(1366, 738);
+    QSignalSpy finished(&tile, &VideoWidgetLarge::sigAniFinished);
+    auto *line = tile.findChild<QTimeLine *>();
+    tile.setBurstStyle(0);
+    tile.playBurst(1);
+    QTRY_VERIFY(line->currentTime() > 0);
+    const int elapsed = line->currentTime();
+    tile.playBurst(2);
+    QCOMPARE(tile.awardKind(), 2);
+    QVERIFY2(line->currentTime() >= elapsed, qPrintable(QString::number(line->currentTime())));
+    tile.slotPic(3);
+    QCOMPARE(borderImage(tile.findChild<AnimationLabel *>()->styleSheet()),
+             QStringLiteral(":/Image/BigClass/awardFrame/candy/candy_00003.png"));
+    QVERIFY(finished.wait(4000));
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestVideoWidgetLarge::flightWhileOneFlies()

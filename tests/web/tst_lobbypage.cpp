@@ -125,6 +125,7 @@ void TstLobbyPage::initTestCase()
 
     WebSettings settings;
     settings.cachePath = m_dir.filePath(QStringLiteral("cache"));
+    settings.pageFolders = QStringList{dist};
     QVERIFY(WebRuntime::initialize(QStringList{QStringLiteral("tst_lobbypage")}, settings,
                                    std::make_shared<QCefViewRenderApp>()));
     m_handler = std::make_shared<ZorvanelWebAppHandler>(&m_owner);

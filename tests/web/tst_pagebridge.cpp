@@ -92,6 +92,7 @@ void TstPageBridge::initTestCase()
     m_app = std::make_shared<QCefViewRenderApp>();
     WebSettings settings;
     settings.cachePath = m_dir.filePath(QStringLiteral("cache"));
+    settings.pageFolders = QStringList{m_dir.path()};
     QVERIFY(WebRuntime::initialize(QStringList{QStringLiteral("tst_pagebridge")}, settings, m_app));
 
     m_handler = std::make_shared<ZorvanelWebAppHandler>(&m_owner);

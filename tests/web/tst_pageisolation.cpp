@@ -1,3 +1,4 @@
+#include "AsyncPageScript.h"
 #include "TestOwner.h"
 
 #include "lobby/QCefViewRenderApp.h"
@@ -31,9 +32,6 @@ private slots:
     void otherProfilePageStaysConfined();
 
 private:
-    // Runs an async script that ends by calling done(text); returns the text ("" on time-out).
-    static QString runAsync(QWebEnginePage *page, const QString &body, int timeoutMs = 15000);
-
     QTemporaryDir m_dir;
     HttpServer m_origin; // the remote page's own origin
     HttpServer m_other;  // another origin that sends no CORS headers
@@ -68,6 +66,7 @@ void TstPageIsolation::initTestCase()
 
     WebSettings settings;
     settings.cachePath = m_dir.filePath(QStringLiteral("cache"));
+    settings.pageFolders = QStringList{m_dir.path()};
     QVERIFY(WebRuntime::initialize(QStringList{QStringLiteral("tst_pageisolation")}, settings,
                                    std::make_shared<QCefViewRenderApp>()));
 
@@ -96,30 +95,6 @@ void TstPageIsolation::cleanupTestCase()
     WebRuntime::shutdown();
     m_handler.reset();
     delete m_host;
-}
-
-QString TstPageIsolation::runAsync(QWebEnginePage *page, const QString &body, int timeoutMs)
-{
-    static int serial = 0;
-    const QString key = QStringLiteral("__isolation%1").arg(++serial);
-    page->runJavaScript(QStringLiteral("window.%1 = undefined; (function (done) { %2 })(function (t) {"
-                                       " window.%1 = String(t); });")
-                            .arg(key, body));
-    QString result;
-    QElapsedTimer timer;
-    timer.start();
-    while (result.isEmpty() && timer.elapsed() < timeoutMs) {
-        bool answered = false;
-        page->runJavaScript(QStringLiteral("window.%1 === undefined ? '' : window.%1").arg(key),
-                            [&](const QVariant &value) {
-                                result = value.toString();
-                                answered = true;
-                            });
-        QTest::qWaitFor([&] { return answered; }, 5000);
-        if (result.isEmpty())
-            QTest::qWait(50);
-    }
-    return result;
 }
 
 namespace {
@@ -180,7 +155,7 @@ void TstPageIsolation::lobbyPageKeepsWhatTheWebAppNeeds()
 {
     QFETCH(QString, script);
     QFETCH(QString, expected);
-    QCOMPARE(runAsync(m_handler->lobbyBrowser()->page(), script), expected);
+    QCOMPARE(runAsyncInPage(m_handler->lobbyBrowser()->page(), script), expected);
 }
 
 void TstPageIsolation::otherProfilePageStaysConfined_data()
@@ -199,7 +174,7 @@ void TstPageIsolation::otherProfilePageStaysConfined()
     QFETCH(QString, script);
     QFETCH(QString, allowed);
     // Refused, or still waiting for a grant that nobody gives.
-    const QString result = runAsync(m_remotePage.get(), script, 4000);
+    const QString result = runAsyncInPage(m_remotePage.get(), script, 4000);
     QVERIFY2(result != allowed, qPrintable(result));
 }
 

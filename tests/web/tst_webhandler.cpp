@@ -306,6 +306,9 @@ void TstWebHandler::browserProcessStart()
              QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QStringLiteral("/cefcache"));
     QCOMPARE(settings.logSeverity, 99);
     QCOMPARE(settings.remoteDebuggingPort, 8088);
+    // The lobby's pages read the unpacked web application's files only.
+    QCOMPARE(settings.pageFolders,
+             QStringList{QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/dist"});
     // The render side started with one default delegate.
     QCOMPARE(app->delegates().size(), size_t(1));
     QVERIFY(QApplication::topLevelWidgets().isEmpty());

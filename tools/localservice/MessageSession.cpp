@@ -7,6 +7,8 @@ MessageSession::MessageSession(int id, QTcpSocket *socket, QObject *parent)
     : QObject(parent), m_id(id), m_socket(socket)
 {
     m_socket->setParent(this);
+    // Answers go out at once, as a server of small interactive frames sends them.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &MessageSession::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &MessageSession::closed);
 }

@@ -32,12 +32,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption files(QStringLiteral("files"),
                                    QStringLiteral("Folder of packages and courseware to serve over HTTP."),
                                    QStringLiteral("dir"));
-    const QCommandLineOption storageSettings(
-        QStringLiteral("storage-settings"),
-        QStringLiteral("Client settings file (setting.ini) to write the object storage's address and this "
-                       "run's made-up access keys into."),
+    const QCommandLineOption clientSettings(
+        QStringLiteral("client-settings"),
+        QStringLiteral("Client settings file (setting.ini) to write the service's API address, the object "
+                       "storage's address and this run's made-up access keys into."),
         QStringLiteral("file"));
-    parser.addOption(storageSettings);
+    parser.addOption(clientSettings);
     parser.addOption(messagePort);
     parser.addOption(httpPort);
     parser.addOption(files);
@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "localservice: cannot listen on HTTP port %u\n", apiPort);
         return 1;
     }
-    if (parser.isSet(storageSettings)) {
+    if (parser.isSet(clientSettings)) {
         // Keys for this run only, known to the bucket and to the client's settings.
         auto randomText = [](int length) {
             const QByteArray letters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
@@ -86,16 +86,17 @@ int main(int argc, char *argv[])
         const QString keyId = randomText(16);
         const QString secret = randomText(30);
         service.objectStore()->setCredentials(keyId, secret);
-        QSettings settings(parser.value(storageSettings), QSettings::IniFormat);
+        QSettings settings(parser.value(clientSettings), QSettings::IniFormat);
         settings.beginGroup(QStringLiteral("CLIENT"));
+        settings.setValue(QStringLiteral("apiBase"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(service.httpPort()));
         settings.setValue(QStringLiteral("OssEndpoint"), service.objectStore()->endpoint());
         settings.setValue(QStringLiteral("OssAccessKeyId"), keyId);
         settings.setValue(QStringLiteral("OssAccessKeySecret"), secret);
         settings.endGroup();
         settings.sync();
         if (settings.status() != QSettings::NoError) {
-            std::fprintf(stderr, "localservice: cannot write %s\n",
-                         qPrintable(parser.value(storageSettings)));
+            std::fprintf(stderr, "localservice: cannot write %s\n", qPrintable(parser.value(clientSettings)));
             return 1;
         }
     }
