@@ -1237,6 +1237,7 @@ void TestSmallDispatch::lotteryOpenedAgainAtOnce_data()
     QTest::newRow("back to back") << 0;
     QTest::newRow("1 ms") << 1;
     QTest::newRow("5 ms") << 5;
+    QTest::newRow("20 ms") << 20;
     QTest::newRow("50 ms") << 50;
 }
 
