@@ -718,6 +718,28 @@ bool speaking(StudentHeaderWidget *tile)
 }
 
 // The room's page that shows that page of the web application, if one does.
+// Sees a child of the given name shown on the window whenever that happens, however briefly it
+// stays: the window hears of each child made ready for showing.
+class ChildShown : public QObject
+{
+public:
+    ChildShown(QWidget *window, const QString &name) : m_name(name) { window->installEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished &&
+            static_cast<QChildEvent *>(event)->child()->objectName() == m_name)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_seen = false;
+};
+
 WebViewWidget *pageShowing(QWidget *room, const char *part)
 {
     for (WebViewWidget *page : room->findChildren<WebViewWidget *>()) {
@@ -795,6 +817,8 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     const auto rtcUsersJoined = [&joined, &fromTheStart] { return joined.contains(fromTheStart); };
     ClassRoomBase *room = enterAndWaitForWindow(106, 6);
     QVERIFY(room);
+    // The countdown's notice, which shows for two seconds on the window's own clock.
+    const ChildShown countdownNotice(room, QStringLiteral("ChatRoomOne_CountdownLabel"));
     QTRY_COMPARE_WITH_TIMEOUT(rtc->channelId(), channel, PageTimeout);
     // Later classes of that room: the same class and classmates, no lesson.
     Scenario none = lesson;
@@ -882,9 +906,8 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         QStringLiteral(R"({"command":"answer","content":{"uid":7},"domain":"responder","domain_id":22})"),
         PageTimeout);
     shoot(room, "3-race");
-    // The countdown's end: its card shows its zero, the notice shows for two seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")),
-                             PageTimeout);
+    // The countdown's end: its card shows its zero, the notice has shown.
+    QTRY_VERIFY_WITH_TIMEOUT(countdownNotice.seen(), PageTimeout);
     QVERIFY(room->findChild<TinyTimerWidget *>() && room->findChild<TinyTimerWidget *>()->isVisible());
     shoot(room, "3a-countdown-over");
     server->openGate(QStringLiteral("race seen"));
