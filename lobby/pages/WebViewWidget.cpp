@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QUrl>
+
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QtDebug>
+#include <utility>
 
 WebViewWidget::WebViewWidget(int width, int height, QWidget *parent)
     : QWidget(parent), m_width(width), m_height(height)
@@ -79,7 +81,7 @@ void WebViewWidget::loadUrl(const QString &url)
     if (!m_view)
         return;
     if (url == QLatin1String("about:blank")) {
-        m_view->load(QUrl(url));
+        load(QUrl(url));
         return;
     }
     const QUrl pageUrl(url, QUrl::TolerantMode);
@@ -94,18 +96,41 @@ void WebViewWidget::loadUrl(const QString &url)
         qWarning() << "WebViewWidget: page missing, restoring the web application:" << file;
         LocalWebApp::restore();
     }
-    m_view->load(pageUrl);
+    load(pageUrl);
+}
+
+void WebViewWidget::load(const QUrl &url)
+{
+    // Asked again before it has loaded (a room's two steps close together): loading it anew now
+    // would end the load under way before the page's scripts have run, and the page would miss
+    // what its load's end brings it.
+    if (!m_loading.isEmpty() && url == m_loading) {
+        qDebug() << "WebViewWidget: loading already" << url.toString().left(200);
+        return;
+    }
+    m_loading = url;
+    m_waitingCode.clear();
+    m_view->load(url);
 }
 
 void WebViewWidget::runJavaScript(const QString &code)
 {
-    if (m_view)
-        m_view->page()->runJavaScript(code);
+    if (!m_view)
+        return;
+    if (!m_loading.isEmpty()) {
+        m_waitingCode.append(code);
+        return;
+    }
+    m_view->page()->runJavaScript(code);
 }
 
 void WebViewWidget::web_load_finish(bool ok)
 {
+    m_loading.clear();
+    const QStringList waiting = std::exchange(m_waitingCode, {});
     emit sigLoadFinished(ok);
+    for (const QString &code : waiting)
+        runJavaScript(code);
 }
 
 void WebViewWidget::web_data_info(const QString &data)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 class QWebChannel;
@@ -23,9 +25,12 @@ public:
 
     // Loads "about:blank" or a file URL (QUrl::fromLocalFile of a page of the web application,
     // with its fragment). When the page's file is missing the web application is restored from its
-    // archive first. Any other URL is refused with a warning.
+    // archive first. Any other URL is refused with a warning. The page that is loading already is
+    // not loaded again: the load under way brings it.
     void loadUrl(const QString &url);
-    // Runs the code in the page's main world; no result comes back.
+    // Runs the code in the page's main world; no result comes back. While a page loads, the code
+    // waits for its load to finish and runs after what the load's end runs (sigLoadFinished); a
+    // new load drops it.
     void runJavaScript(const QString &code);
 
     QWebEngineView *view() const { return m_view; }
@@ -49,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void load(const QUrl &url);
     // Keeps the profile's pages to their own folder: the web application's or a courseware
     // document's.
     static void confine(QWebEngineProfile *profile);
@@ -58,4 +64,7 @@ private:
     QWebEngineView *m_view = nullptr;
     QWebChannel *m_channel = nullptr;
     Webkit *m_bridge = nullptr;
+    // The page being loaded, until its load ends, and the code waiting for it.
+    QUrl m_loading;
+    QStringList m_waitingCode;
 };

@@ -142,6 +142,15 @@ void SimRtcEngine::postEvent(std::function<void(IRtcEngineEventHandler *)> fn)
     });
 }
 
+void SimRtcEngine::drain()
+{
+    // Each thread takes its work in order; the callback thread's work may hand the video thread more.
+    QMetaObject::invokeMethod(
+        m_callbackContext, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pipeline, [] {}, Qt::BlockingQueuedConnection);
+}
+
 // --- IRtcEngine ---------------------------------------------------------------
 
 void SimRtcEngine::release(bool sync)
@@ -789,8 +798,8 @@ void SimRtcEngine::refreshTimers()
             return;
         QMutexLocker lock(&m_mutex);
         const int quality = m_qualityInterval;
-        const bool network = m_inChannel;
-        const int volume = m_inChannel ? m_volumeInterval : 0;
+        const bool network = m_inChannel && !m_reportsHeld;
+        const int volume = network ? m_volumeInterval : 0;
         const int recording = m_recordingTestInterval;
         const bool lastmile = m_lastmileRunning;
         lock.unlock();
@@ -813,7 +822,7 @@ void SimRtcEngine::networkTick()
     QList<uid_t> remotes;
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_inChannel)
+        if (!m_inChannel || m_reportsHeld)
             return;
         if (!m_networkSequence.isEmpty()) {
             q = m_networkSequence.at(qMin(m_networkIndex, m_networkSequence.size() - 1));
@@ -844,7 +853,7 @@ void SimRtcEngine::volumeTick()
     int tick = 0;
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_inChannel)
+        if (!m_inChannel || m_reportsHeld)
             return;
         tick = m_volumeTick++;
         const bool muted = m_parameters.value(QStringLiteral("rtc.audio.mute_me")).toBool();
@@ -1043,6 +1052,16 @@ void SimRtcEngine::setQualityInterval(int ms)
         m_qualityInterval = qMax(10, ms);
     }
     refreshTimers();
+}
+
+void SimRtcEngine::setReportsHeld(bool held)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_reportsHeld = held;
+    }
+    refreshTimers();
+    drain();
 }
 
 void SimRtcEngine::loadScript(const QJsonObject &script)

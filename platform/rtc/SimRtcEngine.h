@@ -95,6 +95,10 @@ public:
     void setNetworkQualitySequence(const QVector<QPair<int, int>> &txRx);
     void setLastmileQualitySequence(const QVector<int> &qualities);
     void setQualityInterval(int ms);
+    // While held, the channel's own periodic reports (volumes, network and audio qualities) stop, so
+    // that a test alone decides what the client hears. Returns once a report under way has reached
+    // the event handler; call it from any thread but the callback thread.
+    void setReportsHeld(bool held);
 
     // Device lists; the first entry of an audio list becomes the device in use.
     void setVideoDevices(const QVector<SimDevice> &devices);
@@ -111,6 +115,11 @@ public:
 
     // Runs fn with the event handler on the callback thread (skipped when none is set).
     void postEvent(std::function<void(IRtcEngineEventHandler *)> fn);
+    // Returns once the callback thread, then the video thread, have done all that was asked of them
+    // before: a report sent before has reached the event handler, a picture stopped before gets no
+    // more frames. Timed work (a delayed join, a user's scripted arrival) still comes when due.
+    // Not from those threads.
+    void drain();
 
     // --- Queries ---------------------------------------------------------
     QStringList callLog() const;
@@ -233,6 +242,7 @@ private:
     int m_qualityInterval = 2000;
     bool m_lastmileRunning = false;
     int m_volumeInterval = 0;
+    bool m_reportsHeld = false;
     int m_volumeTick = 0;
     int m_recordingTestInterval = 0;
     bool m_playbackTestRunning = false;

@@ -66,25 +66,38 @@ QString LocalFileGuard::pageFolder(const QUrl &page) const
     return found;
 }
 
-bool LocalFileGuard::allows(const QUrl &request, const QUrl &page) const
+bool LocalFileGuard::allows(const QUrl &request, const QUrl &page, bool document) const
 {
     if (request.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
         return true;
     // A file URL with a host names another machine's share: never a page's own folder.
     if (!request.host().isEmpty())
         return false;
-    return isUnder(resolved(request.toLocalFile()), pageFolder(page));
+    // The view's own document is its page: the one shown before (a blank page just loaded while
+    // this load began, a remote page) has no say in it.
+    return isUnder(resolved(request.toLocalFile()), pageFolder(document ? request : page));
+}
+
+bool LocalFileGuard::admits(const QUrl &request, const QUrl &firstParty, bool document)
+{
+    // No request comes from a blank page itself: one that names it comes from the document that
+    // is replacing it.
+    const bool blank = firstParty.scheme() == QLatin1String("about");
+    const QUrl page = blank && !document ? m_lastDocument : firstParty;
+    const bool allowed = allows(request, page, document);
+    if (document && allowed)
+        m_lastDocument = request;
+    if (!allowed)
+        qWarning().noquote() << "LocalFileGuard: refused" << shown(request) << "to the page" << shown(page);
+    return allowed;
 }
 
 void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    const QUrl request = info.requestUrl();
     // A page's own document is its first party; a frame's requests carry the top page's.
-    const QUrl page = info.firstPartyUrl();
-    if (allows(request, page))
-        return;
-    info.block(true);
-    qWarning().noquote() << "LocalFileGuard: refused" << shown(request) << "to the page" << shown(page);
+    if (!admits(info.requestUrl(), info.firstPartyUrl(),
+                info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame))
+        info.block(true);
 }
 
 LocalFileGuard *LocalFileGuard::install(QWebEngineProfile *profile)

@@ -9,7 +9,12 @@ class QWebEngineProfile;
 // Keeps the local pages of a profile inside their own folder. A page loaded from under one of the
 // guard's folders loads and reads local files (file://) under that folder only; a page from
 // anywhere else, or with no local address (about:blank, a remote page), reads no local file at
-// all. A refused request fails in the page and is logged; requests of other schemes pass.
+// all. A document loaded into the view (its main frame) is a page of its own, whatever the view
+// showed before: it loads when one of the folders holds it. A refused request fails in the page
+// and is logged; requests of other schemes pass.
+// While a document replaces a blank page, the view names the blank page as the first party of the
+// document's own first requests for a moment; a request that names a blank page is the document's
+// loaded last.
 // Symbolic links are followed before the comparison, so a link cannot lead out of a folder.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor
 {
@@ -26,8 +31,13 @@ public:
 
     // The folder that the pages at that address may read (resolved), or an empty text.
     QString pageFolder(const QUrl &page) const;
-    // Whether a page at that address may load the request.
-    bool allows(const QUrl &request, const QUrl &page) const;
+    // Whether a page at that address may load the request; document: the request is the view's
+    // own document (a main frame).
+    bool allows(const QUrl &request, const QUrl &page, bool document = false) const;
+
+    // Decides a request as the profile's requests are decided (firstParty: the page the view names
+    // for it), keeping a document let in as the one loaded last. True when the request may load.
+    bool admits(const QUrl &request, const QUrl &firstParty, bool document);
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
@@ -37,4 +47,5 @@ public:
 private:
     QStringList m_folders;
     QStringList m_parents;
+    QUrl m_lastDocument;
 };

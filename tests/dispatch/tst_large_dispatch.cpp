@@ -15,6 +15,7 @@
 #include "media/VideoWidgetLarge.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "tests/rooms/RoomProbe.h"
+#include "tests/rooms/SentFrames.h"
 #include "tests/tiles/FinishRunning.h"
 
 #include <QJsonDocument>
@@ -194,17 +195,21 @@ QStringList TestLargeDispatch::sentUpdates(int count)
         }
         return out;
     };
-    QTest::qWaitFor([&] { return updates().size() >= count; }, 3000);
-    QTest::qWait(50);
+    (void)QTest::qWaitFor([&] { return updates().size() >= count; }, 10000);
+    // And whatever else was sent so far.
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
     return updates();
 }
 
 QStringList TestLargeDispatch::sentMessages(int count)
 {
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [this, count] { return m_server.receivedOfType(SocketMsgType::SendRoomMessage).size() >= count; },
-        3000);
-    QTest::qWait(50);
+        10000);
+    // And whatever else was sent so far.
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
     QStringList out;
     for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::SendRoomMessage))
         out << frame.entryText(0);

@@ -21,6 +21,7 @@
 #include "rooms/TestStatistic.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tests/rooms/RoomProbe.h"
+#include "tests/rooms/SentFrames.h"
 
 #include <QAbstractEventDispatcher>
 #include <QHeaderView>
@@ -304,10 +305,12 @@ void TestSixteenDispatch::send(const QString &text)
 
 QStringList TestSixteenDispatch::sentMessages(int count)
 {
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [this, count] { return m_server.receivedOfType(SocketMsgType::SendRoomMessage).size() >= count; },
-        3000);
-    QTest::qWait(50);
+        10000);
+    // And whatever else was sent so far.
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
     QStringList out;
     for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::SendRoomMessage))
         out << frame.entryText(0);

@@ -25,6 +25,7 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tests/rooms/RoomProbe.h"
+#include "tests/rooms/SentFrames.h"
 
 #include <QAbstractEventDispatcher>
 #include <QJsonArray>
@@ -413,10 +414,12 @@ void TestSmallDispatch::sendAll(const QStringList &texts)
 
 QStringList TestSmallDispatch::sentMessages(int count)
 {
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [this, count] { return m_server.receivedOfType(SocketMsgType::SendRoomMessage).size() >= count; },
-        3000);
-    QTest::qWait(50);
+        10000);
+    // And whatever else was sent so far.
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
     QStringList out;
     for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::SendRoomMessage))
         out << frame.entryText(0);
@@ -1214,6 +1217,7 @@ void TestSmallDispatch::lotteryOpenedAgainAtOnce_data()
     QTest::newRow("back to back") << 0;
     QTest::newRow("1 ms") << 1;
     QTest::newRow("5 ms") << 5;
+    QTest::newRow("20 ms") << 20;
     QTest::newRow("50 ms") << 50;
 }
 

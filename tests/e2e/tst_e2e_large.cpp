@@ -1,5 +1,6 @@
 #include "LobbyPage.h"
 #include "ProgramTranslation.h"
+#include "TeacherPace.h"
 
 #include "activities/GeneralListWidget.h"
 #include "activities/KnockStarBtn.h"
@@ -48,6 +49,7 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -124,8 +126,9 @@ private:
     // The teacher side's value of "screen", kept for the next request (no scenario steps after it).
     void storeScreen(const QString &value);
     QStringList askedKeys() const;
-    // The room's surfaces fed with frames during the next 800 ms.
-    QStringList fedSurfaces();
+    // The room's surfaces fed with frames during the next 800 ms, or until each awaited one has
+    // had a frame.
+    QStringList fedSurfaces(const QStringList &awaited);
     void shoot(const QString &name);
 
     QTemporaryDir m_tmp;
@@ -229,17 +232,27 @@ QStringList TestE2eLarge::askedKeys() const
     return keys;
 }
 
-QStringList TestE2eLarge::fedSurfaces()
+QStringList TestE2eLarge::fedSurfaces(const QStringList &awaited)
 {
     for (auto &s : m_surfaces)
         *s.second = 0;
+    const auto fed = [this] {
+        QStringList names;
+        for (auto &s : m_surfaces) {
+            if (*s.second > 0)
+                names << s.first;
+        }
+        return names;
+    };
     QTest::qWait(800);
-    QStringList fed;
-    for (auto &s : m_surfaces) {
-        if (*s.second > 0)
-            fed << s.first;
-    }
-    return fed;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QStringList now = fed();
+            return std::all_of(awaited.cbegin(), awaited.cend(),
+                               [&now](const QString &s) { return now.contains(s); });
+        },
+        PageTimeout);
+    return fed();
 }
 
 // Kept in the build folder's screenshots, to be looked at.
@@ -258,10 +271,17 @@ void TestE2eLarge::shoot(const QString &name)
 // of the lesson while the layout changes; the class left at the end.
 void TestE2eLarge::layoutsThroughALesson()
 {
-    // The large class's lesson: no layout chosen at the start, then the teacher side's choices.
+    // The large class's lesson: no layout chosen at the start, then the teacher side's choices,
+    // each once the one before has been looked at.
+    Scenario lesson;
     QString error;
-    QVERIFY2(m_service->loadScenario(QStringLiteral(LARGE_LESSON_SCENARIO), &error), qPrintable(error));
+    QVERIFY2(Scenario::load(QStringLiteral(LARGE_LESSON_SCENARIO), &lesson, &error), qPrintable(error));
+    int choice = -1;
+    for (int i = 1; (choice = TeacherPace::find(lesson, {QStringLiteral("screenmode")}, choice + 1)) >= 0;
+         ++i)
+        QVERIFY(TeacherPace::hold(lesson, choice, QStringLiteral("layout %1").arg(i)));
     MessageServer *server = m_service->messageServer();
+    server->addScenario(lesson);
     server->clearReceived();
 
     // Into the sample large class through the page.
@@ -357,19 +377,21 @@ void TestE2eLarge::layoutsThroughALesson()
          "parent107",
          {"own tile", "teacher tile"}},
     };
-    // The scenario plays one value every few seconds; each step is looked at before the next.
+    // The scenario plays one value after another; each step is looked at before the next.
     for (int i = 0; i < steps.size(); ++i) {
         const Step &step = steps[i];
         QTRY_COMPARE_WITH_TIMEOUT(channelCalls(), step.calls, PageTimeout);
         QCOMPARE(engine()->channelId(), step.channel);
         QTRY_COMPARE_WITH_TIMEOUT(askedKeys(), step.asked, PageTimeout);
         QCOMPARE(stack->currentIndex(), step.page);
-        QCOMPARE(fedSurfaces(), step.fed);
+        QCOMPARE(fedSurfaces(step.fed), step.fed);
         QCOMPARE(channelCalls(), step.calls);
         shoot(QStringLiteral("%1-%2").arg(i).arg(
             QString(step.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
         engine()->clearCallLog();
         server->clearReceived();
+        if (i + 1 < steps.size())
+            server->openGate(QStringLiteral("layout %1").arg(i + 1));
     }
 
     // The large-class board: the teacher's two strokes of the room's page, one more drawn live;
@@ -395,7 +417,7 @@ void TestE2eLarge::layoutsThroughALesson()
     QTRY_COMPARE_WITH_TIMEOUT(engine()->channelId(), QStringLiteral("parent107"), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), 1, PageTimeout);
     QVERIFY(askedKeys().contains(QStringLiteral("screen")));
-    QCOMPARE(fedSurfaces(), (QStringList{"large video", "inset"}));
+    QCOMPARE(fedSurfaces({"large video", "inset"}), (QStringList{"large video", "inset"}));
     QVERIFY(m_widget->isInClass());
 
     m_room->sure_btn_clicked();
@@ -434,6 +456,20 @@ void TestE2eLarge::activitiesThroughALesson()
     Scenario lesson;
     QString error;
     QVERIFY2(Scenario::load(QStringLiteral(LARGE_ACTIVITIES_SCENARIO), &lesson, &error), qPrintable(error));
+    // The steps that end a stage looked at here wait until it has been looked at.
+    const auto holdStep = [&lesson](const char *domain, const char *command) {
+        return TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, domain, command),
+                                 QString::fromLatin1(domain) + QLatin1Char(' ') +
+                                     QString::fromLatin1(command));
+    };
+    QVERIFY(holdStep("reward_statistics", "close"));
+    QVERIFY(holdStep("robstar", "start"));
+    QVERIFY(holdStep("orb", "end"));
+    QVERIFY(holdStep("orb", "close"));
+    QVERIFY(holdStep("lotterytheme", "end"));
+    QVERIFY(holdStep("i-clicker", "end"));
+    QVERIFY(holdStep("header_pk", "down"));
+    QVERIFY(holdStep("rostrum", "down"));
     MessageServer *server = m_service->messageServer();
     server->addScenario(lesson);
     server->clearReceived();
@@ -468,6 +504,7 @@ void TestE2eLarge::activitiesThroughALesson()
     // The classmates' and the student's own head pictures on the teacher's video.
     QCOMPARE(large->findChild<QLabel *>(QStringLiteral("VideoWidgetLarge_PeopleCount"))->text(),
              QStringLiteral("3"));
+    server->openGate(QStringLiteral("reward_statistics close"));
 
     // The large-class layout: the board with the teacher's strokes, fetched and live; with the pen
     // the student's own stroke goes to the large-class board's page.
@@ -479,6 +516,7 @@ void TestE2eLarge::activitiesThroughALesson()
     drawAcross(board);
     QTRY_COMPARE_WITH_TIMEOUT(ownStrokeKeys(server), QStringList{"largeboard"}, PageTimeout);
     shoot(QStringLiteral("activities-2-board"));
+    server->openGate(QStringLiteral("robstar start"));
 
     // The knock-star countdown over the board, then the game: the student hits two stars, and at
     // the game's end the result shows, the room hears the hits and they are the student's stars.
@@ -524,6 +562,7 @@ void TestE2eLarge::activitiesThroughALesson()
     QTRY_COMPARE_WITH_TIMEOUT(m_room->findChild<QLabel *>(QStringLiteral("ChatRoomLarge_ScoreLabel"))->text(),
                               QStringLiteral("10分"), PageTimeout);
     shoot(QStringLiteral("activities-6-orb"));
+    server->openGate(QStringLiteral("orb end"));
     // The question's end: the statistics page of dig-treasure with the classmate's right answer.
     WebViewWidget *answers = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -539,6 +578,7 @@ void TestE2eLarge::activitiesThroughALesson()
     // Teacher mode 0: the page is asked to send the class's command too.
     QTRY_VERIFY_WITH_TIMEOUT(callNames(answers).contains(QStringLiteral("getSendCommond")), PageTimeout);
     shoot(QStringLiteral("activities-7-statistics"));
+    server->openGate(QStringLiteral("orb close"));
 
     // The praise's end: the total goes to the room (no press: 0).
     QTRY_VERIFY_WITH_TIMEOUT(sentWith(R"({"command":"submit","content":{"likecount":0,"userId":"42")"),
@@ -558,10 +598,12 @@ void TestE2eLarge::activitiesThroughALesson()
             R"({"command":"submit","content":{"userId":"42","userName":"Student"},"domain":"lotterytheme"})"),
         PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(own->starCount(), starsBeforePrize + 1, PageTimeout);
+    server->openGate(QStringLiteral("lotterytheme end"));
 
     // The group layout: the plain answer card over the seats.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<OptionWidget *>(), 60000);
     shoot(QStringLiteral("activities-9-group-card"));
+    server->openGate(QStringLiteral("i-clicker end"));
 
     // A classmate's seat on the board, with the classmate's head picture; then a classmate on the
     // stage with the camera's picture.
@@ -575,12 +617,14 @@ void TestE2eLarge::activitiesThroughALesson()
     QTRY_VERIFY_WITH_TIMEOUT(seatOnBoard(), 60000);
     QCOMPARE(seatOnBoard()->avatarIndex(), 5);
     shoot(QStringLiteral("activities-10-seat-on-board"));
+    server->openGate(QStringLiteral("header_pk down"));
     auto *stage = m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_StageVideo"));
     QVERIFY(stage);
     QTRY_VERIFY_WITH_TIMEOUT(
         stage->isVisible() && !stage->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden(),
         PageTimeout);
     shoot(QStringLiteral("activities-11-stage"));
+    server->openGate(QStringLiteral("rostrum down"));
 
     // The teacher's end.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<MessageWidget *>(), 60000);

@@ -1,5 +1,6 @@
 #include "LobbyPage.h"
 #include "ProgramTranslation.h"
+#include "TeacherPace.h"
 
 #include "../dispatch/LogCapture.h"
 #include "../dispatch/PageScript.h"
@@ -840,6 +841,28 @@ bool speaking(StudentHeaderWidget *tile)
 }
 
 // The room's page that shows that page of the web application, if one does.
+// Sees a child of the given name shown on the window whenever that happens, however briefly it
+// stays: the window hears of each child made ready for showing.
+class ChildShown : public QObject
+{
+public:
+    ChildShown(QWidget *window, const QString &name) : m_name(name) { window->installEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished &&
+            static_cast<QChildEvent *>(event)->child()->objectName() == m_name)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_seen = false;
+};
+
 WebViewWidget *pageShowing(QWidget *room, const char *part)
 {
     for (WebViewWidget *page : room->findChildren<WebViewWidget *>()) {
@@ -864,6 +887,27 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QVERIFY2(Scenario::load(QStringLiteral(SIXTEEN_LESSON), &lesson, &error), qPrintable(error));
     // The test's own sixteen-seat class.
     lesson.rooms = QStringList{QStringLiteral("room-106")};
+    // The teacher's steps that end a stage looked at here wait until it has been looked at; the
+    // lesson starts once the entry has been looked at.
+    QVERIFY(TeacherPace::hold(lesson,
+                              TeacherPace::noted(QStringLiteral(SIXTEEN_LESSON), QStringLiteral("the board")),
+                              QStringLiteral("entry seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "rostrum", "down"),
+                              QStringLiteral("stage seen")));
+    QVERIFY(TeacherPace::hold(
+        lesson,
+        TeacherPace::noted(QStringLiteral(SIXTEEN_LESSON), QStringLiteral("everybody back from the stage")),
+        QStringLiteral("own stage seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "responder", "result"),
+                              QStringLiteral("race seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "lottery", "close"),
+                              QStringLiteral("draw seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "i-clicker", "close"),
+                              QStringLiteral("answers seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "game", "close"),
+                              QStringLiteral("box seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "class", "end"),
+                              QStringLiteral("out test seen")));
     MessageServer *server = m_service->messageServer();
     server->addScenario(lesson);
     const QString shots = QStringLiteral(SCREENSHOT_DIR);
@@ -896,6 +940,8 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     const auto rtcUsersJoined = [&joined, &fromTheStart] { return joined.contains(fromTheStart); };
     ClassRoomBase *room = enterAndWaitForWindow(106, 6);
     QVERIFY(room);
+    // The countdown's notice, which shows for two seconds on the window's own clock.
+    const ChildShown countdownNotice(room, QStringLiteral("ChatRoomOne_CountdownLabel"));
     QTRY_COMPARE_WITH_TIMEOUT(rtc->channelId(), channel, PageTimeout);
     // Later classes of that room: the same class and classmates, no lesson.
     Scenario none = lesson;
@@ -917,6 +963,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
     const QStringList firstEntry = entrySnapshot(room);
+    server->openGate(QStringLiteral("entry seen"));
     // Counted once the window is up: the leave of an earlier class may still be on its way.
     const int leaves = framesOfType(SocketMsgType::LeaveRoom);
 
@@ -949,6 +996,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
             !stage->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden(),
         PageTimeout);
     shoot(room, "2-stage");
+    server->openGate(QStringLiteral("stage seen"));
 
     // The student on the stage, then everybody back: the own tile returns to its home in the own
     // panel (its top-left corner), leaving the hand-up, pen and undo buttons free to press.
@@ -959,6 +1007,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                              PageTimeout);
     QCOMPARE(ownTile->pos(), QPoint(40, 40));
     shoot(room, "2a-the-student-on-the-stage");
+    server->openGate(QStringLiteral("own stage seen"));
     QTRY_VERIFY_WITH_TIMEOUT(ownTile->parentWidget() == ownPanel, PageTimeout);
     QCOMPARE(ownTile->pos(), QPoint(0, 0));
     for (const char *name :
@@ -980,11 +1029,11 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         QStringLiteral(R"({"command":"answer","content":{"uid":7},"domain":"responder","domain_id":22})"),
         PageTimeout);
     shoot(room, "3-race");
-    // The countdown's end: its card shows its zero, the notice shows for two seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")),
-                             PageTimeout);
+    // The countdown's end: its card shows its zero, the notice has shown.
+    QTRY_VERIFY_WITH_TIMEOUT(countdownNotice.seen(), PageTimeout);
     QVERIFY(room->findChild<TinyTimerWidget *>() && room->findChild<TinyTimerWidget *>()->isVisible());
     shoot(room, "3a-countdown-over");
+    server->openGate(QStringLiteral("race seen"));
 
     // The lottery page gets the roster and the draw.
     QTRY_VERIFY_WITH_TIMEOUT(recordedNames(pageShowing(room, "lottery")).size() >= 2, PageTimeout);
@@ -995,6 +1044,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QVERIFY2(lottery.at(1).startsWith(QLatin1String("studentAutoPlay {\"users\"")),
              qPrintable(lottery.join('\n')));
     shoot(room, "4-lottery");
+    server->openGate(QStringLiteral("draw seen"));
 
     // The answer statistics after the teacher's end of the question: the classmate's right answer
     // only, not the other classmate's wrong one.
@@ -1007,6 +1057,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                  answers.last().contains(QLatin1String("\"userId\":42")),
              qPrintable(answers.join('\n')));
     shoot(room, "5-answers");
+    server->openGate(QStringLiteral("answers seen"));
 
     // The test statistic was fetched from the service and shows.
     QTRY_VERIFY_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::TestEndPath).size() > statistics,
@@ -1022,9 +1073,11 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
                                  .contains(QLatin1String("getResponse {\"kind\":\"cards\"")),
                              PageTimeout);
     shoot(room, "6-game");
+    server->openGate(QStringLiteral("box seen"));
 
     // The out-of-class test, then the teacher's end; the lobby hears the student's stars.
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SeatRoomBase *>(room)->outTestWindow(), PageTimeout);
+    server->openGate(QStringLiteral("out test seen"));
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);
     shoot(room, "7-end");
@@ -1268,13 +1321,17 @@ void TestE2eLesson::entryEndsWhenTheServerDoesNotAccept()
 void TestE2eLesson::entrySucceedsWhenTheServerComesUpLate()
 {
     MessageServer late;
-    QTimer::singleShot(12000, &late, [&late, this] { late.listen(QHostAddress::LocalHost, m_latePort); });
+    QElapsedTimer clock;
+    clock.start();
     const int mark = m_calls.size();
     enterClass(142);
     QTRY_VERIFY_WITH_TIMEOUT(m_widget->initLabel(), PageTimeout);
-    QTest::qWait(11000);
+    // Still waiting eleven seconds after the click; the server comes up only once that is seen.
+    QTest::qWait(qMax(0, 11000 - int(clock.elapsed())));
     QVERIFY(m_widget->initLabel());
     QVERIFY(!callsSince(mark).contains(LobbyPageCalls::isEnterClassroom(0)));
+    QTest::qWait(qMax(0, 12000 - int(clock.elapsed())));
+    QVERIFY(late.listen(QHostAddress::LocalHost, m_latePort));
     QTRY_VERIFY_WITH_TIMEOUT(m_widget->chatRoomSix() && m_widget->chatRoomSix()->isVisible(), 30000);
     QVERIFY(late.isListening());
     QVERIFY(m_widget->isInClass());

@@ -1,5 +1,6 @@
 #include "ProgramTranslation.h"
 #include "RawSession.h"
+#include "TeacherPace.h"
 
 #include "app/CefBootstrap.h"
 #include "app/ClientConfig.h"
@@ -197,8 +198,16 @@ void TestE2eSixteenLesson::initTestCase()
     QVERIFY(m_service->startMessageServer(0));
     QVERIFY(m_service->startHttpServer(0));
     m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
+    // The teacher's steps that end a stage looked at here wait until it has been looked at.
+    Scenario lesson;
     QString error;
-    QVERIFY2(m_service->loadScenario(scenarioFile(), &error), qPrintable(error));
+    QVERIFY2(Scenario::load(scenarioFile(), &lesson, &error), qPrintable(error));
+    QVERIFY(TeacherPace::hold(lesson,
+                              TeacherPace::noted(scenarioFile(), QStringLiteral("a classmate arrives")),
+                              QStringLiteral("leave seen")));
+    QVERIFY(TeacherPace::hold(lesson, TeacherPace::noted(scenarioFile(), QStringLiteral("and is back")),
+                              QStringLiteral("away seen")));
+    m_service->messageServer()->addScenario(lesson);
     m_steps = readJson(scenarioFile()).value("steps").toArray();
     const QJsonArray samples = ApiService::sampleClasses(m_service->messagePort()).toArray();
     for (const QJsonValue &c : samples) {
@@ -426,6 +435,7 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
         QString::fromUtf8("0:7@0 1 小明 | 1:12@1 2 小红 | 3:14@2 4 小丽 | 4:15@3 5 小强 | "
                           "5:16@4 6 小美 | 6:99@5  Observer"),
         PageTimeout);
+    m_service->messageServer()->openGate(QStringLiteral("leave seen"));
     waitForStep(QStringLiteral("a classmate arrives"));
     QTRY_COMPARE_WITH_TIMEOUT(
         seats(),
@@ -448,6 +458,7 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     QTRY_VERIFY_WITH_TIMEOUT(!room.penButton()->isEnabled(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room.teacherVideo()), PageTimeout);
     shoot(QStringLiteral("sixteen the teacher is away"));
+    m_service->messageServer()->openGate(QStringLiteral("away seen"));
     waitForStep(QStringLiteral("and is back"));
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.teacherVideo()), PageTimeout);
     // The teacher's leave re-packed the seats in tile order, as any leave does.

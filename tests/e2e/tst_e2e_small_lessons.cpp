@@ -1,5 +1,6 @@
 #include "PageScript.h"
 #include "ProgramTranslation.h"
+#include "TeacherPace.h"
 #include "WidgetSnapshot.h"
 
 #include "activities/AnswerHintPage.h"
@@ -28,7 +29,7 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
-#include "rooms/AnswerRecord.h"
+#include "rooms/BoardArea.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
@@ -40,6 +41,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -79,25 +81,136 @@ QString scenarioFile(const QString &name)
     return QDir(QStringLiteral(SCENARIO_DIR)).filePath(name + QStringLiteral(".json"));
 }
 
-// The window as the lessons reach into it.
-class LessonRoom : public ChatRoomSix
+// The teacher's steps that end a stage the lessons look at wait until it has been looked at.
+bool holdStages(const QString &name, Scenario &lesson)
+{
+    const QString file = scenarioFile(name);
+    const int restEnds = TeacherPace::find(lesson, {QStringLiteral(R"("rest":false)")});
+    if (name == QLatin1String("lesson-one-to-one")) {
+        return TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("next slide")),
+                                 QStringLiteral("first slide seen")) &&
+               TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("an item erased")),
+                                 QStringLiteral("drawing seen")) &&
+               TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "i-clicker", "close"),
+                                 QStringLiteral("result seen")) &&
+               TeacherPace::hold(lesson, restEnds, QStringLiteral("break seen"));
+    }
+    if (name != QLatin1String("lesson-one-to-six"))
+        return true;
+    return TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("a classmate leaves")),
+                             QStringLiteral("entry seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("a sixth arrives")),
+                             QStringLiteral("leave seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "video_change", "end"),
+                             QStringLiteral("contest seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::noted(file, QStringLiteral("and is back")),
+                             QStringLiteral("away seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "rostrum", "down"),
+                             QStringLiteral("board seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "reward_statistics", "close"),
+                             QStringLiteral("ranking seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "lottery", "close"),
+                             QStringLiteral("draw seen")) &&
+           TeacherPace::hold(lesson, TeacherPace::findCommand(lesson, "game", "close"),
+                             QStringLiteral("result page seen")) &&
+           TeacherPace::hold(lesson, restEnds, QStringLiteral("break seen"));
+}
+
+// The window's parts as the student sees them, found by their object names, types and pages.
+class LessonRoom
 {
 public:
-    using ChatRoomSix::boardArea;
-    using ChatRoomSix::m_pPkOverlay;
-    using ChatRoomSix::m_rectPkSlots;
-    using ChatRoomSix::m_rectStudentHome;
-    using ChatRoomSix::members;
-    using ChatRoomSix::ownVideo;
-    int rewardStripSize() const { return chrome()->rewardStripSize(); }
-    using ChatRoomSix::studentVideo;
-    using ChatRoomSix::teacherVideo;
-};
+    explicit LessonRoom(ChatRoomSix *room) : m_room(room) {}
 
-LessonRoom *lessonRoom(ChatRoomSix *room)
-{
-    return static_cast<LessonRoom *>(room);
-}
+    bool isVisible() const { return m_room->isVisible(); }
+    template <typename T> T findChild() const { return m_room->findChild<T>(); }
+    template <typename T> QList<T> findChildren() const { return m_room->findChildren<T>(); }
+
+    QStackedWidget *stack() const
+    {
+        return m_room->findChild<QStackedWidget *>(QStringLiteral("ChatRoomOne_BoardStack"));
+    }
+    QWebEngineView *coursewareView() const
+    {
+        return qobject_cast<QWebEngineView *>(stack()->widget(BoardArea::CoursewarePage));
+    }
+    BoardView *board() const { return qobject_cast<BoardView *>(stack()->widget(BoardArea::BoardPage)); }
+    // The board over the courseware: the one that is not the whiteboard page.
+    BoardView *overlayBoard() const
+    {
+        for (BoardView *view : m_room->findChildren<BoardView *>()) {
+            if (view != board())
+                return view;
+        }
+        return nullptr;
+    }
+    // The board of the page shown.
+    BoardView *currentBoard() const
+    {
+        return stack()->currentIndex() == BoardArea::CoursewarePage ? overlayBoard() : board();
+    }
+    VideoWidget *ownVideo() const
+    {
+        return m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSix_OwnVideo"));
+    }
+    VideoWidget *teacherVideo() const
+    {
+        return m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSix_TeacherVideo"));
+    }
+    VideoWidget *studentVideo(int tile) const
+    {
+        return m_room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSix_StudentVideo%1").arg(tile));
+    }
+    QPushButton *penButton() const
+    {
+        return m_room->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_PenBtn"));
+    }
+    QPushButton *undoButton() const
+    {
+        return m_room->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_RevocationBtn"));
+    }
+    QLabel *pkOverlay() const { return m_room->findChild<QLabel *>(QStringLiteral("ChatRoomSix_PkOverlay")); }
+    ResponderWidget *responder() const { return m_room->findChild<ResponderWidget *>(); }
+    // The pictures of the award row beside the clock.
+    int rewardStripSize() const
+    {
+        int pictures = 0;
+        const QWidget *bar = m_room->findChild<QWidget *>(QStringLiteral("ChatRoomOne_NoticeBar"));
+        for (const QLabel *label : bar->findChildren<QLabel *>()) {
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
+                ++pictures;
+        }
+        return pictures;
+    }
+    // The one of its kind that shows; null when none does.
+    template <typename T> T *shown() const
+    {
+        for (T *widget : m_room->findChildren<T *>()) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+    // The page that shows the given page of the web application (its path and fragment).
+    WebViewWidget *page(const QString &path, const QString &fragment = QString()) const
+    {
+        for (WebViewWidget *page : m_room->findChildren<WebViewWidget *>()) {
+            const QUrl url = page->view() ? page->view()->url() : QUrl();
+            if (page->isVisible() && url.path().endsWith(path) && url.fragment() == fragment)
+                return page;
+        }
+        return nullptr;
+    }
+    WebViewWidget *lotteryPage() const { return page(QStringLiteral("lottery/index.html")); }
+    WebViewWidget *answerPage() const
+    {
+        return page(QStringLiteral("lottery/index.html"), QStringLiteral("/answerStatistics"));
+    }
+    WebViewWidget *gamePage() const { return page(QStringLiteral("clientGameBox/student.html")); }
+
+private:
+    ChatRoomSix *m_room;
+};
 
 bool videoShown(VideoWidget *tile)
 {
@@ -172,7 +285,7 @@ private:
     QVariant evalInLobby(const QString &script);
     void loginIfNeeded();
     // Enters a class from the lobby page and waits for the small-class window.
-    LessonRoom *enter(int classId);
+    ChatRoomSix *enter(int classId);
     // The step of the session's lesson whose note is this; waits until its action has run.
     void waitForStep(const QString &note, int timeoutMs = 150000);
     ScenarioPlayer *player() const;
@@ -185,7 +298,7 @@ private:
     void shoot(const QString &stage);
     void keepPicture(QWidget *shown, const QString &stage);
     // The teacher's end notice: waits for it, keeps its picture and presses its Sure.
-    void confirmTeacherEnd(LessonRoom *room, const QString &stage);
+    void confirmTeacherEnd(QWidget *room, const QString &stage);
     // What the window shows of the class when the lobby has just opened it.
     QStringList openingSnapshot(QWidget *room) const;
 
@@ -236,10 +349,12 @@ void TestE2eSmallLessons::initTestCase()
     QVERIFY(m_service->startMessageServer(0));
     QVERIFY(m_service->startHttpServer(0));
     m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
-    for (const char *lesson : {"lesson-one-to-one", "lesson-one-to-six", "other-login"}) {
+    for (const char *name : {"lesson-one-to-one", "lesson-one-to-six", "other-login"}) {
+        Scenario lesson;
         QString error;
-        QVERIFY2(m_service->loadScenario(scenarioFile(QString::fromLatin1(lesson)), &error),
-                 qPrintable(error));
+        QVERIFY2(Scenario::load(scenarioFile(QString::fromLatin1(name)), &lesson, &error), qPrintable(error));
+        QVERIFY2(holdStages(QString::fromLatin1(name), lesson), name);
+        m_service->messageServer()->addScenario(lesson);
     }
     // The sample small classes, and one more in a room of its own for the other login.
     const QJsonArray samples = ApiService::sampleClasses(m_service->messagePort()).toArray();
@@ -343,7 +458,7 @@ void TestE2eSmallLessons::loginIfNeeded()
                               m_classes.size(), PageTimeout);
 }
 
-LessonRoom *TestE2eSmallLessons::enter(int classId)
+ChatRoomSix *TestE2eSmallLessons::enter(int classId)
 {
     bool ok = false;
     [&] {
@@ -373,7 +488,7 @@ LessonRoom *TestE2eSmallLessons::enter(int classId)
             m_steps = scenario.value("steps").toArray();
         }
     }
-    return lessonRoom(m_widget->chatRoomSix());
+    return m_widget->chatRoomSix();
 }
 
 int TestE2eSmallLessons::latestSession() const
@@ -423,12 +538,8 @@ bool TestE2eSmallLessons::firstTickFetchesTheRoomStateThen(const QString &page) 
 {
     const QStringList keys = shareRequests();
     const int first = keys.indexOf(QStringLiteral("classroominfo/1"));
-    const bool ok = first >= 0 &&
-                    keys.mid(first, 3) == QStringList({"classroominfo/1", "starcount/1", "Group/1"}) &&
-                    keys.indexOf(page) > first + 2;
-    if (!ok)
-        qWarning().noquote() << "share requests:" << keys.join(QStringLiteral(", "));
-    return ok;
+    return first >= 0 && keys.mid(first, 3) == QStringList({"classroominfo/1", "starcount/1", "Group/1"}) &&
+           keys.indexOf(page) > first + 2;
 }
 
 QStringList TestE2eSmallLessons::sentMessages() const
@@ -474,7 +585,7 @@ bool TestE2eSmallLessons::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void TestE2eSmallLessons::confirmTeacherEnd(LessonRoom *room, const QString &stage)
+void TestE2eSmallLessons::confirmTeacherEnd(QWidget *room, const QString &stage)
 {
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), 90000);
     shoot(stage);
@@ -504,106 +615,108 @@ QStringList TestE2eSmallLessons::openingSnapshot(QWidget *room) const
 void TestE2eSmallLessons::oneToOneLesson()
 {
     const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
-    LessonRoom *room = enter(101);
-    QVERIFY(room);
+    ChatRoomSix *window = enter(101);
+    QVERIFY(window);
+    const LessonRoom room(window);
     QCOMPARE(m_lesson, QStringLiteral("lesson-one-to-one"));
-    BoardArea *area = room->boardArea();
 
     // The room state a late student sees at once: the courseware page of the document that the
     // lobby downloaded, with its strokes, the award row of two stars and the red team badge.
-    QTRY_VERIFY_WITH_TIMEOUT(area->stack()->currentIndex() == BoardArea::CoursewarePage, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.stack()->currentIndex() == BoardArea::CoursewarePage, PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(
-        area->coursewareView()->url().toLocalFile().endsWith("PPT/lesson101/playIndex.html"), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 2, PageTimeout);
-    QCOMPARE(room->ownVideo()->starCount(), 2);
-    QCOMPARE(room->ownVideo()->pkTeam(), QStringLiteral("red"));
-    QCOMPARE(room->ownVideo()->name(), QStringLiteral("1 小明"));
-    QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(1).isEmpty(), PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
-    QVERIFY(firstTickFetchesTheRoomStateThen(QStringLiteral("ppt:1/n")));
+        room.coursewareView()->url().toLocalFile().endsWith("PPT/lesson101/playIndex.html"), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.rewardStripSize(), 2, PageTimeout);
+    QCOMPARE(room.ownVideo()->starCount(), 2);
+    QCOMPARE(room.ownVideo()->pkTeam(), QStringLiteral("red"));
+    QCOMPARE(room.ownVideo()->name(), QStringLiteral("1 小明"));
+    QTRY_VERIFY_WITH_TIMEOUT(!room.overlayBoard()->pages().value(1).isEmpty(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.teacherVideo()), PageTimeout);
+    // The page's request follows the room info's answer.
+    QTRY_VERIFY2_WITH_TIMEOUT(firstTickFetchesTheRoomStateThen(QStringLiteral("ppt:1/n")),
+                              qPrintable(shareRequests().join(QStringLiteral(", "))), PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     // The player comes to the teacher's slide once it has loaded.
-    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(area->coursewareView()), QStringLiteral("jumpSlide(1,")),
+    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(room.coursewareView()), QStringLiteral("jumpSlide(1,")),
                              PageTimeout);
     shoot(QStringLiteral("one to one entered: courseware page 1"));
+    m_service->messageServer()->openGate(QStringLiteral("first slide seen"));
 
     waitForStep(QStringLiteral("the slide's second step"));
-    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(area->coursewareView()).contains(QStringLiteral("jumpSlide(2,1)")),
+    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(room.coursewareView()).contains(QStringLiteral("jumpSlide(2,1)")),
                              PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!area->overlayBoard()->pages().value(2).isEmpty(), PageTimeout);
-    QCOMPARE(area->overlayBoard()->currentPage(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!room.overlayBoard()->pages().value(2).isEmpty(), PageTimeout);
+    QCOMPARE(room.overlayBoard()->currentPage(), 2);
     shoot(QStringLiteral("one to one courseware page 2 with the teacher's strokes"));
 
     // The student draws on the courseware and takes the stroke back.
     waitForStep(QStringLiteral("the student may draw"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->boardTools()->penButton()->isEnabled(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.penButton()->isEnabled(), PageTimeout);
     const int updates = sessionFrames(SocketMsgType::UpdateShareContent).size();
-    drawStroke(area->overlayBoard());
+    drawStroke(room.overlayBoard());
     QTRY_VERIFY_WITH_TIMEOUT(sessionFrames(SocketMsgType::UpdateShareContent).size() > updates, PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::UpdateShareContent).last().entryText(0), QStringLiteral("ppt:2"));
     shoot(QStringLiteral("one to one the student draws"));
-    QTest::mouseClick(room->boardTools()->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(room.undoButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"undo")")),
                              PageTimeout);
+    m_service->messageServer()->openGate(QStringLiteral("drawing seen"));
 
     waitForStep(QStringLiteral("the whiteboard"));
-    QTRY_COMPARE_WITH_TIMEOUT(area->stack()->currentIndex(), int(BoardArea::BoardPage), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.stack()->currentIndex(), int(BoardArea::BoardPage), PageTimeout);
     waitForStep(QStringLiteral("the teacher takes the stroke back"));
     // The whiteboard's stroke from before the student came is there; the teacher's undo took only
     // the stroke drawn since.
-    QTRY_COMPARE_WITH_TIMEOUT(area->board()->pages().value(0).size(), 1, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.board()->pages().value(0).size(), 1, PageTimeout);
     QVERIFY(
-        area->board()->pages().value(0).items().first().json().contains(QLatin1String(R"("x":0.1,"y":0.2)")));
+        room.board()->pages().value(0).items().first().json().contains(QLatin1String(R"("x":0.1,"y":0.2)")));
     shoot(QStringLiteral("one to one whiteboard"));
 
     waitForStep(QStringLiteral("answer card"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->answerRound()->card() && room->answerRound()->card()->isVisible(),
-                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.shown<OptionWidget>(), PageTimeout);
     shoot(QStringLiteral("one to one answer card"));
-    room->answerRound()->card()->answer_btn_clicked(1);
-    room->answerRound()->card()->sure_btn_clicked();
+    room.shown<OptionWidget>()->answer_btn_clicked(1);
+    room.shown<OptionWidget>()->sure_btn_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(sentMessages(), QStringLiteral(R"({"command":"submit")")),
                              PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(
-        room->findChild<AnswerHintPage *>() && room->findChild<AnswerHintPage *>()->isVisible(), PageTimeout);
+        room.findChild<AnswerHintPage *>() && room.findChild<AnswerHintPage *>()->isVisible(), PageTimeout);
     shoot(QStringLiteral("one to one answer result"));
+    m_service->messageServer()->openGate(QStringLiteral("result seen"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->responder()->isVisible() &&
-                                 room->overlays()->responder()->buzzer()->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(room.responder()->isVisible() && room.responder()->buzzer()->isVisible(),
                              PageTimeout);
     shoot(QStringLiteral("one to one quick-answer race"));
-    QTest::mouseClick(room->overlays()->responder()->buzzer(), Qt::LeftButton);
+    QTest::mouseClick(room.responder()->buzzer(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"responder")")),
                              PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->responder()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.responder()->isVisible(), PageTimeout);
     shoot(QStringLiteral("one to one the student wins the race"));
 
     waitForStep(QStringLiteral("a countdown"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<TinyTimerWidget *>(), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 3, PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.findChild<TinyTimerWidget *>(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.rewardStripSize(), 3, PageTimeout);
     shoot(QStringLiteral("one to one countdown and five stars"));
     waitForStep(QStringLiteral("dice"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->findChild<DiceWidget *>(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.findChild<DiceWidget *>(), PageTimeout);
     shoot(QStringLiteral("one to one dice"));
 
     waitForStep(QStringLiteral("a break"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->restPopup() && room->overlays()->restPopup()->isVisible(),
-                             PageTimeout);
-    QVERIFY(!room->boardTools()->penButton()->isEnabled());
-    QVERIFY(!videoShown(room->teacherVideo()));
+    QTRY_VERIFY_WITH_TIMEOUT(room.shown<RestWgt>(), PageTimeout);
+    QVERIFY(!room.penButton()->isEnabled());
+    QVERIFY(!videoShown(room.teacherVideo()));
     shoot(QStringLiteral("one to one break"));
-    QTRY_VERIFY_WITH_TIMEOUT(!room->overlays()->restPopup(), PageTimeout);
-    QVERIFY(room->findChildren<RestWgt *>().isEmpty());
-    QVERIFY(videoShown(room->teacherVideo()));
+    m_service->messageServer()->openGate(QStringLiteral("break seen"));
+    QTRY_VERIFY_WITH_TIMEOUT(room.findChildren<RestWgt *>().isEmpty(), PageTimeout);
+    QVERIFY(videoShown(room.teacherVideo()));
 
     const int mark = m_calls.size();
-    confirmTeacherEnd(room, QStringLiteral("one to one teacher ends the class"));
+    confirmTeacherEnd(window, QStringLiteral("one to one teacher ends the class"));
     // Six stars at the end: two, three for the race, one for all.
     QCOMPARE(m_calls.mid(mark),
              QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(101, 6)}));
     QVERIFY(engine()->callLog().contains(QStringLiteral("joinChannel(token-101, room101, null, 7)")));
-    QVERIFY(!room->isVisible());
+    QVERIFY(!room.isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     QCOMPARE(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(), exits + 1);
@@ -616,8 +729,9 @@ void TestE2eSmallLessons::oneToSixLesson()
 {
     engine()->clearCallLog();
     const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
-    LessonRoom *room = enter(102);
-    QVERIFY(room);
+    ChatRoomSix *window = enter(102);
+    QVERIFY(window);
+    const LessonRoom room(window);
     QCOMPARE(m_lesson, QStringLiteral("lesson-one-to-six"));
     // The window opens the second class as it opened the first.
     QTRY_COMPARE_WITH_TIMEOUT(m_openings.size(), 2, PageTimeout);
@@ -642,17 +756,17 @@ void TestE2eSmallLessons::oneToSixLesson()
     QCOMPARE(second, first);
 
     // Five classmates on the five tiles, numbered by the roster; the teacher on none.
-    const auto seats = [room] {
+    const auto seats = [room, window] {
         QStringList out;
         for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i) {
-            VideoWidget *tile = room->studentVideo(i);
+            VideoWidget *tile = room.studentVideo(i);
             if (!tile->isOccupied()) {
                 out << QStringLiteral("-");
                 continue;
             }
             int position = -1;
             for (int p = 0; p < SmallRoomMetrics::SeatCount; ++p) {
-                if (room->m_rectStudentHome[size_t(p)] == tile->homeGeometry())
+                if (window->metrics().studentHome[size_t(p)] == tile->homeGeometry())
                     position = p;
             }
             out << QStringLiteral("%1@%2 %3").arg(tile->uid()).arg(position).arg(tile->name());
@@ -664,46 +778,55 @@ void TestE2eSmallLessons::oneToSixLesson()
         PageTimeout);
     QCOMPARE(HttpInterFace::instance()->users.size(), 5);
     // Their stars and teams from the room state.
-    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(3)->starCount(), 4, PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
-    QCOMPARE(room->studentVideo(0)->pkTeam(), QStringLiteral("red"));
-    QTRY_COMPARE_WITH_TIMEOUT(room->rewardStripSize(), 1, PageTimeout);
-    QVERIFY(firstTickFetchesTheRoomStateThen(QStringLiteral("board/n")));
-    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->studentVideo(0)), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.studentVideo(3)->starCount(), 4, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
+    QCOMPARE(room.studentVideo(0)->pkTeam(), QStringLiteral("red"));
+    QTRY_COMPARE_WITH_TIMEOUT(room.rewardStripSize(), 1, PageTimeout);
+    // The page's request follows the room info's answer.
+    QTRY_VERIFY2_WITH_TIMEOUT(firstTickFetchesTheRoomStateThen(QStringLiteral("board/n")),
+                              qPrintable(shareRequests().join(QStringLiteral(", "))), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.studentVideo(0)), PageTimeout);
     shoot(QStringLiteral("one to six entered: five classmates"));
+    m_service->messageServer()->openGate(QStringLiteral("entry seen"));
 
     waitForStep(QStringLiteral("a classmate leaves"));
     QTRY_COMPARE_WITH_TIMEOUT(
         seats(), QString::fromUtf8("12@0 2 小红 | - | 14@1 4 小丽 | 15@2 5 小强 | 16@3 6 小美"), PageTimeout);
+    m_service->messageServer()->openGate(QStringLiteral("leave seen"));
     waitForStep(QStringLiteral("a sixth arrives"));
     QTRY_COMPARE_WITH_TIMEOUT(
         seats(), QString::fromUtf8("12@0 2 小红 | 17@4 7 小龙 | 14@1 4 小丽 | 15@2 5 小强 | 16@3 6 小美"),
         PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->studentVideo(1)), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.studentVideo(1)), PageTimeout);
     const QStringList canvases = engine()->callLog().filter(QStringLiteral("setupRemoteVideo(13,"));
     QCOMPARE(canvases.last(), QStringLiteral(R"(setupRemoteVideo(13, null, 1, ""))"));
     shoot(QStringLiteral("one to six a classmate left, a sixth came"));
 
     waitForStep(QStringLiteral("team contest"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->m_pPkOverlay->isVisible(), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(room->ownVideo()->parentWidget(), static_cast<QWidget *>(room->m_pPkOverlay),
+    QTRY_VERIFY_WITH_TIMEOUT(room.pkOverlay()->isVisible(), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.ownVideo()->parentWidget(), static_cast<QWidget *>(room.pkOverlay()),
                               PageTimeout);
     // Red down the left (the student first), blue down the right, in the order of the ids.
-    const auto place = [room](QWidget *tile) {
+    // The six places: 60 from the page's left and right edges, 80 from its top, 10 apart.
+    const auto place = [room, window](QWidget *tile) {
+        const SmallRoomMetrics &m = window->metrics();
+        const int pageWidth = room.stack()->currentWidget()->width();
         for (int i = 0; i < 6; ++i) {
-            if (tile->parentWidget() == room->m_pPkOverlay &&
-                tile->pos() == room->m_rectPkSlots[size_t(i)].topLeft())
+            const QPoint slot(i % 2 == 0 ? 60 : pageWidth - 60 - m.videoWidth,
+                              80 + i / 2 * (m.videoHeight + 10));
+            if (tile->parentWidget() == room.pkOverlay() && tile->pos() == slot)
                 return i;
         }
         return -1;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(place(room->ownVideo()), 0, PageTimeout);
-    QCOMPARE(QVector<int>({place(room->studentVideo(0)), place(room->studentVideo(1)),
-                           place(room->studentVideo(2)), place(room->studentVideo(3)),
-                           place(room->studentVideo(4))}),
-             QVector<int>({2, 5, 1, 4, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(place(room.ownVideo()), 0, PageTimeout);
+    QCOMPARE(
+        QVector<int>({place(room.studentVideo(0)), place(room.studentVideo(1)), place(room.studentVideo(2)),
+                      place(room.studentVideo(3)), place(room.studentVideo(4))}),
+        QVector<int>({2, 5, 1, 4, 3}));
     shoot(QStringLiteral("one to six team contest"));
+    m_service->messageServer()->openGate(QStringLiteral("contest seen"));
 
     waitForStep(QStringLiteral("the teacher leaves"));
     // The contest is over, every tile at home; the departure re-packs the seats in tile order.
@@ -711,28 +834,41 @@ void TestE2eSmallLessons::oneToSixLesson()
         QString::fromUtf8("12@0 2 小红 | 17@1 7 小龙 | 14@2 4 小丽 | 15@3 5 小强 | 16@4 6 小美");
     QTRY_COMPARE_WITH_TIMEOUT(seats(), repacked, PageTimeout);
     for (int i = 0; i < SmallRoomMetrics::SeatCount; ++i)
-        QCOMPARE(room->studentVideo(i)->geometry(), room->studentVideo(i)->homeGeometry());
-    QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room->teacherVideo()), PageTimeout);
-    QVERIFY(!room->boardTools()->penButton()->isEnabled());
-    QVERIFY(!room->boardArea()->board()->drawEnabled());
+        QCOMPARE(room.studentVideo(i)->geometry(), room.studentVideo(i)->homeGeometry());
+    QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room.teacherVideo()), PageTimeout);
+    QVERIFY(!room.penButton()->isEnabled());
+    QVERIFY(!room.board()->drawEnabled());
     shoot(QStringLiteral("one to six the teacher is away"));
+    m_service->messageServer()->openGate(QStringLiteral("away seen"));
     waitForStep(QStringLiteral("and is back"));
-    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room->teacherVideo()), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.teacherVideo()), PageTimeout);
     QCOMPARE(seats(), repacked);
     shoot(QStringLiteral("one to six the teacher is back"));
 
     // The answer card: the student answers; the classmates' answers reach the room, whose statistics
     // page opens at the end.
     waitForStep(QStringLiteral("answer card"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->answerRound()->card() && room->answerRound()->card()->isVisible(),
-                             PageTimeout);
-    room->answerRound()->card()->answer_btn_clicked(2);
-    room->answerRound()->card()->sure_btn_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(room->roomPages()->answerPage()->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(room.shown<OptionWidget>(), PageTimeout);
+    room.shown<OptionWidget>()->answer_btn_clicked(2);
+    room.shown<OptionWidget>()->sure_btn_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(room.answerPage(), 20000);
+    // The statistics page hears of 小丽's answer among the class's.
     const auto classmateAnswered = [room] {
-        for (const AnswerRecord &answer : room->answerRound()->answers()) {
-            if (answer.userId == 1004)
-                return true;
+        WebViewWidget *page = room.answerPage();
+        for (const QJsonValue &call : page ? recordedCalls(page->view()->page()) : QJsonArray()) {
+            const QJsonObject o = call.toObject();
+            if (o.value(QLatin1String("name")).toString() != QLatin1String("getAnserResult"))
+                continue;
+            const QJsonArray list =
+                QJsonDocument::fromJson(o.value(QLatin1String("args")).toArray().at(0).toString().toUtf8())
+                    .object()
+                    .value(QLatin1String("list"))
+                    .toArray();
+            for (const QJsonValue &answer : list) {
+                if (answer.toObject().value(QLatin1String("userId")).toInt() == 1004 &&
+                    answer.toObject().value(QLatin1String("userAnswer")).toString() == QLatin1String("A"))
+                    return true;
+            }
         }
         return false;
     };
@@ -740,11 +876,11 @@ void TestE2eSmallLessons::oneToSixLesson()
     shoot(QStringLiteral("one to six answer statistics"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->responder()->isVisible(), PageTimeout);
-    QTest::mouseClick(room->overlays()->responder()->buzzer(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(room.responder()->isVisible(), PageTimeout);
+    QTest::mouseClick(room.responder()->buzzer(), Qt::LeftButton);
     waitForStep(QStringLiteral("a classmate was quicker"));
     const auto winner = [room] {
-        for (QLabel *label : room->overlays()->responder()->findChildren<QLabel *>()) {
+        for (QLabel *label : room.responder()->findChildren<QLabel *>()) {
             if (label->isVisible() && label->text().contains(QString::fromUtf8("小红")))
                 return true;
         }
@@ -754,45 +890,49 @@ void TestE2eSmallLessons::oneToSixLesson()
     shoot(QStringLiteral("one to six a classmate wins the race"));
 
     waitForStep(QStringLiteral("a classmate on the board"));
-    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->parentWidget(),
-                              static_cast<QWidget *>(room->boardArea()->currentBoard()), PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(room->studentVideo(0)->pos() != QPoint(40, 40), PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(room.studentVideo(0)->parentWidget(),
+                              static_cast<QWidget *>(room.currentBoard()), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.studentVideo(0)->pos() != QPoint(40, 40), PageTimeout);
     shoot(QStringLiteral("one to six a classmate on the board"));
-    QTRY_COMPARE_WITH_TIMEOUT(room->studentVideo(0)->geometry(), room->m_rectStudentHome[0], PageTimeout);
+    m_service->messageServer()->openGate(QStringLiteral("board seen"));
+    QTRY_COMPARE_WITH_TIMEOUT(room.studentVideo(0)->geometry(), window->metrics().studentHome[0],
+                              PageTimeout);
 
     waitForStep(QStringLiteral("star ranking"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->rankingList() && room->overlays()->rankingList()->isVisible(),
-                             PageTimeout);
-    QCOMPARE(room->overlays()->rankingTheme(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(room.shown<GeneralListWidget>(), PageTimeout);
+    QCOMPARE(window->rankingTheme(), 2);
     shoot(QStringLiteral("one to six star ranking"));
+    m_service->messageServer()->openGate(QStringLiteral("ranking seen"));
 
     waitForStep(QStringLiteral("lottery"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->roomPages()->lotteryPage()->isVisible(), PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(pageCalls(room->roomPages()->lotteryPage()->view()),
-                                           QStringLiteral("studentAutoPlay(")),
-                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.lotteryPage(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        anyStartsWith(pageCalls(room.lotteryPage()->view()), QStringLiteral("studentAutoPlay(")),
+        PageTimeout);
     shoot(QStringLiteral("one to six lottery"));
+    m_service->messageServer()->openGate(QStringLiteral("draw seen"));
 
     waitForStep(QStringLiteral("a game"));
-    QTRY_VERIFY_WITH_TIMEOUT(room->roomPages()->gamePage()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.gamePage(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(sentMessages().join('\n').contains(QLatin1String(R"("domain":"game")")),
                              PageTimeout);
-    QVERIFY(anyStartsWith(pageCalls(room->roomPages()->gamePage()->view()), QStringLiteral("getResponse(")));
+    QVERIFY(anyStartsWith(pageCalls(room.gamePage()->view()), QStringLiteral("getResponse(")));
     shoot(QStringLiteral("one to six game"));
+    m_service->messageServer()->openGate(QStringLiteral("result page seen"));
 
     waitForStep(QStringLiteral("a break"), 120000);
-    QTRY_VERIFY_WITH_TIMEOUT(room->overlays()->restPopup() && room->overlays()->restPopup()->isVisible(),
-                             PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.shown<RestWgt>(), PageTimeout);
     shoot(QStringLiteral("one to six break"));
+    m_service->messageServer()->openGate(QStringLiteral("break seen"));
 
     const int mark = m_calls.size();
-    confirmTeacherEnd(room, QStringLiteral("one to six teacher ends the class"));
+    confirmTeacherEnd(window, QStringLiteral("one to six teacher ends the class"));
     QCOMPARE(m_calls.mid(mark),
              QStringList({LobbyPageCalls::isEnterClassroom(0), LobbyPageCalls::classOver(102, 4)}));
     QVERIFY(engine()->callLog().contains(QStringLiteral("joinChannel(token-102, room102, null, 7)")));
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
-    QVERIFY(!room->isVisible());
+    QVERIFY(!room.isVisible());
     // The leave is recorded once, for this class and its mode.
     QTRY_COMPARE_WITH_TIMEOUT(m_service->apiService()->requests(ApiService::ExitAttendancePath).size(),
                               exits + 1, PageTimeout);
@@ -806,12 +946,13 @@ void TestE2eSmallLessons::oneToSixLesson()
 void TestE2eSmallLessons::anotherLoginEndsTheClass()
 {
     const int exits = m_service->apiService()->requests(ApiService::ExitAttendancePath).size();
-    LessonRoom *room = enter(OtherLoginClass);
-    QVERIFY(room);
+    ChatRoomSix *window = enter(OtherLoginClass);
+    QVERIFY(window);
+    const LessonRoom room(window);
     QCOMPARE(m_lesson, QStringLiteral("other-login"));
     const int mark = m_calls.size();
     QTRY_VERIFY_WITH_TIMEOUT(m_calls.mid(mark).contains(LobbyPageCalls::logout()), PageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!room->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!room.isVisible(), PageTimeout);
     QVERIFY(!m_widget->isInClass());
     QVERIFY(!m_calls.mid(mark).join('\n').contains(QLatin1String("classOver")));
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::LeaveRoom).size(), 1, PageTimeout);

@@ -9,6 +9,7 @@
 #include "platform/web/WebFrame.h"
 #include "platform/web/WebRuntime.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "tests/dispatch/PageScript.h"
 #include "tests/download/ZipMaker.h"
 #include "tests/rooms/RoomProbe.h"
 
@@ -42,6 +43,7 @@ private slots:
     void sendCommandCall();
     void loadUrl_data();
     void loadUrl();
+    void callsWaitForTheLoad();
     void viewFollowsTheWidgetSize();
 
     void testPageUrl();
@@ -89,7 +91,15 @@ void TestPageViews::initTestCase()
              "});\n"
              "</script></head><body>page</body></html>";
     m_archive = m_dir.filePath("app/dist/dist.zip");
-    QVERIFY(makeZip(m_archive, {{"lottery/index.html", m_page}, {"classlist/index.html", m_page}}));
+    // A page that keeps the calls it is given, ready as soon as its document is.
+    const QByteArray recorder = "<!doctype html><html><head><script>\n"
+                                "window.__calls = [];\n"
+                                "window.clientEventMap = { getResponse: function (text) {"
+                                " window.__calls.push(text); } };\n"
+                                "</script></head><body>page</body></html>";
+    QVERIFY(makeZip(
+        m_archive,
+        {{"lottery/index.html", m_page}, {"classlist/index.html", m_page}, {"record/index.html", recorder}}));
     LocalWebApp::setSourceArchive(m_archive);
 
     WebSettings settings;
@@ -236,6 +246,26 @@ void TestPageViews::loadUrl()
     if (disk != "missing, no archive")
         QCOMPARE(QFile::exists(pageFile("stray.txt")), strayKept);
     QFile::remove(pageFile("stray.txt"));
+}
+
+// What a room hands a page that is still loading reaches it once it has loaded, after what the
+// load's end hands it; the page asked for again while it loads is loaded once.
+void TestPageViews::callsWaitForTheLoad()
+{
+    WebViewWidget view(400, 300);
+    view.show();
+    QSignalSpy finished(&view, &WebViewWidget::sigLoadFinished);
+    connect(&view, &WebViewWidget::sigLoadFinished, &view,
+            [&view] { view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("at the end"))); });
+    view.loadUrl(pageUrl("record/index.html"));
+    view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("early")));
+    view.loadUrl(pageUrl("record/index.html"));
+    view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("again")));
+    QVERIFY(finished.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view.view()->page(), QStringLiteral("JSON.stringify(window.__calls)")),
+                              QVariant(QStringLiteral(R"(["at the end","early","again"])")), 10000);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.first().first().toBool());
 }
 
 void TestPageViews::viewFollowsTheWidgetSize()

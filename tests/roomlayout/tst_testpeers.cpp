@@ -55,7 +55,8 @@ private:
         QCOMPARE(m_rtc->joinChannel(QStringLiteral("token"), channel, 7), 0);
         QTRY_COMPARE_WITH_TIMEOUT(joined.count(), expected, 5000);
         // Users that do not belong here would have arrived with the others.
-        QTest::qWait(100);
+        m_engine->drain();
+        QCoreApplication::processEvents();
         *met = uidsOf(joined);
     }
 
@@ -120,7 +121,8 @@ void TestPeersTest::userAddedDuringAClass()
     m_engine->addRemoteUser(90, 0, -1, USER_OFFLINE_QUIT, {QStringLiteral("room107")});
     m_engine->addRemoteUser(91, 0, -1, USER_OFFLINE_QUIT, {QStringLiteral("parent107")});
     QTRY_COMPARE(joined.count(), 1);
-    QTest::qWait(100);
+    m_engine->drain();
+    QCoreApplication::processEvents();
     QCOMPARE(uidsOf(joined), QSet<uint>{91});
 
     QCOMPARE(m_rtc->exitChannel(), 0);
@@ -149,7 +151,8 @@ void TestPeersTest::framesReachOnlyTheChannelsSurfaces()
     QCOMPARE(teacherFrames.count(), 0);
 
     QCOMPARE(m_rtc->exitChannel(), 0);
-    QTest::qWait(200); // frames already on their way when the channel was left
+    m_engine->drain(); // frames already on their way when the channel was left
+    QCoreApplication::processEvents();
     const int parentBefore = parentFrames.count();
     QCOMPARE(m_rtc->joinChannel(QStringLiteral("t"), QStringLiteral("room107"), 7), 0);
     QTRY_VERIFY_WITH_TIMEOUT(teacherFrames.count() >= 3, 5000);

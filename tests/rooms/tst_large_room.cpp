@@ -1,6 +1,7 @@
 #include "ApiRecorder.h"
 #include "EngineCalls.h"
 #include "RoomSnapshot.h"
+#include "SentFrames.h"
 
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
@@ -26,6 +27,7 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -174,21 +176,35 @@ public:
         add(QStringLiteral("inset"), room->largeVideo()->imageVideo());
     }
 
-    // The surfaces fed during the next 600 ms.
-    QStringList fedWithin()
+    // The surfaces fed during the next 600 ms, or until each awaited one has had a frame; frames of
+    // pictures stopped before are not counted.
+    QStringList fedWithin(const QStringList &awaited)
     {
+        engine()->drain();
         for (auto &s : m_surfaces)
             *s.second = 0;
         QTest::qWait(600);
-        QStringList fed;
-        for (auto &s : m_surfaces) {
-            if (*s.second > 0)
-                fed << s.first;
-        }
-        return fed;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QStringList now = fed();
+                return std::all_of(awaited.cbegin(), awaited.cend(),
+                                   [&now](const QString &s) { return now.contains(s); });
+            },
+            10000);
+        return fed();
     }
 
 private:
+    QStringList fed() const
+    {
+        QStringList names;
+        for (const auto &s : m_surfaces) {
+            if (*s.second > 0)
+                names << s.first;
+        }
+        return names;
+    }
+
     void add(const QString &name, ImageVideo *surface)
     {
         auto counter = std::make_shared<std::atomic<int>>(0);
@@ -419,7 +435,8 @@ void TestLargeRoom::screenAskedOnceAClass()
         room.timer_out();
         room.timer_out();
         QTRY_COMPARE(m_server.receivedOfType(SocketMsgType::ClientReady).size(), 1);
-        QTest::qWait(200);
+        // The layout's answer handled, and everything the room asked with it arrived.
+        QVERIFY(connectionSettled(m_server));
         QStringList asked;
         for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
             asked << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
@@ -525,8 +542,8 @@ void TestLargeRoom::layouts()
     room.dirty();
     QVERIFY(!room.seatsReset());
     RoomSnapshot::settle();
-    // The requests of the values before have reached the server.
-    QTest::qWait(200);
+    // The requests of the values before have reached the server, and their answers the room.
+    QVERIFY(connectionSettled(m_server));
     engine()->clearCallLog();
     m_server.clearReceived();
 
@@ -558,7 +575,7 @@ void TestLargeRoom::layouts()
     QStringList expectedFrames;
     for (const QString &key : asked)
         expectedFrames << key + QStringLiteral("/1");
-    QTest::qWait(150);
+    QVERIFY(connectionSettled(m_server));
     QStringList frames;
     for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
         frames << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
@@ -619,9 +636,8 @@ void TestLargeRoom::valuesInARow()
         const bool parent = values[i] == kVideo || values[i] == kLarge;
         QTRY_COMPARE(engine()->channelId(), parent ? kParentChannel : kOwnChannel);
         // The teacher's first picture as the engine reports it.
-        QTest::qWait(200);
         room.first_remote_video_frame_drawn(parent ? kParentTeacherId : kTeacherId, 320, 240, 0);
-        QCOMPARE(surfaces.fedWithin(), fed[i]);
+        QCOMPARE(surfaces.fedWithin(fed[i]), fed[i]);
         const bool classroom = values[i] != kVideo;
         QCOMPARE(room.mainStack()->currentIndex(), classroom ? 0 : 1);
         if (classroom) {
@@ -749,14 +765,14 @@ void TestLargeRoom::faceCheckWhereThePictureGoes()
     room.first_Local_video_frame(320, 240, 5);
     QVERIFY(inset->isFaceCheckRunning());
     QVERIFY(!own->isFaceCheckRunning());
-    QVERIFY(surfaces.fedWithin().contains(QStringLiteral("inset")));
+    QVERIFY(surfaces.fedWithin({QStringLiteral("inset")}).contains(QStringLiteral("inset")));
     inset->setMissCount(1);
 
     room.applyScreen(kLarge, true);
     QVERIFY(own->isFaceCheckRunning());
     QVERIFY(!inset->isFaceCheckRunning());
     QCOMPARE(own->missCount(), 1);
-    QVERIFY(surfaces.fedWithin().contains(QStringLiteral("own tile")));
+    QVERIFY(surfaces.fedWithin({QStringLiteral("own tile")}).contains(QStringLiteral("own tile")));
 
     room.applyScreen(kVideo, true);
     QVERIFY(inset->isFaceCheckRunning());

@@ -1,5 +1,6 @@
 #include "ApiRecorder.h"
 #include "RawSession.h"
+#include "SentFrames.h"
 
 #include "activities/RestWgt.h"
 #include "app/ClientConfig.h"
@@ -257,12 +258,7 @@ void TestLargeState::enter(StateLarge *room, const QString &screen)
 
 void TestLargeState::clearFrames()
 {
-    // What the client sent before is in once nothing new has come for a while.
-    int count = -1;
-    while (count != m_server.received().size()) {
-        count = m_server.received().size();
-        QTest::qWait(150);
-    }
+    QVERIFY(connectionSettled(m_server));
     m_server.clearReceived();
 }
 
@@ -591,8 +587,7 @@ void TestLargeState::roomInfoByKey()
         room.fetched(key, text);
     else
         room.live(key, text);
-    QTRY_COMPARE(requests(), asked);
-    QTest::qWait(100);
+    QVERIFY(connectionSettled(m_server));
     QCOMPARE(requests(), asked);
     QCOMPARE(board->boardMode(), boardMode);
     QCOMPARE(courseware->boardMode(), coursewareMode);
@@ -609,8 +604,8 @@ void TestLargeState::roomInfoByKey()
         QVERIFY(board->drawEnabled());
         clearFrames();
         drawOn(board, QPoint(100, 100), QPoint(140, 120));
-        QTRY_VERIFY(!strokeKeys().isEmpty());
-        QTest::qWait(100);
+        QVERIFY(connectionSettled(m_server));
+        QVERIFY(!strokeKeys().isEmpty());
         QCOMPARE(strokeKeys().toSet(), QSet<QString>{boardMode});
         QCOMPARE(board->pages().value(0).size(), 3 + strokeKeys().size());
     }

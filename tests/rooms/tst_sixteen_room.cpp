@@ -72,6 +72,20 @@ QStringList engineCallsWith(const QString &text)
     return out;
 }
 
+// The engine's own volume and quality reports held while a check makes its own: those sent before
+// reach the room first, none comes during the check.
+class ReportsHeld
+{
+public:
+    ReportsHeld()
+    {
+        engine()->setReportsHeld(true);
+        QCoreApplication::processEvents();
+    }
+    ~ReportsHeld() { engine()->setReportsHeld(false); }
+    Q_DISABLE_COPY(ReportsHeld)
+};
+
 bool videoShown(VideoWidget *tile)
 {
     return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
@@ -724,6 +738,7 @@ void TestSixteenRoom::speakingMarks()
 
     ProbeSixteen room;
     enter(&room);
+    const ReportsHeld held;
     StudentHeaderWidget *own = room.seat(0);
     StudentHeaderWidget *other = room.seat(5);
     other->setUid(0x80000007u);
@@ -774,6 +789,7 @@ void TestSixteenRoom::networkQuality()
 
     ProbeSixteen room;
     enter(&room);
+    const ReportsHeld held;
     room.network_quality(0, 3, 1);
     emit AgoraRtcEngineInterface::instance()->networkQuality(uid, tx, 1);
     RoomSnapshot::settle();

@@ -1,5 +1,6 @@
 #include "ApiRecorder.h"
 #include "DesignBoard.h"
+#include "SentFrames.h"
 
 #include "activities/AnswerHintPage.h"
 #include "activities/GeneralListWidget.h"
@@ -257,7 +258,7 @@ void TestSixteenState::enter(StateSixteen *room)
 
 void TestSixteenState::clearRequests()
 {
-    QTest::qWait(100);
+    QVERIFY(connectionSettled(m_server));
     m_server.clearReceived();
 }
 
@@ -639,7 +640,7 @@ void TestSixteenState::roomInfo()
     // A live room info that is no object does nothing, nor asks for anything.
     clearRequests();
     room.live(QStringLiteral("classroominfo"), QStringLiteral("[]"));
-    QTest::qWait(50);
+    QVERIFY(connectionSettled(m_server));
     QCOMPARE(requests(), QStringList());
     room.close();
 }

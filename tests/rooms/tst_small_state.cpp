@@ -1,5 +1,6 @@
 #include "ApiRecorder.h"
 #include "DesignBoard.h"
+#include "SentFrames.h"
 
 #include "activities/RestWgt.h"
 #include "app/HttpInterFace.h"
@@ -202,8 +203,9 @@ private slots:
 
 private:
     static void enter(StateRoom *room);
-    // The frame-305 requests ("key/kind") since the last clear.
-    QStringList requests() const;
+    // The frame-305 requests ("key/kind") since the last clear; with upTo, those among the first upTo
+    // frames received.
+    QStringList requests(int upTo = -1) const;
     ApiRecorder m_api;
     MessageServer m_server;
 };
@@ -236,6 +238,7 @@ void TestSmallState::init()
                             RoomUser{202, 102, 0, QStringLiteral("S2")}};
     data->users.clear();
     m_api.clear();
+    QVERIFY(connectionSettled(m_server));
     m_server.clearReceived();
     engine()->clearCallLog();
 }
@@ -248,11 +251,15 @@ void TestSmallState::enter(StateRoom *room)
     room->show();
 }
 
-QStringList TestSmallState::requests() const
+QStringList TestSmallState::requests(int upTo) const
 {
     QStringList out;
-    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent))
-        out << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
+    const QVector<MessageServer::Received> &received = m_server.received();
+    for (int i = 0; i < received.size() && (upTo < 0 || i < upTo); ++i) {
+        const SocketFrame &frame = received.at(i).frame;
+        if (frame.type == qint16(SocketMsgType::GetShareContent))
+            out << frame.entryText(0) + QLatin1Char('/') + frame.entryText(1);
+    }
     return out;
 }
 
@@ -320,9 +327,9 @@ void TestSmallState::roomInfo()
     StateRoom room;
     enter(&room);
     BoardArea *area = room.boardArea();
+    QVERIFY(connectionSettled(m_server));
     m_server.clearReceived();
     room.fetched(QStringLiteral("classroominfo"), text);
-    QTest::qWait(100);
 
     QString shown = QStringLiteral("none");
     if (area->stack()->currentIndex() == BoardArea::CoursewarePage) {
@@ -354,9 +361,9 @@ void TestSmallState::roomInfo()
     room.live(QStringLiteral("classroominfo"),
               QStringLiteral(R"({"currentpage":"ppt","content":{"docId":"other"}})"));
     room.live(QStringLiteral("classroominfo"), QStringLiteral(R"({"currentpage":"board"})"));
-    QTest::qWait(50);
     QCOMPARE(area->stack()->currentIndex(), index);
     QCOMPARE(room.m_strDocId, document);
+    QVERIFY(connectionSettled(m_server));
     QCOMPARE(requests(), QStringList());
     room.close();
 }
@@ -713,14 +720,16 @@ void TestSmallState::teamsFollowTheArrivalAfter200ms()
 {
     StateRoom room;
     enter(&room);
+    QVERIFY(connectionSettled(m_server));
     m_server.clearReceived();
     QElapsedTimer clock;
     clock.start();
     room.member_join(QStringLiteral("101"), QStringLiteral("S1"), QStringLiteral("201"),
                      QStringLiteral("STUDENT"));
-    // The window does not wait.
-    QVERIFY(clock.elapsed() < 150);
-    QTRY_COMPARE(requests(), QStringList{QStringLiteral("starcount/1")});
+    // The window does not wait: the arrival itself asked for the stars only.
+    const int atOnce = sentFramesArrived(m_server);
+    QVERIFY(atOnce >= 0);
+    QCOMPARE(requests(atOnce), QStringList{QStringLiteral("starcount/1")});
     QTRY_COMPARE(requests(), (QStringList{QStringLiteral("starcount/1"), QStringLiteral("Group/1")}));
     QVERIFY(clock.elapsed() >= 200);
 
@@ -729,7 +738,8 @@ void TestSmallState::teamsFollowTheArrivalAfter200ms()
     room.member_join(QStringLiteral("102"), QStringLiteral("S2"), QStringLiteral("202"),
                      QStringLiteral("STUDENT"));
     room.sure_btn_clicked();
-    QTest::qWait(400);
+    QTest::qWait(400); // past the 200 ms
+    QVERIFY(connectionSettled(m_server));
     QCOMPARE(requests(), QStringList{QStringLiteral("starcount/1")});
     room.close();
 }

@@ -725,7 +725,8 @@ private slots:
 
         // Local video off stops the pictures; the camera test reaches its own surface.
         rtc.enableLocalVideo(false);
-        QTest::qWait(400);
+        engine->drain();
+        QCoreApplication::processEvents(); // the frames handed over before
         const int stopped = ownFrames.count();
         QTest::qWait(200);
         QCOMPARE(ownFrames.count(), stopped);
@@ -752,7 +753,8 @@ private slots:
         QTRY_COMPARE(decoded.count(), 1);
         QCOMPARE(decoded.at(0).mid(0, 3), QList<QVariant>({8u, 160, 120}));
         rtc.muteRemoteVideo(8, true);
-        QTest::qWait(400);
+        engine->drain();
+        QCoreApplication::processEvents();
         const int muted = frames.count();
         QTest::qWait(200);
         QCOMPARE(frames.count(), muted);
@@ -760,7 +762,8 @@ private slots:
         QTRY_VERIFY(frames.count() > muted + 3);
         // Unbinding with a null view ends the deliveries.
         rtc.setRemoteCanvas(8, nullptr);
-        QTest::qWait(400);
+        engine->drain();
+        QCoreApplication::processEvents();
         const int unbound = frames.count();
         QTest::qWait(200);
         QCOMPARE(frames.count(), unbound);

@@ -585,6 +585,29 @@ private slots:
         QVERIFY(remoteNamed);
     }
 
+    // Held, the channel's periodic reports stop: none comes once the hold has returned and the
+    // reports sent before it are handled; released, they come again.
+    void heldReportsStopAndResume()
+    {
+        m_engine->setQualityInterval(20);
+        QueuedRecorder volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
+        QueuedRecorder network(m_rtc.get(), &AgoraRtcEngineInterface::networkQuality);
+        QCOMPARE(m_rtc->enableVolumeIndication(20, 3), 0);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
+        QTRY_VERIFY(volume.count() >= 2 && network.count() >= 2);
+
+        m_engine->setReportsHeld(true);
+        QCoreApplication::processEvents();
+        const int volumes = volume.count();
+        const int qualities = network.count();
+        QTest::qWait(200); // ten intervals
+        QCOMPARE(volume.count(), volumes);
+        QCOMPARE(network.count(), qualities);
+
+        m_engine->setReportsHeld(false);
+        QTRY_VERIFY(volume.count() > volumes && network.count() > qualities);
+    }
+
     void joinSuccessWithNullChannel()
     {
         QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);

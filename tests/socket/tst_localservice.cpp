@@ -2,7 +2,9 @@
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
+#include "tools/localservice/MessageSession.h"
 #include "tools/localservice/Scenario.h"
+#include "tools/localservice/ScenarioPlayer.h"
 #include "tools/localservice/ShareStore.h"
 
 #include <QJsonArray>
@@ -68,6 +70,7 @@ private slots:
     void scenarioSteps();
     void scenarioExpectTimesOut();
     void scenarioSilentAndClose();
+    void scenarioGates();
     void scenarioFiles_data();
     void scenarioFiles();
     void badScenario_data();
@@ -301,6 +304,38 @@ void TestLocalService::scenarioSilentAndClose()
     QCOMPARE(ann.created.count(), 1);
     QCOMPARE(ann.share.count(), 0);
     ann.handler.closeConnection();
+}
+
+// A step held at a gate waits until the gate opens, then acts; a gate opened before
+// its step is reached lets that step run when it comes.
+void TestLocalService::scenarioGates()
+{
+    LocalService service;
+    Scenario scenario = parsed(R"({"steps": [
+        {"on": 101, "send": {"type": 402, "message": "first"}},
+        {"send": {"type": 402, "message": "second"}},
+        {"delay": 10, "send": {"type": 402, "message": "third"}}]})");
+    scenario.steps[1].gate = QStringLiteral("second");
+    scenario.steps[2].gate = QStringLiteral("third");
+    service.messageServer()->setScenario(scenario);
+    QVERIFY(service.startMessageServer(0));
+    Student ann;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 1, Wait);
+    const QList<int> sessions = service.messageServer()->sessionIds();
+    QCOMPARE(sessions.size(), 1);
+    ScenarioPlayer *player =
+        service.messageServer()->session(sessions.first())->findChild<ScenarioPlayer *>();
+    QVERIFY(player);
+
+    service.messageServer()->openGate(QStringLiteral("third"));
+    QTest::qWait(100);
+    QCOMPARE(player->currentStep(), 1);
+    QCOMPARE(ann.message.count(), 1);
+    service.messageServer()->openGate(QStringLiteral("second"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 3, Wait);
+    QCOMPARE(ann.message.at(1).at(1).toString(), QStringLiteral("second"));
+    QCOMPARE(ann.message.at(2).at(1).toString(), QStringLiteral("third"));
 }
 
 void TestLocalService::scenarioFiles_data()

@@ -343,7 +343,7 @@ void TestFaceCheck::hiddenTileIsCheckedAndAStoppedCameraIsNot()
     QCOMPARE(told.first().value("content").toObject().value("uid"), QJsonValue(QStringLiteral("456")));
 
     rtc.enableLocalVideo(false);
-    QTest::qWait(400);
+    engine->drain();
     tick(own); // frames that came before the camera stopped
     own.setMissCount(1);
     for (int i = 0; i < 3; ++i)

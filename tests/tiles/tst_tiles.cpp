@@ -391,9 +391,10 @@ void TestTiles::awardWhileOneRuns()
     const int frame = frames.last().at(0).toInt();
     const QSize box = seat ? QSize(60, 60) : QSize(160, 110);
     QCOMPARE(shownImage(tile.award()), pictureAt(awardSet(2).arg(frame), box));
-    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), 10000);
     if (!seat) {
-        QTest::qWait(300);
+        QTRY_COMPARE(finished.count(), 1);
+        QTest::qWait(300); // and only once
         QCOMPARE(finished.count(), 1);
     }
 }

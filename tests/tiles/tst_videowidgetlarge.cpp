@@ -43,6 +43,19 @@ QString borderImage(const QString &styleSheet)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// Holds the running animation of target at ms into it, as if that much of it had passed.
+bool holdAnimationAt(QWidget *tile, QObject *target, int ms)
+{
+    for (QPropertyAnimation *animation : tile->findChildren<QPropertyAnimation *>()) {
+        if (animation->targetObject() == target && animation->state() == QAbstractAnimation::Running) {
+            animation->pause();
+            animation->setCurrentTime(ms);
+            return true;
+        }
+    }
+    return false;
+}
+
 int descendants(QWidget *tile)
 {
     return tile->findChildren<QObject *>().size();
@@ -310,14 +323,14 @@ void TestVideoWidgetLarge::flightWhileOneFlies()
     QSignalSpy flight(&tile, &VideoWidgetLarge::sigAniReduceFinished);
     tile.playBurst(1);
     tile.playAwardFrame();
-    QTest::qWait(300);
+    QVERIFY(holdAnimationAt(&tile, part(&tile, "VideoWidgetLarge_AwardFrame"), 300));
     tile.playBurst(6); // a kind with no reward picture
     tile.playAwardFrame();
     const auto labels = tile.findChildren<QLabel *>("VideoWidgetLarge_AwardFrame");
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels[0]->styleSheet(), QString());
     QCOMPARE(labels[0]->geometry(), QRect(550, 236, 266, 266));
-    QVERIFY(flight.wait(2500));
+    QVERIFY(flight.wait(10000));
     QTest::qWait(300);
     QCOMPARE(flight.count(), 1);
     QVERIFY(labels[0]->isHidden());
@@ -330,7 +343,7 @@ void TestVideoWidgetLarge::pulseDuringAPulse()
     const QRect rest = star->geometry();
     QSignalSpy pulse(&tile, &VideoWidgetLarge::sigAniShakeFinished);
     tile.playShake();
-    QTest::qWait(400);
+    QVERIFY(holdAnimationAt(&tile, star, 400));
     QVERIFY(star->geometry().width() > rest.width());
     // Again while enlarged: the new pulse starts from the rest rectangle and returns to it.
     tile.playShake();
@@ -338,7 +351,7 @@ void TestVideoWidgetLarge::pulseDuringAPulse()
     QTest::qWait(500);
     QVERIFY(star->geometry().width() <= rest.width() + 6);
     // Only the new pulse ends, once.
-    QTRY_COMPARE_WITH_TIMEOUT(pulse.count(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(pulse.count(), 1, 10000);
     QTest::qWait(1000);
     QCOMPARE(pulse.count(), 1);
     QCOMPARE(star->geometry(), rest);

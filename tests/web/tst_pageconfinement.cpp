@@ -32,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void guardDecides_data();
     void guardDecides();
+    void blankFirstPartyIsTheDocumentLoadedLast();
     void pageReadsOnlyItsFolder_data();
     void pageReadsOnlyItsFolder();
     void pageCannotNavigateOutOfItsFolder();
@@ -243,6 +244,7 @@ void TstPageConfinement::guardDecides_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("document");
     QTest::addColumn<bool>("allowed");
     const QString dist = m_dir.filePath("guard/dist");
     const QString ppt = m_dir.filePath("guard/PPT");
@@ -255,9 +257,8 @@ void TstPageConfinement::guardDecides_data()
     QVERIFY(QFile::link(m_dir.filePath("guard/elsewhere"), dist + "/b/linked"));
     QVERIFY(QFile::link(dist + "/a/page.html", m_dir.filePath("guard/elsewhere/into.html")));
 
-    auto row = [](const char *name, const QString &page, const QString &request, bool allowed) {
-        QTest::newRow(name) << page << request << allowed;
-    };
+    auto row = [](const char *name, const QString &page, const QString &request, bool allowed,
+                  bool document = false) { QTest::newRow(name) << page << request << document << allowed; };
     const QString lobby = fileUrl(dist + "/a/page.html");
     const QString player = fileUrl(ppt + "/one/playIndex.html");
     row("own folder's file", lobby, fileUrl(dist + "/b/style.css"), true);
@@ -280,17 +281,61 @@ void TstPageConfinement::guardDecides_data()
         fileUrl(m_dir.filePath("guard/elsewhere/x.txt")), false);
     row("blank page", "about:blank", fileUrl(dist + "/b/style.css"), false);
     row("remote page", "http://127.0.0.1:1/page.html", fileUrl(dist + "/b/style.css"), false);
+    // The view's own document, while the view's first party is still what it showed before.
+    row("document of the folder after the blank page", "about:blank", lobby, true, true);
+    row("document of the folder after a remote page", "http://127.0.0.1:1/page.html", player, true, true);
+    row("document outside every folder", "about:blank", fileUrl(m_dir.filePath("guard/elsewhere/page.html")),
+        false, true);
+    row("document loose in the documents' folder", lobby, fileUrl(ppt + "/loose.html"), false, true);
+    row("document through a link out", lobby, fileUrl(dist + "/b/linked/x.txt"), false, true);
 }
 
 void TstPageConfinement::guardDecides()
 {
     QFETCH(QString, page);
     QFETCH(QString, request);
+    QFETCH(bool, document);
     QFETCH(bool, allowed);
     LocalFileGuard guard;
     guard.addFolder(m_dir.filePath("guard/dist"));
     guard.addFolderOfFolders(m_dir.filePath("guard/PPT"));
-    QCOMPARE(guard.allows(QUrl(request), QUrl(page)), allowed);
+    QCOMPARE(guard.allows(QUrl(request), QUrl(page), document), allowed);
+}
+
+// A document replacing a blank page: the view names the blank page as the first party of the
+// document's first requests; they are judged as the document loaded last.
+void TstPageConfinement::blankFirstPartyIsTheDocumentLoadedLast()
+{
+    const QString dist = m_dir.filePath("blank/dist");
+    const QString ppt = m_dir.filePath("blank/PPT");
+    for (const QString &file : {dist + "/page.html", dist + "/style.css", ppt + "/one/playIndex.html",
+                                ppt + "/one/1.json", m_dir.filePath("blank/elsewhere/page.html")})
+        QVERIFY(write(file, "x"));
+    LocalFileGuard guard;
+    guard.addFolder(dist);
+    guard.addFolderOfFolders(ppt);
+    const QUrl blank(QStringLiteral("about:blank"));
+    const QUrl style = QUrl::fromLocalFile(dist + "/style.css");
+    const QUrl slide = QUrl::fromLocalFile(ppt + "/one/1.json");
+
+    // Before any document, a request naming a blank page reads nothing.
+    QVERIFY(!guard.admits(style, blank, false));
+    // The web application's page: its own folder only.
+    QVERIFY(guard.admits(QUrl::fromLocalFile(dist + "/page.html"), blank, true));
+    QVERIFY(guard.admits(style, blank, false));
+    QVERIFY(!guard.admits(slide, blank, false));
+    // A document's player: its document's folder only.
+    QVERIFY(guard.admits(QUrl::fromLocalFile(ppt + "/one/playIndex.html"), blank, true));
+    QVERIFY(guard.admits(slide, blank, false));
+    QVERIFY(!guard.admits(style, blank, false));
+    // A document outside every folder does not load and changes nothing.
+    QVERIFY(!guard.admits(QUrl::fromLocalFile(m_dir.filePath("blank/elsewhere/page.html")), blank, true));
+    QVERIFY(guard.admits(slide, blank, false));
+    // After a remote page, no local file.
+    QVERIFY(guard.admits(QUrl(QStringLiteral("http://127.0.0.1:1/page.html")), blank, true));
+    QVERIFY(!guard.admits(slide, blank, false));
+    // A request naming its real page is judged by it.
+    QVERIFY(guard.admits(style, QUrl::fromLocalFile(dist + "/page.html"), false));
 }
 
 void TstPageConfinement::pageReadsOnlyItsFolder_data()

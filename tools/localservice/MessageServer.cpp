@@ -149,8 +149,14 @@ void MessageServer::startPlayer(MessageSession *session, const Scenario &scenari
     connect(player, &ScenarioPlayer::problem, this,
             [this, id](const QString &text) { emit scenarioProblem(id, text); });
     connect(player, &ScenarioPlayer::finished, this, [this, id] { emit scenarioFinished(id); });
+    connect(this, &MessageServer::gateOpened, player, &ScenarioPlayer::gateOpened);
     // Started from the event loop so that listeners of sessionOpened see the first step.
     QMetaObject::invokeMethod(player, &ScenarioPlayer::start, Qt::QueuedConnection);
+}
+
+void MessageServer::openGate(const QString &gate)
+{
+    emit gateOpened(gate);
 }
 
 void MessageServer::removeSession(int id)

@@ -67,6 +67,8 @@ public:
     void sendRaw(int session, const QByteArray &bytes);
     void closeSession(int session);
     void setSilent(int session, bool silent);
+    // Lets the steps held at this gate go on in every connection's scenario that runs now.
+    void openGate(const QString &gate);
 
 signals:
     void sessionOpened(int session);
@@ -75,6 +77,7 @@ signals:
     // Steps that did not go as written (an expected frame that did not come).
     void scenarioProblem(int session, const QString &problem);
     void scenarioFinished(int session);
+    void gateOpened(const QString &gate);
 
 private:
     void acceptConnections();

@@ -58,6 +58,9 @@ public:
         QJsonObject share;  // "share"
         bool close = false; // "close"
         int silentMs = -1;  // "silent": 0 for good, > 0 for that long, -1 not silent
+        // Not read from files: a program that drives the server (a test) holds the step here, once
+        // its trigger and delay have passed, until it opens the gate (MessageServer::openGate).
+        QString gate;
     };
 
     QStringList rooms;

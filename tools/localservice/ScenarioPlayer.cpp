@@ -37,6 +37,13 @@ void ScenarioPlayer::frameReceived(const SocketFrame &frame)
     }
 }
 
+void ScenarioPlayer::gateOpened(const QString &gate)
+{
+    m_openGates.insert(gate);
+    if (m_phase == Phase::Gate && m_scenario.steps.at(m_step).gate == gate)
+        runAction();
+}
+
 bool ScenarioPlayer::takeMatch(const Scenario::Match &match)
 {
     for (int i = 0; i < m_unmatched.size(); ++i) {
@@ -78,6 +85,10 @@ void ScenarioPlayer::advance()
 void ScenarioPlayer::runAction()
 {
     const Scenario::Step &step = m_scenario.steps.at(m_step);
+    if (!step.gate.isEmpty() && !m_openGates.contains(step.gate)) {
+        m_phase = Phase::Gate;
+        return;
+    }
     MessageSession *session = m_server->session(m_session);
     if (!session)
         return;

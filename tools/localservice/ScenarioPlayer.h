@@ -4,6 +4,7 @@
 #include "tools/localservice/Scenario.h"
 
 #include <QObject>
+#include <QSet>
 #include <QVector>
 
 class MessageServer;
@@ -19,6 +20,8 @@ public:
     void start();
     // Every frame the client sent on this connection, in order.
     void frameReceived(const SocketFrame &frame);
+    // A gate of the server opened: the step held there acts, now or once its time has come.
+    void gateOpened(const QString &gate);
     int currentStep() const { return m_step; }
 
 signals:
@@ -28,6 +31,7 @@ signals:
 private:
     enum class Phase
     {
+        Gate,
         Trigger,
         Delay,
         Expect,
@@ -47,4 +51,5 @@ private:
     Phase m_phase = Phase::Done;
     QTimer *m_timer;
     QVector<SocketFrame> m_unmatched; // frames not yet consumed by an "on" or "expect"
+    QSet<QString> m_openGates;        // opened since this connection's scenario started
 };
