@@ -108,6 +108,9 @@ private slots:
         QProcess first;
         startUpdate(first);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(updateLock(m_install)), 10000);
+        // The first run clears an interrupted run's leftovers after it takes the lock; by its
+        // version request it has done so, and what follows is written for the second run to find.
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->requests(ApiService::VersionPath).size(), 1, 10000);
         TestFiles::write(m_install + "/edu_update.zip", "the first run's partial package");
         const QString stage =
             QFileInfo(m_install).absolutePath() + "/." + QFileInfo(m_install).fileName() + ".unpack-left";
