@@ -235,7 +235,15 @@ void RoomPages::showAnswerStatistics()
     WebViewWidget *page = m_pAnswerPage;
     if (!page || !OverlayPlace::layOver(page, m_board->currentBoard()))
         return;
-    page->loadUrl(RoomPageData::pageUrl(RoomPageData::AnswerStatisticsPage));
+    const QString url = RoomPageData::pageUrl(RoomPageData::AnswerStatisticsPage);
+    // Shown and loaded already (the round's second close): it gets the answers again as its load's
+    // end gives them, instead of a reload that leaves it empty until the new document is ready.
+    if (!page->isHidden() && !page->isLoading() && page->view() &&
+        page->view()->url() == QUrl(url, QUrl::TolerantMode)) {
+        answer_url_load_finish(true);
+        return;
+    }
+    page->loadUrl(url);
     page->show();
 }
 

@@ -34,6 +34,8 @@ public:
     void runJavaScript(const QString &code);
 
     QWebEngineView *view() const { return m_view; }
+    // A load asked for has not ended yet.
+    bool isLoading() const { return !m_loading.isEmpty(); }
     Webkit *bridge() const { return m_bridge; }
 
     // The profile of every page view of the process.
