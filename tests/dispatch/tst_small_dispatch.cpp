@@ -1494,6 +1494,35 @@ void TestSmallDispatch::ownAnswerListedOnce()
     QVERIFY(room->findChildren<AnswerHintPage *>().isEmpty());
 }
 
+// A question closed a second time while its statistics page shows, loaded (the teacher's "end", then
+// the student's own answer arriving late): the page shows again, with the whole list as its load's
+// end hands it over: every icon 1, no "userId" of the class's own.
+void TestSmallDispatch::statisticsAskedAgainWhileShown()
+{
+    ProbeRoom *room = enterRoom();
+    send(message(QStringLiteral("i-clicker"), QStringLiteral("open"),
+                 QStringLiteral(R"({"optioncount":4,"rightanswer":"B"})")));
+    QSignalSpy loads(room->answerPage(), &WebViewWidget::sigLoadFinished);
+    send(message(QStringLiteral("i-clicker"), QStringLiteral("end")));
+    QVERIFY(loads.wait(20000));
+    QVERIFY(pageReady(room->answerPage()->view()->page()));
+    QTRY_COMPARE_WITH_TIMEOUT(pageCalls(room->answerPage()->view()->page()),
+                              QStringList{QStringLiteral(R"(getAnserResult({"list":[],"rightAnswer":"B"}))")},
+                              10000);
+
+    room->close_answer_sheet(QStringLiteral(
+        R"({"command":"submit","content":{"icon":"2","time":3,"userAnswer":"B","userId":"5151","userName":"Mia"},"domain":"i-clicker"})"));
+    const QString expected = QStringLiteral(
+        R"(getAnserResult({"list":[{"icon":1,"time":3,"userAnswer":"B","userId":5151,"userName":"Mia"}],"rightAnswer":"B"}))");
+    const auto lastCall = [room] {
+        const QStringList calls = pageCalls(room->answerPage()->view()->page());
+        return calls.isEmpty() ? QString() : calls.last();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastCall(), expected, 20000);
+    QVERIFY(room->answerPage()->isVisible());
+    QCOMPARE(room->answerPage()->parentWidget(), room->boardArea()->currentBoard());
+}
+
 // --- orders ------------------------------------------------------------------------------------
 
 void TestSmallDispatch::responderOrders_data()

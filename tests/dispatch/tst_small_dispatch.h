@@ -49,6 +49,7 @@ private slots:
     void answerResult();
     void ownAnswerListedOnce_data();
     void ownAnswerListedOnce();
+    void statisticsAskedAgainWhileShown();
 
     void responderOrders_data();
     void responderOrders();
