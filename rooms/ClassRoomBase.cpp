@@ -122,7 +122,7 @@ bool ClassRoomBase::initBoardState(int lessonId)
 void ClassRoomBase::teacher_end_class()
 {
     if (!m_bClassActive) {
-        closeLeaveDialog();
+        m_chrome->closePrompt();
         return;
     }
     m_bClassActive = false;
@@ -131,13 +131,16 @@ void ClassRoomBase::teacher_end_class()
     const QString coursewareDir = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                                       .filePath(QStringLiteral("PPT"));
     HttpInterFace::removeDir(coursewareDir);
-    recordExitAttendance();
-    closeLeaveDialog();
+    HttpInterFace::instance()->bSaveExitAttendance(m_iClassId, HttpInterFace::instance()->mode);
+    m_chrome->closePrompt();
     m_overlays->hideResponder();
     if (BoardArea *area = m_board->boardArea())
         area->clearPlainBoard();
-    resetForTeacherEnd();
-    emit sigEndClass(true, ownStarCount());
+    // The rest of the reset waits for the close that follows.
+    if (m_pTeacherVideo)
+        m_pTeacherVideo->setVideoVisible(false);
+    // The stars shown on the student's own tile.
+    emit sigEndClass(true, m_pOwnVideo ? m_pOwnVideo->starCount() : 0);
 }
 
 void ClassRoomBase::resetClass(bool confirmedLeave)
@@ -146,7 +149,7 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
     m_bFirstTickDone = false;
     m_bReloginPending = false;
     m_pClassTimer->stop();
-    closeLeaveDialog();
+    m_chrome->closePrompt();
     m_chrome->reset();
 
     m_overlays->reset();
@@ -162,7 +165,7 @@ void ClassRoomBase::resetClass(bool confirmedLeave)
 
 void ClassRoomBase::receive_rts_data(const QString &strUid, const QString &strData)
 {
-    if (BoardView *board = currentBoard())
+    if (BoardView *board = m_board->currentBoard())
         board->applyDrawCommand(strUid, strData);
     const std::optional<RoomMessage> message = RoomMessage::parse(strData);
     if (!message)
@@ -187,7 +190,7 @@ RoomDispatch::Domain ClassRoomBase::classRow()
         socket->sendLeaveRoom();
         socket->closeConnection();
         disconnectServiceSignals();
-        MessageWidget *notice = openLeavePrompt(MessageWidget::Notice, tr("Teacher end class!"));
+        MessageWidget *notice = m_chrome->openPrompt(MessageWidget::Notice, tr("Teacher end class!"));
         connect(notice, &MessageWidget::sigSureClicked, this, &ClassRoomBase::teacher_end_class);
     });
 }
@@ -302,28 +305,18 @@ void ClassRoomBase::startClassClock(int serverTime, int startTime)
     }
     m_iNowTime = serverTime;
     m_iStartTime = startTime;
-    showClockFor(serverTime >= startTime);
+    m_chrome->showClassTime(serverTime >= startTime, m_iNowTime - m_iStartTime);
     m_pClassTimer->start();
 }
 
 void ClassRoomBase::timer_out()
 {
     m_iNowTime += 1;
-    showClockFor(m_iNowTime > m_iStartTime);
+    m_chrome->showClassTime(m_iNowTime > m_iStartTime, m_iNowTime - m_iStartTime);
     classClockTicked();
     if (!m_bFirstTickDone && m_bClassActive) {
         m_bFirstTickDone = true;
         firstClockTick();
-    }
-}
-
-void ClassRoomBase::showClockFor(bool started)
-{
-    if (started) {
-        m_iElapsed = m_iNowTime - m_iStartTime;
-        m_chrome->setClockText(ClientConfig::msecToTimeText(qint64(m_iElapsed) * 1000));
-    } else {
-        m_chrome->resetClock();
     }
 }
 
@@ -337,50 +330,21 @@ void ClassRoomBase::re_login()
 void ClassRoomBase::close_btn_clicked()
 {
     // Each press builds a new prompt; an earlier one is replaced rather than left behind.
-    MessageWidget *prompt = openLeavePrompt(MessageWidget::CancelSure, tr("Are you sure leave?"));
+    MessageWidget *prompt = m_chrome->openPrompt(MessageWidget::CancelSure, tr("Are you sure leave?"));
     connect(prompt, &MessageWidget::sigCancelClicked, this, &ClassRoomBase::cancel_btn_clicked);
     connect(prompt, &MessageWidget::sigSureClicked, this, &ClassRoomBase::sure_btn_clicked);
 }
 
-MessageWidget *ClassRoomBase::openLeavePrompt(int type, const QString &content)
-{
-    closeLeaveDialog();
-    m_pLeaveMask = new QWidget(this);
-    m_pLeaveMask->setObjectName(QStringLiteral("UserInfoBkg"));
-    m_pLeaveMask->setGeometry(0, 0, m_iDeskWidth, m_iDeskHeight);
-    m_pLeaveMask->setStyleSheet(QStringLiteral("QWidget#UserInfoBkg{background:rgba(0,0,0,50%);}"));
-    m_pLeaveMask->show();
-
-    m_pLeaveDialog = new MessageWidget(type, m_pLeaveMask);
-    m_pLeaveDialog->setGeometry((m_iDeskWidth - 358) / 2, (m_iDeskHeight - 159) / 2, 358, 159);
-    m_pLeaveDialog->setTitle(tr("Notice"));
-    m_pLeaveDialog->setContent(content);
-    m_pLeaveDialog->show();
-    return m_pLeaveDialog;
-}
-
 void ClassRoomBase::cancel_btn_clicked()
 {
-    closeLeaveDialog();
-}
-
-void ClassRoomBase::closeLeaveDialog()
-{
-    if (m_pLeaveDialog && m_pLeaveMask) {
-        m_pLeaveDialog->close();
-        m_pLeaveMask->close();
-        // The prompt may be the sender of the click being handled: delete it from the event loop.
-        m_pLeaveMask->deleteLater();
-        m_pLeaveDialog = nullptr;
-        m_pLeaveMask = nullptr;
-    }
+    m_chrome->closePrompt();
 }
 
 void ClassRoomBase::sure_btn_clicked()
 {
     if (!m_bClassActive) {
         // A prompt left over from a class that has already ended.
-        closeLeaveDialog();
+        m_chrome->closePrompt();
         return;
     }
     runLeaveSequence(true);
@@ -403,27 +367,13 @@ void ClassRoomBase::hideEvent(QHideEvent *event)
     // Closed after its class: its pages wait for the next class without a renderer each, and the
     // window without its native window and the drawing buffers that come with it; showing the
     // window for the next class makes them anew.
-    PageRelease::release(pageViews());
+    PageRelease::release(m_pages->pageViews(this));
     QTimer::singleShot(0, this, [this] {
         if (!isHidden() || m_bClassActive)
             return;
         destroy();
         FreeMemory::returnToSystem();
     });
-}
-
-QList<QWebEngineView *> ClassRoomBase::pageViews() const
-{
-    QList<QWebEngineView *> views = findChildren<QWebEngineView *>();
-    // The game, lottery and answer pages may lie on nothing between classes.
-    for (WebViewWidget *page : {m_pages->gamePage(), m_pages->lotteryPage(), m_pages->answerPage()}) {
-        if (page && page->view() && !views.contains(page->view()))
-            views.append(page->view());
-    }
-    BoardArea *area = m_board->boardArea();
-    if (area && !views.contains(area->coursewareView()))
-        views.append(area->coursewareView());
-    return views;
 }
 
 void ClassRoomBase::other_login()
@@ -441,34 +391,14 @@ void ClassRoomBase::runLeaveSequence(bool confirmedLeave)
     // out (a close, a queued message) must find the class already over.
     m_bClassActive = false;
     disconnectServiceSignals();
-    recordExitAttendance();
+    HttpInterFace::instance()->bSaveExitAttendance(m_iClassId, HttpInterFace::instance()->mode);
     resetClass(confirmedLeave);
     emit sigEndClass(false, 0);
-}
-
-void ClassRoomBase::recordExitAttendance()
-{
-    HttpInterFace *api = HttpInterFace::instance();
-    api->bSaveExitAttendance(m_iClassId, api->mode);
 }
 
 void ClassRoomBase::animation_finished()
 {
     m_pMediaPlayer->stop();
-}
-
-void ClassRoomBase::selectSavedCamera()
-{
-    const QVariantMap devices = AgoraRtcEngineInterface::instance()->videoDevices();
-    const QStringList guids = devices.value(QStringLiteral("guid")).toStringList();
-    const QString stored =
-        ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"));
-    if (stored.isEmpty())
-        return;
-    // A text that is no number counts as 0.
-    const int index = stored.toInt();
-    if (index >= 0 && index < guids.size())
-        AgoraRtcEngineInterface::instance()->setVideoDevice(guids.at(index));
 }
 
 void ClassRoomBase::mousePressEvent(QMouseEvent *event)
@@ -515,17 +445,6 @@ void ClassRoomBase::first_remote_video_frame_drawn(uint uid, int, int, int)
         return;
     }
     remoteVideoShown(uid);
-}
-
-void ClassRoomBase::resetForTeacherEnd()
-{
-    if (m_pTeacherVideo)
-        m_pTeacherVideo->setVideoVisible(false);
-}
-
-int ClassRoomBase::ownStarCount() const
-{
-    return m_pOwnVideo ? m_pOwnVideo->starCount() : 0;
 }
 
 void ClassRoomBase::user_join(uint uid, int)

@@ -74,17 +74,14 @@ public:
 
     // The re-login notice, shown while the message server connection is being re-established.
     void hideReloginLabel() { m_chrome->hideReloginLabel(); }
-    bool isReloginLabelVisible() const { return m_chrome->isReloginLabelVisible(); }
-
-    QString clockText() const { return m_chrome->clockText(); }
 
     int classId() const { return m_iClassId; }
     int lessonId() const { return m_iLessonId; }
-    // The theme the star ranking opens with.
-    int rankingTheme() const { return m_overlays->rankingTheme(); }
     const ContentArea &contentArea() const { return m_area; }
 
     // The features the room composes.
+    // The background, title bar, clock row, award row, hint and leave prompt.
+    RoomChrome *chrome() const { return m_chrome.get(); }
     BoardTools *boardTools() const { return m_board.get(); }
     RoomPages *roomPages() const { return m_pages.get(); }
     ClassOverlays *overlays() const { return m_overlays.get(); }
@@ -152,11 +149,6 @@ protected:
     // Puts the room's own widgets back to the state of a freshly built window. The base has
     // already put back what it holds; confirmedLeave is true on the road through the leave prompt.
     virtual void resetRoom(bool confirmedLeave);
-    // The part of the reset that the teacher's class end does at once, before reporting the
-    // class's end; the close that follows runs the whole reset.
-    virtual void resetForTeacherEnd();
-    // The stars shown on the student's own tile, reported with the teacher's class end.
-    virtual int ownStarCount() const;
     // The message server accepted the login again after the connection was lost during the class:
     // what changed meanwhile was not heard.
     virtual void reloginAccepted();
@@ -165,19 +157,8 @@ protected:
     VideoWidget *teacherVideo() const { return m_pTeacherVideo; }
     VideoWidget *ownVideo() const { return m_pOwnVideo; }
 
-    // The camera stored in the settings, when it names one of the present cameras.
-    void selectSavedCamera();
     int deskWidth() const { return m_iDeskWidth; }
     int deskHeight() const { return m_iDeskHeight; }
-
-    // The background, title bar, clock row, award row and hint.
-    RoomChrome *chrome() const { return m_chrome.get(); }
-    QMediaPlayer *mediaPlayer() const { return m_pMediaPlayer; }
-
-    // Short ways to the features' most used parts.
-    BoardArea *boardArea() const { return m_board->boardArea(); }
-    BoardView *currentBoard() const { return m_board->currentBoard(); }
-    const MemberTable &members() const { return m_members->members(); }
 
     void closeEvent(QCloseEvent *event) override;
     // Hidden after its class (not minimised), the window's page views let go of their renderers.
@@ -198,19 +179,9 @@ private:
     // Puts everything of the class back to a fresh window's state; the room's part through
     // resetRoom.
     void resetClass(bool confirmedLeave);
-    void recordExitAttendance();
-    void closeLeaveDialog();
-    // The dimmed overlay with one prompt of the given button set (replacing an earlier one).
-    MessageWidget *openLeavePrompt(int type, const QString &content);
-    void showClockFor(bool started);
-    // Every page view of the window: the game, lottery and answer pages wherever they lie, the
-    // courseware page and the room's own page views.
-    QList<QWebEngineView *> pageViews() const;
 
     QMediaPlayer *m_pMediaPlayer = nullptr;
     QTimer *m_pClassTimer = nullptr;
-    QWidget *m_pLeaveMask = nullptr;
-    MessageWidget *m_pLeaveDialog = nullptr;
 
     std::unique_ptr<RoomChrome> m_chrome;
     std::unique_ptr<BoardTools> m_board;
@@ -230,7 +201,6 @@ private:
     int m_iDeskHeight = 0;
     int m_iNowTime = 0;
     int m_iStartTime = 0;
-    int m_iElapsed = 0;
     int m_iClassId = -1;
     int m_iLessonId = -1;
     // The first tick of this class has announced the client.

@@ -1,5 +1,6 @@
 #include "rooms/MediaRights.h"
 
+#include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
@@ -175,4 +176,18 @@ void MediaRights::restoreOwnMedia(bool microphoneMuted)
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
     rtc->muteLocalAudio(microphoneMuted);
     rtc->muteLocalVideo(false);
+}
+
+void MediaRights::selectSavedCamera()
+{
+    const QVariantMap devices = AgoraRtcEngineInterface::instance()->videoDevices();
+    const QStringList guids = devices.value(QStringLiteral("guid")).toStringList();
+    const QString stored =
+        ClientConfig::instance()->readSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"));
+    if (stored.isEmpty())
+        return;
+    // A text that is no number counts as 0.
+    const int index = stored.toInt();
+    if (index >= 0 && index < guids.size())
+        AgoraRtcEngineInterface::instance()->setVideoDevice(guids.at(index));
 }

@@ -54,6 +54,10 @@ public:
     };
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     const Hooks &hooks() const { return m_hooks; }
+    QMediaPlayer *awardSound() const { return m_awardSound; }
+
+    // The camera stored in the settings, when it names one of the present cameras.
+    static void selectSavedCamera();
 
     // "video": the camera.
     RoomDispatch::Domain videoRow();

@@ -1,5 +1,7 @@
 #include "rooms/RoomChrome.h"
 
+#include "app/ClientConfig.h"
+#include "lobby/dialogs/MessageWidget.h"
 #include "rooms/RewardStripPlan.h"
 
 #include <QHBoxLayout>
@@ -31,7 +33,7 @@ QPushButton *makeTitleButton(const char *name, QWidget *parent)
 
 } // namespace
 
-RoomChrome::RoomChrome(QWidget *window, const QSize &desk) : m_window(window)
+RoomChrome::RoomChrome(QWidget *window, const QSize &desk) : m_window(window), m_desk(desk)
 {
     // First child, so everything else lies over it.
     auto *background = new QLabel(m_window);
@@ -203,6 +205,42 @@ void RoomChrome::setClockText(const QString &text)
 void RoomChrome::resetClock()
 {
     m_pClockLabel->setText(tr("00:00:00"));
+}
+
+void RoomChrome::showClassTime(bool started, int elapsedSeconds)
+{
+    if (started)
+        setClockText(ClientConfig::msecToTimeText(qint64(elapsedSeconds) * 1000));
+    else
+        resetClock();
+}
+
+MessageWidget *RoomChrome::openPrompt(int type, const QString &content)
+{
+    closePrompt();
+    m_pPromptMask = new QWidget(m_window);
+    m_pPromptMask->setObjectName(QStringLiteral("UserInfoBkg"));
+    m_pPromptMask->setGeometry(0, 0, m_desk.width(), m_desk.height());
+    m_pPromptMask->setStyleSheet(QStringLiteral("QWidget#UserInfoBkg{background:rgba(0,0,0,50%);}"));
+    m_pPromptMask->show();
+
+    m_pPrompt = new MessageWidget(type, m_pPromptMask);
+    m_pPrompt->setGeometry((m_desk.width() - 358) / 2, (m_desk.height() - 159) / 2, 358, 159);
+    m_pPrompt->setTitle(tr("Notice"));
+    m_pPrompt->setContent(content);
+    m_pPrompt->show();
+    return m_pPrompt;
+}
+
+void RoomChrome::closePrompt()
+{
+    if (m_pPrompt && m_pPromptMask) {
+        m_pPrompt->close();
+        m_pPromptMask->close();
+        m_pPromptMask->deleteLater();
+        m_pPrompt = nullptr;
+        m_pPromptMask = nullptr;
+    }
 }
 
 void RoomChrome::showRelogin()

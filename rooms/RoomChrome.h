@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+class MessageWidget;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -15,7 +16,8 @@ class QWidget;
 
 // What every classroom window shows around its contents: the background, the title bar with its
 // logo, re-login notice and window buttons, the class clock, the notice bar with the award row of
-// the own star total, and the centred hint of two seconds.
+// the own star total, the centred hint of two seconds, and the dimmed prompt of the roads out of a
+// class.
 class RoomChrome : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ public:
     void setClockText(const QString &text);
     QString clockText() const;
     void resetClock();
+    // The class's time: the elapsed seconds once the class has started, the start before.
+    void showClassTime(bool started, int elapsedSeconds);
     // The re-login notice, shown while the message server connection is being re-established.
     void showRelogin();
     void hideReloginLabel();
@@ -56,6 +60,12 @@ public:
     void clearAwardRow();
     // The centred hint: shows text for two seconds (a new hint restarts the two seconds).
     void showHint(const QString &text);
+    // The dimmed overlay over the whole window with one prompt of MessageWidget's button set type
+    // (replacing an earlier one).
+    MessageWidget *openPrompt(int type, const QString &content);
+    // The prompt and its overlay gone (deleted from the event loop: the prompt may be the sender
+    // of the click being handled); nothing when none is open.
+    void closePrompt();
     // The hint gone and emptied, the award row empty, the clock at its start, no re-login notice.
     void reset();
 
@@ -65,6 +75,7 @@ public slots:
 
 private:
     QWidget *m_window;
+    QSize m_desk;
     QWidget *m_pTitleBar = nullptr;
     QLabel *m_pReloginLabel = nullptr;
     QPushButton *m_pMinBtn = nullptr;
@@ -75,4 +86,6 @@ private:
     QVector<QLabel *> m_listAwardLabels;
     QLabel *m_pHintLabel = nullptr;
     QTimer *m_pHintTimer = nullptr;
+    QWidget *m_pPromptMask = nullptr;
+    MessageWidget *m_pPrompt = nullptr;
 };

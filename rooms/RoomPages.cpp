@@ -6,6 +6,7 @@
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/pages/WebViewWidget.h"
+#include "rooms/BoardArea.h"
 #include "rooms/BoardTools.h"
 #include "rooms/OverlayPlace.h"
 #include "rooms/RoomMessage.h"
@@ -269,4 +270,18 @@ void RoomPages::answer_info_data(const QString &strData)
 {
     if (m_pAnswerPage && RoomPageData::closesAnswerPage(strData))
         m_pAnswerPage->hide();
+}
+
+QList<QWebEngineView *> RoomPages::pageViews(QWidget *window) const
+{
+    QList<QWebEngineView *> views = window->findChildren<QWebEngineView *>();
+    // The game, lottery and answer pages may lie on nothing between classes.
+    for (WebViewWidget *page : {m_pGamePage, m_pLotteryPage, m_pAnswerPage}) {
+        if (page && page->view() && !views.contains(page->view()))
+            views.append(page->view());
+    }
+    BoardArea *area = m_board->boardArea();
+    if (area && !views.contains(area->coursewareView()))
+        views.append(area->coursewareView());
+    return views;
 }

@@ -3,6 +3,7 @@
 #include "rooms/RoomDispatch.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class BoardTools;
+class QWebEngineView;
 class QWidget;
 #include "lobby/pages/WebViewWidget.h"
 
@@ -53,6 +55,9 @@ public:
     WebViewWidget *gamePage() const { return m_pGamePage; }
     WebViewWidget *lotteryPage() const { return m_pLotteryPage; }
     WebViewWidget *answerPage() const { return m_pAnswerPage; }
+    // Every page view of the window: its own, the game, lottery and answer pages wherever they
+    // lie, and the courseware page.
+    QList<QWebEngineView *> pageViews(QWidget *window) const;
     int lotteryType() const { return m_iLotteryType; }
     int &lotteryTypeRef() { return m_iLotteryType; }
 

@@ -61,7 +61,7 @@ constexpr int MemberSpanMs = 100;
 class BenchRoom : public ChatRoomSix
 {
 public:
-    using ChatRoomSix::members;
+    const MemberTable &members() const { return roomMembers()->members(); }
     using ChatRoomSix::studentVideo;
 };
 

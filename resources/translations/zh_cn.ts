@@ -15,16 +15,16 @@
         <source>00:00:00</source>
         <translation>00:00:00</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
 </context>
 <context>
     <name>ClassRoomBase</name>
     <message>
         <source>zorvanel</source>
         <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Notice</source>
-        <translation>提示</translation>
     </message>
     <message>
         <source>Are you sure leave?</source>

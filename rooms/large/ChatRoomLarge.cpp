@@ -57,15 +57,15 @@ ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
 void ChatRoomLarge::composeFeatures()
 {
     m_cards = std::make_unique<ThemedCards>(
-        ThemedCards::Host{this, seatArea(), mediaPlayer(),
+        ThemedCards::Host{this, seats()->panel(), mediaRights()->awardSound(),
                           [this]() -> const ScreenLayout::State & { return m_screen; },
                           [this] { return popupSize(); }, [this](QWidget *popup) { placePopup(popup); },
-                          [this] { return ownIconIndex(); }, [this] { ++m_iAnswersequence; },
+                          [this] { return seats()->ownIconIndex(); }, [this] { ++m_iAnswersequence; },
                           [this] { addOwnScore(); }, [this](int stars) { addOwnStars(stars); },
                           [this](int kind, int burstStyle) { playOwnAward(kind, burstStyle); }},
         boardTools(), answerRound(), roomPages());
     m_activities = std::make_unique<LargeActivities>(LargeActivities::Host{
-        this, boardTools(), m_pLargeVideo, mediaPlayer(), [this] { return m_pOwnVideo; },
+        this, boardTools(), m_pLargeVideo, mediaRights()->awardSound(), [this] { return m_pOwnVideo; },
         [this]() -> const ScreenLayout::State & { return m_screen; }, [this] { return popupSize(); },
         [this](QWidget *popup) { placePopup(popup); }, [this](int stars) { addOwnStars(stars); },
         [this](int likes) { sendLikeCount(likes); },
@@ -155,7 +155,7 @@ void ChatRoomLarge::initLocalSeat()
     if (m_pTeacherVideo)
         m_pTeacherVideo->setCaption(data->teacher.user_name);
     prepareOwnTile();
-    seatOwnStudent();
+    seats()->seatOwnStudent();
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
     rtc->setLocalCanvas(RoomIds::ownUid(), (m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr));
     rtc->enableLocalVideo(true);
@@ -166,7 +166,7 @@ void ChatRoomLarge::initLocalSeat()
 QString ChatRoomLarge::ownTileName() const
 {
     // The large class's own tile carries the roster number, as the own seat does.
-    return ownSeatName();
+    return SeatArea::ownSeatName();
 }
 
 void ChatRoomLarge::firstClockTick()
@@ -240,9 +240,9 @@ void ChatRoomLarge::applyScreen(const QString &text, bool live)
             break;
         }
     }
-    if (d.clearBoards && boardArea()) {
-        boardArea()->overlayBoard()->clearAllPages();
-        boardArea()->board()->clearAllPages();
+    if (d.clearBoards && boardTools()->boardArea()) {
+        boardTools()->boardArea()->overlayBoard()->clearAllPages();
+        boardTools()->boardArea()->board()->clearAllPages();
     }
     setVisibility(outTestButton(), d.outTestButton);
     if (m_pTeacherVideo) {
@@ -261,10 +261,10 @@ void ChatRoomLarge::showOverlayBoard(ScreenLayout::Visibility visibility)
 {
     // The overlay board belongs over the courseware page: a layout with boards shows it there
     // when the courseware is up, never over the plain board.
-    if (!boardArea() || visibility == ScreenLayout::Visibility::Keep)
+    if (!boardTools()->boardArea() || visibility == ScreenLayout::Visibility::Keep)
         return;
     boardTools()->switchBoardPage(visibility == ScreenLayout::Visibility::Show &&
-                                  boardArea()->showsCourseware());
+                                  boardTools()->boardArea()->showsCourseware());
 }
 
 void ChatRoomLarge::joinVideoModeChannel()
@@ -373,8 +373,8 @@ void ChatRoomLarge::resetRoom(bool confirmedLeave)
     // The totals and positions are this class's: the next class publishes into its own lists.
     m_totals.reset();
     m_iAnswersequence = 0;
-    resetOwnIcon();
-    headPicker()->resetOffer();
+    seats()->resetOwnIcon();
+    seats()->headPicker()->resetOffer();
     m_pScoreLabel->setText(tr("0feng"));
     m_pLargeVideo->clearCounts();
     if (m_pTeacherVideo)
@@ -427,7 +427,7 @@ void ChatRoomLarge::applyCountList(OwnTotals::Kind kind, const ShareObjectReader
             continue;
         // The seats show stars only.
         if (kind == OwnTotals::Stars)
-            setMemberStarCount(entry->id, entry->count);
+            seats()->setMemberStarCount(entry->id, entry->count);
         if (entry->id != own)
             continue;
         if (list.single) {
@@ -467,7 +467,7 @@ void ChatRoomLarge::showOwnTotal(OwnTotals::Kind kind)
         if (m_pOwnVideo)
             m_pOwnVideo->setStarCount(total);
         m_pLargeVideo->setStarCount(total);
-        setMemberStarCount(RoomIds::ownUid(), total);
+        seats()->setMemberStarCount(RoomIds::ownUid(), total);
         chrome()->showRewardStrip(total);
         break;
     case OwnTotals::Likes:
@@ -641,7 +641,7 @@ void ChatRoomLarge::placePopup(QWidget *popup)
     if (!popup)
         return;
     if (m_screen.screenMode == 1) {
-        if (BoardView *board = currentBoard())
+        if (BoardView *board = boardTools()->currentBoard())
             popup->setParent(board);
         return;
     }
@@ -738,15 +738,15 @@ void ChatRoomLarge::onAward(const RoomMessage &message)
     const bool all = mode == QLatin1String("all");
     if (m_screen.screenMode == 1) {
         if (known) {
-            const bool sound =
-                all ? playClassAward(kind) : playStudentAward(message.idValue(QStringLiteral("uid")), kind);
+            const bool sound = all ? seats()->playClassAward(kind)
+                                   : seats()->playStudentAward(message.idValue(QStringLiteral("uid")), kind);
             if (sound)
-                mediaPlayer()->play();
+                mediaRights()->awardSound()->play();
         }
     } else if (all) {
         if (known)
             playRewardBurst(kind);
-        mediaPlayer()->play();
+        mediaRights()->awardSound()->play();
     }
     // The whole class's award is a star each while the teacher does not give them by hand.
     if (all && m_screen.teacherMode == 0)

@@ -74,7 +74,7 @@ public:
     void setAnswerSequence(int question) { m_iAnswersequence = question; }
 
     // The user id of the first member with that RTC id; -1 when none has it.
-    int uidOfRtcId(int rtcId) const { return members().uidOfRtcId(RoomIds::toUid(rtcId)); }
+    int uidOfRtcId(int rtcId) const { return roomMembers()->members().uidOfRtcId(RoomIds::toUid(rtcId)); }
     // The head pictures of the online seats, in seat order, on the large video.
     void refreshHeadIcons();
 

@@ -30,26 +30,6 @@
 #include <QTimer>
 #include <QtDebug>
 
-namespace {
-
-constexpr const char *PanelStyle = "QLabel{background:rgba(252,240,225,1);border-radius:10px;}";
-// A volume above this is speaking.
-constexpr int SpeakingVolume = 50;
-constexpr int HeadPictureCount = 24;
-// What the lottery page is told about the seat rooms.
-constexpr int SeatLotteryMode = 16;
-
-QLabel *panelLabel(const char *name, const QRect &geometry, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QString::fromLatin1(PanelStyle));
-    label->setGeometry(geometry);
-    return label;
-}
-
-} // namespace
-
 SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
     : ClassRoomBase(parent), m_uStageUid(RoomIds::None), m_iDpi(dpi)
 {
@@ -76,8 +56,13 @@ SeatRoomBase::SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent)
                                                             [this] { return isClassActive(); },
                                                             [this] { return serviceSignalsConnected(); }},
                                           boardTools());
-    m_pHeadPicker = new HeadPickerHost(this);
-    connect(m_pHeadPicker, &HeadPickerHost::sigChosen, this, &SeatRoomBase::close_head_selected_widget);
+    m_seats = std::make_unique<SeatArea>(SeatArea::Window{this, &m_metrics, [this] { return m_pOwnVideo; },
+                                                          [this] { return m_pStageVideo; },
+                                                          [this] { return m_uStageUid; }},
+                                         mediaRights(), roomMembers());
+    m_seats->setHooks({[this](int icon) { ownIconChanged(icon); }, [this] { headIconsChanged(); }});
+    connect(m_seats->headPicker(), &HeadPickerHost::sigChosen, this,
+            &SeatRoomBase::close_head_selected_widget);
     composeFeatures();
 }
 
@@ -86,11 +71,11 @@ void SeatRoomBase::composeFeatures()
     boardTools()->setAreaSize([this] { return boardAreaSize(); });
 
     ClassOverlays::Placement place = overlays()->placement();
-    place.rankingRows = [this] { return rankingRows(); };
+    place.rankingRows = [this] { return m_seats->rankingRows(); };
     overlays()->setPlacement(place);
 
     RoomPages::Hooks pages = roomPages()->hooks();
-    pages.lotteryInfo = [this](int lotteryType) { return lotteryInfo(lotteryType); };
+    pages.lotteryInfo = [this](int lotteryType) { return m_seats->lotteryInfo(lotteryType); };
     // The page gets every right answer with its picture and the own account.
     pages.loadedAnswers = [this] { return answerRound()->resultsForUpdate(); };
     pages.gamePageSize = [this] { return boardAreaSize(); };
@@ -105,13 +90,25 @@ void SeatRoomBase::composeFeatures()
     answerRound()->setHooks(answers);
 
     MediaRights::Hooks media = mediaRights()->hooks();
-    media.classAudio = [this](bool open) { setClassAudio(open); };
-    media.ownMicrophone = [this](bool open) { setOwnMicrophone(open); };
-    media.studentAudio = [this](uid_t uid, bool open) { setSeatAudio(uid, open); };
-    media.classAward = [this](int kind) { return playClassAward(kind); };
-    media.studentAward = [this](qint64 uid, int kind) { return playStudentAward(uid, kind); };
-    media.ownDrawing = [this](bool open) { setOwnDrawing(open); };
-    media.studentPenChanged = [this] { studentPenChanged(); };
+    SeatArea *seatArea = m_seats.get();
+    media.classAudio = [seatArea](bool open) { seatArea->setClassAudio(open); };
+    media.ownMicrophone = [seatArea](bool open) { seatArea->setOwnMicrophone(open); };
+    media.studentAudio = [seatArea](uid_t uid, bool open) { seatArea->setSeatAudio(uid, open); };
+    // Awards on the seats, the own and the stage tile; the sound plays for the whole class and
+    // for the own student only.
+    media.classAward = [seatArea](int kind) { return seatArea->playClassAward(kind); };
+    media.studentAward = [seatArea](qint64 uid, int kind) { return seatArea->playStudentAward(uid, kind); };
+    // The teacher's pen for the own student alone: the badge and both boards, the buttons stay.
+    media.ownDrawing = [this](bool open) {
+        if (m_pOwnVideo)
+            m_pOwnVideo->setPenBadgeVisible(open);
+        if (BoardArea *area = boardTools()->boardArea())
+            area->setDrawEnabled(open);
+    };
+    media.studentPenChanged = [this] {
+        if (m_pStageVideo)
+            m_pStageVideo->setPenBadgeVisible(false);
+    };
     // Whoever is on the stage.
     media.moveStudentTile = [this](qint64, const QPoint &point) {
         if (m_pStageVideo)
@@ -128,7 +125,7 @@ void SeatRoomBase::composeFeatures()
         discard(helpPanel()->helpPicture());
     };
     state.coursewareBoardMode = [] { return QStringLiteral("ppt"); };
-    state.memberStars = [this](uid_t member, int count) { setMemberStarCount(member, count); };
+    state.memberStars = [seatArea](uid_t member, int count) { seatArea->setMemberStarCount(member, count); };
     state.ownStars = [this](int count) {
         if (m_pOwnVideo)
             m_pOwnVideo->setStarCount(count);
@@ -136,12 +133,24 @@ void SeatRoomBase::composeFeatures()
     roomState()->setHooks(state);
 
     RoomMembers::Hooks members = roomMembers()->hooks();
-    members.ownMember = [] { return std::optional<MemberRecord>(ownMemberRecord()); };
-    members.memberAdded = [this](const MemberRecord &member) { memberAdded(member); };
-    members.showSeat = [this](const SeatBook::Seat &seat, const MemberRecord &member,
-                              RoomMembers::RoomMembers::SeatCause cause) { showSeat(seat, member, cause); };
-    members.freeSeat = [this](int tile, uid_t former) { freeSeat(tile, former); };
-    members.placeSeat = [this](const SeatBook::Seat &seat) { placeSeat(seat); };
+    members.ownMember = [] { return std::optional<MemberRecord>(SeatArea::ownMemberRecord()); };
+    members.memberAdded = [this](const MemberRecord &member) {
+        // The seat rooms receive no other student's video, but the stage's (a member list sent
+        // again leaves the student on the stage shown).
+        const bool onStage = m_pStageVideo && !m_pStageVideo->isHidden() && member.agoraId == m_uStageUid;
+        if (!RoomIds::isOwn(member.agoraId) && !onStage)
+            AgoraRtcEngineInterface::instance()->muteRemoteVideo(member.agoraId, true);
+    };
+    members.showSeat = [seatArea](const SeatBook::Seat &seat, const MemberRecord &member,
+                                  RoomMembers::SeatCause cause) { seatArea->showSeat(seat, member, cause); };
+    members.freeSeat = [this](int tile, uid_t former) {
+        if (former != RoomIds::None && !RoomIds::isOwn(former))
+            AgoraRtcEngineInterface::instance()->muteRemoteVideo(former, true);
+        if (former != RoomIds::None && former == m_uStageUid)
+            m_stage->clearStage();
+        m_seats->freeSeat(tile);
+    };
+    members.placeSeat = [seatArea](const SeatBook::Seat &seat) { seatArea->placeSeat(seat); };
     members.teacherLeft = [this] { teacherLeft(); };
     members.teacherJoined = [this] { teacherJoined(); };
     members.afterList = [this] { afterMemberList(); };
@@ -150,7 +159,7 @@ void SeatRoomBase::composeFeatures()
     roomMembers()->setHooks(members);
 
     helpPanel()->setSwitch({tr("Close Audio"), tr("Open Audio"), tr("Audio alread Close"),
-                            tr("Audio alread OPen"), [this](bool off) { switchOthers(off); }});
+                            tr("Audio alread OPen"), [seatArea](bool off) { seatArea->muteOthers(off); }});
 }
 
 void SeatRoomBase::buildSeatRoom()
@@ -159,13 +168,13 @@ void SeatRoomBase::buildSeatRoom()
     placeClockRow();
     createCornerButtons();
     boardTools()->createBoardArea(QSize(m.boardWidth, m.boardHeight), QSize(20, 15), contentHost());
-    boardArea()->stack()->setGeometry(m.boardStack);
+    boardTools()->boardArea()->stack()->setGeometry(m.boardStack);
     createSideColumn();
     createStageTile();
-    createSeatArea();
-    m_stage = std::make_unique<SeatStage>(
-        SeatStage::Parts{m_seats, m_pSeatArea, m_pStageVideo, m_pOwnVideo, [this] { returnOwnTile(); }},
-        m_uStageUid, boardTools(), mediaRights(), roomMembers());
+    m_seats->create(contentHost());
+    m_stage = std::make_unique<SeatStage>(SeatStage::Parts{m_seats->seats(), m_seats->panel(), m_pStageVideo,
+                                                           m_pOwnVideo, [this] { returnOwnTile(); }},
+                                          m_uStageUid, boardTools(), mediaRights(), roomMembers());
     overlays()->createResponder(m.responderSize(), true, this);
     roomPages()->createPages(m.pageSize());
 
@@ -197,7 +206,7 @@ void SeatRoomBase::createSideColumn()
     m_pTeacherVideo->setFixedSize(m.teacherTile.size());
     m_pTeacherVideo->setGeometry(m.teacherTile);
 
-    m_pOwnPanel = panelLabel("ChatRoomSixTeen_OwnPanel", m.ownPanel, host);
+    m_pOwnPanel = SeatArea::createPanel("ChatRoomSixTeen_OwnPanel", m.ownPanel, host);
     boardTools()->createPenTools(m_pOwnPanel, m.penButton, m.undoButton, m.buttonIconSide, 0);
     m_handUp = std::make_unique<HandUp>(handUpLabelStyle(), [this] {
         if (StudentHeaderWidget *own = seat(0))
@@ -212,7 +221,7 @@ void SeatRoomBase::createSideColumn()
     // The award sound stops with the own tile's award.
     connect(m_pOwnVideo, &VideoWidget::sigAnimationFinished, this, &SeatRoomBase::animation_finished);
 
-    m_pHintPicture = panelLabel("ChatRoomSixTeen_HintPicture", m.hint, host);
+    m_pHintPicture = SeatArea::createPanel("ChatRoomSixTeen_HintPicture", m.hint, host);
     m_pHintPicture->setAlignment(Qt::AlignCenter);
     if (m.hintHeight > 0) {
         m_pHintPicture->setPixmap(QPixmap(QStringLiteral(":/Image/sixteen/img_tishi.png"))
@@ -238,40 +247,12 @@ void SeatRoomBase::createStageTile()
     m_pStageVideo->hide();
 }
 
-void SeatRoomBase::createSeatArea()
-{
-    const SeatRoomMetrics &m = m_metrics;
-    m_pSeatArea = panelLabel("ChatRoomSixTeen_SeatArea", m.seatArea, contentHost());
-    for (int i = 0; i < SeatCount; ++i) {
-        auto *tile = new StudentHeaderWidget(m.seatScale, m_pSeatArea);
-        tile->setObjectName(QStringLiteral("ChatRoomSixTeen_Seat%1").arg(i));
-        tile->move(m.seatPlace[size_t(i)]);
-        tile->setHomePosition(m.seatHome[size_t(i)]);
-        tile->hide();
-        m_seats[size_t(i)] = tile;
-    }
-}
-
 void SeatRoomBase::createCornerButtons()
 {
     m_tests->createButton(m_metrics.outTestButton);
     QPushButton *audio = helpPanel()->createHelpButton(m_metrics.audioButton);
     if (contentHost() != this)
         audio->setParent(contentHost());
-}
-
-StudentHeaderWidget *SeatRoomBase::seat(int index) const
-{
-    return index >= 0 && index < SeatCount ? m_seats[size_t(index)] : nullptr;
-}
-
-int SeatRoomBase::seatOf(uid_t uid) const
-{
-    for (int i = 0; i < SeatCount; ++i) {
-        if (m_seats[size_t(i)] && RoomIds::matches(m_seats[size_t(i)]->uid(), uid))
-            return i;
-    }
-    return -1;
 }
 
 bool SeatRoomBase::initBoardState(int lessonId)
@@ -292,7 +273,7 @@ void SeatRoomBase::joinChannel()
         m_pTeacherVideo->setCaption(data->teacher.user_name);
     qDebug() << "strToken:" << token << ":strRoomId " << channel << ":iUid " << uid;
     prepareOwnTile();
-    seatOwnStudent();
+    m_seats->seatOwnStudent();
 
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
     rtc->setLocalCanvas(uid, m_pOwnVideo ? m_pOwnVideo->imageVideo() : nullptr);
@@ -309,7 +290,7 @@ void SeatRoomBase::joinChannel()
     rtc->enableLocalVideo(true);
     // The student starts muted; the teacher opens the microphone.
     rtc->muteLocalAudio(true);
-    selectSavedCamera();
+    MediaRights::selectSavedCamera();
     qDebug() << "joinChannel:" << result;
 }
 
@@ -326,29 +307,6 @@ void SeatRoomBase::prepareOwnTile()
 QString SeatRoomBase::ownTileName() const
 {
     return HttpInterFace::instance()->name;
-}
-
-QString SeatRoomBase::ownSeatName()
-{
-    const HttpInterFace *data = HttpInterFace::instance();
-    const MemberRecord record{RoomIds::ownUid(), data->user_id, data->name};
-    // The number of the last roster entry with the student's account.
-    const int number =
-        MemberTable::rosterNumber(data->enterRoomUsers, record, MemberTable::RosterKey::UserId);
-    return MemberTable::seatName(number, data->name);
-}
-
-void SeatRoomBase::seatOwnStudent()
-{
-    const MemberRecord own = ownMemberRecord();
-    // Seat 0 is the student's: the first free tile and place of a book that a reset emptied.
-    const auto taken = roomMembers()->seatBook().seatMember(own.agoraId);
-    if (!taken || taken->seat.tile != 0) {
-        qWarning() << "seat room: the own seat is not seat 0 of the book";
-        return;
-    }
-    showSeat(taken->seat, own,
-             taken->already ? RoomMembers::SeatCause::Rejoin : RoomMembers::SeatCause::Join);
 }
 
 void SeatRoomBase::returnOwnTile()
@@ -397,117 +355,18 @@ void SeatRoomBase::network_quality(uint uid, int txQuality, int)
     m_pOwnVideo->setSignalQuality(picture);
 }
 
-void SeatRoomBase::audio_volume(uint uid, int volume)
-{
-    const bool speaking = volume > SpeakingVolume;
-    const auto mark = [speaking](StudentHeaderWidget *tile) {
-        if (!speaking)
-            tile->setSpeaking(false);
-        else if (tile->isAudioOpen())
-            // Only a seat whose audio the teacher opened shows the mark, however loud.
-            tile->setSpeaking(true);
-    };
-    // The engine reports the local speaker as 0: the own seat.
-    if (uid == 0) {
-        if (StudentHeaderWidget *own = seat(0))
-            mark(own);
-        return;
-    }
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && RoomIds::matches(tile->uid(), uid))
-            mark(tile);
-    }
-}
-
-// --- what the teacher switches ----------------------------------------------------------------
-
-void SeatRoomBase::setHeaderIcon(uid_t uid, int icon)
-{
-    if (icon < 1 || icon > HeadPictureCount) {
-        qWarning() << "seat room: no head picture" << icon << "for" << uid;
-        return;
-    }
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && tile->isOnline() && RoomIds::matches(tile->uid(), uid))
-            tile->setAvatar(QStringLiteral(":/Image/sixteen/%1.png").arg(icon), icon);
-    }
-    headIconsChanged();
-}
-
-void SeatRoomBase::setAllSeatsAudio(bool open)
-{
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile)
-            continue;
-        tile->setVoiceIcon(SeatStage::voiceIcon(open));
-        tile->setAudioOpen(open);
-        if (!open)
-            tile->setSpeaking(false);
-    }
-    // The own microphone is sent exactly while the teacher has opened everyone's audio.
-    mediaRights()->setOwnAudioOpen(open);
-}
-
-void SeatRoomBase::setSeatAudio(uid_t uid, bool open)
-{
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !RoomIds::matches(tile->uid(), uid))
-            continue;
-        tile->setAudioOpen(open);
-        if (!open)
-            tile->setSpeaking(false);
-        if (m_pStageVideo)
-            m_pStageVideo->setVoiceBadgeVisible(false);
-    }
-}
-
-// --- help panel -------------------------------------------------------------------------------
-
-void SeatRoomBase::switchOthers(bool off)
-{
-    // The members seated on seats 1 to 15; the own seat is never muted.
-    AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    for (const MemberRecord &member : members().records()) {
-        for (int i = 1; i < SeatCount; ++i) {
-            const StudentHeaderWidget *tile = m_seats[size_t(i)];
-            if (tile && RoomIds::matches(tile->uid(), member.agoraId))
-                rtc->muteRemoteAudio(member.agoraId, off);
-        }
-    }
-}
-
-// --- hand-up count-down -----------------------------------------------------------------------
-
 // --- between classes --------------------------------------------------------------------------
 
 void SeatRoomBase::resetRoom(bool)
 {
-    resetSeats();
+    m_seats->reset();
     resetTiles();
     if (m_handUp)
         m_handUp->reset();
     m_tests->reset();
-    m_pHeadPicker->closePicker();
     // The microphone waits for the teacher in the next class; a camera the teacher turned off is
     // on again.
     MediaRights::restoreOwnMedia(true);
-}
-
-void SeatRoomBase::resetSeats()
-{
-    roomMembers()->seatBook().clear();
-    for (int i = 0; i < SeatCount; ++i) {
-        StudentHeaderWidget *tile = m_seats[size_t(i)];
-        if (!tile)
-            continue;
-        tile->hide();
-        if (tile->parentWidget() != m_pSeatArea)
-            tile->setParent(m_pSeatArea);
-        tile->clearSeat();
-        // Where a fresh window has it: its first place, with the home the layout gives it.
-        tile->move(m_metrics.seatPlace[size_t(i)]);
-        tile->setHomePosition(m_metrics.seatHome[size_t(i)]);
-    }
 }
 
 void SeatRoomBase::resetTiles()
@@ -566,106 +425,17 @@ QVector<RoomDispatch::Domain> SeatRoomBase::closingRows()
 
 // --- what the shared rows ask of a seat room ----------------------------------------------------
 
-void SeatRoomBase::setClassAudio(bool open)
-{
-    setAllSeatsAudio(open);
-    if (m_pStageVideo)
-        m_pStageVideo->setVoiceBadgeVisible(false);
-}
-
-void SeatRoomBase::setOwnMicrophone(bool open)
-{
-    if (m_pOwnVideo)
-        m_pOwnVideo->setVoiceBadgeVisible(open);
-    if (StudentHeaderWidget *own = seat(0)) {
-        own->setVoiceIcon(SeatStage::voiceIcon(open));
-        own->setAudioOpen(open);
-        own->setSpeaking(false);
-    }
-    AgoraRtcEngineInterface::instance()->muteLocalAudio(!open);
-}
-
-bool SeatRoomBase::playClassAward(int kind)
-{
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && tile->isOnline())
-            tile->playAward(kind);
-    }
-    if (m_pOwnVideo)
-        m_pOwnVideo->playAward(kind);
-    if (m_pStageVideo && m_pStageVideo->isVisibleTo(this))
-        m_pStageVideo->playAward(kind);
-    return true;
-}
-
-bool SeatRoomBase::playStudentAward(qint64 uid, int kind)
-{
-    StudentHeaderWidget *own = seat(0);
-    const bool ownAward = own && RoomIds::matches(own->uid(), uid);
-    if (ownAward && m_pOwnVideo)
-        m_pOwnVideo->playAward(kind);
-    // Every seat of the student, present or not (the own seat once).
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && RoomIds::matches(tile->uid(), uid) && (tile != own || own->isOnline()))
-            tile->playAward(kind);
-    }
-    if (m_pStageVideo && m_pStageVideo->isVisibleTo(this) && RoomIds::matches(m_uStageUid, uid))
-        m_pStageVideo->playAward(kind);
-    return ownAward;
-}
-
-void SeatRoomBase::setOwnDrawing(bool open)
-{
-    if (m_pOwnVideo)
-        m_pOwnVideo->setPenBadgeVisible(open);
-    if (BoardArea *area = boardArea())
-        area->setDrawEnabled(open);
-}
-
-void SeatRoomBase::studentPenChanged()
-{
-    if (m_pStageVideo)
-        m_pStageVideo->setPenBadgeVisible(false);
-}
-
-QList<RankingRow> SeatRoomBase::rankingRows() const
-{
-    QList<RankingRow> rows;
-    for (const StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !tile->isOnline())
-            continue;
-        RankingRow row;
-        row.avatar = tile->avatar();
-        row.name = tile->name();
-        row.starCount = tile->starCount();
-        row.uid = int(tile->uid());
-        rows << row;
-    }
-    return rows;
-}
-
-QJsonObject SeatRoomBase::lotteryInfo(int lotteryType) const
-{
-    const QVector<RoomUser> &roster = HttpInterFace::instance()->enterRoomUsers;
-    QVector<int> avatars;
-    avatars.reserve(roster.size());
-    for (const RoomUser &user : roster) {
-        const int index = seatOf(RoomIds::toUid(user.id));
-        avatars << (index >= 0 ? m_seats[size_t(index)]->avatarIndex() : 0);
-    }
-    return RoomPageData::lotteryInfo(roster, lotteryType, SeatLotteryMode, avatars);
-}
-
 void SeatRoomBase::openOptionWidget(int optionCount, const QString &rightAnswer)
 {
     answerRound()->sheetClosed() = false;
     answerRound()->rightAnswer() = rightAnswer;
     answerRound()->closeOptionWidget();
-    if (!m_pSeatArea)
+    QLabel *area = m_seats->panel();
+    if (!area)
         return;
-    auto *card = new OptionWidget(m_pSeatArea->width(), m_pSeatArea->height(), m_pSeatArea);
+    auto *card = new OptionWidget(area->width(), area->height(), area);
     card->setOptions(optionCount, rightAnswer);
-    card->setIcon(m_iIconIndex);
+    card->setIcon(m_seats->ownIconIndex());
     card->setAttribute(Qt::WA_DeleteOnClose);
     card->show();
     card->raise();
@@ -684,148 +454,22 @@ void SeatRoomBase::applyShareObject(ShareKeyRouter::Target target, ShareKeyRoute
         return;
     case ShareKeyRouter::Target::Header:
         if (fetched) {
-            vParseHeaderIconData(text);
+            m_seats->vParseHeaderIconData(text);
         } else if (const std::optional<ShareObjectReader::HeaderIcon> icon =
                        ShareObjectReader::headerEntry(text)) {
-            setHeaderIcon(icon->uid, icon->icon);
+            m_seats->setHeaderIcon(icon->uid, icon->icon);
         }
         return;
     default:
         roomState()->applyShared(target, delivery, uid, key, text);
         // The page a room info shows comes up under an open picker.
         if (target == ShareKeyRouter::Target::RoomInfo)
-            m_pHeadPicker->raisePicker();
+            m_seats->headPicker()->raisePicker();
         return;
     }
-}
-
-void SeatRoomBase::setMemberStarCount(uid_t member, int count)
-{
-    // Every seat of the member, wherever it sits: the count follows the student, not the place.
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (tile && RoomIds::matches(tile->uid(), member))
-            tile->setStarCount(count);
-    }
-    if (m_pStageVideo && m_uStageUid != RoomIds::None && m_uStageUid == member)
-        m_pStageVideo->setStarCount(count);
-}
-
-// --- head pictures ----------------------------------------------------------------------------
-
-void SeatRoomBase::vParseHeaderIconData(const QString &data)
-{
-    const HeadPickerHost::Applied applied = m_pHeadPicker->vParseHeaderIconData(data, RoomIds::ownUid());
-    for (const ShareObjectReader::HeaderIcon &icon : applied.icons)
-        setHeaderIcon(icon.uid, icon.icon);
-    if (applied.ownIcon)
-        ownIconChanged(*applied.ownIcon);
-}
-
-void SeatRoomBase::ownIconChanged(int icon)
-{
-    m_iIconIndex = icon;
-}
-
-void SeatRoomBase::close_head_selected_widget(int index)
-{
-    if (index < ShareObjectReader::FirstIcon || index > ShareObjectReader::LastIcon) {
-        qWarning() << "head picture: no picture" << index << ", nothing sent";
-        m_pHeadPicker->closePicker();
-        return;
-    }
-    QJsonObject entry;
-    entry.insert(QStringLiteral("uid"), QString::number(RoomIds::ownUid()));
-    entry.insert(QStringLiteral("icon"), QString::number(index));
-    SocketHandler::instance()->updateShareContent(
-        QStringLiteral("header"), ShareKind::List,
-        QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
-    if (StudentHeaderWidget *own = seat(0))
-        own->setAvatar(HeadSelecteWidget::picturePath(index), index);
-    m_pHeadPicker->closePicker();
-    ownIconChanged(index);
-    headIconsChanged();
 }
 
 // --- members and seats ------------------------------------------------------------------------
-
-void SeatRoomBase::memberAdded(const MemberRecord &member)
-{
-    // The seat rooms receive no other student's video, but the stage's (a member list sent again
-    // leaves the student on the stage shown).
-    const bool onStage = m_pStageVideo && !m_pStageVideo->isHidden() && member.agoraId == m_uStageUid;
-    if (!RoomIds::isOwn(member.agoraId) && !onStage)
-        AgoraRtcEngineInterface::instance()->muteRemoteVideo(member.agoraId, true);
-}
-
-MemberRecord SeatRoomBase::ownMemberRecord()
-{
-    const HttpInterFace *data = HttpInterFace::instance();
-    return MemberRecord{RoomIds::ownUid(), data->user_id, data->name};
-}
-
-void SeatRoomBase::showSeat(const SeatBook::Seat &place, const MemberRecord &member,
-                            RoomMembers::SeatCause cause)
-{
-    StudentHeaderWidget *tile = seat(place.tile);
-    if (!tile)
-        return;
-    const int number = MemberTable::rosterNumber(HttpInterFace::instance()->enterRoomUsers, member,
-                                                 MemberTable::RosterKey::UserId);
-    tile->setName(MemberTable::seatName(number, member.name));
-    tile->setOnline(true);
-    tile->setOccupied(true);
-    tile->setUid(member.agoraId);
-    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
-    if (cause != RoomMembers::SeatCause::Join && tile->isOnStage()) {
-        // On the board the seat stays where the teacher put it, with its voice (a member list sent
-        // again after a reconnection too); it goes to its home when the teacher takes it down.
-        tile->setHomePosition(position);
-        tile->show();
-        return;
-    }
-    if (tile->parentWidget() != m_pSeatArea)
-        tile->setParent(m_pSeatArea);
-    tile->move(position);
-    tile->setHomePosition(position);
-    if (cause != RoomMembers::SeatCause::Rejoin) {
-        tile->setVoiceIcon(SeatStage::voiceIcon(false));
-        tile->setAudioOpen(false);
-    }
-    tile->show();
-}
-
-void SeatRoomBase::freeSeat(int index, uid_t formerMember)
-{
-    if (formerMember != RoomIds::None && !RoomIds::isOwn(formerMember))
-        AgoraRtcEngineInterface::instance()->muteRemoteVideo(formerMember, true);
-    if (formerMember != RoomIds::None && formerMember == m_uStageUid)
-        m_stage->clearStage();
-    StudentHeaderWidget *tile = seat(index);
-    if (!tile)
-        return;
-    tile->setOnline(false);
-    tile->setOnStage(false);
-    tile->setOccupied(false);
-    tile->setAudioOpen(false);
-    tile->setSpeaking(false);
-    tile->setUid(StudentHeaderWidget::NoUid);
-    if (tile->parentWidget() != m_pSeatArea)
-        tile->setParent(m_pSeatArea);
-    tile->move(tile->homePosition());
-    tile->hide();
-}
-
-void SeatRoomBase::placeSeat(const SeatBook::Seat &place)
-{
-    StudentHeaderWidget *tile = seat(place.tile);
-    if (!tile || place.position < 0 || place.position >= SeatCount)
-        return;
-    const QPoint position = m_metrics.seatPlace[size_t(place.position)];
-    tile->setHomePosition(position);
-    // A seat on the board goes to its new home when the teacher takes it down.
-    if (!tile->isOnStage())
-        tile->move(position);
-}
 
 void SeatRoomBase::teacherLeft()
 {
@@ -833,18 +477,7 @@ void SeatRoomBase::teacherLeft()
         m_pTeacherVideo->setVideoVisible(false);
     boardTools()->setPenEnabled(false);
     AgoraRtcEngineInterface::instance()->muteLocalAudio(true);
-    const bool pageShown = boardTools()->shownPage() != nullptr;
-    for (StudentHeaderWidget *tile : m_seats) {
-        if (!tile || !tile->isOnStage())
-            continue;
-        if (pageShown && tile->parentWidget() != m_pSeatArea)
-            tile->setParent(m_pSeatArea);
-        tile->setOnStage(false);
-        tile->setVoiceIcon(SeatStage::voiceIcon(false));
-        tile->setAudioOpen(false);
-        tile->move(tile->homePosition());
-        tile->show();
-    }
+    m_seats->bringSeatsHome(boardTools()->shownPage() != nullptr);
     if (m_pOwnVideo) {
         returnOwnTile();
         m_pOwnVideo->setVoiceBadgeVisible(false);

@@ -4,6 +4,7 @@
 #include "rooms/MemberTable.h"
 #include "rooms/SeatBook.h"
 #include "rooms/seats/HandUp.h"
+#include "rooms/seats/SeatArea.h"
 #include "rooms/seats/SeatRoomMetrics.h"
 #include "rooms/seats/SeatStage.h"
 #include "rooms/seats/SeatTests.h"
@@ -12,24 +13,22 @@
 #include <array>
 #include <memory>
 
-class PrimerTestWidget;
-class HeadPickerHost;
 class QLabel;
 class QPushButton;
-class QTimer;
 class StudentHeaderWidget;
 class VideoWidget;
 
 // What the two seat rooms (the sixteen-seat and the large-class window) share on top of every
 // classroom window: the side column (teacher tile, own panel with the hand-up, pen and undo
-// buttons and the own tile, hint picture), sixteen seats without video (seat 0 the student's own),
-// the stage tile that shows a student the teacher called up, the out-of-class test and audio
-// buttons, and what the teacher's switches and the engine's reports do to them.
+// buttons and the own tile, hint picture), the seat area (SeatArea: sixteen seats without video,
+// seat 0 the student's own), the stage tile that shows a student the teacher called up, the
+// out-of-class test and audio buttons, and what the teacher's switches and the engine's reports
+// do to them.
 //
 // Everything is placed from SeatRoomMetrics; the room builds its tree from the pieces below in its
 // own order. The help panel's switch mutes the other students' audio here. Between classes the
-// seats, the seat book, the member table, the stage, the hand-up and the tiles go back to a fresh
-// window's state.
+// seat area, the member table, the stage, the hand-up and the tiles go back to a fresh window's
+// state.
 class SeatRoomBase : public ClassRoomBase
 {
     Q_OBJECT
@@ -53,27 +52,19 @@ public:
     // is only logged), and sets up the student's own tile and seat.
     void joinChannel();
 
-    // What the teacher and the room state switch.
-    // A head picture (1 to 24) on every seat of that member that is online.
-    void setHeaderIcon(uid_t uid, int icon);
-    // Everybody's audio: every seat's voice picture and flag, the own badge and microphone.
-    void setAllSeatsAudio(bool open);
-    // One other student's audio flag on that member's seats; the stage tile's voice badge goes.
-    void setSeatAudio(uid_t uid, bool open);
+    // The seats, their members, head pictures and audio marks.
+    SeatArea *seats() const { return m_seats.get(); }
+
+    // What the teacher and the room state switch (the seat area's, see there).
+    void setHeaderIcon(uid_t uid, int icon) { m_seats->setHeaderIcon(uid, icon); }
+    void setAllSeatsAudio(bool open) { m_seats->setAllSeatsAudio(open); }
+    void setSeatAudio(uid_t uid, bool open) { m_seats->setSeatAudio(uid, open); }
     // The own camera.
     void setLocalVideoOn(bool on) { mediaRights()->setOwnVideoOn(on); }
 
-    bool othersAudioMuted() const { return helpPanel()->othersOff(); }
-
     // The answer card over the seat area, with the own head picture for the answer.
     void openOptionWidget(int optionCount, const QString &rightAnswer);
-    // The avatar list ("header", fetched): every listed head picture on its member's seats, the
-    // student's own number kept; the first list without the student's picture (or the empty
-    // text) offers the picker.
-    void vParseHeaderIconData(const QString &data);
-    // The student's own head-picture number (1 to 24).
-    int ownIconIndex() const { return m_iIconIndex; }
-    HeadPickerHost *headPicker() const { return m_pHeadPicker; }
+    void vParseHeaderIconData(const QString &data) { m_seats->vParseHeaderIconData(data); }
 
 public slots:
     // The out-of-class test button opens the test window (one at a time).
@@ -84,9 +75,8 @@ public slots:
     void hand_time_out() { m_handUp->hand_time_out(); }
     // The test statistic panel's close button.
     void close_test_statistic() { m_tests->close_test_statistic(); }
-    // The picker's choice: sent as the student's entry of "header", shown on the own seat; the
-    // picker goes.
-    void close_head_selected_widget(int index);
+    // The head picker's choice (see SeatArea::chooseHeadPicture).
+    void close_head_selected_widget(int index) { m_seats->chooseHeadPicture(index); }
 
 protected:
     SeatRoomBase(SeatRoomMetrics::Room room, int dpi, QWidget *parent);
@@ -119,36 +109,24 @@ protected:
     void createSideColumn();
     // The stage tile: a hidden child of the window until the teacher calls a student up.
     void createStageTile();
-    // The seat area with its sixteen seats, hidden, each at its first place with its home.
-    void createSeatArea();
     // The out-of-class test button (hidden) and the audio button.
     void createCornerButtons();
 
-    StudentHeaderWidget *seat(int index) const;
-    // The first seat bound to the member; -1 when none is.
-    int seatOf(uid_t uid) const;
+    StudentHeaderWidget *seat(int index) const { return m_seats->seat(index); }
     VideoWidget *stageVideo() const { return m_pStageVideo; }
     QLabel *ownPanel() const { return m_pOwnPanel; }
-    QLabel *seatArea() const { return m_pSeatArea; }
     QPushButton *handUpButton() const { return m_handUp ? m_handUp->button() : nullptr; }
     QPushButton *outTestButton() const { return m_tests->button(); }
-    QTimer *handUpTimer() const { return m_handUp ? m_handUp->timer() : nullptr; }
     HandUp *handUp() const { return m_handUp.get(); }
     // The style of the count-down over the hand-up button; %1 is half the button's width.
     virtual QString handUpLabelStyle() const = 0;
 
-    // The student's own seat: seat 0 with the number on the class's roster and the name.
-    void seatOwnStudent();
     // The own tile's name, its badges hidden, shown.
     void prepareOwnTile();
     // What the own tile shows as its name.
     virtual QString ownTileName() const;
-    // The number on the class's roster and the name, as the own seat shows them.
-    static QString ownSeatName();
     // The own tile back in its panel, at its home above the buttons.
     void returnOwnTile();
-    // Whom the stage tile shows (RoomIds::None: nobody).
-    uid_t stageUid() const { return m_uStageUid; }
     // The seats on the board and the stage tile, once the room is built.
     SeatStage *stage() const { return m_stage.get(); }
 
@@ -157,26 +135,9 @@ protected:
     void remoteVideoShown(uid_t uid) override;
     void user_enable_video(uint uid, bool muted) override;
     void network_quality(uint uid, int txQuality, int rxQuality) override;
-    void audio_volume(uint uid, int volume) override;
+    void audio_volume(uint uid, int volume) override { m_seats->markSpeaking(uid, volume); }
 
-    // The help panel's switch: the other students' audio.
-    void switchOthers(bool off);
-
-    // What the shared rows ask of a seat room.
-    void setClassAudio(bool open);
-    void setOwnMicrophone(bool open);
-    // Awards on the seats of present members, the own and the stage tile; the sound plays for the
-    // whole class and for the own student only.
-    bool playClassAward(int kind);
-    bool playStudentAward(qint64 uid, int kind);
-    // The teacher's pen for the own student alone: the badge and both boards, the buttons stay.
-    void setOwnDrawing(bool open);
-    void studentPenChanged();
     QSize boardAreaSize() const { return m_metrics.pageSize(); }
-    // The present members' seats.
-    QList<RankingRow> rankingRows() const;
-    // The roster with the head pictures of the members' seats; the seat rooms' "mode" 16.
-    QJsonObject lotteryInfo(int lotteryType) const;
 
     // The hand-up count-down over the button.
     void classClockTicked() override
@@ -191,15 +152,10 @@ protected:
     // has it (boards, room info, theme, stars).
     virtual void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
                                   const QString &uid, const QString &key, const QString &text);
-    // A star count on every seat of that member and on the stage tile while it shows the member.
-    void setMemberStarCount(uid_t member, int count);
 
-    // Members: the student's own record first, on seat 0; the others' video is not received.
-    static MemberRecord ownMemberRecord();
-    void memberAdded(const MemberRecord &member);
-    void showSeat(const SeatBook::Seat &seat, const MemberRecord &member, RoomMembers::SeatCause cause);
-    void freeSeat(int tile, uid_t formerMember);
-    void placeSeat(const SeatBook::Seat &seat);
+    // Members: the student's own record first, on seat 0 (the seat area seats them); the others'
+    // video is not received, but the stage's.
+    //
     // The teacher left: drawing, the own microphone and the stage end; every seat comes back.
     void teacherLeft();
     // Whether the teacher's departure hides the teacher's video.
@@ -208,10 +164,8 @@ protected:
     void teacherJoined();
     virtual void afterMemberList();
     virtual void afterMemberJoin();
-    // The student's own picture was found in the avatar list or chosen.
-    virtual void ownIconChanged(int icon);
-    // A new class starts with the first picture number.
-    void resetOwnIcon() { m_iIconIndex = 1; }
+    // The student's own picture was found in the avatar list or chosen (the seat area keeps it).
+    virtual void ownIconChanged(int) {}
     // The seats' head pictures changed (a picture set, a seat left).
     virtual void headIconsChanged() {}
 
@@ -222,21 +176,17 @@ private:
     // Gives the shared features what the seat rooms differ in.
     void composeFeatures();
 
-    void resetSeats();
     void resetTiles();
 
     int m_iDpi;
     QWidget *m_pContentHost = nullptr;
-    std::array<StudentHeaderWidget *, SeatCount> m_seats{};
     QLabel *m_pOwnPanel = nullptr;
     QLabel *m_pHintPicture = nullptr;
-    QLabel *m_pSeatArea = nullptr;
     VideoWidget *m_pStageVideo = nullptr;
     // What a free tile shows as its name.
     QString m_strTilePlaceholder;
-    HeadPickerHost *m_pHeadPicker = nullptr;
+    std::unique_ptr<SeatArea> m_seats;
     std::unique_ptr<SeatStage> m_stage;
     std::unique_ptr<SeatTests> m_tests;
     std::unique_ptr<HandUp> m_handUp;
-    int m_iIconIndex = 1;
 };

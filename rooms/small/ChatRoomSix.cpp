@@ -128,7 +128,7 @@ void ChatRoomSix::initUi()
     leftColumn->addSpacing(m.leftSpacing);
     leftColumn->addLayout(clockRow);
     leftColumn->addSpacing(m.leftSpacing);
-    leftColumn->addWidget(boardArea()->stack());
+    leftColumn->addWidget(boardTools()->boardArea()->stack());
 
     auto *bodyRow = new QHBoxLayout;
     bodyRow->setSpacing(0);
@@ -273,7 +273,7 @@ void ChatRoomSix::joinChannel()
     if (result != 0)
         qWarning() << "small-class window: joining the RTC channel gave" << result;
     rtc->enableLocalVideo(true);
-    selectSavedCamera();
+    MediaRights::selectSavedCamera();
 }
 
 // --- what the teacher switches ----------------------------------------------------------------
@@ -443,13 +443,14 @@ RoomDispatch ChatRoomSix::dispatchTable()
                      {QStringLiteral("reset"), plain(&ChatRoomSix::onRostrumReset)}},
                     D::NeedsCommand),
         media->videoMoveRow(),
-        D::commands(QStringLiteral("doc"),
-                    {{QStringLiteral("open"), row(&ChatRoomSix::onDocOpen), D::NeedsContent},
-                     {QStringLiteral("turn"), row(&ChatRoomSix::onDocTurn), D::NeedsContent},
-                     // The plain board's page, whichever page shows.
-                     {QStringLiteral("close"),
-                      [this](const RoomMessage &) { boardArea()->board()->clearCurrentPage(); }}},
-                    D::NeedsCommand),
+        D::commands(
+            QStringLiteral("doc"),
+            {{QStringLiteral("open"), row(&ChatRoomSix::onDocOpen), D::NeedsContent},
+             {QStringLiteral("turn"), row(&ChatRoomSix::onDocTurn), D::NeedsContent},
+             // The plain board's page, whichever page shows.
+             {QStringLiteral("close"),
+              [this](const RoomMessage &) { boardTools()->boardArea()->board()->clearCurrentPage(); }}},
+            D::NeedsCommand),
         overlays()->rewardStatisticsRow(),
         D::commands(QStringLiteral("function_switch"),
                     {{QStringLiteral("board"), [this](const RoomMessage &) { onFunctionSwitch(false); }},
@@ -545,7 +546,7 @@ void ChatRoomSix::returnTileHome(VideoWidget *tile)
 void ChatRoomSix::onRostrumUp(const RoomMessage &message)
 {
     const qint64 uid = message.idValue(QStringLiteral("uid"));
-    BoardView *board = currentBoard();
+    BoardView *board = boardTools()->currentBoard();
     if (RoomIds::isOwn(uid)) {
         VideoWidget *own = m_pOwnVideo;
         own->setParent(board);
@@ -602,7 +603,7 @@ void ChatRoomSix::onDocOpen(const RoomMessage &message)
 {
     readDocPosition(message);
     roomPages()->jumpCoursewareSlide();
-    boardArea()->overlayBoard()->switchPage(roomPages()->courseware().pageNum);
+    boardTools()->boardArea()->overlayBoard()->switchPage(roomPages()->courseware().pageNum);
     roomPages()->hidePagesForCourseware();
 }
 
@@ -618,17 +619,17 @@ void ChatRoomSix::onDocTurn(const RoomMessage &message)
         pages->loadCourseware(position.docId);
     // A page that is loading asks again once loaded (ppt_data_info).
     pages->jumpCoursewareSlide();
-    boardArea()->overlayBoard()->switchPage(position.pageNum);
+    boardTools()->boardArea()->overlayBoard()->switchPage(position.pageNum);
 }
 
 void ChatRoomSix::onFunctionSwitch(bool courseware)
 {
     boardTools()->switchBoardPage(courseware);
     if (courseware) {
-        boardArea()->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
+        boardTools()->boardArea()->overlayBoard()->setBoardMode(QStringLiteral("ppt"));
     } else {
-        boardArea()->showBoardPage();
-        boardArea()->board()->setBoardMode(QStringLiteral("board"));
+        boardTools()->boardArea()->showBoardPage();
+        boardTools()->boardArea()->board()->setBoardMode(QStringLiteral("board"));
         // The strokes drawn there before the student came (the room showed the courseware then)
         // reach the student only so; the board keeps each item once when the page comes again.
         SocketHandler::instance()->getShareContent(QStringLiteral("board"), QStringLiteral("n"));
@@ -748,7 +749,7 @@ void ChatRoomSix::showPkImage(bool visible)
 {
     if (!m_pPkOverlay)
         return;
-    QWidget *page = boardArea()->currentBoard();
+    QWidget *page = boardTools()->boardArea()->currentBoard();
     if (m_pPkOverlay->parentWidget() != page)
         m_pPkOverlay->setParent(page);
     const QSize size(m_metrics.boardWidth, m_metrics.boardHeight);

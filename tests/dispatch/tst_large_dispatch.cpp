@@ -78,7 +78,7 @@ class ProbeLarge : public RoomProbe<ChatRoomLarge>
 {
 public:
     ProbeLarge() : RoomProbe<ChatRoomLarge>(96) {}
-    using ChatRoomLarge::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     using ChatRoomLarge::classroomPage;
     using ChatRoomLarge::dispatchTable;
     using ChatRoomLarge::largeVideo;
@@ -99,7 +99,7 @@ public:
     using ChatRoomLarge::popupSize;
     using ChatRoomLarge::scoreBadge;
     using ChatRoomLarge::seat;
-    using ChatRoomLarge::seatArea;
+    QLabel *seatArea() const { return seats()->panel(); }
     using ChatRoomLarge::teacherVideo;
 
     void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }

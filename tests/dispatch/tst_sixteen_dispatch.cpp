@@ -78,9 +78,9 @@ class ProbeSixteen : public RoomProbe<ChatRoomSixTeen>
 {
 public:
     ProbeSixteen() : RoomProbe<ChatRoomSixTeen>(96) {}
-    using ChatRoomSixTeen::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     using ChatRoomSixTeen::handUpButton;
-    using ChatRoomSixTeen::handUpTimer;
+    QTimer *handUpTimer() const { return handUp()->timer(); }
     int &m_iHandUpSeconds = handUp()->secondsLeft();
     QPointer<QLabel> &m_pHandUpLabel = handUp()->label();
     QPointer<PrimerTestWidget> &m_pTestStatistic = tests()->statistic();
@@ -90,7 +90,7 @@ public:
     using ChatRoomSixTeen::ownPanel;
     using ChatRoomSixTeen::ownVideo;
     using ChatRoomSixTeen::seat;
-    using ChatRoomSixTeen::seatArea;
+    QLabel *seatArea() const { return seats()->panel(); }
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::timer_out;
 

@@ -115,7 +115,7 @@ bool badge(const VideoWidget *tile, const char *name)
 class ProbeRoom : public RoomProbe<ChatRoomSix>
 {
 public:
-    using ChatRoomSix::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     QLabel *&m_pBlueScoreLabel = scoreBar()->blueScore();
     QPointer<QLabel> &m_pDiceGifLabel = dice()->rolling();
     QPointer<QMovie> &m_pDiceMovie = dice()->movie();

@@ -409,7 +409,7 @@ void TestE2eLarge::layoutsThroughALesson()
     // layout chosen meanwhile: once the login is accepted again the room asks and follows.
     const quint16 port = server->port();
     server->close();
-    QTRY_VERIFY_WITH_TIMEOUT(m_room->isReloginLabelVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_room->chrome()->isReloginLabelVisible(), PageTimeout);
     storeScreen(video);
     server->clearReceived();
     engine()->clearCallLog();

@@ -392,7 +392,7 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     QTRY_COMPARE_WITH_TIMEOUT(room.seat(4)->starCount(), 3, PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(room.seat(1)->avatarIndex(), 5, PageTimeout);
     QCOMPARE(room.seat(3)->avatarIndex(), 9);
-    QCOMPARE(window->rankingTheme(), 1);
+    QCOMPARE(window->overlays()->rankingTheme(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(room.outTestButton()->isVisible(), PageTimeout);
     const QStringList asked = shareRequests();
     for (const char *request :
@@ -400,7 +400,7 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
         QVERIFY2(asked.contains(QString::fromLatin1(request)), qPrintable(asked.join(QLatin1Char(' '))));
     QCOMPARE(sessionFrames(SocketMsgType::ClientReady).size(), 1);
     // The avatar list lacks the student: the picker is offered over the window.
-    QTRY_VERIFY_WITH_TIMEOUT(window->headPicker()->isPickerOpen(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(window->seats()->headPicker()->isPickerOpen(), PageTimeout);
     shoot(QStringLiteral("sixteen entered: courseware page 2, five classmates, the picker"));
 
     // Picture 13, confirmed: the choice reaches another member of the room.
@@ -408,11 +408,11 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     QVERIFY(other.connectTo(m_service->messagePort(), ApiService::classChannel(SixteenClass),
                             QStringLiteral("1099"), QStringLiteral("Observer"), QStringLiteral("99")));
     QTRY_VERIFY_WITH_TIMEOUT(!other.framesOfType(SocketMsgType::MemberEvent).isEmpty(), PageTimeout);
-    HeadSelecteWidget *picker = window->headPicker()->picker();
+    HeadSelecteWidget *picker = window->seats()->headPicker()->picker();
     QTest::mouseClick(picker->headButton(12), Qt::LeftButton);
     shoot(QStringLiteral("sixteen picture 13 chosen"));
     QTest::mouseClick(picker->sureButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->headPicker()->isPickerOpen(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->seats()->headPicker()->isPickerOpen(), PageTimeout);
     QCOMPARE(room.seat(0)->avatarIndex(), 13);
     QTRY_COMPARE_WITH_TIMEOUT(sessionFrames(SocketMsgType::UpdateShareContent).size(), 1, PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -900,7 +900,7 @@ void TestE2eSmallLessons::oneToSixLesson()
 
     waitForStep(QStringLiteral("star ranking"));
     QTRY_VERIFY_WITH_TIMEOUT(room.shown<GeneralListWidget>(), PageTimeout);
-    QCOMPARE(window->rankingTheme(), 2);
+    QCOMPARE(window->overlays()->rankingTheme(), 2);
     shoot(QStringLiteral("one to six star ranking"));
     m_service->messageServer()->openGate(QStringLiteral("ranking seen"));
 

@@ -99,7 +99,7 @@ class ProbeLarge : public RoomProbe<ChatRoomLarge>
 public:
     ProbeLarge() : RoomProbe<ChatRoomLarge>(96) {}
 
-    using ChatRoomLarge::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     using ChatRoomLarge::classroomPage;
     using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::first_remote_video_frame_drawn;
@@ -112,7 +112,7 @@ public:
     using ChatRoomLarge::ownVideo;
     using ChatRoomLarge::scoreBadge;
     using ChatRoomLarge::seat;
-    using ChatRoomLarge::seatArea;
+    QLabel *seatArea() const { return seats()->panel(); }
     using ChatRoomLarge::stageVideo;
     using ChatRoomLarge::teacherVideo;
     using ChatRoomLarge::timer_out;
@@ -737,7 +737,7 @@ void TestLargeRoom::reloginAsksForTheLayoutAgain()
     for (int id : m_server.sessionIds())
         m_server.closeSession(id);
     QTRY_VERIFY(!relogin.isEmpty());
-    QVERIFY(room.isReloginLabelVisible());
+    QVERIFY(room.chrome()->isReloginLabelVisible());
     QTRY_COMPARE_WITH_TIMEOUT(room.layoutNumber(), int(ScreenLayout::LargeClassLayout), 10000);
     QCOMPARE(engine()->channelId(), kParentChannel);
     // What the layout asks for (the member list that comes with the new login asks for the counts).

@@ -134,7 +134,7 @@ public:
     StateLarge() : RoomProbe<ChatRoomLarge>(96) {}
 
     using ChatRoomLarge::audio_volume;
-    using ChatRoomLarge::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     using ChatRoomLarge::first_Local_video_frame;
     using ChatRoomLarge::largeVideo;
     QPointer<ClickPraise> &m_pClickPraise = activities()->clickPraise();
@@ -651,23 +651,23 @@ void TestLargeState::pickerOncePerClass()
     StateLarge room;
     enter(&room);
     room.fetched(QStringLiteral("header"), QString());
-    QVERIFY(room.headPicker()->isPickerOpen());
-    room.headPicker()->closePicker();
+    QVERIFY(room.seats()->headPicker()->isPickerOpen());
+    room.seats()->headPicker()->closePicker();
     room.fetched(QStringLiteral("header"), QString());
-    QVERIFY(!room.headPicker()->isPickerOpen());
+    QVERIFY(!room.seats()->headPicker()->isPickerOpen());
     room.close();
     settle();
     // The next class offers it again; a list with the student's picture does not, and the picture
     // goes on the large video.
     enter(&room);
     room.fetched(QStringLiteral("header"), QString());
-    QVERIFY(room.headPicker()->isPickerOpen());
+    QVERIFY(room.seats()->headPicker()->isPickerOpen());
     room.close();
     settle();
     enter(&room);
     room.fetched(QStringLiteral("header"), QStringLiteral(R"(["{\"uid\":\"4242\",\"icon\":\"6\"}"])"));
-    QVERIFY(!room.headPicker()->isPickerOpen());
-    QCOMPARE(room.ownIconIndex(), 6);
+    QVERIFY(!room.seats()->headPicker()->isPickerOpen());
+    QCOMPARE(room.seats()->ownIconIndex(), 6);
     room.close();
 }
 

@@ -394,19 +394,19 @@ void TestRoomShells::reloginNotice()
 
     auto room = makeRoom(kind);
     openClass(room.get());
-    QVERIFY(!room->isReloginLabelVisible());
+    QVERIFY(!room->chrome()->isReloginLabelVisible());
     emit SocketHandler::instance()->sigRelogin();
-    QVERIFY(room->isReloginLabelVisible());
+    QVERIFY(room->chrome()->isReloginLabelVisible());
     room->hideReloginLabel();
-    QVERIFY(!room->isReloginLabelVisible());
+    QVERIFY(!room->chrome()->isReloginLabelVisible());
 
     // A leave hides a notice that is still up.
     emit SocketHandler::instance()->sigRelogin();
     room->close();
-    QVERIFY(!room->isReloginLabelVisible());
+    QVERIFY(!room->chrome()->isReloginLabelVisible());
     // Between classes the window does not listen.
     emit SocketHandler::instance()->sigRelogin();
-    QVERIFY(!room->isReloginLabelVisible());
+    QVERIFY(!room->chrome()->isReloginLabelVisible());
 }
 
 void TestRoomShells::classClock_data()
@@ -433,25 +433,25 @@ void TestRoomShells::classClock()
     QFETCH(QString, text);
 
     auto room = makeRoom(kind);
-    QCOMPARE(room->clockText(), QStringLiteral("00:00:00"));
+    QCOMPARE(room->chrome()->clockText(), QStringLiteral("00:00:00"));
     room->startClassClock(serverTime, startTime);
-    QCOMPARE(room->clockText(), text);
+    QCOMPARE(room->chrome()->clockText(), text);
 }
 
 void TestRoomShells::classClockTicks()
 {
     ChatRoomSixTeen room(96);
     room.startClassClock(1998, 2000);
-    QCOMPARE(room.clockText(), QStringLiteral("00:00:00"));
+    QCOMPARE(room.chrome()->clockText(), QStringLiteral("00:00:00"));
     room.timer_out(); // 1999
-    QCOMPARE(room.clockText(), QStringLiteral("00:00:00"));
+    QCOMPARE(room.chrome()->clockText(), QStringLiteral("00:00:00"));
     room.timer_out(); // 2000: the tick shows the start as not yet passed
-    QCOMPARE(room.clockText(), QStringLiteral("00:00:00"));
+    QCOMPARE(room.chrome()->clockText(), QStringLiteral("00:00:00"));
     room.timer_out(); // 2001
-    QCOMPARE(room.clockText(), QStringLiteral("00:01"));
+    QCOMPARE(room.chrome()->clockText(), QStringLiteral("00:01"));
 
     // The running clock ticks by itself once a second.
-    QTRY_COMPARE_WITH_TIMEOUT(room.clockText(), QStringLiteral("00:02"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(room.chrome()->clockText(), QStringLiteral("00:02"), 10000);
     room.close();
 }
 

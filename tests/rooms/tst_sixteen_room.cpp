@@ -122,19 +122,19 @@ class ProbeSixteen : public RoomProbe<ChatRoomSixTeen>
 public:
     ProbeSixteen() : RoomProbe<ChatRoomSixTeen>(96) {}
     using ChatRoomSixTeen::audio_volume;
-    using ChatRoomSixTeen::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     using ChatRoomSixTeen::handUpButton;
-    using ChatRoomSixTeen::handUpTimer;
+    QTimer *handUpTimer() const { return handUp()->timer(); }
     int &m_iHandUpSeconds = handUp()->secondsLeft();
     QPointer<QLabel> &m_pHandUpLabel = handUp()->label();
     using ChatRoomSixTeen::m_uStageUid;
-    using ChatRoomSixTeen::members;
+    const MemberTable &members() const { return roomMembers()->members(); }
     using ChatRoomSixTeen::network_quality;
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownPanel;
     using ChatRoomSixTeen::ownVideo;
     using ChatRoomSixTeen::seat;
-    using ChatRoomSixTeen::seatArea;
+    QLabel *seatArea() const { return seats()->panel(); }
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::teacherVideo;
     using ChatRoomSixTeen::timer_out;
@@ -158,7 +158,7 @@ public:
                      .arg(m_iRankingTheme);
         lines << QStringLiteral("state: pen %1, others muted %2, responder timer %3, stage %4, hand-up %5 %6")
                      .arg(penColor())
-                     .arg(othersAudioMuted())
+                     .arg(helpPanel()->othersOff())
                      .arg(responderTimerId() != 0)
                      .arg(m_uStageUid)
                      .arg(m_iHandUpSeconds)
@@ -960,7 +960,7 @@ void TestSixteenRoom::helpSwitchMutesTheOthersAudio()
         const QString mute = off ? QStringLiteral("true") : QStringLiteral("false");
         QCOMPARE(muted, (QStringList{QStringLiteral(R"({"uid":101,"mute":%1})").arg(mute),
                                      QStringLiteral(R"({"uid":102,"mute":%1})").arg(mute)}));
-        QCOMPARE(room.othersAudioMuted(), off);
+        QCOMPARE(room.helpPanel()->othersOff(), off);
         QCOMPARE(room.hintLabel()->text(),
                  off ? QStringLiteral("Audio alread Close") : QStringLiteral("Audio alread OPen"));
         QVERIFY(!room.helpButton()->isChecked());

@@ -119,13 +119,15 @@ class StateSixteen : public RoomProbe<ChatRoomSixTeen>
 {
 public:
     StateSixteen() : RoomProbe<ChatRoomSixTeen>(96) {}
-    using ChatRoomSixTeen::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     using ChatRoomSixTeen::m_uStageUid;
-    using ChatRoomSixTeen::members;
+    const MemberTable &members() const { return roomMembers()->members(); }
     using ChatRoomSixTeen::outTestButton;
     using ChatRoomSixTeen::ownVideo;
     using ChatRoomSixTeen::seat;
-    using ChatRoomSixTeen::seatArea;
+    QLabel *seatArea() const { return ChatRoomSixTeen::seats()->panel(); }
+    HeadPickerHost *headPicker() const { return ChatRoomSixTeen::seats()->headPicker(); }
+    int ownIconIndex() const { return ChatRoomSixTeen::seats()->ownIconIndex(); }
     using ChatRoomSixTeen::stageVideo;
     using ChatRoomSixTeen::teacherVideo;
 

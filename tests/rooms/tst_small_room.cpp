@@ -92,7 +92,8 @@ void settle()
 class ProbeRoom : public RoomProbe<ChatRoomSix>
 {
 public:
-    using ChatRoomSix::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
+    const MemberTable &members() const { return roomMembers()->members(); }
     using ChatRoomSix::ownVideo;
     using ChatRoomSix::studentVideo;
     using ChatRoomSix::teacherVideo;
@@ -324,7 +325,7 @@ void TestSmallRoom::builtHidden()
     QVERIFY(room.boardArea()->overlayBoard()->isHidden());
     QVERIFY(room.responder()->isHidden() && !room.responder()->parentWidget());
     QVERIFY(room.hintLabel()->isHidden());
-    QVERIFY(!room.isReloginLabelVisible());
+    QVERIFY(!room.chrome()->isReloginLabelVisible());
     QCOMPARE(room.boardArea()->stack()->size(), QSize(room.metrics().boardWidth, room.metrics().boardHeight));
     QCOMPARE(room.boardArea()->stack()->currentIndex(), int(BoardArea::BoardPage));
     // The pen tools wait for the teacher: enabled when built, off at the class's start.
@@ -472,10 +473,11 @@ void TestSmallRoom::clockWithoutServerTime()
     // The class began ten minutes ago by this machine's clock; the time query failed.
     const int start = int(QDateTime::currentSecsSinceEpoch()) - 600;
     room.startClassClock(0, start);
-    QVERIFY2(room.clockText() == QStringLiteral("10:00") || room.clockText() == QStringLiteral("10:01"),
-             qPrintable(room.clockText()));
+    QVERIFY2(room.chrome()->clockText() == QStringLiteral("10:00") ||
+                 room.chrome()->clockText() == QStringLiteral("10:01"),
+             qPrintable(room.chrome()->clockText()));
     room.startClassClock(-5, start);
-    QVERIFY(room.clockText().startsWith(QStringLiteral("10:")));
+    QVERIFY(room.chrome()->clockText().startsWith(QStringLiteral("10:")));
     room.close();
 }
 

@@ -91,7 +91,7 @@ int items(const BoardView *board)
 class StateRoom : public RoomProbe<ChatRoomSix>
 {
 public:
-    using ChatRoomSix::boardArea;
+    BoardArea *boardArea() const { return boardTools()->boardArea(); }
     QWidget *&m_pBluePart = scoreBar()->bluePart();
     QLabel *&m_pBlueScoreLabel = scoreBar()->blueScore();
     using ChatRoomSix::m_pPkOverlay;
@@ -99,7 +99,7 @@ public:
     QLabel *&m_pRedScoreLabel = scoreBar()->redScore();
     using ChatRoomSix::m_rectPkSlots;
     using ChatRoomSix::m_rectStudentHome;
-    using ChatRoomSix::members;
+    const MemberTable &members() const { return roomMembers()->members(); }
     using ChatRoomSix::ownVideo;
     using ChatRoomSix::receive_share_object_data;
     using ChatRoomSix::studentVideo;
