@@ -110,7 +110,7 @@ public:
     using ChatRoomLarge::outTestButton;
     using ChatRoomLarge::ownPanel;
     using ChatRoomLarge::ownVideo;
-    using ChatRoomLarge::scoreBadge;
+    QLabel *scoreBadge() const { return rewards()->scoreBadge(); }
     using ChatRoomLarge::seat;
     using ChatRoomLarge::seatArea;
     using ChatRoomLarge::stageVideo;
