@@ -54,7 +54,7 @@ ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
 void ChatRoomLarge::composeFeatures()
 {
     const auto screen = [this]() -> const ScreenLayout::State & { return m_screen; };
-    // The score badge on the classroom page.
+    // The own totals, the question number and the awards, with the score badge on the classroom page.
     m_rewards = std::make_unique<LargeRewards>(
         LargeRewards::Host{m_pClassroomPage, metrics().scoreBadge, m_pLargeVideo, mediaPlayer(), chrome(),
                            [this] { return m_pOwnVideo; }, [this] { return m_pTeacherVideo; }, screen,
