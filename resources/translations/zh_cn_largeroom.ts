@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>ChatRoomLarge</name>
+    <name>LargeRewards</name>
     <message>
         <source>0feng</source>
         <translation>0分</translation>

@@ -16,14 +16,11 @@
 #include "rooms/Discard.h"
 #include "rooms/HeadPickerHost.h"
 #include "rooms/HeadSelecteWidget.h"
-#include "rooms/MemberListReader.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomPageData.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -56,32 +53,44 @@ ChatRoomLarge::ChatRoomLarge(int dpi, QWidget *parent)
 
 void ChatRoomLarge::composeFeatures()
 {
+    const auto screen = [this]() -> const ScreenLayout::State & { return m_screen; };
+    // The own totals, the question number and the awards, with the score badge on the classroom page.
+    m_rewards = std::make_unique<LargeRewards>(LargeRewards::Host{
+        m_pClassroomPage, metrics().scoreBadge, m_pLargeVideo, mediaRights()->awardSound(), chrome(),
+        [this] { return m_pOwnVideo; }, [this] { return m_pTeacherVideo; }, screen,
+        [this](uid_t member, int count) { seats()->setMemberStarCount(member, count); },
+        [this](int kind) { return seats()->playClassAward(kind); },
+        [this](qint64 uid, int kind) { return seats()->playStudentAward(uid, kind); }});
+    LargeRewards *rewards = m_rewards.get();
+    const auto addOwnStars = [rewards](int stars) { rewards->addOwnStars(stars); };
+    const auto playOwnAward = [rewards](int kind, int burstStyle) {
+        rewards->playOwnAward(kind, burstStyle);
+    };
     m_cards = std::make_unique<ThemedCards>(
-        ThemedCards::Host{this, seats()->panel(), mediaRights()->awardSound(),
-                          [this]() -> const ScreenLayout::State & { return m_screen; },
+        ThemedCards::Host{this, seats()->panel(), mediaRights()->awardSound(), screen,
                           [this] { return popupSize(); }, [this](QWidget *popup) { placePopup(popup); },
-                          [this] { return seats()->ownIconIndex(); }, [this] { ++m_iAnswersequence; },
-                          [this] { addOwnScore(); }, [this](int stars) { addOwnStars(stars); },
-                          [this](int kind, int burstStyle) { playOwnAward(kind, burstStyle); }},
+                          [this] { return seats()->ownIconIndex(); }, [rewards] { rewards->nextQuestion(); },
+                          [rewards] { rewards->addOwnScore(); }, addOwnStars, playOwnAward},
         boardTools(), answerRound(), roomPages());
     m_activities = std::make_unique<LargeActivities>(LargeActivities::Host{
         this, boardTools(), m_pLargeVideo, mediaRights()->awardSound(), [this] { return m_pOwnVideo; },
-        [this]() -> const ScreenLayout::State & { return m_screen; }, [this] { return popupSize(); },
-        [this](QWidget *popup) { placePopup(popup); }, [this](int stars) { addOwnStars(stars); },
-        [this](int likes) { sendLikeCount(likes); },
-        [this](int kind, int burstStyle) { playOwnAward(kind, burstStyle); }});
+        screen, [this] { return popupSize(); }, [this](QWidget *popup) { placePopup(popup); }, addOwnStars,
+        [rewards](int likes) { rewards->sendLikeCount(likes); }, playOwnAward});
 
     ClassOverlays::Placement place = overlays()->placement();
     // The countdown beside the score badge, on the classroom page.
     place.countdownHost = [this] { return m_pClassroomPage; };
-    place.countdownPosition = [this] { return countdownPosition(); };
+    place.countdownPosition = [rewards] { return rewards->countdownPosition(); };
     // The ranking lies where the pop-ups do.
     place.tableHost = [this](QRect *area) { return tableHost(area); };
     overlays()->setPlacement(place);
 
     AnswerRound::Hooks answers = answerRound()->hooks();
     // The plain card's right answer scores the question's points.
-    answers.cardResult = [this](bool right) { answerCardResult(right); };
+    answers.cardResult = [rewards](bool right) {
+        if (right)
+            rewards->addOwnScore();
+    };
     answers.showStatistics = [this] { m_cards->showAnswerStatistics(); };
     answerRound()->setHooks(answers);
 
@@ -89,7 +98,8 @@ void ChatRoomLarge::composeFeatures()
     roomState()->setSetup({LargeShareKeys::routes(), {}, LargeShareKeys::roomInfoWords(), true});
     RoomState::Hooks state = roomState()->hooks();
     state.coursewareBoardMode = [this] { return coursewareBoardMode(); };
-    state.liveBoardAsksForPage = [this](const QString &key) { return liveBoardAsksForPage(key); };
+    // Only the group layout's live room info asks for the whiteboard's strokes.
+    state.liveBoardAsksForPage = [](const QString &key) { return key == QLatin1String("classroominfo"); };
     state.roomRest = [this](const QString &key, bool rest, ShareKeyRouter::Delivery delivery) {
         applyRoomRest(key, rest, delivery);
     };
@@ -123,30 +133,6 @@ void ChatRoomLarge::initUi()
         if (m_screen.teacherMode == 0 && page && page->view() && page->view()->url().isLocalFile())
             page->runJavaScript(LobbyPageCalls::getSendCommond());
     });
-    createScoreBadge();
-}
-
-void ChatRoomLarge::createScoreBadge()
-{
-    const SeatRoomMetrics &m = metrics();
-    m_pScoreBadge = new QLabel(m_pClassroomPage);
-    m_pScoreBadge->setObjectName(QStringLiteral("ChatRoomLarge_ScoreBadge"));
-    m_pScoreBadge->setGeometry(m.scoreBadge);
-    m_pScoreBadge->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0);border:none;}"));
-    m_pScoreLabel = new QLabel(tr("0feng"), m_pScoreBadge);
-    m_pScoreLabel->setObjectName(QStringLiteral("ChatRoomLarge_ScoreLabel"));
-    m_pScoreLabel->setGeometry(20, 0, 90, 40);
-    m_pScoreLabel->setAlignment(Qt::AlignCenter);
-    m_pScoreLabel->setStyleSheet(QStringLiteral(
-        "QLabel{background:rgba(100,196,250,0.8);border:none;border-top-left-radius:0px;"
-        "border-top-right-radius: 20px;border-bottom-right-radius: 20px;border-bottom-left-radius: 0px;"
-        "font-size:18px;font-family:Microsoft YaHei;font-weight:bold;color:rgba(255,255,255,1);}"));
-    auto *icon = new QLabel(m_pScoreBadge);
-    icon->setObjectName(QStringLiteral("ChatRoomLarge_ScoreIcon"));
-    icon->setGeometry(0, 0, 40, 40);
-    icon->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0);border:none;"
-                                       "border-image: url(:/Image/BigClass/ic_fen_small.png);}"));
-    icon->raise();
 }
 
 void ChatRoomLarge::initLocalSeat()
@@ -359,7 +345,9 @@ void ChatRoomLarge::remoteVideoShown(uid_t uid)
 void ChatRoomLarge::resetRoom(bool confirmedLeave)
 {
     SeatRoomBase::resetRoom(confirmedLeave);
-    closeLargePopups();
+    // The pop-ups of this class go without a result.
+    m_cards->reset();
+    m_activities->reset();
     // The next class starts as a fresh window does: no layout chosen yet, the classroom page, the
     // teacher tile without the like badge, no names from this class.
     m_screen = ScreenLayout::State();
@@ -370,16 +358,9 @@ void ChatRoomLarge::resetRoom(bool confirmedLeave)
     }
     m_pLargeVideo->setName(m_strLargeVideoPlaceholder);
     m_pLargeVideo->setVideoVisible(false);
-    // The totals and positions are this class's: the next class publishes into its own lists.
-    m_totals.reset();
-    m_iAnswersequence = 0;
     seats()->resetOwnIcon();
     seats()->headPicker()->resetOffer();
-    m_pScoreLabel->setText(tr("0feng"));
-    m_pLargeVideo->clearCounts();
-    if (m_pTeacherVideo)
-        m_pTeacherVideo->setLikeCount(0);
-    chrome()->clearAwardRow();
+    m_rewards->reset();
 }
 
 // --- room state ---------------------------------------------------------------------------------
@@ -387,127 +368,10 @@ void ChatRoomLarge::resetRoom(bool confirmedLeave)
 void ChatRoomLarge::applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
                                      const QString &uid, const QString &key, const QString &text)
 {
-    const auto counts = [&](OwnTotals::Kind kind) {
-        qDebug().noquote() << "share object" << key << MemberListReader::logged(text);
-        if (const std::optional<ShareObjectReader::CountList> list =
-                ShareObjectReader::countList(key, text, delivery))
-            applyCountList(kind, *list);
-    };
-    switch (target) {
-    case ShareKeyRouter::Target::Stars:
-        counts(OwnTotals::Stars);
+    // "screen" is taken by the shared-object slots before the routing.
+    if (target == ShareKeyRouter::Target::Screen || m_rewards->applyShareObject(target, delivery, key, text))
         return;
-    case ShareKeyRouter::Target::Likes:
-        counts(OwnTotals::Likes);
-        return;
-    case ShareKeyRouter::Target::Scores:
-        counts(OwnTotals::Scores);
-        return;
-    case ShareKeyRouter::Target::AnswerSequence:
-        if (const std::optional<int> question =
-                ShareObjectReader::answerSequence(text, HttpInterFace::instance()->class_id))
-            m_iAnswersequence = *question;
-        qDebug() << "m_iAnswersequence" << m_iAnswersequence;
-        return;
-    case ShareKeyRouter::Target::Screen:
-        // Taken by the shared-object slots before the routing.
-        return;
-    default:
-        SeatRoomBase::applyShareObject(target, delivery, uid, key, text);
-        return;
-    }
-}
-
-void ChatRoomLarge::applyCountList(OwnTotals::Kind kind, const ShareObjectReader::CountList &list)
-{
-    const uid_t own = RoomIds::ownUid();
-    for (int position = 0; position < list.entries.size(); ++position) {
-        const std::optional<ShareObjectReader::CountEntry> &entry = list.entries.at(position);
-        if (!entry)
-            continue;
-        // The seats show stars only.
-        if (kind == OwnTotals::Stars)
-            seats()->setMemberStarCount(entry->id, entry->count);
-        if (entry->id != own)
-            continue;
-        if (list.single) {
-            // The single live star object leaves the own position as it was.
-            m_totals.setTotal(kind, entry->count);
-        } else {
-            qDebug() << "own entry of list" << int(kind) << "at" << position;
-            publish(kind, m_totals.listed(kind, position, entry->count, own));
-        }
-        showOwnTotal(kind);
-    }
-}
-
-void ChatRoomLarge::publish(OwnTotals::Kind kind, const std::optional<OwnTotals::Update> &update)
-{
-    if (!update)
-        return;
-    SocketHandler *socket = SocketHandler::instance();
-    switch (kind) {
-    case OwnTotals::Stars:
-        socket->updateShareContentBigStar(update->index, update->value);
-        break;
-    case OwnTotals::Likes:
-        socket->updateShareContentLike(update->index, update->value);
-        break;
-    case OwnTotals::Scores:
-        socket->updateShareContentScorecount(update->index, update->value);
-        break;
-    }
-}
-
-void ChatRoomLarge::showOwnTotal(OwnTotals::Kind kind)
-{
-    const int total = m_totals.total(kind);
-    switch (kind) {
-    case OwnTotals::Stars:
-        if (m_pOwnVideo)
-            m_pOwnVideo->setStarCount(total);
-        m_pLargeVideo->setStarCount(total);
-        seats()->setMemberStarCount(RoomIds::ownUid(), total);
-        chrome()->showRewardStrip(total);
-        break;
-    case OwnTotals::Likes:
-        // Likes show on the teacher's tiles only.
-        m_pLargeVideo->setLikeCount(total);
-        if (m_pTeacherVideo)
-            m_pTeacherVideo->setLikeCount(total);
-        break;
-    case OwnTotals::Scores:
-        m_pLargeVideo->setScore(total);
-        m_pScoreLabel->setText(tr("%1feng").arg(total));
-        break;
-    }
-}
-
-void ChatRoomLarge::addOwnStars(int stars)
-{
-    publish(OwnTotals::Stars, m_totals.add(OwnTotals::Stars, stars, RoomIds::ownUid()));
-    showOwnTotal(OwnTotals::Stars);
-}
-
-void ChatRoomLarge::sendLikeCount(int likes)
-{
-    publish(OwnTotals::Likes, m_totals.add(OwnTotals::Likes, likes, RoomIds::ownUid()));
-    showOwnTotal(OwnTotals::Likes);
-}
-
-void ChatRoomLarge::addOwnScore()
-{
-    const std::optional<int> points =
-        OwnTotals::questionPoints(HttpInterFace::instance()->questionScores, m_iAnswersequence);
-    if (!points)
-        return;
-    publish(OwnTotals::Scores, m_totals.add(OwnTotals::Scores, *points, RoomIds::ownUid()));
-    showOwnTotal(OwnTotals::Scores);
-}
-
-bool ChatRoomLarge::liveBoardAsksForPage(const QString &roomInfoKey) const
-{
-    return roomInfoKey == QLatin1String("classroominfo");
+    SeatRoomBase::applyShareObject(target, delivery, uid, key, text);
 }
 
 QString ChatRoomLarge::coursewareBoardMode() const
@@ -619,9 +483,7 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         m_activities->feedbackRow(),
         m_activities->lotteryThemeRow(),
         m_activities->showRow(),
-        RoomDispatch::domain(
-            QStringLiteral("award"), [this](const RoomMessage &m) { onAward(m); },
-            RoomDispatch::NeedsContent),
+        m_rewards->awardRow(),
         m_cards->clickerRow(),
     });
     table.add(teacherCommandRows());
@@ -657,105 +519,7 @@ QWidget *ChatRoomLarge::tableHost(QRect *area) const
     return m_pLargeVideo;
 }
 
-QPoint ChatRoomLarge::countdownPosition() const
-{
-    const QRect badge = m_pScoreBadge->geometry();
-    return QPoint(badge.x() + badge.width() + 15, badge.y() - 15);
-}
-
 QString ChatRoomLarge::handUpLabelStyle() const
 {
     return QStringLiteral("QLabel {color: #FFFFFF;border:none;border-radius:%1;background: rgb(0,0,0,70%);}");
-}
-
-void ChatRoomLarge::playOwnAward(int kind, int burstStyle)
-{
-    if (kind < 0 || kind >= AwardKinds) {
-        qWarning() << "award: no animation" << kind;
-        return;
-    }
-    if (m_screen.screenMode == 1) {
-        if (m_pOwnVideo)
-            m_pOwnVideo->playAward(kind);
-    } else if (burstStyle == 0) {
-        playRewardBurst(kind);
-    } else {
-        m_pLargeVideo->setBurstStyle(burstStyle);
-        m_pLargeVideo->playBurst(kind);
-    }
-}
-
-void ChatRoomLarge::playRewardBurst(int kind)
-{
-    m_pLargeVideo->setBurstStyle(0);
-    m_pLargeVideo->playBurst(kind);
-    // One chain at a time: a burst started while one runs ends with it.
-    connect(m_pLargeVideo, &VideoWidgetLarge::sigAniFinished, this, &ChatRoomLarge::slotAniFinished,
-            Qt::UniqueConnection);
-}
-
-void ChatRoomLarge::slotAniFinished()
-{
-    disconnect(m_pLargeVideo, &VideoWidgetLarge::sigAniFinished, this, &ChatRoomLarge::slotAniFinished);
-    qDebug() << "ChatRoomLarge::slotAniLarge()";
-    m_pLargeVideo->playAwardFrame();
-    connect(m_pLargeVideo, &VideoWidgetLarge::sigAniReduceFinished, this,
-            &ChatRoomLarge::slotAniReduceFinished, Qt::UniqueConnection);
-}
-
-void ChatRoomLarge::slotAniReduceFinished()
-{
-    disconnect(m_pLargeVideo, &VideoWidgetLarge::sigAniReduceFinished, this,
-               &ChatRoomLarge::slotAniReduceFinished);
-    qDebug() << "ChatRoomLarge::slotAniReduceFinished()";
-    m_pLargeVideo->playShake();
-    connect(m_pLargeVideo, &VideoWidgetLarge::sigAniShakeFinished, this, &ChatRoomLarge::slotAniShakeFinished,
-            Qt::UniqueConnection);
-}
-
-void ChatRoomLarge::slotAniShakeFinished()
-{
-    disconnect(m_pLargeVideo, &VideoWidgetLarge::sigAniShakeFinished, this,
-               &ChatRoomLarge::slotAniShakeFinished);
-    qDebug() << "ChatRoomLarge::slotAniShakeFinished()";
-}
-
-void ChatRoomLarge::answerCardResult(bool right)
-{
-    if (right)
-        addOwnScore();
-}
-
-// --- praise, red packet, senior lottery, cheers, awards -----------------------------------------
-
-void ChatRoomLarge::onAward(const RoomMessage &message)
-{
-    const QString mode = message.textValue(QStringLiteral("mode"));
-    const int kind = message.intValue(QStringLiteral("award_index"));
-    const bool known = kind >= 0 && kind < AwardKinds;
-    if (!known)
-        qWarning() << "award: no animation" << kind << "; the star stays";
-    const bool all = mode == QLatin1String("all");
-    if (m_screen.screenMode == 1) {
-        if (known) {
-            const bool sound = all ? seats()->playClassAward(kind)
-                                   : seats()->playStudentAward(message.idValue(QStringLiteral("uid")), kind);
-            if (sound)
-                mediaRights()->awardSound()->play();
-        }
-    } else if (all) {
-        if (known)
-            playRewardBurst(kind);
-        mediaRights()->awardSound()->play();
-    }
-    // The whole class's award is a star each while the teacher does not give them by hand.
-    if (all && m_screen.teacherMode == 0)
-        addOwnStars(1);
-}
-
-void ChatRoomLarge::closeLargePopups()
-{
-    m_cards->reset();
-    m_activities->reset();
-    m_iAnswersequence = 0;
 }

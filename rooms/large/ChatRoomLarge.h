@@ -1,9 +1,8 @@
 #pragma once
 
 #include "rooms/RoomIds.h"
-#include "rooms/ShareObjectReader.h"
 #include "rooms/large/LargeActivities.h"
-#include "rooms/large/OwnTotals.h"
+#include "rooms/large/LargeRewards.h"
 #include "rooms/large/ScreenLayout.h"
 #include "rooms/large/ThemedCards.h"
 #include "rooms/seats/SeatRoomBase.h"
@@ -11,7 +10,6 @@
 #include <QPointer>
 
 class ImageVideo;
-class QLabel;
 class QStackedWidget;
 class VideoWidgetLarge;
 
@@ -59,35 +57,18 @@ public:
     const ScreenLayout::State &screenState() const { return m_screen; }
 
     // The student's own totals, each published at the own entry of its list and shown.
-    // Stars won (the tiles, the large video, the own seats and the reward strip).
-    virtual void addOwnStars(int stars);
-    // Likes given in a praise (the large video and the teacher tile).
-    void sendLikeCount(int likes);
-    // A right answer: the points of the question now asked (the large video and the score badge).
-    virtual void addOwnScore();
-    const OwnTotals &ownTotals() const { return m_totals; }
-    // The large class's own activities.
+    void addOwnStars(int stars) { m_rewards->addOwnStars(stars); }
+    void sendLikeCount(int likes) { m_rewards->sendLikeCount(likes); }
+    void addOwnScore() { m_rewards->addOwnScore(); }
+    // The large class's own activities, answer cards, and totals and awards.
     LargeActivities *activities() const { return m_activities.get(); }
     ThemedCards *cards() const { return m_cards.get(); }
-    // The number of the question now asked ("answersequence"; each answer card adds one).
-    int answerSequence() const { return m_iAnswersequence; }
-    void setAnswerSequence(int question) { m_iAnswersequence = question; }
+    LargeRewards *rewards() const { return m_rewards.get(); }
 
     // The user id of the first member with that RTC id; -1 when none has it.
     int uidOfRtcId(int rtcId) const { return roomMembers()->members().uidOfRtcId(RoomIds::toUid(rtcId)); }
     // The head pictures of the online seats, in seat order, on the large video.
     void refreshHeadIcons();
-
-    // The award animations: 0 thumbs-up .. 6 boom.
-    static constexpr int AwardKinds = 7;
-    static constexpr int StarAward = LargeActivities::StarAward;
-    static constexpr int BoomAward = LargeActivities::BoomAward;
-    // What a red packet offers: mode 0 the stars named, mode 1 one to that many at random (none
-    // when there are none to draw from), any other mode what the last packet offered.
-    static int redPacketStars(int mode, int starCount, int previous)
-    {
-        return LargeActivities::redPacketStars(mode, starCount, previous);
-    }
 
 public slots:
     // The audio button opens (checked) or closes the help panel.
@@ -110,19 +91,15 @@ public slots:
     void close_answer_sheet_large(QString strData) { m_cards->close_answer_sheet_large(strData); }
     // The senior lottery page reports the prize (event 3001): the room hears it, the prize plays.
     void lottery_data_info_bigClass(const QString &data) { m_activities->lottery_data_info_bigClass(data); }
-    // A reward's steps on the teacher's large video, each started when the one before ends: the
-    // burst, then the reward flying into the star counter, then the star's pulse. Each step's
-    // slot lets go of the signal that called it.
-    void slotAniFinished();
-    void slotAniReduceFinished();
-    void slotAniShakeFinished();
+    // A reward's steps on the teacher's large video: the burst, the flight, the pulse.
+    void slotAniFinished() { m_rewards->slotAniFinished(); }
+    void slotAniReduceFinished() { m_rewards->slotAniReduceFinished(); }
+    void slotAniShakeFinished() { m_rewards->slotAniShakeFinished(); }
 
 protected:
     QStackedWidget *mainStack() const { return m_pMainStack; }
     QWidget *classroomPage() const { return m_pClassroomPage; }
     VideoWidgetLarge *largeVideo() const { return m_pLargeVideo; }
-    QLabel *scoreBadge() const { return m_pScoreBadge; }
-    QLabel *scoreLabel() const { return m_pScoreLabel; }
 
     // Asks for the room's screen layout (which then decides the channel), then announces itself.
     void firstClockTick() override;
@@ -135,11 +112,10 @@ protected:
     void resetRoom(bool confirmedLeave) override;
     void reloginAccepted() override;
 
-    // Room state: the count lists and the question number; the rest as the seat rooms have it.
+    // Room state: the count lists and the question number are the rewards'; the rest as the seat
+    // rooms have it.
     void applyShareObject(ShareKeyRouter::Target target, ShareKeyRouter::Delivery delivery,
                           const QString &uid, const QString &key, const QString &text) override;
-    // Only the group layout's live room info asks for the whiteboard's strokes.
-    bool liveBoardAsksForPage(const QString &roomInfoKey) const;
     QString coursewareBoardMode() const;
     // A fetched break's end leaves the teacher's video hidden; in the video layout the large-class
     // break covers the large video below its title strip.
@@ -163,20 +139,10 @@ protected:
     // window's size less the title bar.
     QSize popupSize() const;
     void placePopup(QWidget *popup);
-    // The countdown beside the score badge, on the classroom page.
-    QPoint countdownPosition() const;
     QString handUpLabelStyle() const override;
-    // The plain card's right answer scores the question's points.
-    void answerCardResult(bool right);
     // The ranking lies where the pop-ups do.
     QWidget *tableHost(QRect *area) const;
 
-    // The award animation of kind on the own tile (board layout) or as a burst of that style over
-    // the teacher's video (a reward, style 0, goes on with its other steps); an unknown kind plays
-    // nothing (logged).
-    void playOwnAward(int kind, int burstStyle);
-    // The burst of a reward over the teacher's video, followed by its other steps.
-    void playRewardBurst(int kind);
     // The face check judges the surface that gets the own camera's picture (the own tile, or the
     // large video's inset in the video layout), once it runs.
     void checkFacesOn(ImageVideo *surface);
@@ -184,32 +150,19 @@ protected:
     ScreenLayout::State m_screen;
     std::unique_ptr<LargeActivities> m_activities;
     std::unique_ptr<ThemedCards> m_cards;
+    std::unique_ptr<LargeRewards> m_rewards;
 
 private:
     // Gives the shared features what this room differs in.
     void composeFeatures();
     void initUi();
-    void createScoreBadge();
     void showOverlayBoard(ScreenLayout::Visibility visibility);
-    // One count list's entries (each at its position): the seats, and for the student's own entry
-    // the total, its position and what was held.
-    void applyCountList(OwnTotals::Kind kind, const ShareObjectReader::CountList &list);
-    void publish(OwnTotals::Kind kind, const std::optional<OwnTotals::Update> &update);
-    void showOwnTotal(OwnTotals::Kind kind);
-    // The large-class rows.
-    void onAward(const RoomMessage &message);
-    // The pop-ups of this class closed without a result.
-    void closeLargePopups();
 
     QStackedWidget *m_pMainStack = nullptr;
     QWidget *m_pClassroomPage = nullptr;
     VideoWidgetLarge *m_pLargeVideo = nullptr;
-    QLabel *m_pScoreBadge = nullptr;
-    QLabel *m_pScoreLabel = nullptr;
     // What the large video shows as the teacher's name before a class names one.
     QString m_strLargeVideoPlaceholder;
-    OwnTotals m_totals;
-    int m_iAnswersequence = 0;
     // The surface the own camera's picture goes to.
     ImageVideo *m_pCameraSurface = nullptr;
 };

@@ -97,7 +97,7 @@ public:
     using ChatRoomLarge::mainStack;
     using ChatRoomLarge::ownVideo;
     using ChatRoomLarge::popupSize;
-    using ChatRoomLarge::scoreBadge;
+    QLabel *scoreBadge() const { return rewards()->scoreBadge(); }
     using ChatRoomLarge::seat;
     QLabel *seatArea() const { return seats()->panel(); }
     using ChatRoomLarge::teacherVideo;

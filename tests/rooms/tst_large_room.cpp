@@ -110,7 +110,7 @@ public:
     using ChatRoomLarge::outTestButton;
     using ChatRoomLarge::ownPanel;
     using ChatRoomLarge::ownVideo;
-    using ChatRoomLarge::scoreBadge;
+    QLabel *scoreBadge() const { return rewards()->scoreBadge(); }
     using ChatRoomLarge::seat;
     QLabel *seatArea() const { return seats()->panel(); }
     using ChatRoomLarge::stageVideo;

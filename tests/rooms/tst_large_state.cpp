@@ -164,7 +164,7 @@ public:
     // Own stars, likes, score, and the three positions.
     QString totals() const
     {
-        const OwnTotals &t = ownTotals();
+        const OwnTotals &t = rewards()->totals();
         return QStringLiteral("stars %1@%2 likes %3@%4 score %5@%6")
             .arg(t.total(OwnTotals::Stars))
             .arg(t.position(OwnTotals::Stars))
@@ -360,7 +360,7 @@ void TestLargeState::countLists()
                  .arg(room.large("VideoWidgetLarge_StarCount"))
                  .arg(room.rewardStripSize()),
              shown);
-    const OwnTotals &t = room.ownTotals();
+    const OwnTotals &t = room.rewards()->totals();
     QCOMPARE(room.large("VideoWidgetLarge_LikeCount"), QStringLiteral("x%1").arg(t.total(OwnTotals::Likes)));
     QCOMPARE(room.teacherVideo()->findChild<QLabel *>(QStringLiteral("VideoWidget_LikeCount"))->text(),
              QStringLiteral("x%1").arg(t.total(OwnTotals::Likes)));
@@ -483,16 +483,16 @@ void TestLargeState::answerSequenceAndScore()
     enter(&room);
     room.fetched(QStringLiteral("scorecount"), countList({{201, 1}, {kOwnId, 0}}));
     room.fetched(QStringLiteral("answersequence"), QStringLiteral(R"({"31":2,"32":9})"));
-    QCOMPARE(room.answerSequence(), 2);
+    QCOMPARE(room.rewards()->answerSequence(), 2);
     // Without the class, the number stays.
     room.fetched(QStringLiteral("answersequence"), QStringLiteral(R"({"32":9})"));
     room.live(QStringLiteral("answersequence"), QStringLiteral("{"));
-    QCOMPARE(room.answerSequence(), 2);
+    QCOMPARE(room.rewards()->answerSequence(), 2);
     clearFrames();
     room.addOwnScore(); // question 2: 20
-    room.setAnswerSequence(3);
+    room.rewards()->setAnswerSequence(3);
     room.addOwnScore(); // -1: the first record's 10
-    room.setAnswerSequence(7);
+    room.rewards()->setAnswerSequence(7);
     room.addOwnScore(); // none: the first record's 10
     HttpInterFace::instance()->questionScores.clear();
     room.addOwnScore(); // no list: nothing
