@@ -735,20 +735,28 @@ void TestE2eSmallLessons::oneToSixLesson()
     QCOMPARE(m_lesson, QStringLiteral("lesson-one-to-six"));
     // The window opens the second class as it opened the first.
     QTRY_COMPARE_WITH_TIMEOUT(m_openings.size(), 2, PageTimeout);
-    // The own camera's picture comes with the engine's first local frame, on the engine's own
-    // time: it may be there before the class opens or a moment after.
-    const auto withoutOwnPicture = [](QStringList lines) {
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const QString &line) {
-                                       return line.contains(
-                                                  QLatin1String("_OwnVideo/VideoWidget_Placeholder|")) ||
-                                              line.contains(QLatin1String("_OwnVideo/VideoWidget_Video|"));
-                                   }),
-                    lines.end());
+    // The own camera's picture comes with the engine's first local frame, and the teacher's with
+    // the teacher's arrival in the channel, both on the engine's own time: the lobby's blocking
+    // calls between joining the channel and showing the window may outlast it, so either may be
+    // there when the class opens or a moment after.
+    const auto withoutEnginePictures = [](QStringList lines) {
+        lines.erase(
+            std::remove_if(
+                lines.begin(), lines.end(),
+                [](const QString &line) {
+                    for (const char *tile : {"_OwnVideo/", "_TeacherVideo/"}) {
+                        for (const char *picture : {"VideoWidget_Placeholder|", "VideoWidget_Video|"}) {
+                            if (line.contains(QLatin1String(tile) + QLatin1String(picture)))
+                                return true;
+                        }
+                    }
+                    return false;
+                }),
+            lines.end());
         return lines;
     };
-    const QStringList first = withoutOwnPicture(m_openings.at(0));
-    const QStringList second = withoutOwnPicture(m_openings.at(1));
+    const QStringList first = withoutEnginePictures(m_openings.at(0));
+    const QStringList second = withoutEnginePictures(m_openings.at(1));
     for (int i = 0; i < qMax(first.size(), second.size()); ++i) {
         if (first.value(i) != second.value(i))
             qWarning().noquote() << "differs:\n  " << first.value(i) << "\n  " << second.value(i);
