@@ -123,7 +123,10 @@ ImageVideo *ImageVideo::attachRenderer(agora::view_t handle, VideoRenderImpl *re
         qDebug() << "video renderer: the view is not a live video surface";
         return nullptr;
     }
+    // Bound while the registry is held: a view destroyed at this moment either is not found
+    // above or finds the renderer in its list and makes it forget the view.
     video->m_renderers.append(renderer);
+    renderer->bindView(video);
     return video;
 }
 

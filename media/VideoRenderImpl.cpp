@@ -7,8 +7,9 @@
 VideoRenderImpl::VideoRenderImpl(const agora::media::ExternalVideoRenderContext &context)
     : m_renderCallback(context.renderCallback)
 {
-    // Only a live ImageVideo is taken: the handle may name a widget that is already gone.
-    m_view = ImageVideo::attachRenderer(context.view, this);
+    // Only a live ImageVideo is taken: the handle may name a widget that is already gone. The
+    // view binds us itself, under the lock that its destruction takes too.
+    ImageVideo::attachRenderer(context.view, this);
 }
 
 int VideoRenderImpl::initialize()
@@ -28,6 +29,12 @@ void VideoRenderImpl::release()
 {
     ImageVideo::detachRenderer(this);
     delete this;
+}
+
+void VideoRenderImpl::bindView(ImageVideo *view)
+{
+    QMutexLocker lock(&m_mutex);
+    m_view = view;
 }
 
 ImageVideo *VideoRenderImpl::view()

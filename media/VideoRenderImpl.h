@@ -30,7 +30,10 @@ public slots:
     void handleWidgetInvalidated();
 
 private:
+    friend class ImageVideo;
+
     ~VideoRenderImpl() override = default;
+    void bindView(ImageVideo *view);
 
     ImageVideo *m_view = nullptr;
     agora::media::IExternalVideoRenderCallback *m_renderCallback = nullptr;

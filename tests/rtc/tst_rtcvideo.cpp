@@ -263,6 +263,43 @@ private slots:
         renderer->release();
     }
 
+    // The engine's thread makes a renderer for a view while the view is destroyed: the renderer
+    // either never gets the view or is told that it is gone, and refuses frames after.
+    void viewDestroyedWhileItsRendererIsMade()
+    {
+        static QtMessageHandler previous = nullptr;
+        previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+                if (!msg.startsWith(QLatin1String("video renderer:")))
+                    previous(type, context, msg);
+            });
+        const VideoFrameI420 frame = solidFrame(8, 8, Qt::red);
+        int kept = 0;
+        for (int i = 0; i < 4000; ++i) {
+            auto *surface = new ImageVideo(0);
+            const ExternalVideoRenderContext context = contextFor(surface);
+            std::atomic<bool> go{false};
+            VideoRenderImpl *renderer = nullptr;
+            std::thread maker([&] {
+                while (!go.load())
+                    ;
+                renderer = new VideoRenderImpl(context);
+            });
+            go = true;
+            delete surface;
+            maker.join();
+            if (renderer->view()) {
+                // Kept a view that is gone: releasing it would reach into the freed view.
+                ++kept;
+                continue;
+            }
+            QCOMPARE(renderer->deliverFrame(frame, 0, false), -1);
+            renderer->release();
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(kept, 0);
+    }
+
     void painting_data()
     {
         QTest::addColumn<int>("mode");
