@@ -124,7 +124,6 @@ void SeatRoomBase::composeFeatures()
         m_tests->closeTestStatistic();
         discard(helpPanel()->helpPicture());
     };
-    state.coursewareBoardMode = [] { return QStringLiteral("ppt"); };
     state.memberStars = [seatArea](uid_t member, int count) { seatArea->setMemberStarCount(member, count); };
     state.ownStars = [this](int count) {
         if (m_pOwnVideo)

@@ -29,6 +29,10 @@ ChatRoomSixTeen::ChatRoomSixTeen(int dpi, QWidget *parent)
                             {QStringLiteral("out_test"), single}},
                            SixteenShareKeys::roomInfoWords(),
                            true});
+    // A courseware page turns the board to the courseware's page of the class's own board.
+    RoomState::Hooks state = roomState()->hooks();
+    state.coursewareBoardMode = [] { return QStringLiteral("ppt"); };
+    roomState()->setHooks(state);
     // The seat room as the layer builds it: the window adds nothing of its own.
     buildSeatRoom();
     raise();
