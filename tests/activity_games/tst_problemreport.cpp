@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
@@ -76,7 +77,9 @@ private:
     QStandardItemModel *modelOf(QuestionHelpWidget &panel) const;
 
     QTemporaryDir m_workDir;
+    QTemporaryDir m_tempDir;
     QString m_oldDir;
+    QByteArray m_oldTmpDir;
     LocalService *m_service = nullptr;
 };
 
@@ -86,6 +89,12 @@ void TestProblemReport::initTestCase()
     m_oldDir = QDir::currentPath();
     // setting.ini is read from the working directory.
     QVERIFY(QDir::setCurrent(m_workDir.path()));
+    // The screenshots' temporary files go to a folder of this run's own, so that what is left
+    // over there is this program's, not another program's beside it on the machine.
+    QVERIFY(m_tempDir.isValid());
+    m_oldTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_tempDir.path()));
+    QCOMPARE(QDir::tempPath(), m_tempDir.path());
     m_service = new LocalService;
     QVERIFY(m_service->startHttpServer(0));
     m_service->objectStore()->setCredentials(KeyId, Secret);
@@ -111,6 +120,10 @@ void TestProblemReport::cleanupTestCase()
 {
     delete m_service;
     QDir::setCurrent(m_oldDir);
+    if (m_oldTmpDir.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_oldTmpDir);
 }
 
 void TestProblemReport::init()
