@@ -114,20 +114,19 @@ ImageVideo::~ImageVideo()
         m_paintFrame->release();
 }
 
-ImageVideo *ImageVideo::attachRenderer(agora::view_t handle, VideoRenderImpl *renderer)
+void ImageVideo::attachRenderer(agora::view_t handle, VideoRenderImpl *renderer)
 {
     QMutexLocker lock(&s_registryMutex);
     ImageVideo *video = s_live.value(handle);
     if (!video) {
         // Normal when a surface goes away while the engine still had it bound.
         qDebug() << "video renderer: the view is not a live video surface";
-        return nullptr;
+        return;
     }
     // Bound while the registry is held: a view destroyed at this moment either is not found
     // above or finds the renderer in its list and makes it forget the view.
     video->m_renderers.append(renderer);
     renderer->bindView(video);
-    return video;
 }
 
 void ImageVideo::detachRenderer(VideoRenderImpl *renderer)

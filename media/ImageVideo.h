@@ -52,9 +52,9 @@ public:
 
     static QPixmap roundedPixmap(const QPixmap &source, int radius);
 
-    // Renderers find their view here: only a live ImageVideo is handed out, and
+    // Renderers are bound to their view here: only a live ImageVideo binds one, and
     // a destroyed one makes its renderers forget it before it goes.
-    static ImageVideo *attachRenderer(agora::view_t handle, VideoRenderImpl *renderer);
+    static void attachRenderer(agora::view_t handle, VideoRenderImpl *renderer);
     static void detachRenderer(VideoRenderImpl *renderer);
 
 signals:
