@@ -1,6 +1,7 @@
 #include "rooms/ClassRoomBase.h"
 
 #include "app/ClientConfig.h"
+#include "app/CoursewareFolder.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -128,9 +128,7 @@ void ClassRoomBase::teacher_end_class()
     m_bClassActive = false;
     disconnectServiceSignals();
     // The downloaded courseware belongs to this class only.
-    const QString coursewareDir = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-                                      .filePath(QStringLiteral("PPT"));
-    HttpInterFace::removeDir(coursewareDir);
+    HttpInterFace::removeDir(CoursewareFolder::rootDir());
     HttpInterFace::instance()->bSaveExitAttendance(m_iClassId, HttpInterFace::instance()->mode);
     m_chrome->closePrompt();
     m_overlays->hideResponder();

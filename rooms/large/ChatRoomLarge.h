@@ -58,7 +58,6 @@ public:
 
     // The student's own totals, each published at the own entry of its list and shown.
     void addOwnStars(int stars) { m_rewards->addOwnStars(stars); }
-    void sendLikeCount(int likes) { m_rewards->sendLikeCount(likes); }
     void addOwnScore() { m_rewards->addOwnScore(); }
     // The large class's own activities, answer cards, and totals and awards.
     LargeActivities *activities() const { return m_activities.get(); }
@@ -69,32 +68,6 @@ public:
     int uidOfRtcId(int rtcId) const { return roomMembers()->members().uidOfRtcId(RoomIds::toUid(rtcId)); }
     // The head pictures of the online seats, in seat order, on the large video.
     void refreshHeadIcons();
-
-public slots:
-    // The audio button opens (checked) or closes the help panel.
-    void show_audio_hint(bool bChecked) { helpPanel()->toggleHelpPanel(bChecked); }
-    // The knock-star countdown ended: the game with the kept counts.
-    void slotKnockStarCountdown() { m_activities->slotKnockStarCountdown(); }
-    // The knock-star game is over: the result, the room hears the hits, the stars are the student's.
-    void slotKnockStarWgtClose(int iStar, int iBoom, int iAss1, int iAss2, int iAss3)
-    {
-        m_activities->slotKnockStarWgtClose(iStar, iBoom, iAss1, iAss2, iAss3);
-    }
-    // The red packet was opened (or timed out): its stars are the student's.
-    void slotRedPacketWgtClose() { m_activities->slotRedPacketWgtClose(); }
-    // The themed card reported the student's answer: its result page over the card's place.
-    void close_option_widget_large(bool bRight, QString strRightAnswer, QString strData)
-    {
-        m_cards->close_option_widget_large(bRight, strRightAnswer, strData);
-    }
-    // The themed result page closed: the star (and a star more in teacher mode 0) or the boom.
-    void close_answer_sheet_large(QString strData) { m_cards->close_answer_sheet_large(strData); }
-    // The senior lottery page reports the prize (event 3001): the room hears it, the prize plays.
-    void lottery_data_info_bigClass(const QString &data) { m_activities->lottery_data_info_bigClass(data); }
-    // A reward's steps on the teacher's large video: the burst, the flight, the pulse.
-    void slotAniFinished() { m_rewards->slotAniFinished(); }
-    void slotAniReduceFinished() { m_rewards->slotAniReduceFinished(); }
-    void slotAniShakeFinished() { m_rewards->slotAniShakeFinished(); }
 
 protected:
     QStackedWidget *mainStack() const { return m_pMainStack; }

@@ -64,17 +64,8 @@ public:
 
     // The answer card over the seat area, with the own head picture for the answer.
     void openOptionWidget(int optionCount, const QString &rightAnswer);
-    void vParseHeaderIconData(const QString &data) { m_seats->vParseHeaderIconData(data); }
 
 public slots:
-    // The out-of-class test button opens the test window (one at a time).
-    void open_out_test() { m_tests->open_out_test(); }
-    // The student raises a hand: the room hears it, the own seat shows it and the button waits
-    // for a minute, counting down over itself.
-    void hand_up() { m_handUp->hand_up(); }
-    void hand_time_out() { m_handUp->hand_time_out(); }
-    // The test statistic panel's close button.
-    void close_test_statistic() { m_tests->close_test_statistic(); }
     // The head picker's choice (see SeatArea::chooseHeadPicture).
     void close_head_selected_widget(int index) { m_seats->chooseHeadPicture(index); }
 

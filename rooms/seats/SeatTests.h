@@ -68,7 +68,6 @@ public slots:
 private:
     void closeOutTestWindow();
     void onTestStatisticOpen();
-    void closePanel();
 
     Window m_window;
     BoardTools *m_board;

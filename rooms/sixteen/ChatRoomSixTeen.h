@@ -13,10 +13,6 @@ public:
     // dpi: the screen's horizontal resolution, which the lobby measured at start.
     explicit ChatRoomSixTeen(int dpi, QWidget *parent = nullptr);
 
-public slots:
-    // The audio button opens (checked) or closes the help panel.
-    void show_audio_hint(bool bChecked) { helpPanel()->toggleHelpPanel(bChecked); }
-
 protected:
     // The domains of the sixteen-seat window, in the order they are tested.
     RoomDispatch dispatchTable() override;

@@ -330,11 +330,6 @@ void ChatRoomSix::switchOthers(bool off)
     }
 }
 
-void ChatRoomSix::close_starcount_widget()
-{
-    overlays()->closeRankingList();
-}
-
 void ChatRoomSix::movie_finished()
 {
     animation_finished();

@@ -47,13 +47,8 @@ public:
     void openOptionWidget(int optionCount, const QString &rightAnswer);
     // The picture of the team contest over the page shown, or away.
     virtual void showPkImage(bool visible);
-    // The team score bar: the widths of the red and blue parts, each rounded at its outer end and,
-    // at the bar's full width, at both; the red and blue scores.
-    void setPkPartWidths(int redWidth, int blueWidth) { m_scoreBar->setPartWidths(redWidth, blueWidth); }
-    void setPkScore(const QString &red, const QString &blue) { m_scoreBar->setScore(red, blue); }
 
 public slots:
-    void close_starcount_widget();
     void movie_finished();
 
 protected:

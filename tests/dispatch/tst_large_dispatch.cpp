@@ -634,10 +634,10 @@ void TestLargeDispatch::resultsByLayout()
             send(message("redpacket", "start", R"({"mode":0,"starcount":2})"));
             emit room->m_pRedPacketWgt->sigClose();
         } else if (result.startsWith(QLatin1String("prize "))) {
-            room->lottery_data_info_bigClass(
+            room->activities()->lottery_data_info_bigClass(
                 QStringLiteral(R"({"event_id":3001,"content":{"giftIndex":%1}})").arg(result.mid(6)));
         } else {
-            room->lottery_data_info_bigClass(
+            room->activities()->lottery_data_info_bigClass(
                 QStringLiteral(R"({"event_id":2001,"content":{"giftIndex":1}})"));
         }
     });

@@ -79,6 +79,7 @@ class ProbeSixteen : public RoomProbe<ChatRoomSixTeen>
 public:
     ProbeSixteen() : RoomProbe<ChatRoomSixTeen>(96) {}
     BoardArea *boardArea() const { return boardTools()->boardArea(); }
+    using ChatRoomSixTeen::handUp;
     using ChatRoomSixTeen::handUpButton;
     QTimer *handUpTimer() const { return handUp()->timer(); }
     int &m_iHandUpSeconds = handUp()->secondsLeft();
@@ -1058,7 +1059,7 @@ void TestSixteenDispatch::handUpCountsDown()
     QVERIFY(room->m_pHandUpLabel->isVisible());
     QCOMPARE(room->m_pHandUpLabel->text(), QStringLiteral("59s"));
     // A minute later the button is back, and the label goes at the next tick.
-    room->hand_time_out();
+    room->handUp()->hand_time_out();
     QVERIFY(room->handUpButton()->isEnabled());
     QVERIFY(!room->handUpButton()->isChecked());
     QVERIFY(!room->handUpTimer()->isActive());
