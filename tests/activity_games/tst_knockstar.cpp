@@ -284,17 +284,28 @@ void TestKnockStar::oneEndAtTheSixteenthTick()
 
 void TestKnockStar::deletedMidGame()
 {
+    const int widgetsBefore = QApplication::allWidgets().size();
     auto *board = new KnockStarWgt(1366, 738);
     board->show();
     board->setCounts(2, 1, 1);
-    QVector<KnockStarBtn *> targets;
+    QSignalSpy closed(board, &KnockStarWgt::sigClose);
+    QVector<QPointer<KnockStarBtn>> targets;
     for (int i = 0; i < 4; ++i)
         targets << launchOne(*board);
     // Pending star resets, a running explosion and a falling target, then the board goes.
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(targets.at(i), Qt::LeftButton);
     delete board;
-    QTest::qWait(1300);
+    // Every target, with its animations and timers, went with the board; nothing of the game is
+    // left on the screen.
+    for (const QPointer<KnockStarBtn> &target : targets)
+        QVERIFY(target.isNull());
+    QCOMPARE(QApplication::allWidgets().size(), widgetsBefore);
+    // Past the resets' and the explosion's second: nothing of the game runs on and the game never
+    // reports an end.
+    QTest::qWait(KnockStarBtn::PlusMs + 300);
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(QApplication::allWidgets().size(), widgetsBefore);
 }
 
 void TestKnockStar::countdown()

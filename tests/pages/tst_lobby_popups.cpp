@@ -224,7 +224,11 @@ void TestLobbyPopups::videoHostFromSettings()
     QCOMPARE(Widget::videoHost(), QStringLiteral("127.0.0.1:%1").arg(m_service.httpPort()));
     ClientConfig::instance()->writeSetting("CLIENT", "videoHost", "");
     // Without a host of its own the client asks the service it talks to.
-    QCOMPARE(Widget::videoHost(), QUrl(HttpInterFace::instance()->apiBase()).authority());
+    const QString apiBase = HttpInterFace::instance()->apiBase();
+    HttpInterFace::instance()->setApiBase(QStringLiteral("http://api.example:8123"));
+    const QString fallback = Widget::videoHost();
+    HttpInterFace::instance()->setApiBase(apiBase);
+    QCOMPARE(fallback, QStringLiteral("api.example:8123"));
     QCOMPARE(Widget::playBackUrl("vod.example:81", 42, 1),
              QStringLiteral("http://vod.example:81/VOD/1V1/42.mp4"));
 }
