@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <algorithm>
+
 BoardPainter::BoardPainter(QImage *canvas, double pencilWidth, double eraserWidth)
     : m_painter(canvas), m_width(canvas->width()), m_height(canvas->height()), m_pencilWidth(pencilWidth),
       m_eraserWidth(eraserWidth)
@@ -65,9 +67,10 @@ void BoardPainter::drawTrailItem(const QVector<QPointF> &points, const QColor &c
     const bool eraser = penType == DrawMessage::PenType::Eraser;
     setStrokePen(colour, eraser ? m_eraserWidth : m_pencilWidth, eraser);
     m_painter.scale(m_width, m_height);
-    // A line of no length: the round cap alone, a dot.
-    if (points.size() == 1)
-        m_painter.drawPoint(points.first());
+    // One point, or points that all coincide: lines of no length, which are a dot.
+    const QPointF &first = points.first();
+    if (std::all_of(points.cbegin(), points.cend(), [&first](const QPointF &p) { return p == first; }))
+        drawDot(first);
     else
         m_painter.drawPolyline(points.constData(), points.size());
 }
@@ -110,7 +113,19 @@ void BoardPainter::drawSegment(const QPointF &from, const QPointF &to, const QCo
     setStrokePen(colour, eraser ? m_eraserWidth : m_pencilWidth, eraser);
     m_painter.scale(m_width, m_height);
     if (from == to)
-        m_painter.drawPoint(from);
+        drawDot(from);
     else
         m_painter.drawLine(from, to);
+}
+
+void BoardPainter::drawDot(const QPointF &point)
+{
+    // A line of no length is its round caps alone: a disc of the pen's width about the point,
+    // scaled with the board like the pen. The painter strokes nothing for such a line (and
+    // drawPoint strokes a short line to the right), so the disc is filled with the pen's brush.
+    const QPen pen = m_painter.pen();
+    const double radius = pen.widthF() / 2.0;
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(pen.brush());
+    m_painter.drawEllipse(point, radius, radius);
 }

@@ -24,7 +24,8 @@ public:
     // Draws a read message when it is an item; anything else draws nothing.
     void drawItem(const DrawMessage &item);
 
-    // A line through the points; one point draws a dot.
+    // A line through the points; one point, or points that all coincide, draw a dot of the
+    // pen's width.
     void drawTrailItem(const QVector<QPointF> &points, const QColor &colour, DrawMessage::PenType penType);
     // An open outline through the corners (the last is not joined to the first).
     void drawPolygonItem(const QVector<QPointF> &points, double width, const QColor &colour);
@@ -32,7 +33,7 @@ public:
     void drawEllipseItem(const QRectF &rect, double width, const QColor &colour, double angle);
     // Text in whole pixels: the baseline starts at the position, 25 pixels lower.
     void drawTextItem(const QString &text, const QPointF &position, int fontSize, const QColor &colour);
-    // One segment of a stroke drawn with the mouse.
+    // One segment of a stroke drawn with the mouse; a segment of no length is a dot.
     void drawSegment(const QPointF &from, const QPointF &to, const QColor &colour,
                      DrawMessage::PenType penType);
 
@@ -40,6 +41,8 @@ public:
 
 private:
     void setStrokePen(const QColor &colour, double width, bool clear);
+    // With the stroke pen set and the painter scaled: the round cap of a line of no length.
+    void drawDot(const QPointF &point);
 
     QPainter m_painter;
     double m_width;

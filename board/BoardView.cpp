@@ -119,10 +119,8 @@ std::optional<QRect> BoardView::reachOf(const Msg &item) const
     switch (m.command) {
     case DrawMessage::Command::Trail:
     case DrawMessage::Command::Polygon:
+        // A lone point is a dot of the pen's width about it, inside the margin.
         area = QRectF(QPointF(e.left() * w, e.top() * h), QPointF(e.right() * w, e.bottom() * h));
-        // A lone point is painted as a short line of 1/63 of the board to its right.
-        if (m.points.size() == 1)
-            area.adjust(0, 0, w / 32.0, 0);
         break;
     case DrawMessage::Command::Ellipse: {
         // Turned about its centre, the ellipse stays inside the circle of its longer radius.

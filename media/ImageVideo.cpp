@@ -119,8 +119,11 @@ void ImageVideo::attachRenderer(agora::view_t handle, VideoRenderImpl *renderer)
     QMutexLocker lock(&s_registryMutex);
     ImageVideo *video = s_live.value(handle);
     if (!video) {
-        // Normal when a surface goes away while the engine still had it bound.
+        // Normal when a surface goes away while the engine still had it bound. The engine hears
+        // that the view went, as from a surface destroyed after binding: it drops this renderer,
+        // and a new surface bound to the same source (even at the same address) gets its own.
         qDebug() << "video renderer: the view is not a live video surface";
+        renderer->handleWidgetInvalidated();
         return;
     }
     // Bound while the registry is held: a view destroyed at this moment either is not found

@@ -11,7 +11,9 @@ class ImageVideo;
 // The renderer the engine gets for one ImageVideo. The engine's video thread
 // hands it every frame; it copies the frame into the view under its mutex.
 // The engine owns it and ends it with release(). When the view is destroyed
-// first, the view makes it forget the pointer, and later frames get -1.
+// first, the view makes it forget the pointer, and later frames get -1; a view
+// already gone when the renderer is made is never taken. Either way the render
+// callback is told that the view went.
 class VideoRenderImpl : public QObject, public agora::media::IExternalVideoRender
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -172,6 +173,81 @@ bool anyInk(const QImage &image, const QRect &area)
     return false;
 }
 
+// The board as the classroom windows show it on a 1366 x 768 screen. Every pen is a fraction
+// of the board and is scaled with it: the pencil (0.0035) has a half width of
+// 0.00175 * 1366 = 2.39 px across and 0.00175 * 738 = 1.29 px down, so a dot is an ellipse of
+// those radii about its point and a line is that much wide on either side. Antialiasing may
+// touch one pixel more: ink lies within 2.39 + 1 px of the line, the centre of each inked pixel
+// taken.
+const QSize Board(1366, 738);
+constexpr double PencilReach = 3.39;
+const QColor PenColour(0x22, 0x8b, 0xf7); // "#228bf7", palette entry 4, the pencil's default
+
+double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0 ? qBound(0.0, QPointF::dotProduct(p - a, d) / length2, 1.0) : 0.0;
+    const QPointF off = p - (a + t * d);
+    return std::sqrt(QPointF::dotProduct(off, off));
+}
+
+// The first inked pixel whose centre lies farther than reach from the line through the points
+// (pixels; one point is a line of no length), described; empty when there is none.
+QString strayInk(const QImage &canvas, const QVector<QPointF> &line, double reach)
+{
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(canvas.pixel(x, y)) == 0)
+                continue;
+            const QPointF centre(x + 0.5, y + 0.5);
+            double nearest = distanceToSegment(centre, line.first(), line.first());
+            for (int i = 1; i < line.size(); ++i)
+                nearest = qMin(nearest, distanceToSegment(centre, line.at(i - 1), line.at(i)));
+            if (nearest > reach)
+                return QStringLiteral("ink at (%1, %2), %3 px from the line")
+                    .arg(x)
+                    .arg(y)
+                    .arg(nearest, 0, 'f', 1);
+        }
+    }
+    return QString();
+}
+
+// The pixel under each point and under the middle of each segment lies wholly inside the pen's
+// ellipse about the line (its far corner is at most 1 px across and down: (1/2.39)^2 +
+// (1/1.29)^2 = 0.78 < 1), so it is inked in full in the pen's colour. The first that is not,
+// described; empty when all are.
+QString missingInk(const QImage &canvas, const QVector<QPointF> &line, const QColor &colour)
+{
+    QVector<QPointF> under = line;
+    for (int i = 1; i < line.size(); ++i)
+        under.append((line.at(i - 1) + line.at(i)) / 2);
+    for (const QPointF &p : qAsConst(under)) {
+        const QPoint pixel(int(std::floor(p.x())), int(std::floor(p.y())));
+        const QColor got = canvas.pixelColor(pixel);
+        if (got.alpha() != 255 || got.rgb() != colour.rgb())
+            return QStringLiteral("pixel (%1, %2) under (%3, %4) is %5 with alpha %6")
+                .arg(pixel.x())
+                .arg(pixel.y())
+                .arg(p.x())
+                .arg(p.y())
+                .arg(got.name())
+                .arg(got.alpha());
+    }
+    return QString();
+}
+
+// A pencil chunk of the default colour from the teacher, at board fractions.
+QString pencilChunk(int domainId, const QVector<QPointF> &points)
+{
+    return QStringLiteral(R"({"domain":"draw","command":"trail","domain_id":%1,"user_id":%2,)"
+                          R"("content":{"type":"pencil","color":4,"width":"0.0035","trail":%3}})")
+        .arg(domainId)
+        .arg(TeacherId)
+        .arg(pointsText(points));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<QPoint>)
@@ -201,6 +277,9 @@ private slots:
     void colours();
     void itemsDrawn_data();
     void itemsDrawn();
+    void linesStayWithinThePen_data();
+    void linesStayWithinThePen();
+    void eraserPointClearsADot();
     void latePageDoesNotPaintOverShownOne();
     void pagesOfOtherKeys_data();
     void pagesOfOtherKeys();
@@ -716,9 +795,10 @@ void TestBoardView::itemsDrawn_data()
         << QStringList{R"({"domain":"draw","command":"trail","content":{"type":"pencil","width":"0.5",)"
                        R"("trail":[{"x":0.1,"y":0.5},{"x":0.9,"y":0.5}]}})"}
         << QRect(500, 499, 1, 2) << QRect(500, 490, 1, 5);
+    // The pen's half width is 1.75 px here: on the point's own rows, nothing 10 to 25 px to its right.
     QTest::newRow("one point is a dot")
         << QStringList{R"({"domain":"draw","command":"trail","content":{"type":"pencil","trail":[{"x":0.5,"y":0.5}]}})"}
-        << QRect(499, 499, 2, 2) << QRect(510, 510, 5, 5);
+        << QRect(499, 499, 2, 2) << QRect(510, 497, 16, 7);
     QTest::newRow("eraser clears")
         << QStringList{R"({"domain":"draw","command":"trail","content":{"type":"pencil",)"
                        R"("trail":[{"x":0.3,"y":0.5},{"x":0.6,"y":0.5}]}})",
@@ -741,6 +821,112 @@ void TestBoardView::itemsDrawn()
         view->applyDrawMessage("T900", m);
     QVERIFY(anyInk(view->canvas(), inked));
     QVERIFY(!anyInk(view->canvas(), blank));
+}
+
+// Lone points and strokes on the board of the windows, by every road that draws them: ink lies
+// within the pencil's half width of the line and fills the pixels under it. Pixel positions:
+// the press, the moves and the release, as the mouse gives them.
+void TestBoardView::linesStayWithinThePen_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QVector<QPoint>>("pixels");
+
+    const QVector<QPair<const char *, QVector<QPoint>>> lines{
+        {"a lone point", {{683, 369}, {683, 369}, {683, 369}}},
+        {"leftwards, the first move on the press point",
+         {{683, 369}, {683, 369}, {600, 369}, {500, 380}, {420, 380}}},
+        {"upwards", {{300, 600}, {300, 500}, {310, 400}, {310, 300}}},
+        {"resting on a point midway", {{1000, 100}, {1050, 150}, {1100, 200}, {1100, 200}, {1200, 150}}},
+    };
+    // "mouse": drawn while the button is held (the release draws nothing); "mouse, shown again":
+    // the own chunks drawn when the page is shown again; "live": the teacher's chunks as updates;
+    // "page": the same chunks in a fetched page; "resized": the page drawn again at this size;
+    // "undo nearby": the page drawn again where another sender's stroke across it was undone.
+    for (const char *road : {"mouse", "mouse, shown again", "live", "page", "resized", "undo nearby"}) {
+        for (const auto &line : lines)
+            QTest::addRow("%s: %s", line.first, road) << QString::fromLatin1(road) << line.second;
+    }
+}
+
+void TestBoardView::linesStayWithinThePen()
+{
+    QFETCH(QString, road);
+    QFETCH(QVector<QPoint>, pixels);
+    auto view = makeView(road == "resized" ? QSize(1000, 540) : Board);
+    view->setBoardMode("board");
+    view->switchPage(0);
+
+    // The points as fractions of the board, as they travel.
+    QVector<QPointF> fractions;
+    for (const QPoint &p : pixels)
+        fractions.append(QPointF(p.x() / double(Board.width()), p.y() / double(Board.height())));
+    // A stroke goes out as its press point alone, then the press point again followed by the rest.
+    const QStringList chunks{pencilChunk(1, {fractions.first()}),
+                             pencilChunk(3, QVector<QPointF>{fractions.first()} + fractions)};
+    // The line drawn: with the mouse, up to the last move; every other road, the whole stroke.
+    QVector<QPointF> line;
+    for (const QPoint &p : pixels)
+        line.append(QPointF(p));
+
+    if (road.startsWith("mouse")) {
+        mouse(view.get(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, pixels.first());
+        for (int i = 1; i < pixels.size() - 1; ++i)
+            mouse(view.get(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, pixels.at(i));
+        line.removeLast();
+        if (road == "mouse") {
+            // While the button is held.
+            QCOMPARE(strayInk(view->canvas(), line, PencilReach), QString());
+            QCOMPARE(missingInk(view->canvas(), line, PenColour), QString());
+        }
+        mouse(view.get(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pixels.last());
+        if (road == "mouse, shown again") {
+            view->switchPage(0);
+            line.append(QPointF(pixels.last()));
+        }
+    } else if (road == "live") {
+        for (const QString &chunk : chunks)
+            view->applyDrawMessage(QStringLiteral("T%1").arg(TeacherId), chunk);
+    } else if (road == "page") {
+        view->loadPage("board", page(chunks));
+    } else if (road == "resized") {
+        view->loadPage("board", page(chunks));
+        view->resize(Board);
+    } else if (road == "undo nearby") {
+        view->loadPage("board", page(chunks));
+        const QString across = R"({"domain":"draw","command":"trail","domain_id":1,"user_id":8,)"
+                               R"("content":{"type":"pencil","color":1,"trail":%1}})";
+        const QPointF by(0.02, 0.02);
+        view->applyDrawMessage(
+            "8", QString(across).arg(pointsText({fractions.first() - by, fractions.first() + by})));
+        view->applyDrawCommand("8", R"({"domain":"draw","command":"undo"})");
+    }
+    QCOMPARE(view->canvas().size(), Board);
+    QCOMPARE(strayInk(view->canvas(), line, PencilReach), QString());
+    QCOMPARE(missingInk(view->canvas(), line, PenColour), QString());
+}
+
+// The eraser (0.03 of the board) at one point clears a dot of its width about the point: its half
+// width is 0.015 * 1366 = 20.49 px across and 0.015 * 738 = 11.07 px down. A pencil line through
+// the point fills pixel rows 368 and 369 (its half width down is 1.29 px about y 369). On those rows
+// the eraser's ellipse is at least 20.49 * sqrt(1 - (1 / 11.07)^2) = 20.40 px wide either side of
+// x 683, so pixels 663 to 702 are cleared whole; pixels up to 661 and from 704 on lie wholly
+// outside it and keep their ink.
+void TestBoardView::eraserPointClearsADot()
+{
+    auto view = makeView(Board);
+    view->setBoardMode("board");
+    view->applyDrawMessage("T900", pencilChunk(1, {{0.25, 0.5}, {0.75, 0.5}}));
+    view->applyDrawMessage("T900", R"({"domain":"draw","command":"trail","domain_id":1,"user_id":900,)"
+                                   R"("content":{"type":"eraser","color":6,"trail":[{"x":0.5,"y":0.5}]}})");
+    for (int y : {368, 369}) {
+        for (int x = 400; x <= 1000; ++x) {
+            const int alpha = qAlpha(view->canvas().pixel(x, y));
+            if (x >= 663 && x <= 702)
+                QVERIFY2(alpha == 0, qPrintable(QStringLiteral("(%1, %2) not cleared").arg(x).arg(y)));
+            else if (x <= 661 || x >= 704)
+                QVERIFY2(alpha == 255, qPrintable(QStringLiteral("(%1, %2) cleared").arg(x).arg(y)));
+        }
+    }
 }
 
 void TestBoardView::latePageDoesNotPaintOverShownOne()

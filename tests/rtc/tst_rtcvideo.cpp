@@ -263,6 +263,64 @@ private slots:
         renderer->release();
     }
 
+    // A renderer made for a surface that is already gone takes no view and tells the engine that
+    // its view went, as a surface destroyed after binding does.
+    void rendererForASurfaceAlreadyGone()
+    {
+        SimRenderCallback callback;
+        auto *surface = new ImageVideo(1);
+        const ExternalVideoRenderContext context = contextFor(surface, &callback);
+        delete surface;
+        QTest::ignoreMessage(QtDebugMsg, "video renderer: the view is not a live video surface");
+        auto *renderer = new VideoRenderImpl(context);
+        QVERIFY(callback.viewDestroyed());
+        QVERIFY(!renderer->view());
+        QCOMPARE(renderer->deliverFrame(solidFrame(8, 8, Qt::red), 0, false), -1);
+        renderer->release();
+    }
+
+    // The engine makes the renderer of a user's surface after the surface went; the window then
+    // binds a new surface for the same user, which the allocator put at the same address. The
+    // engine must make the new surface a renderer of its own rather than keep the one that
+    // never got a view.
+    void newSurfaceAtAGoneSurfacesAddressGetsFrames()
+    {
+        auto *engine = new SimRtcEngine;
+        engine->setJoinDelay(0);
+        engine->addRemoteUser(8);
+        engine->setRemoteVideoFormat(8, 160, 120, 30);
+        AgoraRtcEngineInterface rtc(engine);
+        rtc.initialize();
+        QueuedRecorder joined(&rtc, &AgoraRtcEngineInterface::userJoined);
+        rtc.joinChannel("t", "c", 1);
+        QTRY_COMPARE(joined.count(), 1);
+
+        // Both surfaces in the same storage, one after the other.
+        struct Storage
+        {
+            alignas(ImageVideo) unsigned char bytes[sizeof(ImageVideo)];
+        };
+        const auto storage = std::make_unique<Storage>();
+        ImageVideo *gone = new (storage->bytes) ImageVideo(1);
+        QWidget *handle = gone;
+        gone->~ImageVideo();
+        QTest::ignoreMessage(QtDebugMsg, "video renderer: the view is not a live video surface");
+        rtc.setRemoteCanvas(8, handle);
+        engine->drain(); // the renderer is made now, with the surface gone
+
+        ImageVideo *fresh = new (storage->bytes) ImageVideo(1);
+        QCOMPARE(static_cast<QWidget *>(fresh), handle);
+        {
+            QueuedRecorder frames(fresh, &ImageVideo::sigFrame);
+            rtc.setRemoteCanvas(8, fresh);
+            QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+        }
+        rtc.setRemoteCanvas(8, nullptr);
+        engine->drain();
+        fresh->~ImageVideo();
+        rtc.exitChannel();
+    }
+
     // The engine's thread makes a renderer for a view while the view is destroyed: the renderer
     // either never gets the view or is told that it is gone, and refuses frames after.
     void viewDestroyedWhileItsRendererIsMade()
