@@ -4,11 +4,7 @@
 #include <QFileInfo>
 #include <QtDebug>
 
-InstallLock::InstallLock(const QString &installDir) : m_lock(lockPath(installDir))
-{
-    // A download may take long: only a run that has died leaves a stale lock.
-    m_lock.setStaleLockTime(0);
-}
+InstallLock::InstallLock(const QString &installDir) : m_lock(lockPath(installDir)) {}
 
 QString InstallLock::lockPath(const QString &installDir)
 {
@@ -18,11 +14,16 @@ QString InstallLock::lockPath(const QString &installDir)
 
 bool InstallLock::tryLock()
 {
-    if (m_lock.tryLock(0))
+    QString error;
+    switch (m_lock.tryLock(&error)) {
+    case FileLock::Result::Locked:
         return true;
-    if (m_lock.error() == QLockFile::LockFailedError)
+    case FileLock::Result::HeldByOther:
         return false;
-    qWarning() << "The update lock beside the installation cannot be made (error" << int(m_lock.error())
-               << "); updating without it";
+    case FileLock::Result::Unavailable:
+        break;
+    }
+    qWarning().noquote() << "The update lock beside the installation cannot be made (" << error
+                         << "); updating without it";
     return true;
 }

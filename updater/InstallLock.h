@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QLockFile>
+#include "platform/system/FileLock.h"
+
 #include <QString>
 
 // One updater at a time in an installation. The lock file lies beside the installation folder
-// (the install exchanges the folder itself) and is held for the whole run; a lock left by a run
-// that died is taken over.
+// (the install exchanges the folder itself) and is held for the whole run. Only a live run holds
+// it: a run that died, or a file left empty, with garbage or by an older updater, blocks nothing.
+// An older updater that still runs holds the same kernel lock on its lock file, so it keeps this
+// run out like any other.
 class InstallLock
 {
 public:
@@ -21,5 +24,5 @@ public:
     bool isLocked() const { return m_lock.isLocked(); }
 
 private:
-    QLockFile m_lock;
+    FileLock m_lock;
 };

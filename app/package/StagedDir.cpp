@@ -154,6 +154,8 @@ bool StagedDir::create(Content content, const QStringList &skip, QString *error)
                     QStringLiteral("cannot create a stage beside %1: %2").arg(m_target, stage.errorString()));
     stage.setAutoRemove(false);
     m_stage = QDir::cleanPath(stage.path());
+    // Before anything is written into it, so that a write error met on the way is heard of.
+    m_disk = std::make_unique<DiskSync>(m_stage);
 
     if (content == CopyOfTarget && targetInfo.isDir()) {
         if (!copyTarget(skip, error))
@@ -214,7 +216,7 @@ bool StagedDir::commit(SwapMode mode, QString *error)
     // The new tree is on the disk before any name points to it: a power cut after the step below
     // finds whole files, the old tree's or the new one's.
     QString syncError;
-    if (!DiskSync::syncTree(m_stage, &syncError))
+    if (!m_disk->flush(&syncError))
         return fail(error, syncError + QStringLiteral("; the old tree is kept"));
 
     if (!pathExists(m_target)) {

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class DiskSync;
+
 // The new version of a folder, built beside it and swapped in whole, so that the folder holds
 // either its old tree or its new one and never a mix:
 //
@@ -48,7 +52,8 @@ public:
     QString target() const { return m_target; }
 
     // Puts the stage in the target's place; the old tree, if any, stays aside until removeOld().
-    // The stage's files and folders are written to the disk first, the renames after them.
+    // The stage's files and folders are written to the disk first (one flush of the file system),
+    // the renames after them.
     bool commit(SwapMode mode, QString *error = nullptr);
     bool isCommitted() const { return m_committed; }
     // Removes the old tree after a commit; true when nothing of it is left.
@@ -70,6 +75,7 @@ private:
 
     QString m_target;
     QString m_stage;
-    QString m_old; // where the old tree lies after the commit
+    QString m_old;                    // where the old tree lies after the commit
+    std::unique_ptr<DiskSync> m_disk; // opened with the stage, flushed before the commit
     bool m_committed = false;
 };

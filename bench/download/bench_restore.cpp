@@ -1,14 +1,25 @@
 // Restores the local web application (LocalWebApp::restore, on the main thread, over a present
-// "dist") from a 30 MB archive of many small page files, against unzip unpacking the same archive
-// into an empty folder.
+// "dist") from a 30 MB archive of many small page files, against the same work done by unzip:
+// the archive unpacked into a new folder beside a present tree, which is then removed. The
+// restore puts the new tree on the disk before its exchange, so it is compared with unzip
+// followed by a sync of the file system, and, for what that costs, with a plain unzip.
+//
+// Every side starts with nothing waiting to be written (a sync of the machine before it) and
+// reads the same archive from the page cache. A sync waits for whatever else the machine wrote:
+// on a busy machine the sides spread, so each is the best of several rounds, in turn.
 #include "app/LocalWebApp.h"
+#include "bench/BenchMode.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QVector>
+
+#include <algorithm>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -55,10 +66,69 @@ bool makeWebApp(const QString &path, qint64 sizeMb)
     return zip.getZipError() == ZIP_OK;
 }
 
+bool runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    return tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+int countFiles(const QString &root)
+{
+    int files = 0;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++files;
+    }
+    return files;
+}
+
+// The parts of one unzip side, in seconds.
+struct UnzipTimes
+{
+    double unzip = -1;
+    double sync = 0;
+    double remove = -1;
+    double total() const { return unzip < 0 || sync < 0 || remove < 0 ? -1 : unzip + sync + remove; }
+};
+
+// unzip replacing the tree in folder/current with the archive's: a new tree beside it, synced to
+// the disk when asked, then the old one removed and the new one put in its name.
+UnzipTimes unzipOver(const QString &archive, const QString &folder, bool syncAfter)
+{
+    const QString current = folder + QStringLiteral("/current");
+    const QString next = folder + QStringLiteral("/next");
+    QDir(next).removeRecursively();
+    QDir().mkpath(folder);
+    UnzipTimes times;
+    QElapsedTimer clock;
+    clock.start();
+    if (!runTool(QStringLiteral("unzip"),
+                 {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), next}))
+        return times; // total() < 0
+    times.unzip = clock.restart() / 1000.0;
+    if (syncAfter) {
+        if (!runTool(QStringLiteral("sync"), {QStringLiteral("--file-system"), next}))
+            return times;
+        times.sync = clock.restart() / 1000.0;
+    }
+    if (QDir(current).removeRecursively() && QDir().rename(next, current))
+        times.remove = clock.elapsed() / 1000.0;
+    return times;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const int rounds = benchLongMode(argc, argv) ? 9 : 3;
     QTemporaryDir tmp;
     qputenv("XDG_CONFIG_HOME", (tmp.path() + QStringLiteral("/config")).toUtf8());
     QCoreApplication app(argc, argv);
@@ -76,35 +146,75 @@ int main(int argc, char *argv[])
     LocalWebApp::setSourceArchive(archive);
     if (!LocalWebApp::unpackIfMissing()) // the "dist" that the restore replaces
         return 1;
-
-    constexpr int Rounds = 2;
-    double restoreS = 1e9;
-    double unzipS = 1e9;
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!LocalWebApp::restore()) {
-            std::printf("bench_restore: the restore failed\n");
-            return 1;
-        }
-        restoreS = qMin(restoreS, clock.elapsed() / 1000.0);
-
-        const QString plain = tmp.path() + QStringLiteral("/plain");
-        QDir(plain).removeRecursively();
-        QProcess unzip;
-        clock.restart();
-        unzip.start(QStringLiteral("unzip"),
-                    {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), plain});
-        if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) {
-            std::printf("bench_restore: unzip failed\n");
-            return 1;
-        }
-        unzipS = qMin(unzipS, clock.elapsed() / 1000.0);
+    // The trees that the unzip sides replace, beside "dist" on the same file system.
+    const QString synced = tmp.path() + QStringLiteral("/unzip-sync");
+    const QString plain = tmp.path() + QStringLiteral("/unzip");
+    if (unzipOver(archive, synced, false).total() < 0 || unzipOver(archive, plain, false).total() < 0) {
+        std::printf("bench_restore: unzip failed\n");
+        return 1;
     }
-    std::printf("bench_restore: %.0f MB web application archive, best of %d\n",
-                QFileInfo(archive).size() / double(MB), Rounds);
-    std::printf("  unzip into an empty folder: %.3f s\n", unzipS);
-    std::printf("  LocalWebApp::restore over the present one: %.3f s\n", restoreS);
-    std::printf("  ratio (restore / unzip): %.2f\n", restoreS / unzipS);
+
+    QVector<double> restoreS;
+    QVector<UnzipTimes> syncedS;
+    QVector<UnzipTimes> plainS;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int side = (round + turn) % 3; // each side goes first in turn
+            if (!runTool(QStringLiteral("sync"), {})) {
+                std::printf("bench_restore: sync failed\n");
+                return 1;
+            }
+            if (side == 0) {
+                QElapsedTimer clock;
+                clock.start();
+                if (!LocalWebApp::restore()) {
+                    std::printf("bench_restore: the restore failed\n");
+                    return 1;
+                }
+                restoreS.append(clock.elapsed() / 1000.0);
+                continue;
+            }
+            const UnzipTimes times = unzipOver(archive, side == 1 ? synced : plain, side == 1);
+            if (times.total() < 0) {
+                std::printf("bench_restore: unzip failed\n");
+                return 1;
+            }
+            (side == 1 ? syncedS : plainS).append(times);
+        }
+    }
+    // Like for like: every side ends with the whole archive and nothing else.
+    const int files = countFiles(LocalWebApp::distDir());
+    if (files == 0 || countFiles(synced + QStringLiteral("/current")) != files ||
+        countFiles(plain + QStringLiteral("/current")) != files) {
+        std::printf("bench_restore: the sides did not unpack the same files\n");
+        return BenchFiguresDoNotHold;
+    }
+
+    auto best = [](const QVector<UnzipTimes> &runs) {
+        return *std::min_element(runs.cbegin(), runs.cend(), [](const UnzipTimes &a, const UnzipTimes &b) {
+            return a.total() < b.total();
+        });
+    };
+    auto totals = [](const QVector<UnzipTimes> &runs) {
+        QVector<double> out;
+        for (const UnzipTimes &t : runs)
+            out.append(t.total());
+        return out;
+    };
+    const double restoreBest = *std::min_element(restoreS.cbegin(), restoreS.cend());
+    const UnzipTimes syncedBest = best(syncedS);
+    const UnzipTimes plainBest = best(plainS);
+    std::printf("bench_restore: %.0f MB web application archive, %d files, over a present tree, best of %d "
+                "(median)\n",
+                QFileInfo(archive).size() / double(MB), files, rounds);
+    std::printf("  unzip beside it, remove the old tree: %.3f s (%.3f s): unzip %.3f, remove %.3f\n",
+                plainBest.total(), median(totals(plainS)), plainBest.unzip, plainBest.remove);
+    std::printf(
+        "  unzip beside it, sync, remove the old tree: %.3f s (%.3f s): unzip %.3f, sync %.3f, remove "
+        "%.3f\n",
+        syncedBest.total(), median(totals(syncedS)), syncedBest.unzip, syncedBest.sync, syncedBest.remove);
+    std::printf("  LocalWebApp::restore: %.3f s (%.3f s)\n", restoreBest, median(restoreS));
+    std::printf("  ratio (restore / unzip + sync): %.2f\n", restoreBest / syncedBest.total());
+    std::printf("  ratio (restore / unzip): %.2f\n", restoreBest / plainBest.total());
     return 0;
 }

@@ -1,9 +1,6 @@
 #include "platform/system/DiskSync.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
-#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +8,13 @@
 #include <unistd.h>
 
 namespace {
+
+DiskSync::FlushFunction s_flush = nullptr;
+
+int openFolder(const QString &folder)
+{
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_DIRECTORY);
+}
 
 bool fail(QString *error, const QString &path, int code)
 {
@@ -20,65 +24,57 @@ bool fail(QString *error, const QString &path, int code)
     return false;
 }
 
-bool syncEntry(const QString &path, bool folder, QString *error)
+// The disk could not take what was written: the data is lost, and no other flush brings it back.
+bool isWriteError(int code)
 {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0);
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0)
-        return fail(error, path, errno);
-    int result = ::fsync(fd);
-    const int code = errno;
-    ::close(fd);
-    // A file system that has nothing to sync for this kind of file says so with EINVAL.
-    if (result != 0 && code != EINVAL)
-        return fail(error, path, code);
-    return true;
-}
-
-// Starts writing a file's data out without waiting for it, so that the files of a tree go to the
-// disk together rather than one after the other.
-void startWriting(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return;
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
+    return code == EIO || code == ENOSPC || code == EDQUOT;
 }
 
 } // namespace
 
-bool DiskSync::syncTree(const QString &root, QString *error)
+DiskSync::DiskSync(const QString &folder) : m_folder(folder)
 {
-    QStringList folders{root};
-    QStringList files;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink())
-            continue;
-        if (info.isDir())
-            folders.append(path);
-        else if (info.isFile())
-            files.append(path);
-    }
-    for (const QString &file : qAsConst(files))
-        startWriting(file);
-    for (const QString &file : qAsConst(files)) {
-        if (!syncEntry(file, false, error))
-            return false;
-    }
-    // A folder after what it holds.
-    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-        if (!syncEntry(*folder, true, error))
-            return false;
-    }
+    m_fd = openFolder(folder);
+    if (m_fd < 0)
+        m_openError = errno;
+}
+
+DiskSync::~DiskSync()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void DiskSync::setFlushFunction(FlushFunction flushFunction)
+{
+    s_flush = flushFunction;
+}
+
+bool DiskSync::flush(QString *error)
+{
+    if (m_fd < 0)
+        return fail(error, m_folder, m_openError);
+    const FlushFunction flushFileSystem = s_flush ? s_flush : &::syncfs;
+    if (flushFileSystem(m_fd) == 0)
+        return true;
+    const int code = errno;
+    if (isWriteError(code))
+        return fail(error, m_folder, code);
+    // A kernel or a file system that cannot flush one file system alone.
+    ::sync();
     return true;
 }
 
 bool DiskSync::syncFolder(const QString &folder, QString *error)
 {
-    return syncEntry(folder, true, error);
+    const int fd = openFolder(folder);
+    if (fd < 0)
+        return fail(error, folder, errno);
+    const int result = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    // A file system that has nothing to sync for a folder says so with EINVAL.
+    if (result != 0 && code != EINVAL)
+        return fail(error, folder, code);
+    return true;
 }

@@ -2,6 +2,7 @@
 #include "ZipMaker.h"
 #include "app/package/SafeUnzip.h"
 #include "app/package/StagedDir.h"
+#include "platform/system/DiskSync.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,35 @@ namespace {
 int refuseExchange(const char *, const char *)
 {
     errno = EINVAL;
+    return -1;
+}
+
+// What reached the disk and the folders, in order: a flush names the tree it flushed as it was
+// at that moment.
+QStringList s_calls;
+
+int recordFlush(int fd)
+{
+    const QString folder = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    s_calls << "flush " + TestFiles::tree(folder).join(',');
+    return ::syncfs(fd);
+}
+
+int recordExchange(const char *from, const char *to)
+{
+    s_calls << "exchange";
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+}
+
+int flushFails(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+int flushUnknown(int)
+{
+    errno = ENOSYS;
     return -1;
 }
 
@@ -321,6 +353,51 @@ private slots:
         StagedDir::setExchangeFunction(nullptr);
         QVERIFY(merged);
         QCOMPARE(tree(m_target), QStringList({"index.html", "keep.txt"}));
+        QCOMPARE(tree(m_root).filter(QRegularExpression("^\\.")), QStringList());
+    }
+
+    // The whole new tree is flushed to the disk once, after it was written and before it is
+    // exchanged with the target.
+    void newTreeReachesTheDiskBeforeTheExchange()
+    {
+        const QString zip = m_root + "/pkg.zip";
+        QVERIFY(makeZip(zip, {{"index.html", "new"}, {"js/app.js", "app"}}));
+        s_calls.clear();
+        DiskSync::setFlushFunction(&recordFlush);
+        StagedDir::setExchangeFunction(&recordExchange);
+        const bool merged = SafeUnzip::extractDir(zip, m_target);
+        DiskSync::setFlushFunction(nullptr);
+        StagedDir::setExchangeFunction(nullptr);
+        QVERIFY(merged);
+        QCOMPARE(s_calls, QStringList({"flush index.html,js,js/app.js,keep.txt", "exchange"}));
+        QCOMPARE(tree(m_target), QStringList({"index.html", "js", "js/app.js", "keep.txt"}));
+    }
+
+    // The disk reports that it could not take the new tree: the old tree stays and nothing is left
+    // beside it. A kernel that cannot flush one file system flushes them all, and the unpack goes on.
+    void flushOfTheNewTree_data()
+    {
+        QTest::addColumn<bool>("writeError");
+        QTest::newRow("write error") << true;
+        QTest::newRow("no flush of one file system") << false;
+    }
+    void flushOfTheNewTree()
+    {
+        QFETCH(bool, writeError);
+        const QString zip = m_root + "/pkg.zip";
+        QVERIFY(makeZip(zip, {{"index.html", "new"}}));
+        const auto before = manifest(m_target);
+        DiskSync::setFlushFunction(writeError ? &flushFails : &flushUnknown);
+        QString error;
+        const bool replaced = SafeUnzip::replaceDir(zip, m_target, &error);
+        DiskSync::setFlushFunction(nullptr);
+        QCOMPARE(replaced, !writeError);
+        if (writeError) {
+            QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(error));
+            QCOMPARE(manifest(m_target), before);
+        } else {
+            QCOMPARE(tree(m_target), QStringList({"index.html"}));
+        }
         QCOMPARE(tree(m_root).filter(QRegularExpression("^\\.")), QStringList());
     }
 

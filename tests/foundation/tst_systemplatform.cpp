@@ -338,7 +338,8 @@ void TestSystemPlatform::syncedTreeIsUnchanged()
     QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside/pipe")), root + QStringLiteral("/pipe-link")));
 
     QString error;
-    QVERIFY2(DiskSync::syncTree(root, &error), qPrintable(error));
+    DiskSync disk(root);
+    QVERIFY2(disk.flush(&error), qPrintable(error));
     QVERIFY2(DiskSync::syncFolder(root, &error), qPrintable(error));
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         QFile file(root + QLatin1Char('/') + it.key());
@@ -354,7 +355,7 @@ void TestSystemPlatform::syncFailuresNameThePath()
     QVERIFY(tmp.isValid());
     QString error;
     const QString missing = tmp.filePath(QStringLiteral("missing"));
-    QVERIFY(!DiskSync::syncTree(missing, &error));
+    QVERIFY(!DiskSync(missing).flush(&error));
     QVERIFY2(error.contains(missing), qPrintable(error));
     // A file is no folder.
     QFile file(tmp.filePath(QStringLiteral("file")));

@@ -7,13 +7,58 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace UpdaterFixture;
+
+namespace {
+
+// A process of its own that holds a lock on the file the way the kernel keeps it for a live
+// process (an advisory lock on an open file), until it is killed. It makes only system calls
+// between fork and its end.
+pid_t holdLock(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &held, 1) != 1 || held != 'y')
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char held = 'n';
+    const bool told = pid > 0 && ::read(ready[0], &held, 1) == 1;
+    ::close(ready[0]);
+    if (pid > 0 && (!told || held != 'y')) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+void killHolder(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0); // its descriptors, and so its lock, are gone
+}
+
+} // namespace
 
 // The real "Update" program against the local service in this process.
 class TestUpdaterRun : public QObject
@@ -138,6 +183,64 @@ private slots:
         first.kill();
         QVERIFY(first.waitForFinished(5000));
         QDir(stage).removeRecursively();
+    }
+
+    // What lies beside the installation in the lock file's place decides nothing; only a live
+    // process that holds the lock does. Otherwise the run updates the installation and starts
+    // the new client; while another process holds it, the run touches nothing and starts no
+    // client.
+    void lockFileBesideTheInstallation_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("empty file") << QByteArray() << "none";
+        QTest::newRow("garbage") << QByteArray("\xff\xfe\x00lock?\n\x01\x02-17\n", 15) << "none";
+        QTest::newRow("lock of an updater on another machine")
+            << QByteArray("4242\nUpdate\nclassroom-pc-17\n") << "none";
+        QTest::newRow("holder killed") << QByteArray() << "killed";
+        QTest::newRow("live holder") << QByteArray() << "live";
+    }
+    void lockFileBesideTheInstallation()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, holder);
+        prepare();
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const QString lock = updateLock(m_install);
+        TestFiles::write(lock, content);
+        pid_t holderPid = -1;
+        const auto release = qScopeGuard([&holderPid] {
+            if (holderPid > 0)
+                killHolder(holderPid);
+        });
+        if (holder != "none") {
+            holderPid = holdLock(lock);
+            QVERIFY(holderPid > 0);
+            if (holder == "killed") {
+                killHolder(holderPid);
+                holderPid = -1;
+            }
+        }
+        const Manifest oldTree = installManifest(m_install);
+        const Manifest newTree = expectedAfter(m_install, m_new, m_record, m_tmp.path());
+
+        runToEnd();
+        if (holder == "live") {
+            QCOMPARE(installManifest(m_install), oldTree);
+            QCOMPARE(iniVersion(m_install), m_old.version);
+            QVERIFY(log().contains("Another update runs in"));
+            QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 0);
+            QTest::qWait(200);
+            QCOMPARE(starts(m_record), QStringList());
+            return;
+        }
+        QVERIFY(!log().contains("Another update runs in"));
+        QCOMPARE(iniVersion(m_install), m_new.version);
+        QCOMPARE(installManifest(m_install), newTree);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        expectStartedOnce(m_record, m_new.version);
     }
 
     // The program is stopped as its log reports each step, then killed: the installation is the

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// An exclusive lock on a file that only a live process can hold: the kernel drops it when the
+// holder's descriptor closes, also when the holder is killed or the machine loses power. What the
+// file holds means nothing (a file left empty, with garbage or by an older program is simply
+// locked), and the file stays where it is when the lock is released: removing it would let two
+// processes lock two different files of the same name.
+//
+// Not inherited by programs the holder starts. Locks of one process on the same file through two
+// FileLock objects exclude each other too.
+class FileLock
+{
+public:
+    enum class Result
+    {
+        Locked,      // this object holds the lock
+        HeldByOther, // a live process (or another object) holds it
+        Unavailable  // no lock can be had on that path (no folder, no right, not a plain file)
+    };
+
+    explicit FileLock(const QString &path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Does not wait. The reason of Unavailable goes to error.
+    Result tryLock(QString *error = nullptr);
+    bool isLocked() const { return m_fd >= 0; }
+    void unlock();
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
