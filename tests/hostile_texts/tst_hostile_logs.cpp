@@ -1,3 +1,4 @@
+#include "app/HttpInterFace.h"
 #include "board/BoardView.h"
 #include "platform/system/LogHandler.h"
 #include "rooms/RoomMembers.h"
@@ -17,7 +18,8 @@
 // Texts from outside the program made to forge entries of the log: a line break followed by what
 // reads like an entry of its own, a NUL, a line separator, a text past the bound. Each is fed
 // where it arrives: the member list, arrivals and departures that reach a room's members, room
-// messages, the whiteboard's page keys and draw updates, and the updater's version reply. Every
+// messages, the whiteboard's page keys and draw updates, the updater's version reply and the API's
+// replies. Every
 // message it reaches is one line, the text in it escaped (\r \n \x00 \u2028) and cut to 200
 // characters; the log file gets one line for each message.
 class TestHostileLogs : public QObject
@@ -37,6 +39,8 @@ private slots:
     void whiteboard();
     void versionReply_data();
     void versionReply();
+    void apiReply_data();
+    void apiReply();
 
 private:
     // Every message one line, those holding the marker "forged" ending as given in that order,
@@ -47,6 +51,7 @@ private:
     QString m_logPath;
     HttpServer m_server;
     QByteArray m_versionBody;
+    QByteArray m_apiBody;
 };
 
 namespace {
@@ -106,6 +111,7 @@ void TestHostileLogs::initTestCase()
     QVERIFY(m_dir.isValid());
     m_server.route("GET", "/version",
                    [this](HttpResponder *r) { r->send(HttpResponse(200, m_versionBody)); });
+    m_server.route("", "/api", [this](HttpResponder *r) { r->send(HttpResponse::json(m_apiBody)); });
     QVERIFY(m_server.listen());
 }
 
@@ -328,6 +334,34 @@ void TestHostileLogs::versionReply()
     downloader.getSoftWareVersion(m_server.baseUrl() + QStringLiteral("/version"));
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.at(0).at(0).toByteArray(), body);
+    verifyLogged(endings);
+}
+
+// --- the API's replies ---------------------------------------------------------------------
+
+void TestHostileLogs::apiReply_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("endings");
+
+    QTest::newRow("a reply with line breaks")
+        << QByteArray("{\"meta\":\r\n\"forged\"}")
+        << QStringList{R"(HttpData responseData: {"meta":\r\n"forged"})"};
+    // 6 characters of the word, 194 of the x's.
+    QTest::newRow("a reply of 100,006 characters")
+        << QByteArray("forged") + QByteArray(100000, 'x')
+        << QStringList{"HttpData responseData: forged" + QString(194, 'x') + "... (100006 characters)"};
+}
+
+void TestHostileLogs::apiReply()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, endings);
+
+    m_apiBody = body;
+    const QString reply = HttpInterFace::instance()->getHttpData(m_server.baseUrl() + QStringLiteral("/api"),
+                                                                 QStringLiteral("0"));
+    QCOMPARE(reply, QString::fromUtf8(body));
     verifyLogged(endings);
 }
 
