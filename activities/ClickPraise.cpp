@@ -2,6 +2,7 @@
 
 #include "activities/GameMessages.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "platform/system/LogText.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -133,7 +134,7 @@ void ClickPraise::slotBtn()
 
     if (m_bFirstClick) {
         const QString text = GameMessages::likeClick();
-        qDebug() << "ClickPraise first submit:" << text;
+        qDebug().noquote() << "ClickPraise first submit:" << LogText::of(text, LogText::MessageLength);
         GameMessages::send(text);
         m_bFirstClick = false;
     }

@@ -4,6 +4,7 @@
 #include "activities/GameMessages.h"
 #include "activities/PopupBackdrop.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "platform/system/LogText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,7 +73,7 @@ void FeedbackWgt::slotClicked(int choice)
     QPointer<FeedbackWgt> self(this);
     emit sigFinished(choice);
     const QString text = GameMessages::feedbackSubmit(choice);
-    qDebug() << "FeedbackWgt submit:" << text;
+    qDebug().noquote() << "FeedbackWgt submit:" << LogText::of(text, LogText::MessageLength);
     GameMessages::send(text);
     // A listener may have deleted the pop-up already.
     if (self)

@@ -5,6 +5,7 @@
 #include "activities/PopupBackdrop.h"
 #include "app/SocketHandler.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "platform/system/LogText.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -239,7 +240,7 @@ void OptionWidgetBigClass::answer_btn_clicked(int index)
 
     const QString json =
         AnswerSubmit::fromStudent(m_strChosen, m_clocks.elapsedMs(), m_iIcon).themedJson(m_iMode);
-    qDebug().noquote() << "answer_btn_clicked():" << json;
+    qDebug().noquote() << "answer_btn_clicked():" << LogText::of(json, LogText::MessageLength);
     SocketHandler::instance()->sendRoomMessage(QString(), json, QString());
     m_strSentData = json;
 }

@@ -1,5 +1,7 @@
 #include "activities/PictureFetch.h"
 
+#include "platform/system/LogText.h"
+
 #include <QBuffer>
 #include <QEventLoop>
 #include <QImageReader>
@@ -40,7 +42,7 @@ QImage fetch(const QString &address, int timeoutMs, qint64 maxBytes, const QObje
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         if (!address.isEmpty())
-            qWarning() << "PictureFetch: not an http(s) address:" << address;
+            qWarning().noquote() << "PictureFetch: not an http(s) address:" << LogText::of(address);
         return QImage();
     }
 
@@ -87,7 +89,9 @@ QImage fetch(const QString &address, int timeoutMs, qint64 maxBytes, const QObje
     }
     reply->deleteLater();
     if (!failure.isEmpty()) {
-        qWarning() << "PictureFetch:" << url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << failure;
+        qWarning().noquote() << "PictureFetch:"
+                             << LogText::of(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
+                             << LogText::of(failure, LogText::MessageLength);
         return QImage();
     }
     return image;

@@ -3,6 +3,7 @@
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "platform/storage/ObjectStorageClient.h"
+#include "platform/system/LogText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,7 +113,7 @@ int uploadScreenshot(const QPixmap &screenshot, const QString &fileName)
                                  .arg(outcome.code, outcome.message, outcome.requestId);
         std::fprintf(stdout, "%s\n", qPrintable(line));
         std::fflush(stdout);
-        qWarning() << "ProblemReport:" << line;
+        qWarning().noquote() << "ProblemReport:" << LogText::of(line, LogText::MessageLength);
         return -1;
     }
     return 0;

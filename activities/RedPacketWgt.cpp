@@ -3,6 +3,7 @@
 #include "activities/GameMessages.h"
 #include "app/HttpInterFace.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "platform/system/LogText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -105,7 +106,7 @@ void RedPacketWgt::slotBtn()
 
     const HttpInterFace *http = HttpInterFace::instance();
     const QString text = GameMessages::redPacketSubmit(m_iStarCount, http->user_id, http->name);
-    qDebug() << "RedPacketWgt submit" << text;
+    qDebug().noquote() << "RedPacketWgt submit" << LogText::of(text, LogText::MessageLength);
     GameMessages::send(text);
     QTimer::singleShot(OpenMs, this, &RedPacketWgt::slotCloseTimer);
 }

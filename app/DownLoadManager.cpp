@@ -2,6 +2,7 @@
 
 #include "app/LocalWebApp.h"
 #include "app/package/SafeUnzip.h"
+#include "platform/system/LogText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,10 +37,10 @@ DownLoadManager::~DownLoadManager()
 
 void DownLoadManager::downloadFile(const QString &url, const QString &archivePath, const QString &targetDir)
 {
-    qDebug() << "url:" << url << archivePath;
+    qDebug().noquote() << "url:" << LogText::of(url) << LogText::of(archivePath, LogText::MessageLength);
     if (!m_idle) {
         // The running download keeps its own archive and target.
-        qWarning() << "A download is already running; ignoring" << url;
+        qWarning().noquote() << "A download is already running; ignoring" << LogText::of(url);
         return;
     }
     m_idle = false;
@@ -171,7 +172,7 @@ void DownLoadManager::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal
 void DownLoadManager::onError(QNetworkReply::NetworkError code)
 {
     const QString text = m_reply ? m_reply->errorString() : QString::number(code);
-    qDebug() << "strError:" << text;
+    qDebug().noquote() << "strError:" << LogText::of(text, LogText::MessageLength);
     fail(text);
 }
 
@@ -214,7 +215,7 @@ void DownLoadManager::onFinished()
         return;
     const int status = statusOf(m_reply);
     if (m_reply->error() != QNetworkReply::NoError) {
-        qDebug() << "strError" << m_reply->errorString();
+        qDebug().noquote() << "strError" << LogText::of(m_reply->errorString(), LogText::MessageLength);
         fail(m_reply->errorString());
         return;
     }
@@ -233,7 +234,8 @@ void DownLoadManager::onFinished()
             fail(QStringLiteral("more than %1 redirects").arg(MaxRedirects));
             return;
         }
-        qDebug() << "url:" << location.toString() << m_archivePath;
+        qDebug().noquote() << "url:" << LogText::of(location.toString())
+                           << LogText::of(m_archivePath, LogText::MessageLength);
         startRequest(location);
         return;
     }
@@ -282,12 +284,14 @@ void DownLoadManager::copyPlayer()
         LocalWebApp::restore();
     // The courseware's own files win over the player's.
     if (!copyDirectory(playerDir, m_targetDir, false))
-        qWarning() << "The courseware player could not be copied into" << m_targetDir;
+        qWarning().noquote() << "The courseware player could not be copied into"
+                             << LogText::of(m_targetDir, LogText::MessageLength);
 }
 
 void DownLoadManager::fail(const QString &why)
 {
-    qWarning().noquote() << "Download of" << m_url.toString() << "failed:" << why;
+    qWarning().noquote() << "Download of" << LogText::of(m_url.toString())
+                         << "failed:" << LogText::of(why, LogText::MessageLength);
     m_lastError = why;
     reset();
     removeFile(m_archivePath);

@@ -2,6 +2,7 @@
 
 #include "app/ApiReply.h"
 #include "app/ClientConfig.h"
+#include "platform/system/LogText.h"
 
 #include <QDebug>
 #include <QDir>
@@ -103,8 +104,8 @@ QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
     const QNetworkReply::NetworkError error = reply->error();
     QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     if (error != QNetworkReply::NoError)
-        qWarning() << "HTTP request" << reply->url().toString(QUrl::RemoveQuery)
-                   << "failed:" << reply->errorString();
+        qWarning().noquote() << "HTTP request" << LogText::of(reply->url().toString(QUrl::RemoveQuery))
+                             << "failed:" << LogText::of(reply->errorString(), LogText::MessageLength);
     // A transfer cut short (time-out, dropped connection) is no reply at all: a partial
     // body must not pass for a complete one. HTTP error pages are still returned.
     if (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
@@ -128,10 +129,10 @@ QString HttpInterFace::getHttpData(const QString &url, const QString &method)
         tokenBytes.replace('\r', QByteArray()).replace('\n', QByteArray());
     }
     request.setRawHeader(QByteArrayLiteral("token"), tokenBytes);
-    qDebug() << "token:" << tokenBytes;
+    qDebug().noquote() << "token:" << LogText::of(tokenBytes);
 
     const QString body = QString::fromUtf8(sendAndWait(request, method == QLatin1String("0")));
-    qDebug() << "HttpData responseData:" << body;
+    qDebug().noquote() << "HttpData responseData:" << LogText::of(body);
     return body;
 }
 
@@ -141,7 +142,7 @@ QString HttpInterFace::plainGet(const QString &url)
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     const QString body = QString::fromUtf8(sendAndWait(request, false));
-    qDebug() << body;
+    qDebug().noquote() << LogText::of(body);
     return body;
 }
 
@@ -207,9 +208,9 @@ bool HttpInterFace::saveAttendance(const QString &path, int classId, int mode)
     const QString url = apiUrl(m_apiBase, path,
                                {{QStringLiteral("class_id"), QString::number(classId)},
                                 {QStringLiteral("mode"), QString::number(mode)}});
-    qDebug() << "bSaveAttendance Url:" << url;
+    qDebug().noquote() << "bSaveAttendance Url:" << LogText::of(url);
     const QString body = getHttpData(url, QStringLiteral("0"));
-    qDebug() << "bSaveAttendance ResponseData:" << body;
+    qDebug().noquote() << "bSaveAttendance ResponseData:" << LogText::of(body);
     return ApiReply(body).check(ApiReply::Rule::Message).result;
 }
 
@@ -244,9 +245,9 @@ bool HttpInterFace::PostDeviceInfo(const QString &appVersion, const QString &aud
                                 {QStringLiteral("audio_status"), audioStatus},
                                 {QStringLiteral("mic_status"), micStatus},
                                 {QStringLiteral("network_quality"), networkQuality}});
-    qDebug() << "PostDeviceInfo Url:" << url;
+    qDebug().noquote() << "PostDeviceInfo Url:" << LogText::of(url);
     const QString body = getHttpData(url, QStringLiteral("0"));
-    qDebug() << "PostDeviceInfo:" << body;
+    qDebug().noquote() << "PostDeviceInfo:" << LogText::of(body);
     return ApiReply(body).check(ApiReply::Rule::Strict).result;
 }
 
@@ -256,14 +257,15 @@ bool HttpInterFace::bGetGameVersion(int clientType)
                                {{QStringLiteral("clientType"), QString::number(clientType)},
                                 {QStringLiteral("userType"), QStringLiteral("1")},
                                 {QStringLiteral("clientVersion"), QString()}});
-    qDebug() << "bGetGameVersion:" << url;
+    qDebug().noquote() << "bGetGameVersion:" << LogText::of(url);
     const ApiReply reply(plainGet(url));
     const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::RefuseFalse);
     if (verdict.runData) {
         const QJsonObject data = reply.data().toObject();
         version_value = data.value(QStringLiteral("version_value")).toString();
         file_url = data.value(QStringLiteral("file_url")).toString();
-        qDebug() << "version_value:" << version_value << "file_url:" << file_url;
+        qDebug().noquote() << "version_value:" << LogText::of(version_value)
+                           << "file_url:" << LogText::of(file_url);
     }
     return verdict.result;
 }
@@ -271,9 +273,9 @@ bool HttpInterFace::bGetGameVersion(int clientType)
 bool HttpInterFace::bGetQuestionContent()
 {
     const QString url = apiUrl(m_apiBase, kQuestionContentPath);
-    qDebug() << "bGetQuestionContent Url:" << url;
+    qDebug().noquote() << "bGetQuestionContent Url:" << LogText::of(url);
     const QString body = getHttpData(url, QStringLiteral("0"));
-    qDebug() << "bGetQuestionContent ResponseData:" << body;
+    qDebug().noquote() << "bGetQuestionContent ResponseData:" << LogText::of(body);
     const ApiReply reply(body);
     const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
     if (verdict.runData) {
@@ -288,7 +290,7 @@ bool HttpInterFace::bGetQuestionContent()
 bool HttpInterFace::bGetQuestionList()
 {
     const QString url = apiUrl(m_apiBase, kQuestionListPath);
-    qDebug() << "bGetQuestionList Url:" << url;
+    qDebug().noquote() << "bGetQuestionList Url:" << LogText::of(url);
     const ApiReply reply(getHttpData(url, QStringLiteral("0")));
     const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
     if (verdict.runData && reply.hasData()) {
@@ -316,14 +318,14 @@ bool HttpInterFace::bSaveQuestion(int classId, int createUserId, int createUserT
                                 {QStringLiteral("detail"), detail},
                                 {QStringLiteral("feedbackId"), QString::number(feedbackId)},
                                 {QStringLiteral("userId"), QString::number(userId)}});
-    qDebug() << "bSaveQuestion Url:" << url;
+    qDebug().noquote() << "bSaveQuestion Url:" << LogText::of(url);
     return ApiReply(getHttpData(url, QStringLiteral("0"))).check(ApiReply::Rule::Message).result;
 }
 
 bool HttpInterFace::bGetQuestionScore()
 {
     const QString url = apiUrl(m_apiBase, kQuestionScorePath);
-    qDebug() << "bGetQuestionScore Url:" << url;
+    qDebug().noquote() << "bGetQuestionScore Url:" << LogText::of(url);
     const ApiReply reply(getHttpData(url, QStringLiteral("0")));
     const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
     if (verdict.runData && reply.hasData()) {
@@ -344,9 +346,9 @@ bool HttpInterFace::bGetStudentPreviewInfo(int classId)
 {
     const QString url =
         apiUrl(m_apiBase, kPreviewPath, {{QStringLiteral("classId"), QString::number(classId)}});
-    qDebug() << "bSaveResponed Url:" << url;
+    qDebug().noquote() << "bSaveResponed Url:" << LogText::of(url);
     const QString body = getHttpData(url, QStringLiteral("0"));
-    qDebug() << "bSaveResponed ResponseData:" << body;
+    qDebug().noquote() << "bSaveResponed ResponseData:" << LogText::of(body);
     const ApiReply reply(body);
     const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
     if (verdict.runData) {
@@ -362,9 +364,9 @@ bool HttpInterFace::bGetStudentLastHomeworkInfo(int classId)
 {
     const QString url =
         apiUrl(m_apiBase, kHomeworkPath, {{QStringLiteral("classId"), QString::number(classId)}});
-    qDebug() << "bSaveResponed Url:" << url;
+    qDebug().noquote() << "bSaveResponed Url:" << LogText::of(url);
     const QString body = getHttpData(url, QStringLiteral("0"));
-    qDebug() << "bSaveResponed ResponseData:" << body;
+    qDebug().noquote() << "bSaveResponed ResponseData:" << LogText::of(body);
     const ApiReply reply(body);
     const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
     if (verdict.runData) {
@@ -382,9 +384,9 @@ bool HttpInterFace::bGetTestEndInfo(int paperId, int classId)
                                {{QStringLiteral("paperId"), QString::number(paperId)},
                                 {QStringLiteral("classId"), QString::number(classId)},
                                 {QStringLiteral("version"), QStringLiteral("1")}});
-    qDebug() << "bGetTestEndInfo Url:" << url;
+    qDebug().noquote() << "bGetTestEndInfo Url:" << LogText::of(url);
     const QString body = getHttpData(url, QStringLiteral("0"));
-    qDebug() << "bGetTestEndInfo ResponseData:" << body;
+    qDebug().noquote() << "bGetTestEndInfo ResponseData:" << LogText::of(body);
     const ApiReply reply(body);
     const ApiReply::Verdict verdict = reply.check(ApiReply::Rule::Message);
     // A reply whose envelope has no "success" is taken as done without touching the lists.

@@ -3,6 +3,7 @@
 #include "app/ClientConfig.h"
 #include "app/package/SafeUnzip.h"
 #include "app/package/StagedDir.h"
+#include "platform/system/LogText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ bool LocalWebApp::restore()
     QString error;
     if (!SafeUnzip::replaceDir(archive, distDir(), &error)) {
         qWarning().noquote() << "The local web application could not be restored from" << archive
-                             << "and stays as it was:" << error;
+                             << "and stays as it was:" << LogText::of(error, LogText::MessageLength);
         return false;
     }
     // The pages are now those of the installation, maybe older than packages downloaded since:

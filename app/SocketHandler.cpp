@@ -1,5 +1,7 @@
 #include "app/SocketHandler.h"
 
+#include "platform/system/LogText.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -139,7 +141,7 @@ void SocketHandler::startConnecting()
     m_connecting = true;
     QHostAddress host;
     if (!host.setAddress(m_address))
-        qWarning() << "message server address is not a numeric address:" << m_address;
+        qWarning().noquote() << "message server address is not a numeric address:" << LogText::of(m_address);
     m_socket->connectToHost(host, m_port.toUShort());
 }
 
@@ -337,7 +339,7 @@ void SocketHandler::handleMemberEvent(const SocketFrame &frame)
     case MemberJoinedEvent: {
         const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
         if (!o.contains(QLatin1String("id")) || !o.contains(QLatin1String("name"))) {
-            qDebug() << "member join without id or name dropped:" << text;
+            qDebug().noquote() << "member join without id or name dropped:" << LogText::of(text);
             return;
         }
         emit sigUserJoin(jsonText(o.value(QLatin1String("id"))), jsonText(o.value(QLatin1String("name"))),
@@ -411,7 +413,8 @@ void SocketHandler::sendElementUpdate(const char *logName, const QString &key, i
                                      {3, QStringLiteral("n")},
                                      {4, QStringLiteral("upd.index")},
                                      {5, QString::number(index)}};
-    qDebug().noquote() << logName << body.values().join(QLatin1Char(' '));
+    qDebug().noquote() << logName
+                       << LogText::of(body.values().join(QLatin1Char(' ')), LogText::MessageLength);
     sendFrame(SocketMsgType::UpdateShareContent, body);
 }
 

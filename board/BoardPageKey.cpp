@@ -1,5 +1,7 @@
 #include "board/BoardPageKey.h"
 
+#include "platform/system/LogText.h"
+
 #include <QDebug>
 #include <QStringList>
 
@@ -27,6 +29,7 @@ bool BoardPageKey::pageOfKey(const QString &key, int *page)
     bool number = false;
     *page = parts.at(1).toInt(&number);
     if (!number)
-        qWarning().noquote() << "whiteboard: page key" << key << "has no page number; read as page 0";
+        qWarning().noquote() << "whiteboard: page key" << LogText::of(key)
+                             << "has no page number; read as page 0";
     return true;
 }

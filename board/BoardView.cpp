@@ -6,6 +6,7 @@
 #include "board/BoardPainter.h"
 #include "board/BoardPalette.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "platform/system/LogText.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -250,7 +251,7 @@ void BoardView::loadPage(const QString &key, const QString &data)
 {
     QVector<QByteArray> elements;
     if (!BoardPage::readPageText(data.toUtf8(), &elements)) {
-        qWarning().noquote() << "whiteboard: page" << key << "is not a JSON array; ignored";
+        qWarning().noquote() << "whiteboard: page" << LogText::of(key) << "is not a JSON array; ignored";
         return;
     }
     // "board" and "largeboard" are both held as page 0, and the courseware kinds share numbers: a
@@ -259,7 +260,7 @@ void BoardView::loadPage(const QString &key, const QString &data)
     int page = 0;
     const bool kept = BoardPageKey::pageOfKey(key, &page);
     if (!kept)
-        qWarning().noquote() << "whiteboard: page key" << key
+        qWarning().noquote() << "whiteboard: page key" << LogText::of(key)
                              << "names no page; its items are drawn, not kept";
     // A page that names none is drawn on the page shown.
     const bool shown = !kept || page == shownPage.page;
@@ -304,7 +305,7 @@ void BoardView::loadPage(const QString &key, const QString &data)
     painter.reset();
     locker.unlock();
     if (unreadable > 0)
-        qWarning().noquote() << "whiteboard: page" << key << ":" << unreadable
+        qWarning().noquote() << "whiteboard: page" << LogText::of(key) << ":" << unreadable
                              << "element(s) not JSON objects skipped";
     update();
 }
@@ -314,7 +315,8 @@ void BoardView::applyDrawMessage(const QString &uid, const QString &data)
     const QByteArray text = data.toUtf8();
     const DrawMessage read = DrawMessage::parse(text);
     if (!read.json) {
-        qWarning().noquote() << "whiteboard: error: a draw update from" << uid << "is not a JSON object";
+        qWarning().noquote() << "whiteboard: error: a draw update from" << LogText::of(uid)
+                             << "is not a JSON object";
         update();
         return;
     }
@@ -337,7 +339,8 @@ void BoardView::applyDrawCommand(const QString &uid, const QString &data)
 {
     const DrawMessage read = DrawMessage::parse(data.toUtf8());
     if (!read.json)
-        qWarning().noquote() << "whiteboard: error: a room message from" << uid << "is not a JSON object";
+        qWarning().noquote() << "whiteboard: error: a room message from" << LogText::of(uid)
+                             << "is not a JSON object";
     else if (read.draw && read.command == DrawMessage::Command::Undo)
         undoLastStroke(uid);
     else if (read.draw && read.command == DrawMessage::Command::Clear)

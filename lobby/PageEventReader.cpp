@@ -2,6 +2,7 @@
 
 #include "app/ClassData.h"
 #include "app/ClientConfig.h"
+#include "platform/system/LogText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,7 +133,7 @@ void PageEventReader::storeEnterRoom(const QJsonObject &content, ClassData &data
     data.server_ip = toText(server.value(QLatin1String("server_ip")));
     data.cport = QString::number(toInt(server.value(QLatin1String("cport"))));
     data.lessonWares.clear();
-    qDebug() << "m_stNettyServer:" << data.server_ip << data.cport;
+    qDebug().noquote() << "m_stNettyServer:" << LogText::of(data.server_ip) << data.cport;
 
     const QJsonArray wares = resource.value(QLatin1String("lessonWares")).toArray();
     for (const QJsonValue &ware : wares)

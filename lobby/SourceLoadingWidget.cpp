@@ -5,6 +5,7 @@
 #include "app/HttpInterFace.h"
 #include "app/LocalWebApp.h"
 #include "lobby/dialogs/ImageResources.h"
+#include "platform/system/LogText.h"
 
 #include <QDir>
 #include <QLabel>
@@ -162,12 +163,13 @@ void SourceLoadingWidget::startCurrentCourseware()
     m_bytesSinceUpdate = 0;
     if (folder.isEmpty()) {
         // Retrying would refuse the same name again: the class goes on without this file.
-        qWarning() << "Courseware file name" << ware.file_new_name << "names no usable folder; skipped";
+        qWarning().noquote() << "Courseware file name" << LogText::of(ware.file_new_name)
+                             << "names no usable folder; skipped";
         QMetaObject::invokeMethod(this, &SourceLoadingWidget::nextCourseware, Qt::QueuedConnection);
         return;
     }
     QDir().mkpath(folder);
-    qDebug() << "strPath:" << folder;
+    qDebug().noquote() << "strPath:" << LogText::of(folder, LogText::MessageLength);
     m_downloader->downloadFile(m_baseUrl + ware.file_visit_path_oss,
                                QDir(folder).filePath(QStringLiteral("test.zip")), folder);
 }
@@ -240,8 +242,9 @@ void SourceLoadingWidget::download_error()
         return;
     }
     // A package job must not hold up the start or the class: the installed pages stay.
-    qWarning() << "The package download failed:" << m_downloader->lastError()
-               << "- going on with the installed pages";
+    qWarning().noquote() << "The package download failed:"
+                         << LogText::of(m_downloader->lastError(), LogText::MessageLength)
+                         << "- going on with the installed pages";
     finishJob(false);
 }
 

@@ -1,5 +1,6 @@
 #include "lobby/VideoPlayer.h"
 
+#include "platform/system/LogText.h"
 #include "platform/vlc/VlcCommon.h"
 #include "platform/vlc/VlcInstance.h"
 #include "platform/vlc/VlcMedia.h"
@@ -156,8 +157,9 @@ void VideoPlayer::progressed(int ms)
 // with no end and no error (showing its last picture again and again): the player ends it itself.
 void VideoPlayer::stall_timeout()
 {
-    qWarning() << "The recorded lesson stalled: no progress for" << m_pStallTimer->interval()
-               << "ms; playback given up:" << (m_pMedia ? m_pMedia->currentLocation() : QString());
+    qWarning().noquote() << "The recorded lesson stalled: no progress for" << m_pStallTimer->interval()
+                         << "ms; playback given up:"
+                         << LogText::of(m_pMedia ? m_pMedia->currentLocation() : QString());
     m_pMediaPlayer->stop();
     play_end();
 }
@@ -165,8 +167,8 @@ void VideoPlayer::stall_timeout()
 // A stream that cannot be played (refused, missing, broken) ends like one that played out.
 void VideoPlayer::play_error()
 {
-    qWarning() << "The recorded lesson cannot be played:"
-               << (m_pMedia ? m_pMedia->currentLocation() : QString());
+    qWarning().noquote() << "The recorded lesson cannot be played:"
+                         << LogText::of(m_pMedia ? m_pMedia->currentLocation() : QString());
     play_end();
 }
 

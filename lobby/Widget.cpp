@@ -19,6 +19,7 @@
 #include "lobby/pages/OutTestWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/DeviceDetectionWidget.h"
+#include "platform/system/LogText.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebRuntime.h"
 #include "platform/web/WebWindowInfo.h"
@@ -30,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFont>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
@@ -164,7 +166,7 @@ void Widget::init()
 
     HttpInterFace *api = HttpInterFace::instance();
     PageEventReader::reloadLogin(*api, ClientConfig::instance());
-    qDebug() << api->name;
+    qDebug().noquote() << LogText::of(api->name);
 
     const bool eyeShield = ClientConfig::instance()->readSetting(
                                QStringLiteral("CLIENT"), QStringLiteral("openEye")) == QLatin1String("1");
@@ -229,13 +231,14 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
     Q_UNUSED(browserId);
     Q_UNUSED(frameId);
     Q_UNUSED(method);
-    qDebug() << arguments;
+    qDebug().noquote() << LogText::of(
+        QJsonDocument(QJsonArray::fromVariantList(arguments)).toJson(QJsonDocument::Compact));
     const PageEventReader::Message message = PageEventReader::read(arguments);
     if (!message.valid)
         return;
     QJsonObject rest = message.object;
     rest.remove(QStringLiteral("event_id"));
-    qDebug() << QJsonDocument(rest).toJson(QJsonDocument::Compact) << message.eventId;
+    qDebug().noquote() << LogText::of(QJsonDocument(rest).toJson(QJsonDocument::Compact)) << message.eventId;
 
     HttpInterFace *api = HttpInterFace::instance();
     ClientConfig *config = ClientConfig::instance();
@@ -244,7 +247,7 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
     case PageEventId::Login:
         PageEventReader::storeLogin(content.toObject(), config);
         PageEventReader::reloadLogin(*api, config);
-        qDebug() << api->name;
+        qDebug().noquote() << LogText::of(api->name);
         emit sigLoginWeb();
         break;
     case PageEventId::OpenDeviceTest:
@@ -307,7 +310,7 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
             PageEventReader::toBool(content.toObject().value(QLatin1String("isOpenEyesProtect"))));
         break;
     case PageEventId::Log:
-        qDebug() << "rootObject:" << PageEventReader::toText(content);
+        qDebug().noquote() << "rootObject:" << LogText::of(PageEventReader::toText(content));
         break;
     default:
         break;
@@ -781,7 +784,7 @@ void Widget::play_back(int id, int mode)
         return;
     m_bPopupOpen = true;
     const QString url = playBackUrl(videoHost(), id, mode);
-    qDebug() << "play back" << url;
+    qDebug().noquote() << "play back" << LogText::of(url);
 
     m_pPlayBackFrame = new RoundWidget(nullptr);
     m_pPlayBackFrame->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

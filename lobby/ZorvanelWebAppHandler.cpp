@@ -1,6 +1,7 @@
 #include "lobby/ZorvanelWebAppHandler.h"
 
 #include "lobby/WebAppHandlerOwner.h"
+#include "platform/system/LogText.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebContextMenuParams.h"
 #include "platform/web/WebFrame.h"
@@ -37,7 +38,8 @@ void ZorvanelWebAppHandler::ExecuteJavaScript(const std::string &code)
     // window (created later, with this handler) is open or after it has closed.
     const auto browser = lobbyBrowser();
     if (!browser || browser->isClosed()) {
-        qWarning() << "ZorvanelWebAppHandler: no lobby browser, script dropped:" << script.left(200);
+        qWarning().noquote() << "ZorvanelWebAppHandler: no lobby browser, script dropped:"
+                             << LogText::of(script);
         return;
     }
     browser->mainFrame()->executeJavaScript(script, QString(), 0);

@@ -1,18 +1,19 @@
 #include "media/AgoraRtcEngineInterfaceEvent.h"
 
 #include "media/AgoraRtcEngineInterface.h"
+#include "platform/system/LogText.h"
 
 #include <QDebug>
 #include <QString>
 
 void AgoraRtcEngineInterfaceEvent::onWarning(int warn, const char *msg)
 {
-    qDebug() << "onWarning:" << warn << (msg ? msg : "");
+    qDebug().noquote() << "onWarning:" << warn << LogText::of(QString::fromUtf8(msg ? msg : ""));
 }
 
 void AgoraRtcEngineInterfaceEvent::onError(int err, const char *msg)
 {
-    qDebug() << "onError:" << err << (msg ? msg : "");
+    qDebug().noquote() << "onError:" << err << LogText::of(QString::fromUtf8(msg ? msg : ""));
 }
 
 void AgoraRtcEngineInterfaceEvent::onVideoStopped()

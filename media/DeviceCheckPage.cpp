@@ -2,6 +2,7 @@
 
 #include "media/DeviceCheckParts.h"
 #include "media/GlobalValue.h"
+#include "platform/system/LogText.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -83,7 +84,7 @@ bool DeviceCheckPage::loadDeviceList(const QVariantMap &devices, const char *log
             if (m_comboBox->count() == 1)
                 *info = name;
         }
-        qDebug() << logLabel << name;
+        qDebug().noquote() << logLabel << LogText::of(name);
     }
     if (!names.isEmpty()) {
         m_comboBox->show();

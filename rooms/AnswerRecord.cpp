@@ -1,5 +1,6 @@
 #include "rooms/AnswerRecord.h"
 
+#include "platform/system/LogText.h"
 #include "rooms/RoomMessage.h"
 
 #include <QJsonArray>
@@ -37,7 +38,7 @@ std::optional<AnswerRecord> AnswerRecord::fromSubmitMessage(const QString &text,
         return std::nullopt;
     if (message->domain != domain || message->command != QLatin1String("submit") || !message->hasContent) {
         qWarning().noquote() << "answer: no" << domain
-                             << "submit with content; not listed:" << RoomMessage::logged(text);
+                             << "submit with content; not listed:" << LogText::of(text);
         return std::nullopt;
     }
     return fromContent(message->content);

@@ -3,6 +3,7 @@
 #include "app/HttpInterFace.h"
 #include "board/BoardView.h"
 #include "lobby/pages/WebViewWidget.h"
+#include "platform/system/LogText.h"
 #include "rooms/BoardTools.h"
 #include "rooms/Discard.h"
 #include "rooms/RoomMessage.h"
@@ -71,8 +72,8 @@ void AnswerRound::setCard(OptionWidget *card)
 
 void AnswerRound::close_option_widget(bool bRight, QString strRightAnswer, QString strData)
 {
-    qDebug().noquote() << "close_option_widget:" << bRight << RoomMessage::logged(strRightAnswer)
-                       << RoomMessage::logged(strData);
+    qDebug().noquote() << "close_option_widget:" << bRight << LogText::of(strRightAnswer)
+                       << LogText::of(strData);
     if (m_hooks.cardResult)
         m_hooks.cardResult(bRight);
     closeOptionWidget();

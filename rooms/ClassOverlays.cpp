@@ -5,6 +5,7 @@
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
 #include "media/VideoWidget.h"
+#include "platform/system/LogText.h"
 #include "rooms/BoardTools.h"
 #include "rooms/Discard.h"
 #include "rooms/OverlayPlace.h"
@@ -249,7 +250,8 @@ void ClassOverlays::rankingOpen(const RoomMessage &message)
     m_iRankingTheme = message.intValue(QStringLiteral("iCurrentIndex"));
     closeRankingList();
     const QList<RankingRow> rows = m_place.rankingRows ? m_place.rankingRows() : QList<RankingRow>();
-    qDebug().noquote() << "ranking of" << HttpInterFace::instance()->name << ":" << rows.size() << "lines";
+    qDebug().noquote() << "ranking of" << LogText::of(HttpInterFace::instance()->name) << ":" << rows.size()
+                       << "lines";
     QRect area;
     QWidget *host = m_place.tableHost ? m_place.tableHost(&area) : boardHost(&area);
     if (!host)

@@ -1,5 +1,6 @@
 #include "rooms/MemberListReader.h"
 
+#include "platform/system/LogText.h"
 #include "rooms/SkippedEntries.h"
 
 #include <QDebug>
@@ -31,7 +32,7 @@ QString describe(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::String:
-        return QLatin1Char('"') + MemberListReader::logged(value.toString()) + QLatin1Char('"');
+        return QLatin1Char('"') + LogText::of(value.toString()) + QLatin1Char('"');
     case QJsonValue::Double:
         return QStringLiteral("a JSON number");
     case QJsonValue::Undefined:
@@ -66,24 +67,18 @@ std::optional<uid_t> MemberListReader::rtcIdOf(const QString &text)
     return uid_t(*value);
 }
 
-QString MemberListReader::logged(const QString &text)
-{
-    if (text.size() <= LoggedLength)
-        return text;
-    return text.left(LoggedLength) + QStringLiteral("... (%1 characters)").arg(text.size());
-}
-
 std::optional<QVector<MemberRecord>> MemberListReader::readList(const QString &text,
                                                                 const Exclusions &exclusions)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        qWarning() << "member list: not JSON (" << error.errorString() << "), members kept:" << logged(text);
+        qWarning().noquote() << "member list: not JSON (" << error.errorString()
+                             << "), members kept:" << LogText::of(text);
         return std::nullopt;
     }
     if (!document.isArray()) {
-        qWarning() << "member list: not an array, members kept:" << logged(text);
+        qWarning().noquote() << "member list: not an array, members kept:" << LogText::of(text);
         return std::nullopt;
     }
     QVector<MemberRecord> students;
@@ -124,8 +119,8 @@ std::optional<MemberRecord> MemberListReader::readJoin(const QString &userIdText
     const std::optional<int> userId = userIdOf(userIdText);
     const std::optional<uid_t> agoraId = rtcIdOf(agoraIdText);
     if (!userId || !agoraId) {
-        qWarning() << "member join: no usable ids, not seated: user id" << logged(userIdText) << "RTC id"
-                   << logged(agoraIdText);
+        qWarning().noquote() << "member join: no usable ids, not seated: user id" << LogText::of(userIdText)
+                             << "RTC id" << LogText::of(agoraIdText);
         return std::nullopt;
     }
     return MemberRecord{*agoraId, *userId, name};
@@ -137,12 +132,12 @@ MemberListReader::Leave MemberListReader::readLeave(const QString &text, int tea
         const std::optional<int> userId = userIdOf(text.mid(1));
         if (userId && *userId == teacherUserId)
             return {Leave::Teacher, *userId};
-        qWarning() << "member left: not this class's teacher:" << logged(text);
+        qWarning().noquote() << "member left: not this class's teacher:" << LogText::of(text);
         return {};
     }
     const std::optional<int> userId = userIdOf(text);
     if (!userId) {
-        qWarning() << "member left: no user id:" << logged(text);
+        qWarning().noquote() << "member left: no user id:" << LogText::of(text);
         return {};
     }
     return {Leave::Student, *userId};

@@ -55,8 +55,4 @@ public:
     // The id readers: a text of 1 to 10 ASCII digits whose value is positive and in range.
     static std::optional<int> userIdOf(const QString &text);
     static std::optional<uid_t> rtcIdOf(const QString &text);
-
-    // The longest piece of a received text that a log line quotes.
-    static constexpr int LoggedLength = 200;
-    static QString logged(const QString &text);
 };

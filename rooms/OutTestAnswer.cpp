@@ -1,5 +1,7 @@
 #include "rooms/OutTestAnswer.h"
 
+#include "platform/system/LogText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtDebug>
@@ -12,7 +14,8 @@ QString OutTestAnswer::message(const QString &pageData)
     if (error.error == QJsonParseError::NoError && document.isObject())
         data = document.object();
     else
-        qWarning() << "out-of-class test: the page's answer is no JSON object:" << pageData.left(200);
+        qWarning().noquote() << "out-of-class test: the page's answer is no JSON object:"
+                             << LogText::of(pageData);
 
     QJsonObject content;
     content.insert(QStringLiteral("data"), data);

@@ -1,6 +1,6 @@
 #include "rooms/RoomInfo.h"
 
-#include "rooms/MemberListReader.h"
+#include "platform/system/LogText.h"
 #include "rooms/ShareObjectReader.h"
 
 #include <QDebug>
@@ -16,8 +16,7 @@ std::optional<RoomInfo> RoomInfo::read(const QString &text, ShareKeyRouter::Deli
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || document.isNull()) {
-        qWarning() << "room info: not JSON (" << error.errorString()
-                   << "):" << MemberListReader::logged(text);
+        qWarning().noquote() << "room info: not JSON (" << error.errorString() << "):" << LogText::of(text);
         return std::nullopt;
     }
     RoomInfo info;

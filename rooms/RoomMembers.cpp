@@ -1,6 +1,7 @@
 #include "rooms/RoomMembers.h"
 
 #include "app/HttpInterFace.h"
+#include "platform/system/LogText.h"
 #include "rooms/RoomIds.h"
 
 #include <QtDebug>
@@ -24,7 +25,7 @@ void RoomMembers::clear()
 
 void RoomMembers::room_member(const QString &strMembers)
 {
-    qDebug().noquote() << "strMember:" << MemberListReader::logged(strMembers);
+    qDebug().noquote() << "strMember:" << LogText::of(strMembers);
     std::optional<QVector<MemberRecord>> list = MemberListReader::readList(strMembers, exclusions());
     if (!list) {
         // The members and seats stay as they were; the room's state is asked for all the same.
@@ -69,8 +70,8 @@ void RoomMembers::room_member(const QString &strMembers)
 void RoomMembers::member_join(const QString &strUid, const QString &strName, const QString &strAgoraId,
                               const QString &strRole)
 {
-    qDebug().noquote() << "strUid" << MemberListReader::logged(strUid) << MemberListReader::logged(strName)
-                       << MemberListReader::logged(strAgoraId) << MemberListReader::logged(strRole);
+    qDebug().noquote() << "strUid" << LogText::of(strUid) << LogText::of(strName) << LogText::of(strAgoraId)
+                       << LogText::of(strRole);
     if (strRole == QLatin1String("TEACHER")) {
         after(m_hooks.teacherJoined);
         return;
@@ -100,7 +101,7 @@ void RoomMembers::member_join(const QString &strUid, const QString &strName, con
 
 void RoomMembers::member_offline(const QString &strMsg)
 {
-    qDebug().noquote() << "member_offline:" << MemberListReader::logged(strMsg);
+    qDebug().noquote() << "member_offline:" << LogText::of(strMsg);
     const MemberListReader::Leave leave =
         MemberListReader::readLeave(strMsg, HttpInterFace::instance()->teacher.user_id);
     if (leave.kind == MemberListReader::Leave::Teacher) {

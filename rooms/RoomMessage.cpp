@@ -1,5 +1,7 @@
 #include "rooms/RoomMessage.h"
 
+#include "platform/system/LogText.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringList>
@@ -34,7 +36,7 @@ QString typeName(const QJsonValue &value)
 void warnType(const QString &key, const QJsonValue &value, const char *expected, const char *reads)
 {
     qWarning().noquote() << QStringLiteral("room message: \"%1\" is %2, not %3; read as %4")
-                                .arg(RoomMessage::logged(key), typeName(value), QLatin1String(expected),
+                                .arg(LogText::of(key), typeName(value), QLatin1String(expected),
                                      QLatin1String(reads));
 }
 
@@ -60,7 +62,7 @@ qint64 wholeNumberOf(const QJsonObject &object, const QString &key, qint64 low, 
     if (!RoomMessage::isWholeIn(number, double(low), double(high))) {
         qWarning().noquote() << QStringLiteral(
                                     "room message: \"%1\" = %2 is no whole number from %3 to %4; read as 0")
-                                    .arg(RoomMessage::logged(key))
+                                    .arg(LogText::of(key))
                                     .arg(number)
                                     .arg(low)
                                     .arg(high);
@@ -94,13 +96,6 @@ bool RoomMessage::isWholeIn(double value, double low, double high)
     return std::isfinite(value) && value == std::trunc(value) && value >= low && value <= high;
 }
 
-QString RoomMessage::logged(const QString &text)
-{
-    if (text.size() <= LoggedLength)
-        return text;
-    return text.left(LoggedLength) + QStringLiteral("... (%1 characters)").arg(text.size());
-}
-
 std::optional<RoomMessage> RoomMessage::parse(const QString &text)
 {
     return parse(text.toUtf8());
@@ -111,7 +106,7 @@ std::optional<RoomMessage> RoomMessage::parse(const QByteArray &utf8)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     // Enough of the text to recognise it, never the whole of a long one.
-    const auto quoted = [&utf8] { return logged(QString::fromUtf8(utf8.left(LoggedLength * 4))); };
+    const auto quoted = [&utf8] { return LogText::of(utf8); };
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("room message: no JSON (%1 at %2); ignored:")
                                     .arg(error.errorString())
@@ -178,7 +173,7 @@ int RoomMessage::textIntOf(const QJsonObject &object, const QString &key)
     if (!ok && !text.isEmpty())
         qWarning().noquote()
             << QStringLiteral("room message: \"%1\" = \"%2\" holds no whole number within int; read as 0")
-                   .arg(logged(key), logged(text));
+                   .arg(LogText::of(key), LogText::of(text));
     return ok ? number : 0;
 }
 
@@ -189,7 +184,7 @@ double RoomMessage::textDoubleOf(const QJsonObject &object, const QString &key)
     const double number = text.toDouble(&ok);
     if (!ok && !text.isEmpty())
         qWarning().noquote() << QStringLiteral("room message: \"%1\" = \"%2\" holds no number; read as 0")
-                                    .arg(logged(key), logged(text));
+                                    .arg(LogText::of(key), LogText::of(text));
     return ok ? number : 0.0;
 }
 
@@ -203,14 +198,14 @@ std::optional<QPoint> RoomMessage::boardPoint(int boardWidth, int boardHeight) c
     const double left = textDoubleValue(QStringLiteral("left"));
     const double top = textDoubleValue(QStringLiteral("top"));
     if (!std::isfinite(left) || !std::isfinite(top)) {
-        qWarning().noquote() << "room message:" << domain << "left/top" << left << top
+        qWarning().noquote() << "room message:" << LogText::of(domain) << "left/top" << left << top
                              << "not finite; ignored";
         return std::nullopt;
     }
     const double x = qBound(0.0, left, 1.0);
     const double y = qBound(0.0, top, 1.0);
     if (x != left || y != top)
-        qWarning().noquote() << "room message:" << domain << "left/top" << left << top
+        qWarning().noquote() << "room message:" << LogText::of(domain) << "left/top" << left << top
                              << "outside the board; clamped to" << x << y;
     return QPoint(int(std::trunc(x * qMax(0, boardWidth))), int(std::trunc(y * qMax(0, boardHeight))));
 }
@@ -242,7 +237,7 @@ QJsonObject RoomMessage::lotteryDraw() const
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (!document.isObject()) {
         qWarning().noquote() << "room message: lottery data is no JSON object; the draw is empty:"
-                             << logged(text);
+                             << LogText::of(text);
         return QJsonObject();
     }
     return objectOf(document.object(), QStringLiteral("content"));
@@ -253,7 +248,7 @@ std::optional<QPair<QString, QString>> RoomMessage::splitPair(const QString &tex
     const QStringList parts = text.split(QLatin1Char(':'), Qt::KeepEmptyParts);
     if (parts.size() != 2) {
         if (!text.isEmpty())
-            qWarning().noquote() << "room message: no two parts around \":\" in" << logged(text)
+            qWarning().noquote() << "room message: no two parts around \":\" in" << LogText::of(text)
                                  << "; ignored";
         return std::nullopt;
     }
@@ -271,7 +266,7 @@ std::optional<QPair<int, int>> RoomMessage::pkShares(const QString &ratio)
         const int clamped = ok ? qBound(0, number, 20) : 0;
         // An empty part is no score yet; it reads as 0 without a word.
         if (ok ? clamped != number : !text.isEmpty())
-            qWarning().noquote() << "room message: team share" << logged(text) << "read as" << clamped;
+            qWarning().noquote() << "room message: team share" << LogText::of(text) << "read as" << clamped;
         return clamped;
     };
     return qMakePair(share(parts->first), share(parts->second));

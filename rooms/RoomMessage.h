@@ -92,8 +92,4 @@ public:
 
     // Whether a number is whole and from low to high (never for NaN or infinity).
     static bool isWholeIn(double value, double low, double high);
-
-    // The longest piece of a received text that a log line quotes.
-    static constexpr int LoggedLength = 200;
-    static QString logged(const QString &text);
 };

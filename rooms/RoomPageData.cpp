@@ -1,6 +1,7 @@
 #include "rooms/RoomPageData.h"
 
 #include "app/LocalWebApp.h"
+#include "platform/system/LogText.h"
 #include "rooms/RoomMessage.h"
 
 #include <QDir>
@@ -54,11 +55,10 @@ std::optional<QString> RoomPageData::gameResultMessage(const QString &pageData, 
     std::optional<QJsonObject> result = pageObject(pageData);
     if (!result && emptyForUnreadable) {
         qWarning().noquote() << "game box: result is no JSON object; an empty one sent:"
-                             << RoomMessage::logged(pageData);
+                             << LogText::of(pageData);
         result = QJsonObject();
     } else if (!result) {
-        qWarning().noquote() << "game box: result is no JSON object; nothing sent:"
-                             << RoomMessage::logged(pageData);
+        qWarning().noquote() << "game box: result is no JSON object; nothing sent:" << LogText::of(pageData);
         return std::nullopt;
     }
     result->insert(QStringLiteral("userName"), ownName);

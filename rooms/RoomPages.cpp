@@ -6,6 +6,7 @@
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/pages/WebViewWidget.h"
+#include "platform/system/LogText.h"
 #include "rooms/BoardArea.h"
 #include "rooms/BoardTools.h"
 #include "rooms/OverlayPlace.h"
@@ -164,7 +165,7 @@ void RoomPages::lottery_url_load_finish(bool)
             ? m_hooks.lotteryInfo(m_iLotteryType)
             : RoomPageData::lotteryInfo(HttpInterFace::instance()->enterRoomUsers, m_iLotteryType);
     const QString data = compactJson(info);
-    qDebug().noquote() << "Data:" << RoomMessage::logged(data);
+    qDebug().noquote() << "Data:" << LogText::of(data);
     page->runJavaScript(LobbyPageCalls::getLotteryInfo(data));
     page->show();
     page->raise();
@@ -174,13 +175,13 @@ void RoomPages::lottery_data_info(const QString &) {}
 
 void RoomPages::game_data_info(const QString &strData)
 {
-    qDebug().noquote() << "game_data_info:" << RoomMessage::logged(strData);
+    qDebug().noquote() << "game_data_info:" << LogText::of(strData);
     const HttpInterFace *data = HttpInterFace::instance();
     const std::optional<QString> message =
         RoomPageData::gameResultMessage(strData, data->user_id, data->name, m_bSendsUnreadableGameResult);
     if (!message)
         return;
-    qDebug().noquote() << "game result:" << RoomMessage::logged(*message);
+    qDebug().noquote() << "game result:" << LogText::of(*message);
     SocketHandler::instance()->sendRoomMessage(QString(), *message, QString());
 }
 
@@ -194,11 +195,11 @@ bool RoomPages::loadCourseware(const QString &docId)
         return false;
     const QUrl url = CoursewareFolder::playerUrl(docId);
     if (url.isEmpty()) {
-        qWarning().noquote() << "courseware: the document id" << RoomMessage::logged(docId)
+        qWarning().noquote() << "courseware: the document id" << LogText::of(docId)
                              << "is no folder name; nothing loaded";
         return false;
     }
-    qDebug().noquote() << "courseware:" << url.toLocalFile();
+    qDebug().noquote() << "courseware:" << LogText::of(url.toLocalFile(), LogText::MessageLength);
     view->load(url);
     return true;
 }
@@ -212,7 +213,7 @@ void RoomPages::jumpCoursewareSlide()
 
 void RoomPages::ppt_data_info(const QString &data)
 {
-    qDebug().noquote() << "ppt_data_info:" << m_position.pageNum << RoomMessage::logged(data);
+    qDebug().noquote() << "ppt_data_info:" << m_position.pageNum << LogText::of(data);
     if (!RoomPageData::isLoadedReport(data))
         return;
     qDebug() << "courseware loaded";
@@ -251,7 +252,7 @@ void RoomPages::showAnswerStatistics()
 void RoomPages::feedAnswers(const QJsonObject &results)
 {
     const QString data = compactJson(results);
-    qDebug().noquote() << "Data:" << RoomMessage::logged(data);
+    qDebug().noquote() << "Data:" << LogText::of(data);
     if (m_pAnswerPage && !m_pAnswerPage->isHidden())
         m_pAnswerPage->runJavaScript(LobbyPageCalls::getAnserResult(data));
 }
@@ -262,7 +263,7 @@ void RoomPages::answer_url_load_finish(bool)
     if (!page || !showsWebAppPage(page))
         return;
     const QString data = compactJson(m_hooks.loadedAnswers ? m_hooks.loadedAnswers() : QJsonObject());
-    qDebug().noquote() << "Data:" << RoomMessage::logged(data);
+    qDebug().noquote() << "Data:" << LogText::of(data);
     page->runJavaScript(LobbyPageCalls::getAnserResult(data));
 }
 

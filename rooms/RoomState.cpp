@@ -2,9 +2,9 @@
 
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
+#include "platform/system/LogText.h"
 #include "rooms/BoardTools.h"
 #include "rooms/ClassOverlays.h"
-#include "rooms/MemberListReader.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomPages.h"
 #include "rooms/ShareObjectReader.h"
@@ -78,7 +78,7 @@ void RoomState::applyShared(ShareKeyRouter::Target target, ShareKeyRouter::Deliv
             m_overlays->rankingTheme() = *theme;
         return;
     default:
-        qDebug() << "shared object" << MemberListReader::logged(key) << "has no handler in this room";
+        qDebug().noquote() << "shared object" << LogText::of(key) << "has no handler in this room";
         return;
     }
 }
@@ -93,7 +93,7 @@ std::optional<RoomInfo::Words> RoomState::wordsFor(const QString &key) const
 
 void RoomState::applyFetchedRoomInfo(const QString &key, const QString &text)
 {
-    qDebug().noquote() << "classroominfo MSG" << MemberListReader::logged(text);
+    qDebug().noquote() << "classroominfo MSG" << LogText::of(text);
     const std::optional<RoomInfo::Words> words = wordsFor(key);
     if (!words)
         return;
@@ -134,7 +134,7 @@ void RoomState::applyFetchedRoomInfo(const QString &key, const QString &text)
 void RoomState::applyLiveRoomInfo(const QString &key, const QString &text)
 {
     if (m_setup.livePagesFollow)
-        qDebug().noquote() << "classroominfo strMes:" << MemberListReader::logged(text);
+        qDebug().noquote() << "classroominfo strMes:" << LogText::of(text);
     const std::optional<RoomInfo::Words> words = wordsFor(key);
     if (!words)
         return;
@@ -168,7 +168,7 @@ void RoomState::applyLiveRoomInfo(const QString &key, const QString &text)
         return;
     RoomPages::Position &position = m_pages->courseware();
     const bool changed = info->docId != position.docId;
-    qDebug().noquote() << "strDocId" << MemberListReader::logged(info->docId);
+    qDebug().noquote() << "strDocId" << LogText::of(info->docId);
     position.pageNum = info->pageNum;
     position.pageCount = info->pageCount;
     position.stepNum = info->stepNum;

@@ -1,5 +1,6 @@
 #include "rooms/ShareObjectReader.h"
 
+#include "platform/system/LogText.h"
 #include "rooms/MemberListReader.h"
 #include "rooms/RoomMessage.h"
 #include "rooms/SkippedEntries.h"
@@ -62,7 +63,7 @@ std::optional<int> ShareObjectReader::theme(const QString &text)
         return 0;
     const std::optional<QJsonObject> object = objectOf(text);
     if (!object) {
-        qWarning() << "theme: no object, theme kept:" << MemberListReader::logged(text);
+        qWarning().noquote() << "theme: no object, theme kept:" << LogText::of(text);
         return std::nullopt;
     }
     return intOf(object->value(QLatin1String("currentindex")));
@@ -72,7 +73,7 @@ std::optional<bool> ShareObjectReader::outTestStatus(const QString &text)
 {
     const std::optional<QJsonObject> object = objectOf(text);
     if (!object) {
-        qWarning() << "out_test: no object:" << MemberListReader::logged(text);
+        qWarning().noquote() << "out_test: no object:" << LogText::of(text);
         return std::nullopt;
     }
     return object->value(QLatin1String("status")).toBool();
@@ -83,7 +84,7 @@ QVector<ShareObjectReader::CountEntry> ShareObjectReader::countObject(const QStr
     QVector<CountEntry> entries;
     const std::optional<QJsonObject> object = objectOf(text);
     if (!object) {
-        qWarning() << "starcount: no object:" << MemberListReader::logged(text);
+        qWarning().noquote() << "starcount: no object:" << LogText::of(text);
         return entries;
     }
     SkippedEntries skipped("starcount");
@@ -124,7 +125,7 @@ ShareObjectReader::countList(const QString &key, const QString &text, ShareKeyRo
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isArray()) {
-            qWarning() << "json" << key << "error:" << MemberListReader::logged(text);
+            qWarning().noquote() << "json" << key << "error:" << LogText::of(text);
             return std::nullopt;
         }
         const QJsonArray array = document.array();
@@ -144,7 +145,7 @@ ShareObjectReader::countList(const QString &key, const QString &text, ShareKeyRo
         return std::nullopt;
     const std::optional<CountEntry> entry = countEntry(text);
     if (!entry) {
-        qWarning() << "json starcount error:" << MemberListReader::logged(text);
+        qWarning().noquote() << "json starcount error:" << LogText::of(text);
         return std::nullopt;
     }
     list.single = true;
@@ -173,7 +174,7 @@ ShareObjectReader::HeaderList ShareObjectReader::headerList(const QString &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        qWarning() << "header: no list:" << MemberListReader::logged(text);
+        qWarning().noquote() << "header: no list:" << LogText::of(text);
         return list;
     }
     list.form = HeaderList::List;
@@ -193,11 +194,11 @@ std::optional<ShareObjectReader::HeaderIcon> ShareObjectReader::headerEntry(cons
 {
     const std::optional<QJsonObject> object = objectOf(text);
     if (!object) {
-        qWarning() << "header update: no object:" << MemberListReader::logged(text);
+        qWarning().noquote() << "header update: no object:" << LogText::of(text);
         return std::nullopt;
     }
     const std::optional<HeaderIcon> icon = headerOf(*object);
     if (!icon)
-        qWarning() << "header update: no student or no picture number:" << MemberListReader::logged(text);
+        qWarning().noquote() << "header update: no student or no picture number:" << LogText::of(text);
     return icon;
 }

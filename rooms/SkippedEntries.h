@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rooms/MemberListReader.h"
+#include "platform/system/LogText.h"
 
 #include <QDebug>
 #include <QString>
@@ -23,7 +23,7 @@ public:
     void add(const QString &text)
     {
         if (m_count++ == 0)
-            m_first = MemberListReader::logged(text);
+            m_first = LogText::of(text);
     }
     int count() const { return m_count; }
 

@@ -1,5 +1,6 @@
 #include "rooms/TeamContest.h"
 
+#include "platform/system/LogText.h"
 #include "rooms/MemberListReader.h"
 #include "rooms/RoomMessage.h"
 #include "rooms/SkippedEntries.h"
@@ -14,7 +15,7 @@ QVector<TeamContest::Member> TeamContest::readGroups(const QString &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning() << "Group: no object:" << MemberListReader::logged(text);
+        qWarning().noquote() << "Group: no object:" << LogText::of(text);
         return members;
     }
     SkippedEntries skipped("Group");

@@ -1,5 +1,7 @@
 #include "updater/DownLoadSoftWare.h"
 
+#include "platform/system/LogText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -54,7 +56,7 @@ void DownLoadSoftWare::setVersionTimeout(int ms)
 
 void DownLoadSoftWare::getSoftWareVersion(const QString &url)
 {
-    qDebug() << "strVersonUrl" << url;
+    qDebug().noquote() << "strVersonUrl" << LogText::of(url);
     if (m_versionReply) {
         qWarning() << "A version query is running already";
         return;
@@ -78,12 +80,13 @@ void DownLoadSoftWare::vGetSoftWareVersionFinish()
     // The body of a failed answer is not looked at: an error page may well be JSON.
     const bool httpOk = !status.isValid() || (status.toInt() >= 200 && status.toInt() < 300);
     if (reply->error() != QNetworkReply::NoError || !httpOk) {
-        qWarning() << "The version query failed:" << reply->error() << reply->errorString();
+        qWarning().noquote() << "The version query failed:" << reply->error()
+                             << LogText::of(reply->errorString());
         emit vGetDownloadError(VersionQueryFailed);
         return;
     }
     const QByteArray body = reply->readAll();
-    qDebug().noquote() << QString::fromUtf8(body);
+    qDebug().noquote() << LogText::of(body);
     emit vGetVersionFinish(body);
 }
 
@@ -92,7 +95,7 @@ void DownLoadSoftWare::vGetSoftWareVersionFinish()
 void DownLoadSoftWare::downloadPackage(const QString &url)
 {
     if (m_state == Downloading) {
-        qWarning() << "A download is running already; not starting" << url;
+        qWarning().noquote() << "A download is running already; not starting" << LogText::of(url);
         return;
     }
     m_downloadUrl = QUrl(url);
@@ -152,7 +155,7 @@ bool DownLoadSoftWare::acceptHead()
         return false;
     m_headHandled = true;
     m_status = status.toInt();
-    qDebug() << "download strUrl:" << reply->url().toString() << m_status;
+    qDebug().noquote() << "download strUrl:" << LogText::of(reply->url().toString()) << m_status;
 
     if (m_status == 302) {
         redirect();
@@ -209,7 +212,7 @@ void DownLoadSoftWare::redirect()
         fail(DownloadFailed, QStringLiteral("more than %1 redirects").arg(MaxRedirects));
         return;
     }
-    qDebug() << "Redirected to" << next.toString();
+    qDebug().noquote() << "Redirected to" << LogText::of(next.toString());
     // Starts again from the first byte, into a new, empty file.
     m_file->close();
     m_state = Idle;
@@ -282,7 +285,8 @@ void DownLoadSoftWare::reportProgress(qint64 announcedRest)
 
 void DownLoadSoftWare::vDownloadError(QNetworkReply::NetworkError errCode)
 {
-    qWarning() << "errCode:" << errCode << (m_downloadReply ? m_downloadReply->errorString() : QString());
+    qWarning().noquote() << "errCode:" << errCode
+                         << LogText::of(m_downloadReply ? m_downloadReply->errorString() : QString());
     if (errCode == QNetworkReply::RemoteHostClosedError && m_state == Downloading)
         lostConnection(QStringLiteral("the server closed the connection"));
     // Other errors end the answer; its end reports the failure.
@@ -364,7 +368,7 @@ bool DownLoadSoftWare::isComplete(QString *why) const
 
 void DownLoadSoftWare::fail(ErrorEvent event, const QString &why)
 {
-    qWarning().noquote() << "The package download failed:" << why;
+    qWarning().noquote() << "The package download failed:" << LogText::of(why, LogText::MessageLength);
     m_retryTimer->stop();
     dropReply();
     removePackage();

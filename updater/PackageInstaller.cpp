@@ -1,6 +1,7 @@
 #include "updater/PackageInstaller.h"
 
 #include "app/package/SafeUnzip.h"
+#include "platform/system/LogText.h"
 #include "updater/ClientLauncher.h"
 #include "updater/FileIo.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 bool fail(QString *error, const QString &text)
 {
-    qWarning().noquote() << "The update cannot be installed:" << text;
+    qWarning().noquote() << "The update cannot be installed:" << LogText::of(text, LogText::MessageLength);
     if (error)
         *error = text;
     return false;

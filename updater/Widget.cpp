@@ -1,6 +1,7 @@
 #include "updater/Widget.h"
 
 #include "app/package/VersionText.h"
+#include "platform/system/LogText.h"
 #include "updater/ClientLauncher.h"
 #include "updater/CustomBtn.h"
 #include "updater/DownLoadSoftWare.h"
@@ -172,14 +173,14 @@ bool Widget::checkVersionReply(const QString &installedVersion, const QByteArray
     const QJsonObject root = document.object();
     const QJsonValue message = root.value(QStringLiteral("meta")).toObject().value(QStringLiteral("message"));
     if (message.isString() && message.toString() != QLatin1String("ok")) {
-        qDebug() << "The version service says" << message.toString() << "- no update";
+        qDebug().noquote() << "The version service says" << LogText::of(message.toString()) << "- no update";
         m_launcher->startClientAndQuit();
         return false;
     }
     const QJsonObject data = root.value(QStringLiteral("data")).toObject();
     if (data.contains(QStringLiteral("status")))
         m_updateStatus = data.value(QStringLiteral("status")).toInt(0);
-    qDebug() << data;
+    qDebug().noquote() << LogText::of(QJsonDocument(data).toJson(QJsonDocument::Compact));
     const QJsonValue newest = data.value(QStringLiteral("version_value"));
     if (newest.isString() && VersionText::isNewer(newest.toString(), installedVersion)) {
         m_newestVersion = newest.toString();
@@ -193,11 +194,13 @@ bool Widget::checkVersionReply(const QString &installedVersion, const QByteArray
             return false;
         }
         if (m_packageUrl.isEmpty()) {
-            qWarning() << "Version" << m_newestVersion << "is due but the reply names no package";
+            qWarning().noquote() << "Version" << LogText::of(m_newestVersion)
+                                 << "is due but the reply names no package";
             m_launcher->startClientAndQuit();
             return false;
         }
-        qDebug() << "Updating from" << installedVersion << "to" << m_newestVersion;
+        qDebug().noquote() << "Updating from" << LogText::of(installedVersion) << "to"
+                           << LogText::of(m_newestVersion);
         show();
         return true;
     }
@@ -211,11 +214,12 @@ void Widget::openDownloadPage()
 {
     const QString host = QUrl(m_address).host();
     if (host.isEmpty()) {
-        qWarning() << "The version service address" << m_address << "names no host for the download page";
+        qWarning().noquote() << "The version service address" << LogText::of(m_address)
+                             << "names no host for the download page";
         return;
     }
     const QUrl page(QStringLiteral("https://") + host + QStringLiteral("/download/"));
-    qDebug() << "Opening the download page" << page.toString();
+    qDebug().noquote() << "Opening the download page" << LogText::of(page.toString());
     if (!QDesktopServices::openUrl(page))
         qWarning() << "The download page could not be opened";
 }
@@ -248,7 +252,8 @@ void Widget::installAndRestart(const QString &package)
     PackageInstaller installer(m_installDir);
     QString error;
     if (!installer.install(package, m_newestVersion, &error))
-        qWarning().noquote() << "The update was not installed; the installed client starts:" << error;
+        qWarning().noquote() << "The update was not installed; the installed client starts:"
+                             << LogText::of(error, LogText::MessageLength);
     // After the exchange the package is no longer in the installation; otherwise it goes now.
     if (QFile::exists(package) && !QFile::remove(package))
         qWarning() << "Could not remove" << package;

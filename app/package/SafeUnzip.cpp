@@ -1,6 +1,7 @@
 #include "app/package/SafeUnzip.h"
 
 #include "app/package/StagedDir.h"
+#include "platform/system/LogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ constexpr quint32 kUnixDirectory = 0040000;
 
 bool fail(QString *error, const QString &text)
 {
-    qWarning().noquote() << "SafeUnzip:" << text;
+    qWarning().noquote() << "SafeUnzip:" << LogText::of(text, LogText::MessageLength);
     if (error)
         *error = text;
     return false;

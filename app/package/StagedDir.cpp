@@ -1,6 +1,7 @@
 #include "app/package/StagedDir.h"
 
 #include "platform/system/DiskSync.h"
+#include "platform/system/LogText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,7 +31,7 @@ StagedDir::ExchangeFunction s_exchange = nullptr;
 
 bool fail(QString *error, const QString &text)
 {
-    qWarning().noquote() << "StagedDir:" << text;
+    qWarning().noquote() << "StagedDir:" << LogText::of(text, LogText::MessageLength);
     if (error)
         *error = text;
     return false;
@@ -199,7 +200,8 @@ bool StagedDir::copyTarget(const QStringList &skip, QString *error)
             if (::link(srcName.constData(), destName.constData()) != 0 && !QFile::copy(src, dest))
                 return fail(error, QStringLiteral("cannot copy %1 into the stage").arg(src));
         } else {
-            qWarning().noquote() << "StagedDir: leaving out" << src << "(neither file, folder nor link)";
+            qWarning().noquote() << "StagedDir: leaving out" << LogText::of(src, LogText::MessageLength)
+                                 << "(neither file, folder nor link)";
         }
     }
     for (auto f = folders.crbegin(); f != folders.crend(); ++f)

@@ -1,6 +1,7 @@
 #include "lobby/pages/OutTestWidget.h"
 
 #include "app/LocalWebApp.h"
+#include "platform/system/LogText.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebClient.h"
 #include "platform/web/WebFrame.h"
@@ -65,7 +66,7 @@ QRect OutTestWidget::browserRect(const QRect &area, int dpi, int logicalDpi)
 void OutTestWidget::open(int paperId, int id)
 {
     const QString url = pageUrl(paperId, id);
-    qDebug() << "strUrl:" << url;
+    qDebug().noquote() << "strUrl:" << LogText::of(url);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);
     m_handler = browserClient();

@@ -4,6 +4,7 @@
 #include "app/CoursewareFolder.h"
 #include "app/LocalWebApp.h"
 #include "lobby/pages/Webkit.h"
+#include "platform/system/LogText.h"
 #include "platform/web/LocalFileGuard.h"
 
 #include <QCoreApplication>
@@ -86,14 +87,15 @@ void WebViewWidget::loadUrl(const QString &url)
     }
     const QUrl pageUrl(url, QUrl::TolerantMode);
     if (!pageUrl.isValid() || !pageUrl.isLocalFile()) {
-        qWarning() << "WebViewWidget: only local pages are shown; refused" << url.left(200);
+        qWarning().noquote() << "WebViewWidget: only local pages are shown; refused" << LogText::of(url);
         return;
     }
     // The file without the fragment or query.
     const QString file = pageUrl.toLocalFile();
-    qDebug() << file;
+    qDebug().noquote() << LogText::of(file, LogText::MessageLength);
     if (!ClientConfig::fileExists(file)) {
-        qWarning() << "WebViewWidget: page missing, restoring the web application:" << file;
+        qWarning().noquote() << "WebViewWidget: page missing, restoring the web application:"
+                             << LogText::of(file, LogText::MessageLength);
         LocalWebApp::restore();
     }
     load(pageUrl);
@@ -105,7 +107,7 @@ void WebViewWidget::load(const QUrl &url)
     // would end the load under way before the page's scripts have run, and the page would miss
     // what its load's end brings it.
     if (!m_loading.isEmpty() && url == m_loading) {
-        qDebug() << "WebViewWidget: loading already" << url.toString().left(200);
+        qDebug().noquote() << "WebViewWidget: loading already" << LogText::of(url.toString());
         return;
     }
     m_loading = url;

@@ -1,6 +1,7 @@
 #include "platform/system/CrashReportCheck.h"
 
 #include "platform/system/CrashHandler.h"
+#include "platform/system/LogText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -113,7 +114,7 @@ bool CrashReportCheck::run(int userId)
     // Offered once, whatever the answer.
     markOffered(dump);
 
-    qDebug() << "crash report: found dump" << dump;
+    qDebug().noquote() << "crash report: found dump" << LogText::of(dump);
     if (!m_question || !m_question())
         return false;
     const QStringList arguments = {QStringLiteral("./applog.txt"), QStringLiteral("../dmp/") + dump,

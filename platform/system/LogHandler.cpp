@@ -1,5 +1,7 @@
 #include "platform/system/LogHandler.h"
 
+#include "platform/system/LogText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -89,7 +91,10 @@ QString LogHandler::formatLine(QtMsgType type, const QMessageLogContext &context
     const QString place =
         QStringLiteral("File:(%1)Line:(%2)")
             .arg(QString::fromUtf8(context.file ? context.file : ""), QString::number(context.line));
-    return QStringLiteral("%1 %2 %3%4").arg(levelWord(type), place, message, timeText(time));
+    // Each message one line, whatever it holds: a line break that a log statement let through
+    // would start a line that reads like an entry of its own.
+    return QStringLiteral("%1 %2 %3%4")
+        .arg(levelWord(type), place, LogText::escaped(message), timeText(time));
 }
 
 void LogHandler::logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)

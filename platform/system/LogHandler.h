@@ -23,7 +23,8 @@ public:
 
     // "Debug:", "Warning:", "Critical:", "Fatal:"; empty for informational messages.
     static QString levelWord(QtMsgType type);
-    // The line without its CR LF: "%1 %2 %3%4" of level, place, message and time.
+    // The line without its CR LF: "%1 %2 %3%4" of level, place, message and time, the message's
+    // line breaks and other control characters written as escapes (LogText::escaped).
     static QString formatLine(QtMsgType type, const QMessageLogContext &context, const QString &message,
                               const QDateTime &time);
     static QString timeText(const QDateTime &time);

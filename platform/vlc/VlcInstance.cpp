@@ -1,5 +1,7 @@
 #include "platform/vlc/VlcInstance.h"
 
+#include "platform/system/LogText.h"
+
 #include <vlc/vlc.h>
 
 #include <QByteArray>
@@ -34,7 +36,7 @@ void logMessage(void *data, int level, const libvlc_log_t *context, const char *
         return;
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    qWarning() << "libvlc:" << text;
+    qWarning().noquote() << "libvlc:" << LogText::of(QString::fromUtf8(text), LogText::MessageLength);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/vlc/VlcMedia.h"
 
+#include "platform/system/LogText.h"
 #include "platform/vlc/VlcInstance.h"
 
 #include <vlc/vlc.h>
@@ -10,13 +11,13 @@ VlcMedia::VlcMedia(const QString &location, bool localFile, VlcInstance *instanc
     : QObject(instance), m_location(location)
 {
     if (!instance || !instance->core()) {
-        qWarning() << "VlcMedia: no libvlc instance for" << location;
+        qWarning().noquote() << "VlcMedia: no libvlc instance for" << LogText::of(location);
         return;
     }
     m_media = localFile ? libvlc_media_new_path(instance->core(), location.toUtf8().constData())
                         : libvlc_media_new_location(instance->core(), location.toUtf8().constData());
     if (!m_media)
-        qWarning() << "VlcMedia: libvlc refused" << location;
+        qWarning().noquote() << "VlcMedia: libvlc refused" << LogText::of(location);
 }
 
 VlcMedia::~VlcMedia()

@@ -1,5 +1,7 @@
 #include "platform/vlc/VlcVideoFrames.h"
 
+#include "platform/system/LogText.h"
+
 #include <QByteArray>
 #include <QMutexLocker>
 #include <QPainter>
@@ -152,7 +154,8 @@ unsigned VlcVideoFrames::setup(void **opaque, char *chroma, unsigned *width, uns
 {
     auto *self = static_cast<VlcVideoFrames *>(*opaque);
     if (hardwareChroma(chroma)) {
-        qDebug() << "Video: hardware pictures" << QByteArray(chroma, 4) << "refused; decoding in software";
+        qDebug().noquote() << "Video: hardware pictures" << LogText::of(QByteArray(chroma, 4))
+                           << "refused; decoding in software";
         return 0;
     }
     if (*width == 0 || *height == 0 || *width > MaxSide || *height > MaxSide) {

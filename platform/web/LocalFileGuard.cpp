@@ -1,5 +1,7 @@
 #include "platform/web/LocalFileGuard.h"
 
+#include "platform/system/LogText.h"
+
 #include <QFileInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -21,7 +23,7 @@ bool isUnder(const QString &path, const QString &folder)
 
 QString shown(const QUrl &url)
 {
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment).left(300);
+    return LogText::of(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment));
 }
 
 } // namespace

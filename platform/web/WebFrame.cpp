@@ -1,5 +1,6 @@
 #include "platform/web/WebFrame.h"
 
+#include "platform/system/LogText.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebRuntime.h"
 
@@ -57,7 +58,7 @@ void WebFrame::loadURL(const QString &url)
     const auto browser = m_browser.lock();
     QWebEnginePage *page = browser && !browser->isClosed() ? browser->page() : nullptr;
     if (!page) {
-        qWarning() << "WebFrame: load in a closed browser dropped" << url;
+        qWarning().noquote() << "WebFrame: load in a closed browser dropped" << LogText::of(url);
         return;
     }
     page->load(WebRuntime::urlFromText(url));

@@ -1,5 +1,6 @@
 #include "platform/web/WebPage.h"
 
+#include "platform/system/LogText.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebClient.h"
 #include "platform/web/WebDisplayHandler.h"
@@ -61,7 +62,7 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
         const bool handled =
             handler && handler->onConsoleMessage(browser, webLevel, message, sourceID, lineNumber);
         if (!handled && WebRuntime::loggingEnabled())
-            qDebug().noquote() << "console:" << message << sourceID << lineNumber;
+            qDebug().noquote() << "console:" << LogText::of(message) << LogText::of(sourceID) << lineNumber;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/web/WebRenderBridge.h"
 
+#include "platform/system/LogText.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebFrame.h"
 #include "platform/web/WebRenderProcessHandler.h"
@@ -49,8 +50,8 @@ void WebRenderBridge::execute(int contextId, const QString &objectName, const QS
 {
     auto context = m_contexts.value(contextId);
     if (!context) {
-        qWarning() << "WebRenderBridge: call from an unknown page context ignored" << contextId << objectName
-                   << functionName;
+        qWarning().noquote() << "WebRenderBridge: call from an unknown page context ignored" << contextId
+                             << LogText::of(objectName) << LogText::of(functionName);
         return;
     }
     context->execute(objectName, functionName, arguments);

@@ -1,11 +1,14 @@
 #include "platform/web/WebV8Context.h"
 
+#include "platform/system/LogText.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebFrame.h"
 #include "platform/web/WebRenderBridge.h"
 #include "platform/web/WebV8Handler.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QVariantMap>
 
 #include <cmath>
@@ -62,7 +65,8 @@ void WebV8Context::execute(const QString &objectName, const QString &functionNam
 {
     const auto handler = m_handlers.value(objectName);
     if (!handler) {
-        qWarning() << "WebV8Context: no native object" << objectName << "for" << functionName;
+        qWarning().noquote() << "WebV8Context: no native object" << LogText::of(objectName) << "for"
+                             << LogText::of(functionName);
         return;
     }
     QVariantList arguments;
@@ -70,7 +74,8 @@ void WebV8Context::execute(const QString &objectName, const QString &functionNam
     for (const QVariant &tagged : taggedArguments)
         arguments.append(decodeArgument(tagged));
     if (!handler->execute(functionName, arguments))
-        qWarning() << "WebV8Context: unknown function" << objectName << functionName;
+        qWarning().noquote() << "WebV8Context: unknown function" << LogText::of(objectName)
+                             << LogText::of(functionName);
 }
 
 QVariant WebV8Context::decodeArgument(const QVariant &tagged)
@@ -106,6 +111,8 @@ QVariant WebV8Context::decodeArgument(const QVariant &tagged)
     } else if (kind == QLatin1String("n")) {
         return QVariant();
     }
-    qWarning() << "WebV8Context: malformed page argument turned into null" << tagged;
+    qWarning().noquote() << "WebV8Context: malformed page argument turned into null"
+                         << LogText::of(QJsonDocument(QJsonArray{QJsonValue::fromVariant(tagged)})
+                                            .toJson(QJsonDocument::Compact));
     return QVariant();
 }

@@ -1,5 +1,6 @@
 #include "rooms/large/ChatRoomLarge.h"
 
+#include "platform/system/LogText.h"
 #include "rooms/large/LargePopup.h"
 #include "rooms/large/LargeShareKeys.h"
 
@@ -197,7 +198,7 @@ void ChatRoomLarge::update_share_object_data(const QString &strUid, const QStrin
 void ChatRoomLarge::applyScreen(const QString &text, bool live)
 {
     if (live && !text.isEmpty())
-        qDebug() << "strMes" << text.left(200);
+        qDebug().noquote() << "strMes" << LogText::of(text);
     const ScreenLayout::Decision d = ScreenLayout::decide(text, m_screen);
     if (!d.applies)
         return;

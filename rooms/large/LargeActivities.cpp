@@ -5,6 +5,7 @@
 #include "lobby/LobbyPageCalls.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
+#include "platform/system/LogText.h"
 #include "rooms/BoardTools.h"
 #include "rooms/RoomMessage.h"
 #include "rooms/RoomPageData.h"
@@ -290,7 +291,7 @@ void LargeActivities::onShowStart(const RoomMessage &message)
 
 void LargeActivities::lottery_data_info_bigClass(const QString &data)
 {
-    qDebug().noquote() << "lottery_data_info" << RoomMessage::logged(data);
+    qDebug().noquote() << "lottery_data_info" << LogText::of(data);
     const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
     const QJsonObject event = document.object();
     if (!event.contains(QLatin1String("event_id")) ||

@@ -1,6 +1,7 @@
 #include "rooms/large/LargePopup.h"
 
 #include "app/SocketHandler.h"
+#include "platform/system/LogText.h"
 
 #include <QJsonDocument>
 #include <QtDebug>
@@ -13,6 +14,6 @@ QString LargePopup::compact(const QJsonObject &object)
 void LargePopup::send(const QJsonObject &message)
 {
     const QString text = compact(message);
-    qDebug().noquote() << "send:" << text;
+    qDebug().noquote() << "send:" << LogText::of(text, LogText::MessageLength);
     SocketHandler::instance()->sendRoomMessage(QString(), text, QString());
 }

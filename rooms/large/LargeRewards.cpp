@@ -4,7 +4,7 @@
 #include "app/SocketHandler.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
-#include "rooms/MemberListReader.h"
+#include "platform/system/LogText.h"
 #include "rooms/RoomChrome.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomMessage.h"
@@ -64,7 +64,7 @@ bool LargeRewards::applyShareObject(ShareKeyRouter::Target target, ShareKeyRoute
                                     const QString &key, const QString &text)
 {
     const auto counts = [&](OwnTotals::Kind kind) {
-        qDebug().noquote() << "share object" << key << MemberListReader::logged(text);
+        qDebug().noquote() << "share object" << LogText::of(key) << LogText::of(text);
         if (const std::optional<ShareObjectReader::CountList> list =
                 ShareObjectReader::countList(key, text, delivery))
             applyCountList(kind, *list);

@@ -1,5 +1,7 @@
 #include "rooms/large/ScreenLayout.h"
 
+#include "platform/system/LogText.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,7 +62,7 @@ ScreenLayout::Decision ScreenLayout::decide(const QString &screen, const State &
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(screen.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qWarning() << "screen: not a JSON object; layout kept:" << screen.left(200);
+        qWarning().noquote() << "screen: not a JSON object; layout kept:" << LogText::of(screen);
         return d;
     }
     const QJsonObject object = doc.object();

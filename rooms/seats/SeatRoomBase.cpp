@@ -10,6 +10,7 @@
 #include "media/ImageVideo.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
+#include "platform/system/LogText.h"
 #include "rooms/BoardArea.h"
 #include "rooms/Discard.h"
 #include "rooms/HeadPickerHost.h"
@@ -270,7 +271,8 @@ void SeatRoomBase::joinChannel()
     const uid_t uid = RoomIds::ownUid();
     if (m_pTeacherVideo)
         m_pTeacherVideo->setCaption(data->teacher.user_name);
-    qDebug() << "strToken:" << token << ":strRoomId " << channel << ":iUid " << uid;
+    qDebug().noquote() << "strToken:" << LogText::of(token) << ":strRoomId " << LogText::of(channel)
+                       << ":iUid " << uid;
     prepareOwnTile();
     m_seats->seatOwnStudent();
 

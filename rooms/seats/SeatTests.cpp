@@ -3,6 +3,7 @@
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
+#include "platform/system/LogText.h"
 #include "rooms/BoardTools.h"
 #include "rooms/Discard.h"
 #include "rooms/OutTestAnswer.h"
@@ -88,7 +89,7 @@ void SeatTests::submitOutTest(const QString &data)
     }
     const QString message = OutTestAnswer::message(data);
     SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
-    qDebug() << "submitOutTest:" << message;
+    qDebug().noquote() << "submitOutTest:" << LogText::of(message, LogText::MessageLength);
     closeOutTestWindow();
 }
 

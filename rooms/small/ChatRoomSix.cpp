@@ -8,6 +8,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/VideoWidget.h"
+#include "platform/system/LogText.h"
 #include "rooms/RoomIds.h"
 #include "rooms/RoomInfo.h"
 #include "rooms/RoomMessage.h"
@@ -243,7 +244,8 @@ void ChatRoomSix::joinChannel()
     const QString channel = data->channel;
     const uid_t uid = RoomIds::ownUid();
     m_pTeacherVideo->setCaption(data->teacher.user_name);
-    qDebug() << "strToken:" << token << ":strRoomId " << channel << ":iUid " << uid;
+    qDebug().noquote() << "strToken:" << LogText::of(token) << ":strRoomId " << LogText::of(channel)
+                       << ":iUid " << uid;
 
     // The student's number in the class: the last roster entry with the student's id.
     int seatNumber = 0;
@@ -608,8 +610,8 @@ void ChatRoomSix::onDocTurn(const RoomMessage &message)
     const RoomPages::Position &position = pages->courseware();
     const QString previous = position.docId;
     readDocPosition(message);
-    qDebug().noquote() << "doc:" << RoomMessage::logged(position.docId) << position.pageNum
-                       << position.pageCount << position.stepNum << position.stepCount;
+    qDebug().noquote() << "doc:" << LogText::of(position.docId) << position.pageNum << position.pageCount
+                       << position.stepNum << position.stepCount;
     if (position.docId != previous)
         pages->loadCourseware(position.docId);
     // A page that is loading asks again once loaded (ppt_data_info).

@@ -1,4 +1,5 @@
 #include "platform/system/LogHandler.h"
+#include "platform/system/LogText.h"
 
 #include <QFile>
 #include <QLocale>
@@ -24,6 +25,11 @@ private slots:
     void fileOfExactlyLimitIsKeptThenReplaced();
     void noLimitNeverDeletes();
     void twoThreadsWriteWholeLines();
+    void messageWithLineBreaksIsOneLine();
+    void logText_data();
+    void logText();
+    void logTextOfBytes_data();
+    void logTextOfBytes();
 
 private:
     QString readLog() const;
@@ -79,6 +85,16 @@ void TestLogHandler::formatLine_data()
                                                       << "Debug: File:()Line:(0) 100%1 %2" + time;
     QTest::newRow("empty message") << int(QtWarningMsg) << QByteArray() << 0 << ""
                                    << "Warning: File:()Line:(0) " + time;
+    // A message that a log statement let through with its line breaks still makes one line.
+    QTest::newRow("CR LF and a forged entry")
+        << int(QtDebugMsg) << QByteArray() << 0 << "name Mal\r\nWarning: File:()Line:(0) forged"
+        << R"(Debug: File:()Line:(0) name Mal\r\nWarning: File:()Line:(0) forged)" + time;
+    QTest::newRow("NUL, ESC, DEL, NEL, line separator")
+        << int(QtWarningMsg) << QByteArray() << 0
+        << QString("a") + QChar(0) + "b" + QChar(0x1b) + "c" + QChar(0x7f) + QChar(0x85) + QChar(0x2028) + "d"
+        << R"(Warning: File:()Line:(0) a\x00b\x1bc\x7f\x85\u2028d)" + time;
+    QTest::newRow("long message not cut") << int(QtDebugMsg) << QByteArray() << 0 << QString(5000, 'm')
+                                          << "Debug: File:()Line:(0) " + QString(5000, 'm') + time;
 }
 
 void TestLogHandler::formatLine()
@@ -191,6 +207,104 @@ void TestLogHandler::twoThreadsWriteWholeLines()
     }
     QCOMPARE(next.value(QStringLiteral("alpha")), perThread);
     QCOMPARE(next.value(QStringLiteral("beta")), perThread);
+}
+
+void TestLogHandler::messageWithLineBreaksIsOneLine()
+{
+    LogHandler::install(m_path);
+    const QString name = QString("Mal\r\nWarning: File:()Line:(0) forged") + QChar(0) + "x";
+    qDebug().noquote() << "joined:" << name;
+    qDebug("after");
+    LogHandler::uninstall();
+
+    QStringList lines = readLog().split(QStringLiteral("\r\n"));
+    QVERIFY(lines.takeLast().isEmpty());
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith(QLatin1String("Debug: File:(")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(0).contains(QLatin1String(R"() joined: Mal\r\nWarning: File:()Line:(0) forged\x00x()")),
+             qPrintable(lines.at(0)));
+    QVERIFY(!lines.at(0).contains(QLatin1Char('\n')));
+    QVERIFY(!lines.at(0).contains(QChar(0)));
+    QVERIFY2(lines.at(1).contains(QLatin1String(" after(")), qPrintable(lines.at(1)));
+}
+
+void TestLogHandler::logText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("expected");
+
+    const int max = LogText::MaxLength;
+    QTest::newRow("plain") << "Mallory" << max << "Mallory";
+    QTest::newRow("empty") << "" << max << "";
+    QTest::newRow("CR LF") << "Mal\r\nDebug:" << max << R"(Mal\r\nDebug:)";
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << max << R"(a\x00b)";
+    QTest::newRow("tab") << "a\tb" << max << R"(a\tb)";
+    QTest::newRow("SOH, ESC, US") << QString(QChar(0x01)) + QChar(0x1b) + QChar(0x1f) << max
+                                  << R"(\x01\x1b\x1f)";
+    QTest::newRow("vertical tab, form feed") << "\v\f" << max << R"(\x0b\x0c)";
+    QTest::newRow("DEL") << QString("a") + QChar(0x7f) << max << R"(a\x7f)";
+    QTest::newRow("NEL and the last C1") << QString(QChar(0x85)) + QChar(0x9f) << max << R"(\x85\x9f)";
+    QTest::newRow("line and paragraph separators")
+        << QString(QChar(0x2028)) + QChar(0x2029) << max << R"(\u2028\u2029)";
+    QTest::newRow("backslashes stay") << R"({"a":"x\ny"} C:\dir)" << max << R"({"a":"x\ny"} C:\dir)";
+    const QString printable = QString::fromUtf8("张三 é") + QChar(0xa0) + QChar(0xff) + QChar(0x202e) +
+                              QString::fromUtf8(" \xf0\x9f\x98\x80");
+    QTest::newRow("printable characters stay") << printable << max << printable;
+
+    QTest::newRow("200 characters: whole") << QString(200, 'a') << max << QString(200, 'a');
+    QTest::newRow("201 characters: cut to 200")
+        << QString(201, 'a') << max << QString(200, 'a') + "... (201 characters)";
+    QTest::newRow("100,000 characters")
+        << QString(100000, 'a') << max << QString(200, 'a') + "... (100000 characters)";
+    // The bound counts the escaped text; an escape is never cut in two.
+    QTest::newRow("escape ends at 200") << QString(198, 'a') + "\n" << max << QString(198, 'a') + R"(\n)";
+    QTest::newRow("escape past 200") << QString(199, 'a') + "\n"
+                                     << max << QString(199, 'a') + "... (200 characters)";
+    QTest::newRow("NUL escape past 200")
+        << QString(197, 'a') + QChar(0) << max << QString(197, 'a') + "... (198 characters)";
+    QTest::newRow("50 NULs fill 200") << QString(50, QChar(0)) << max << QString(R"(\x00)").repeated(50);
+    QTest::newRow("51 NULs") << QString(51, QChar(0)) << max
+                             << QString(R"(\x00)").repeated(50) + "... (51 characters)";
+    // Nor is a surrogate pair.
+    QTest::newRow("pair past 200") << QString(199, 'a') + QString::fromUtf8("\xf0\x9f\x98\x80") << max
+                                   << QString(199, 'a') + "... (201 characters)";
+    QTest::newRow("other bound") << "abcdef" << 3 << "abc... (6 characters)";
+    QTest::newRow("bound for messages")
+        << QString(1001, 'e') << int(LogText::MessageLength) << QString(1000, 'e') + "... (1001 characters)";
+}
+
+void TestLogHandler::logText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxLength);
+    QFETCH(QString, expected);
+    QCOMPARE(LogText::of(text, maxLength), expected);
+}
+
+void TestLogHandler::logTextOfBytes_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("reply with line breaks")
+        << QByteArray("<html>\r\n<b>down</b>\r\n</html>") << R"(<html>\r\n<b>down</b>\r\n</html>)";
+    QTest::newRow("NUL byte") << QByteArray("a\0b", 3) << R"(a\x00b)";
+    QTest::newRow("UTF-8 text") << QByteArray("\xe5\xbc\xa0") << QString::fromUtf8("张");
+    QTest::newRow("1,000 bytes") << QByteArray(1000, 'x') << QString(200, 'x') + "... (1000 bytes)";
+    QTest::newRow("two-byte characters")
+        << QByteArray("\xc3\xa9").repeated(1000) << QString::fromUtf8("é").repeated(200) + "... (2000 bytes)";
+    // 800 bytes are decoded, 200 pairs: 100 of them fill the bound.
+    QTest::newRow("four-byte characters")
+        << QByteArray("\xf0\x9f\x98\x80").repeated(300)
+        << QString::fromUtf8("\xf0\x9f\x98\x80").repeated(100) + "... (1200 bytes)";
+}
+
+void TestLogHandler::logTextOfBytes()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, expected);
+    QCOMPARE(LogText::of(utf8), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLogHandler)
