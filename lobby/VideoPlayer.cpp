@@ -10,11 +10,13 @@
 #include "platform/vlc/VlcWidgetVolumeSlider.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -93,10 +95,35 @@ VideoPlayer::~VideoPlayer()
 
 void VideoPlayer::openMedia(const QString &url)
 {
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        qWarning() << "The recorded lesson has no address; the player stays idle";
         return;
-    if (!m_pMedia)
-        m_pMedia = new VlcMedia(url, false, m_pInstance);
+    }
+    if (!m_pMedia) {
+        // libvlc hands an address it has no scheme for to whichever of its modules takes it, even
+        // a network receiver for a plain path, which then never plays and crashes libvlc's thread
+        // as it is stopped: only what the player plays reaches it, each as what it is.
+        const QUrl address(url);
+        const QString scheme = address.scheme();
+        QString file;
+        if (url.startsWith(QLatin1Char('/')))
+            file = url;
+        else if (scheme == QLatin1String("file") && address.host().isEmpty() &&
+                 address.path().startsWith(QLatin1Char('/')))
+            file = address.toLocalFile();
+        if (!file.isEmpty()) {
+            m_pMedia = new VlcMedia(QDir::cleanPath(file), true, m_pInstance);
+        } else if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                   address.isValid() && !address.host().isEmpty()) {
+            m_pMedia = new VlcMedia(address.toString(QUrl::FullyEncoded), false, m_pInstance);
+        }
+        if (!m_pMedia) {
+            qWarning() << "The recorded lesson's address is refused (the player plays local files and"
+                       << "http or https addresses):" << url;
+            play_end();
+            return;
+        }
+    }
     m_bEnded = false;
     m_pMediaPlayer->open(m_pMedia);
     m_pPlayBtn->setChecked(true);
@@ -116,10 +143,12 @@ void VideoPlayer::control_btn_clicked(bool clicked)
     } else if (!m_bEnded) {
         m_pMediaPlayer->play();
         watchProgress();
+    } else if (!m_pMedia) {
+        // Ended without a media (its address was refused): there is nothing to play again.
+        m_pPlayBtn->setChecked(false);
     } else {
         m_bEnded = false;
-        if (m_pMedia)
-            m_pMediaPlayer->open(m_pMedia);
+        m_pMediaPlayer->open(m_pMedia);
         watchProgress();
     }
 }

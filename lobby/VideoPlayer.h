@@ -30,7 +30,8 @@ public:
     // How long playback may go without progress before the player gives up.
     static constexpr int StallTimeoutMs = 15000;
 
-    // Opens the URL and plays it; an empty URL leaves the player idle.
+    // Opens the URL and plays it: a local file (an absolute path or a file URL) or an http or https
+    // address. Any other address is refused with the ended state; an empty URL leaves the player idle.
     void openMedia(const QString &url);
     // Tests give up sooner.
     void setStallTimeout(int ms);

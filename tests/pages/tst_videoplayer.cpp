@@ -92,6 +92,8 @@ private slots:
     void unplayableUrlEnds();
     void volumeReachesAudio();
     void emptyUrlStaysIdle();
+    void locations_data();
+    void locations();
     void destroyedWhilePlaying();
     void stalledHostEnds_data();
     void stalledHostEnds();
@@ -121,6 +123,8 @@ void TestVideoPlayer::initTestCase()
                             QStringLiteral(",drawbox=x=0:y=0:w=iw:h=24:color=blue:t=fill,"
                                            "drawbox=x=0:y=216:w=iw:h=24:color=blue:t=fill")));
     QVERIFY(TestClips::make(vod + "/1V1/short.mp4", QStringLiteral("color=c=green:s=320x180"), 1));
+    QVERIFY(QDir().mkpath(vod + "/with space"));
+    QVERIFY(QFile::copy(vod + "/1V1/short.mp4", vod + "/with space/short #1.mp4"));
     QVERIFY(TestClips::make(vod + "/1V1/long.mp4", QStringLiteral("testsrc=s=320x180"), 20));
     QFile garbage(vod + "/1V1/garbage.mp4");
     QVERIFY(garbage.open(QIODevice::WriteOnly));
@@ -402,6 +406,97 @@ void TestVideoPlayer::emptyUrlStaysIdle()
     // The play button then has nothing to play.
     QTest::mouseClick(player.playButton(), Qt::LeftButton);
     QCOMPARE(player.mediaPlayer()->state(), Vlc::Idle);
+}
+
+void TestVideoPlayer::locations_data()
+{
+    QTest::addColumn<QString>("location");
+    // plays: to its end; fails: taken, and libvlc reports that it cannot play it; refused: never
+    // handed to libvlc, the ended state at once; idle: nothing happens.
+    QTest::addColumn<QString>("outcome");
+    const QString clip = m_dir.filePath(QStringLiteral("vod/1V1/short.mp4"));
+    const QString spaced = m_dir.filePath(QStringLiteral("vod/with space/short #1.mp4"));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+
+    QTest::newRow("local path") << clip << "plays";
+    QTest::newRow("local path with a space and a hash") << spaced << "plays";
+    QTest::newRow("file URL") << QUrl::fromLocalFile(clip).toString() << "plays";
+    QTest::newRow("file URL, encoded") << QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded) << "plays";
+    QTest::newRow("http") << clipUrl(QStringLiteral("short.mp4")) << "plays";
+    QTest::newRow("missing local file") << m_dir.filePath(QStringLiteral("vod/1V1/none.mp4")) << "fails";
+    QTest::newRow("https to a closed port")
+        << QStringLiteral("https://127.0.0.1:%1/VOD/1V1/short.mp4").arg(port) << "fails";
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1:%1/VOD/1V1/short.mp4").arg(port) << "refused";
+    QTest::newRow("rtsp") << QStringLiteral("rtsp://127.0.0.1:%1/VOD/1V1/short.mp4").arg(port) << "refused";
+    QTest::newRow("rist") << QStringLiteral("rist://127.0.0.1:%1").arg(port) << "refused";
+    QTest::newRow("relative path") << "vod/1V1/short.mp4"
+                                   << "refused";
+    QTest::newRow("relative file URL") << "file:vod/1V1/short.mp4"
+                                       << "refused";
+    QTest::newRow("file URL of another host") << "file://fileserver" + clip << "refused";
+    QTest::newRow("http without a host") << "http:///VOD/1V1/short.mp4"
+                                         << "refused";
+    QTest::newRow("resource") << ":/Image/player/play.png"
+                              << "refused";
+    QTest::newRow("empty") << QString() << "idle";
+}
+
+// The player hands libvlc local files and http or https addresses only; anything else would reach
+// whichever libvlc module takes it (a plain path: a network receiver that never plays, and crashes
+// as the give-up stops it).
+void TestVideoPlayer::locations()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, outcome);
+    VideoPlayer player;
+    // Sooner than the real bound, well above what a clip here takes to start.
+    player.setStallTimeout(5000);
+    player.resize(710, 420);
+    player.show();
+    QSignalSpy ends(player.mediaPlayer(), &VlcMediaPlayer::end);
+    QSignalSpy errors(player.mediaPlayer(), &VlcMediaPlayer::error);
+    if (outcome == "refused")
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^The recorded lesson's address is "
+                                                               "refused")));
+    else if (outcome == "idle")
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^The recorded lesson has no address")));
+    else if (outcome == "fails")
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^The recorded lesson cannot be played")));
+    player.openMedia(location);
+
+    if (outcome == "refused" || outcome == "idle") {
+        QCOMPARE(player.isEnded(), outcome == "refused");
+        QVERIFY(!player.playButton()->isChecked());
+        QVERIFY(!player.mediaPlayer()->currentMedia());
+        QCOMPARE(player.mediaPlayer()->state(), Vlc::Idle);
+        if (outcome == "refused") {
+            // Nothing to play again: the play button stays as it is.
+            QTest::mouseClick(player.playButton(), Qt::LeftButton);
+            QVERIFY(player.isEnded());
+            QVERIFY(!player.playButton()->isChecked());
+            QVERIFY(!player.mediaPlayer()->currentMedia());
+        }
+        return;
+    }
+    QVERIFY(player.playButton()->isChecked());
+    QVERIFY(player.mediaPlayer()->currentMedia());
+    QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 15000);
+    QVERIFY(!player.playButton()->isChecked());
+    if (outcome == "plays") {
+        QCOMPARE(ends.count(), 1);
+        QCOMPARE(errors.count(), 0);
+        // Its pictures came.
+        QVERIFY(player.videoWidget()->frames()->pictureCount() > 0);
+    } else {
+        QCOMPARE(ends.count(), 0);
+        QVERIFY(!errors.isEmpty());
+    }
 }
 
 // Deleting the player while libvlc decodes, paints and reports must leave nothing behind that

@@ -1,3 +1,4 @@
+#include "app/SocketFrameReader.h"
 #include "app/SocketHandler.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/LocalService.h"
@@ -14,6 +15,14 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -44,6 +53,61 @@ struct Student
         return QTest::qWaitFor([this] { return !created.isEmpty() && !members.isEmpty(); }, Wait);
     }
 };
+
+// A member on a connection of its own, so that the test decides how it talks and how it goes.
+struct RawMember
+{
+    QTcpSocket socket;
+    SocketFrameReader reader;
+    QVector<SocketFrame> frames;
+
+    static QByteArray loginFrame(const QString &room, const QString &id)
+    {
+        return SocketFrame::encode(qint16(SocketMsgType::Login), room, id, QString(),
+                                   {{1, id}, {2, "3"}, {3, "Member " + id}, {5, "10" + id}}, 0);
+    }
+
+    // Logs in and waits for the room's answer.
+    bool enter(quint16 port, const QString &room, const QString &id)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(Wait)) {
+            qWarning() << "cannot connect:" << socket.errorString();
+            return false;
+        }
+        socket.write(loginFrame(room, id));
+        return QTest::qWaitFor(
+            [this] {
+                reader.append(socket.readAll());
+                reader.drain([this](const char *data, qsizetype size) {
+                    frames.append(SocketFrame::decode(data, size));
+                });
+                return std::any_of(frames.cbegin(), frames.cend(), [](const SocketFrame &f) {
+                    return f.type == qint16(SocketMsgType::RoomCreated);
+                });
+            },
+            Wait);
+    }
+
+    // Goes with a reset rather than an orderly close: the service's next write to it fails at once.
+    void reset()
+    {
+        const linger hard{1, 0};
+        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        socket.abort();
+    }
+};
+
+bool processStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ...": the state follows the name's closing parenthesis.
+    const int end = line.lastIndexOf(')');
+    return end > 0 && line.mid(end + 2, 1) == "T";
+}
 
 Scenario parsed(const QByteArray &json)
 {
@@ -77,6 +141,8 @@ private slots:
     void badScenario();
     void programPrintsPorts();
     void programStopsCleanly();
+    void membersLeavingAtOnce();
+    void loginOfAMemberAlreadyGone();
     void classListLeadsToMessageServer();
 };
 
@@ -426,6 +492,111 @@ void TestLocalService::programStopsCleanly()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(errors.contains("stopping on signal 15"), errors.constData());
+}
+
+// Students and hostile connections (a half frame, a length out of range) of a room all go at once,
+// again and again: each one that the service drops is announced to the others, whose connections
+// are gone too, so every announcement meets closed sockets. The service is held still while they
+// go, as a busy one is, so that it learns of every departure in one turn of its loop. It keeps
+// serving, and stops with 0.
+void TestLocalService::membersLeavingAtOnce()
+{
+    QProcess program;
+    program.start(LOCALSERVICE_EXE, {"--message-port", "0"});
+    QVERIFY(program.waitForStarted(Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), Wait);
+    const QString line = QString::fromUtf8(program.readLine()).trimmed();
+    const QRegularExpressionMatch m = QRegularExpression("^message=(\\d+)").match(line);
+    QVERIFY2(m.hasMatch(), qPrintable(line));
+    const quint16 port = quint16(m.captured(1).toUInt());
+    const qint64 pid = program.processId();
+    const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+
+    const int rounds = 30;
+    const int students = 4;
+    for (int round = 0; round < rounds; ++round) {
+        const QString room = QStringLiteral("room-%1").arg(round);
+        std::vector<std::unique_ptr<RawMember>> members;
+        for (int i = 0; i < students + 2; ++i) {
+            members.push_back(std::make_unique<RawMember>());
+            if (!members.back()->enter(port, room, QString::number(100 * round + i))) {
+                program.waitForFinished(Wait);
+                QFAIL(
+                    qPrintable(QStringLiteral("round %1: login %2 unanswered; the service %3; it said: %4")
+                                   .arg(round)
+                                   .arg(i)
+                                   .arg(program.state() != QProcess::NotRunning ? QStringLiteral("still runs")
+                                        : program.exitStatus() == QProcess::CrashExit
+                                            ? QStringLiteral("crashed")
+                                            : QStringLiteral("ended with %1").arg(program.exitCode()))
+                                   .arg(QString::fromLocal8Bit(program.readAllStandardError()))));
+            }
+        }
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(processStopped(pid), Wait);
+        // The hostile ones: a frame cut short, a length no frame has.
+        QByteArray half = SocketFrame::encode(qint16(SocketMsgType::SendRoomMessage), room, "x", QString(),
+                                              {{1, "cut short"}}, 0);
+        half.chop(5);
+        members[students]->socket.write(half);
+        members[students + 1]->socket.write(QByteArray::fromHex("7fffffff") + "garbage");
+        for (const auto &member : members) {
+            member->socket.waitForBytesWritten(Wait);
+            member->reset();
+        }
+        QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!processStopped(pid), Wait);
+    }
+
+    // A new class is served as before: the login is answered and a member who joins is announced.
+    Student ann;
+    QVERIFY2(ann.enter(port, "3", "Ann", "after"), program.readAllStandardError().constData());
+    Student bob;
+    QVERIFY(bob.enter(port, "4", "Bob", "after"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.joined.count(), 1, Wait);
+    QCOMPARE(ann.joined.first(), (QVariantList{"4", "Bob", "104", "STUDENT"}));
+    bob.handler.closeConnection();
+    ann.handler.closeConnection();
+
+    program.terminate();
+    QVERIFY(program.waitForFinished(Wait));
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
+    QCOMPARE(program.exitCode(), 0);
+}
+
+// A member whose connection is gone by the time its login is answered: the others learn that it
+// joined and then that it left, never the other way round, which would keep it in their lists.
+void TestLocalService::loginOfAMemberAlreadyGone()
+{
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    MessageServer *server = service.messageServer();
+    Student ann;
+    QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
+    QStringList heard;
+    connect(&ann.handler, &SocketHandler::sigUserJoin, this,
+            [&heard](const QString &id) { heard << "joined " + id; });
+    connect(&ann.handler, &SocketHandler::sigUserOffline, this,
+            [&heard](const QString &id) { heard << "left " + id; });
+
+    QSignalSpy opened(server, &MessageServer::sessionOpened);
+    QSignalSpy closed(server, &MessageServer::sessionClosed);
+    RawMember gone;
+    gone.socket.connectToHost(QHostAddress::LocalHost, service.messagePort());
+    QVERIFY(gone.socket.waitForConnected(Wait));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, Wait);
+    // The login and the reset reach the service together, in one turn of its loop.
+    gone.socket.write(RawMember::loginFrame("room-9", "7"));
+    QVERIFY(gone.socket.waitForBytesWritten(Wait));
+    gone.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, Wait);
+    QCOMPARE(server->receivedOfType(SocketMsgType::Login).size(), 2);
+
+    // Whatever the service told Ann came before this.
+    server->sendFrame(server->sessionIds().first(), SocketMsgType::RoomMessage, {{1, "after"}});
+    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 1, Wait);
+    QCOMPARE(heard, (QStringList{"joined 7", "left 7"}));
 }
 
 // The lobby page enters every class it lists through the message server of this service.

@@ -131,7 +131,11 @@ void MessageServer::acceptConnections()
         m_sessions.insert(id, session);
         connect(session, &MessageSession::frameReceived, this,
                 [this, session](const SocketFrame &frame) { handleFrame(session, frame); });
-        connect(session, &MessageSession::closed, this, [this, id] { removeSession(id); });
+        // A write to a connection that has gone closes it at once, in the middle of whatever sent
+        // (a loop over the members, a login's answers): the session leaves the room from the event
+        // loop, never under that work.
+        connect(
+            session, &MessageSession::closed, this, [this, id] { removeSession(id); }, Qt::QueuedConnection);
         // With room scenarios the room is known at the login only.
         if (m_roomScenarios.isEmpty())
             startPlayer(session, m_scenario);
@@ -255,8 +259,15 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
 
 void MessageServer::sendToOthers(MessageSession *from, const QByteArray &frame)
 {
+    // The members as they are now: a send may close a connection, and nothing that follows from it
+    // may change the list being walked.
+    QVector<QPointer<MessageSession>> others;
     for (MessageSession *other : qAsConst(m_sessions)) {
         if (other != from && other->isLoggedIn() && other->roomId() == from->roomId())
+            others.append(other);
+    }
+    for (const QPointer<MessageSession> &other : qAsConst(others)) {
+        if (other)
             other->send(frame);
     }
 }
