@@ -118,8 +118,9 @@ void VideoPlayer::openMedia(const QString &url)
             m_pMedia = new VlcMedia(address.toString(QUrl::FullyEncoded), false, m_pInstance);
         }
         if (!m_pMedia) {
-            qWarning() << "The recorded lesson's address is refused (the player plays local files and"
-                       << "http or https addresses):" << url;
+            qWarning().noquote()
+                << "The recorded lesson's address is refused (the player plays local files and"
+                << "http or https addresses):" << LogText::of(url);
             play_end();
             return;
         }
