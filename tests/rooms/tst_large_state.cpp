@@ -621,6 +621,13 @@ void TestLargeState::restByKeyAndLayout()
     room.fetched(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
     QVERIFY(room.m_pRestWgt);
     QCOMPARE(room.m_pRestWgt->parentWidget(), room.boardArea()->currentBoard());
+    // In a board layout the break covers the board area: the board's page less 20 pixels each way,
+    // 1104 x 823 on the design desk.
+    const SeatRoomMetrics &m = room.metrics();
+    const QRect boardArea(0, 0, m.boardWidth - 20, m.boardHeight - 20);
+    if (QSize(m.deskWidth, m.deskHeight) == QSize(1920, 1080))
+        QCOMPARE(boardArea.size(), QSize(1104, 823));
+    QCOMPARE(room.m_pRestWgt->geometry(), boardArea);
     room.fetched(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":false})"));
     QVERIFY(!videoShown(room.teacherVideo()));
     room.live(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
@@ -643,6 +650,7 @@ void TestLargeState::restByKeyAndLayout()
     settle();
     QCOMPARE(room.findChildren<RestWgt *>().size(), 1);
     QCOMPARE(room.m_pRestWgt->parentWidget(), room.boardArea()->currentBoard());
+    QCOMPARE(room.m_pRestWgt->geometry(), boardArea);
     room.close();
 }
 
