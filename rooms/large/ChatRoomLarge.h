@@ -122,6 +122,9 @@ protected:
     void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery);
     // The teacher's departure hides the teacher's video only while the class's teacher teaches.
     bool teacherLeaveHidesVideo() const override;
+    // The teacher's coming back takes the plain card's result at once, and its time, running on,
+    // still opens the statistics page.
+    bool teacherJoinKeepsResultTime() const override { return true; }
     void afterMemberList() override;
     void afterMemberJoin() override;
     void headIconsChanged() override { refreshHeadIcons(); }
