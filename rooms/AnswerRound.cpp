@@ -29,6 +29,7 @@ void AnswerRound::clickerOpen(const RoomMessage &message)
 {
     m_listAnswers.clear();
     closeAnswerResult();
+    dropForgottenResults();
     closeOptionWidget();
     if (WebViewWidget *page = m_pages->answerPage())
         page->hide();
@@ -135,6 +136,42 @@ void AnswerRound::closeAnswerResult()
     discard(m_pAnswerMask);
 }
 
+void AnswerRound::forgetAnswerResult()
+{
+    QPointer<AnswerHintPage> hint = m_pAnswerHintPage;
+    QPointer<QWidget> mask = m_pAnswerMask;
+    m_pAnswerHintPage = nullptr;
+    m_pAnswerMask = nullptr;
+    if (!hint) {
+        discard(mask);
+        return;
+    }
+    hint->close();
+    if (mask)
+        mask->close();
+    m_forgottenResults.append({hint, mask});
+    // Its close, connected at its opening, closes the question first; then it goes with its layer.
+    AnswerHintPage *page = hint;
+    connect(page, &AnswerHintPage::sigClose, this, [this, page] { dropForgottenResults(page); });
+}
+
+void AnswerRound::dropForgottenResults(AnswerHintPage *page)
+{
+    for (auto it = m_forgottenResults.begin(); it != m_forgottenResults.end();) {
+        if (page && it->page != page) {
+            ++it;
+            continue;
+        }
+        if (it->page) {
+            it->page->stopCloseTimer();
+            disconnect(it->page, nullptr, this, nullptr);
+        }
+        discard(it->page);
+        discard(it->mask);
+        it = m_forgottenResults.erase(it);
+    }
+}
+
 void AnswerRound::feedAnswerPage()
 {
     m_pages->feedAnswers(resultsForUpdate());
@@ -160,6 +197,7 @@ void AnswerRound::reset()
         m_pAnswerHintPage->stopCloseTimer();
     discard(m_pAnswerHintPage);
     discard(m_pAnswerMask);
+    dropForgottenResults();
     m_strRightAnswer.clear();
     m_listAnswers.clear();
     m_bAnswerSheetClosed = false;

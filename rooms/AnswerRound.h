@@ -67,6 +67,10 @@ public:
     AnswerHintPage *openAnswerResult(bool bRight, const QString &rightAnswer, const QString &data);
     // The result pop-up and its dim layer go together.
     void closeAnswerResult();
+    // The result pop-up and its dim layer closed and forgotten with the pop-up's time running on:
+    // when it is up, the pop-up closes the question as its own close does, and then goes. The next
+    // question or the class's end takes it before without that.
+    void forgetAnswerResult();
     QPointer<AnswerHintPage> &resultPage() { return m_pAnswerHintPage; }
     QPointer<QWidget> &resultMask() { return m_pAnswerMask; }
     // Another student answered: the statistics page, when it shows, gets the whole list.
@@ -89,6 +93,15 @@ public slots:
     void close_answer_sheet(QString strData) { closeAnswerSheet(strData); }
 
 private:
+    // The forgotten result pop-up (all when null) and its layer go, without closing the question.
+    void dropForgottenResults(AnswerHintPage *page = nullptr);
+
+    struct ForgottenResult
+    {
+        QPointer<AnswerHintPage> page;
+        QPointer<QWidget> mask;
+    };
+
     BoardTools *m_board;
     RoomPages *m_pages;
     Rules m_rules;
@@ -99,4 +112,5 @@ private:
     QString m_strRightAnswer;
     QList<AnswerRecord> m_listAnswers;
     bool m_bAnswerSheetClosed = false;
+    QList<ForgottenResult> m_forgottenResults;
 };

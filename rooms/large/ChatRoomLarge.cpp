@@ -389,7 +389,8 @@ void ChatRoomLarge::applyRoomRest(const QString &roomInfoKey, bool rest, ShareKe
         overlays()->applyRest(rest, teacherVideoBack, m_pLargeVideo, QRect(0, 32, width(), height() - 32));
         return;
     }
-    overlays()->applyRest(rest, teacherVideoBack);
+    // A board layout: the break covers the board area, over the board shown.
+    overlays()->applyRest(rest, teacherVideoBack, nullptr, QRect(QPoint(0, 0), boardAreaSize()));
 }
 
 bool ChatRoomLarge::teacherLeaveHidesVideo() const

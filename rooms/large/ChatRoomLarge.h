@@ -91,10 +91,13 @@ protected:
                           const QString &uid, const QString &key, const QString &text) override;
     QString coursewareBoardMode() const;
     // A fetched break's end leaves the teacher's video hidden; in the video layout the large-class
-    // break covers the large video below its title strip.
+    // break covers the large video below its title strip, else the board area.
     void applyRoomRest(const QString &roomInfoKey, bool rest, ShareKeyRouter::Delivery delivery);
     // The teacher's departure hides the teacher's video only while the class's teacher teaches.
     bool teacherLeaveHidesVideo() const override;
+    // The teacher's coming back takes the plain card's result at once, and its time, running on,
+    // still opens the statistics page.
+    bool teacherJoinKeepsResultTime() const override { return true; }
     void afterMemberList() override;
     void afterMemberJoin() override;
     void headIconsChanged() override { refreshHeadIcons(); }

@@ -43,6 +43,9 @@ void ThemedCards::reset()
         m_pThemedCard->stopCountDown();
     LargePopup::replace(m_pThemedCard, this);
     LargePopup::replace(m_pThemedResult, this);
+    for (QPointer<AnswerHintPageBigClass> &page : m_forgottenResults)
+        LargePopup::replace(page, this);
+    m_forgottenResults.clear();
     m_iAnswerKind = 0;
 }
 
@@ -81,14 +84,14 @@ void ThemedCards::onThemedEnd()
     if (m_pThemedCard)
         m_pThemedCard->stopCountDown();
     LargePopup::replace(m_pThemedCard, this);
-    LargePopup::replace(m_pThemedResult, this);
+    forgetResult(false);
     openAnswerStatistics();
 }
 
 void ThemedCards::onThemedClose(bool forgetRightAnswer)
 {
     m_answers->answers().clear();
-    LargePopup::replace(m_pThemedResult, this);
+    forgetResult(true);
     LargePopup::replace(m_pThemedCard, this);
     RoomPages::emptyPage(m_pages->answerPage());
     if (forgetRightAnswer)
@@ -122,14 +125,40 @@ void ThemedCards::close_option_widget_large(bool bRight, QString strRightAnswer,
     result->setAnswerMode(m_iAnswerKind);
     result->showResult(bRight, strRightAnswer, strData);
     result->show();
-    connect(result, &AnswerHintPageBigClass::sigClose, this, &ThemedCards::close_answer_sheet_large);
+    // The page gives its own answer's result, also once the room has forgotten it.
+    connect(result, &AnswerHintPageBigClass::sigClose, this,
+            [this, result, bRight] { resultClosed(result, bRight); });
     m_pThemedResult = result;
 }
 
 void ThemedCards::close_answer_sheet_large(QString)
 {
-    LargePopup::replace(m_pThemedResult, this);
-    if (m_bLastAnswerRight) {
+    resultClosed(m_pThemedResult, m_bLastAnswerRight);
+}
+
+void ThemedCards::forgetResult(bool close)
+{
+    AnswerHintPageBigClass *page = m_pThemedResult;
+    m_pThemedResult = nullptr;
+    if (!page)
+        return;
+    if (close)
+        page->close();
+    else
+        page->hide();
+    m_forgottenResults.removeAll(nullptr);
+    m_forgottenResults.append(page);
+}
+
+void ThemedCards::resultClosed(AnswerHintPageBigClass *page, bool right)
+{
+    QPointer<AnswerHintPageBigClass> closed(page);
+    if (closed == m_pThemedResult)
+        m_pThemedResult = nullptr;
+    m_forgottenResults.removeAll(closed);
+    // It has given its result: a later signal of it gives none.
+    LargePopup::replace(closed, this);
+    if (right) {
         m_host.playOwnAward(LargeActivities::StarAward, 0);
         m_host.awardSound->play();
         if (m_host.screen().teacherMode == 0)

@@ -5,6 +5,7 @@
 #include "rooms/RoomDispatch.h"
 #include "rooms/large/ScreenLayout.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -65,6 +66,12 @@ public slots:
     void close_answer_sheet_large(QString strData);
 
 private:
+    // A result page closed by itself (its time was up, or its close button): it goes, and the
+    // answer it showed plays its star (adding one in teacher mode 0) or its boom.
+    void resultClosed(AnswerHintPageBigClass *page, bool right);
+    // The question's end ("end" hides the result page, "close" closes it): the room forgets the
+    // page, but its time runs on, so that the student still gets the answer's star when it is up.
+    void forgetResult(bool close);
     void onThemedStart(int kind, const RoomMessage &message);
     void onThemedEnd();
     void onThemedClose(bool forgetRightAnswer);
@@ -81,4 +88,7 @@ private:
     int m_iAnswerKind = 0;
     QPointer<OptionWidgetBigClass> m_pThemedCard;
     QPointer<AnswerHintPageBigClass> m_pThemedResult;
+    // Result pages forgotten at their question's end whose time still runs; the class's end takes
+    // them without their result.
+    QList<QPointer<AnswerHintPageBigClass>> m_forgottenResults;
 };

@@ -493,7 +493,10 @@ void SeatRoomBase::teacherJoined()
 {
     // The teacher starts afresh: every activity that was running ends.
     answerRound()->answers().clear();
-    answerRound()->closeAnswerResult();
+    if (teacherJoinKeepsResultTime())
+        answerRound()->forgetAnswerResult();
+    else
+        answerRound()->closeAnswerResult();
     roomPages()->hidePagesForCourseware();
     m_tests->closeTestStatistic();
     answerRound()->closeOptionWidget();

@@ -153,6 +153,9 @@ protected:
     virtual bool teacherLeaveHidesVideo() const { return true; }
     // The teacher came (back): every running activity ends.
     void teacherJoined();
+    // Whether the teacher's coming lets a shown answer result's time run on, so that its end still
+    // closes the question and opens the statistics page; else its time is stopped.
+    virtual bool teacherJoinKeepsResultTime() const { return false; }
     virtual void afterMemberList();
     virtual void afterMemberJoin();
     // The student's own picture was found in the avatar list or chosen (the seat area keeps it).

@@ -3,6 +3,8 @@
 #include "RoomSnapshot.h"
 #include "SentFrames.h"
 
+#include "activities/AnswerHintPageBigClass.h"
+#include "activities/OptionWidgetBigClass.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
@@ -19,6 +21,8 @@
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -76,6 +80,16 @@ QString caption(VideoWidget *tile)
     return tile->findChild<QLabel *>(QStringLiteral("VideoWidget_Caption"))->text();
 }
 
+// A room message of the teacher side.
+void told(const QString &domain, const QString &command, const QJsonObject &content = QJsonObject())
+{
+    QJsonObject message{{QStringLiteral("domain"), domain}, {QStringLiteral("command"), command}};
+    if (!content.isEmpty())
+        message.insert(QStringLiteral("content"), content);
+    emit SocketHandler::instance()->sigReceiveMessage(
+        QStringLiteral("T900"), QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
 QRect inWindow(QWidget *widget, QWidget *window)
 {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
@@ -116,6 +130,13 @@ public:
     using ChatRoomLarge::stageVideo;
     using ChatRoomLarge::teacherVideo;
     using ChatRoomLarge::timer_out;
+    QPointer<OptionWidgetBigClass> &m_pThemedCard = cards()->card();
+    QPointer<AnswerHintPageBigClass> &m_pThemedResult = cards()->result();
+    // The stars on the own tile and in the own total.
+    QPair<int, int> stars() const
+    {
+        return {ownVideo()->starCount(), rewards()->totals().total(OwnTotals::Stars)};
+    }
 
     // What a lesson leaves that a layout may change: strokes on both boards with the courseware
     // up, a student on the board and one on the stage, the own tile on the board with its badges,
@@ -236,6 +257,8 @@ private slots:
     void reloginAsksForTheLayoutAgain();
     void faceCheckWhereThePictureGoes();
     void handUpCountdownLabel();
+    void themedResultAfterTheQuestionsEnd_data();
+    void themedResultAfterTheQuestionsEnd();
 
 private:
     // What the lobby does when a class of mode 7 opens.
@@ -800,6 +823,110 @@ void TestLargeRoom::handUpCountdownLabel()
     QCOMPARE(label->text(), QStringLiteral("60s"));
     QVERIFY(!button->isEnabled());
     room.close();
+}
+
+void TestLargeRoom::themedResultAfterTheQuestionsEnd_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("ending"); // the teacher's command that ends the question
+    // "at once": while the result page shows; "after": once it has closed by itself; "class ends"
+    // and "window goes": the class ends, or the window goes, while the result page's time runs.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("stars");
+
+    QTest::newRow("orb ended at once, video") << kVideo << "orb"
+                                              << "end"
+                                              << "at once" << true << 1;
+    QTest::newRow("yoka closed at once, board") << kLarge << "yoka"
+                                                << "close"
+                                                << "at once" << true << 1;
+    QTest::newRow("themed i-clicker ended at once, board") << kLarge << "i-clicker"
+                                                           << "end"
+                                                           << "at once" << true << 1;
+    QTest::newRow("themed i-clicker closed at once, video") << kVideo << "i-clicker"
+                                                            << "close"
+                                                            << "at once" << true << 1;
+    QTest::newRow("wrong yoka ended at once, board") << kLarge << "yoka"
+                                                     << "end"
+                                                     << "at once" << false << 0;
+    QTest::newRow("orb ended after the result, video") << kVideo << "orb"
+                                                       << "end"
+                                                       << "after" << true << 1;
+    QTest::newRow("yoka closed after the result, board") << kLarge << "yoka"
+                                                         << "close"
+                                                         << "after" << true << 1;
+    QTest::newRow("class ends before the result's time, board") << kLarge << "yoka"
+                                                                << "end"
+                                                                << "class ends" << true << 0;
+    QTest::newRow("window goes before the result's time, video") << kVideo << "orb"
+                                                                 << "close"
+                                                                 << "window goes" << true << 0;
+}
+
+// A themed card's result page closes by itself 2 s after the answer and then gives the star of a
+// right answer. The teacher's end or close of the question within those 2 s hides the page but
+// leaves its time running, so the star still comes, once; after those 2 s the end finds the star
+// given and gives none more. A class that ends first takes the page without its result.
+void TestLargeRoom::themedResultAfterTheQuestionsEnd()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, domain);
+    QFETCH(QString, ending);
+    QFETCH(QString, when);
+    QFETCH(bool, right);
+    QFETCH(int, stars);
+
+    auto room = std::make_unique<ProbeLarge>();
+    enter(room.get());
+    emit SocketHandler::instance()->sigGetShareContent(QStringLiteral("screen"), QStringLiteral("1"), screen);
+    QCOMPARE(room->teacherMode(), 0);
+    told(domain, domain == QLatin1String("i-clicker") ? QStringLiteral("open") : QStringLiteral("start"),
+         QJsonObject{{QStringLiteral("optioncount"), 4},
+                     {QStringLiteral("rightanswer"), QStringLiteral("B")}});
+    QVERIFY(room->m_pThemedCard);
+    const QString own =
+        QStringLiteral(
+            R"({"domain":"%1","command":"submit","content":{"userAnswer":"%2","icon":"1","time":3,"userName":"Mia","userId":"5151"}})")
+            .arg(domain, right ? QStringLiteral("B") : QStringLiteral("C"));
+    emit room->m_pThemedCard->sigOwerAnswer(right, QStringLiteral("B"), own);
+    QPointer<AnswerHintPageBigClass> page = room->m_pThemedResult;
+    QVERIFY(page);
+    QVERIFY(page->isVisible());
+    QVERIFY(page->isCloseTimerActive());
+    QSignalSpy pageClosed(page.data(), &AnswerHintPageBigClass::sigClose);
+    QCOMPARE(room->stars(), qMakePair(0, 0));
+
+    if (when == QLatin1String("after")) {
+        // The page's own time is up: the star.
+        QVERIFY(pageClosed.wait(10000));
+        QCOMPARE(room->stars(), qMakePair(stars, stars));
+        told(domain, ending);
+    } else {
+        // No event is handled between the answer and the end: the page's time has not run out.
+        told(domain, ending);
+        QVERIFY(!room->m_pThemedResult);
+        QVERIFY(page && !page->isVisible());
+        QCOMPARE(room->stars(), qMakePair(0, 0));
+        if (when == QLatin1String("class ends")) {
+            room->close();
+            QTRY_VERIFY(page.isNull());
+            QCOMPARE(room->stars(), qMakePair(0, 0));
+            return;
+        }
+        if (when == QLatin1String("window goes")) {
+            room->close();
+            room.reset();
+            QVERIFY(page.isNull());
+            return;
+        }
+        QVERIFY(pageClosed.wait(10000));
+    }
+    QCOMPARE(pageClosed.size(), 1);
+    QTRY_VERIFY(page.isNull());
+    QCOMPARE(room->stars(), qMakePair(stars, stars));
+    room->close();
 }
 
 QTEST_MAIN(TestLargeRoom)

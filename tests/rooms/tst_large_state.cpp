@@ -2,6 +2,8 @@
 #include "RawSession.h"
 #include "SentFrames.h"
 
+#include "activities/AnswerHintPage.h"
+#include "activities/OptionWidget.h"
 #include "activities/RestWgt.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
@@ -196,6 +198,8 @@ private slots:
     void membersAndRequests();
     void teacherLeaves_data();
     void teacherLeaves();
+    void teacherBackWhileTheResultShows_data();
+    void teacherBackWhileTheResultShows();
     void engineReportsByTeacherMode();
 
 private:
@@ -621,6 +625,13 @@ void TestLargeState::restByKeyAndLayout()
     room.fetched(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
     QVERIFY(room.m_pRestWgt);
     QCOMPARE(room.m_pRestWgt->parentWidget(), room.boardArea()->currentBoard());
+    // In a board layout the break covers the board area: the board's page less 20 pixels each way,
+    // 1104 x 823 on the design desk.
+    const SeatRoomMetrics &m = room.metrics();
+    const QRect boardArea(0, 0, m.boardWidth - 20, m.boardHeight - 20);
+    if (QSize(m.deskWidth, m.deskHeight) == QSize(1920, 1080))
+        QCOMPARE(boardArea.size(), QSize(1104, 823));
+    QCOMPARE(room.m_pRestWgt->geometry(), boardArea);
     room.fetched(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":false})"));
     QVERIFY(!videoShown(room.teacherVideo()));
     room.live(QStringLiteral("largeclassroominfo"), QStringLiteral(R"({"rest":true})"));
@@ -643,6 +654,7 @@ void TestLargeState::restByKeyAndLayout()
     settle();
     QCOMPARE(room.findChildren<RestWgt *>().size(), 1);
     QCOMPARE(room.m_pRestWgt->parentWidget(), room.boardArea()->currentBoard());
+    QCOMPARE(room.m_pRestWgt->geometry(), boardArea);
     room.close();
 }
 
@@ -727,6 +739,68 @@ void TestLargeState::teacherLeaves()
     room.member_offline(QStringLiteral("T900"));
     QCOMPARE(videoShown(room.teacherVideo()), videoAfter);
     QVERIFY(!room.penButton()->isEnabled());
+    room.close();
+}
+
+void TestLargeState::teacherBackWhileTheResultShows_data()
+{
+    // What comes first after the teacher's return: the result's own time, the class's end or the
+    // next question.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("statistics");
+
+    QTest::newRow("the result's time") << "time" << true;
+    QTest::newRow("the class's end") << "class ends" << false;
+    QTest::newRow("the next question") << "next question" << false;
+}
+
+// The teacher comes back while the plain card's result shows: the result and its dim layer go at
+// once, but the result's time runs on, and 3 s after it was shown it closes the question as its own
+// close does: the statistics page opens over the board. A class that ends first, or the next
+// question, takes the result without that.
+void TestLargeState::teacherBackWhileTheResultShows()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, statistics);
+
+    StateLarge room;
+    enter(&room, kGroup);
+    room.room_member(studentList(1, 2));
+    const QString open = QStringLiteral(
+        R"({"domain":"i-clicker","command":"open","content":{"optioncount":4,"rightanswer":"B"}})");
+    room.told(open);
+    QVERIFY(room.m_pOptionWidget);
+    emit room.m_pOptionWidget->sigOwerAnswer(
+        true, QStringLiteral("B"),
+        QStringLiteral(
+            R"({"domain":"i-clicker","command":"submit","domain_id":37,"content":{"userAnswer":"B","icon":"1","time":3,"userName":"Mia","userId":"5151"}})"));
+    QPointer<AnswerHintPage> hint = room.m_pAnswerHintPage;
+    QPointer<QWidget> mask = room.m_pAnswerMask;
+    QVERIFY(hint && mask);
+    QVERIFY(hint->isVisible());
+    QSignalSpy hintClosed(hint.data(), &AnswerHintPage::sigClose);
+
+    room.member_join(QStringLiteral("900"), QStringLiteral("Ms Lee"), QString::number(kTeacherId),
+                     QStringLiteral("TEACHER"));
+    QVERIFY(!room.m_pAnswerHintPage && !room.m_pAnswerMask);
+    QVERIFY(hint && mask);
+    QVERIFY(!hint->isVisible() && !mask->isVisible());
+    QVERIFY(hint->isCloseTimerActive());
+    QVERIFY(room.answerPage()->isHidden());
+
+    if (then == QLatin1String("time")) {
+        QVERIFY(hintClosed.wait(10000));
+    } else if (then == QLatin1String("class ends")) {
+        room.close();
+    } else {
+        room.told(open);
+        QVERIFY(room.m_pOptionWidget);
+    }
+    QTRY_VERIFY(hint.isNull() && mask.isNull());
+    QCOMPARE(hintClosed.size(), statistics ? 1 : 0);
+    QCOMPARE(!room.answerPage()->isHidden(), statistics);
+    if (statistics)
+        QCOMPARE(room.answerPage()->parentWidget(), room.boardArea()->currentBoard());
     room.close();
 }
 
