@@ -171,10 +171,10 @@ void MediaRights::setOwnVideoOn(bool on)
     rtc->muteLocalVideo(!on);
 }
 
-void MediaRights::restoreOwnMedia(bool microphoneMuted)
+void MediaRights::restoreOwnMedia()
 {
     AgoraRtcEngineInterface *rtc = AgoraRtcEngineInterface::instance();
-    rtc->muteLocalAudio(microphoneMuted);
+    rtc->muteLocalAudio(false);
     rtc->muteLocalVideo(false);
 }
 

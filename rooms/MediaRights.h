@@ -76,9 +76,10 @@ public:
     void setOwnAudioOpen(bool open);
     // The own camera as the teacher switches it, with its picture on the own tile.
     void setOwnVideoOn(bool on);
-    // Between classes: a camera the teacher turned off is on again for the next class, and the
-    // microphone is as the room starts a class.
-    static void restoreOwnMedia(bool microphoneMuted);
+    // Between classes: the own microphone and camera sent again, as the engine sends them before
+    // any class. The engine keeps them from class to class, and the next class may be of another
+    // mode: each room that starts its class muted mutes them itself.
+    static void restoreOwnMedia();
 
 private:
     void onVideo(const RoomMessage &message);

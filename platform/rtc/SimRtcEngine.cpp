@@ -335,6 +335,12 @@ int SimRtcEngine::leaveChannel()
         ++m_generation;
         for (RemoteUser &user : m_users)
             user.present = false;
+        // As in the vendor's engine, what the client asked about the channel's users holds for
+        // that channel: the next one starts receiving everyone, with no user's picture bound to a
+        // view. What the engine does with its own camera and microphone stays.
+        m_mutedVideoPeers.clear();
+        m_mutedAudioPeers.clear();
+        m_remoteViews.clear();
     }
     syncVideo();
     refreshTimers();

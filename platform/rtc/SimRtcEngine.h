@@ -228,6 +228,8 @@ private:
     QVariantMap m_parameters;
     view_t m_localView = nullptr;
     uid_t m_localCanvasUid = 0;
+    // The views bound to remote users and the users not received ("mute_peer") belong to the channel:
+    // a leave forgets them.
     QHash<uid_t, view_t> m_remoteViews;
     view_t m_cameraTestView = nullptr;
     int m_cameraTestSession = 0;

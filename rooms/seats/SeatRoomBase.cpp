@@ -365,9 +365,10 @@ void SeatRoomBase::resetRoom(bool)
     if (m_handUp)
         m_handUp->reset();
     m_tests->reset();
-    // The microphone waits for the teacher in the next class; a camera the teacher turned off is
-    // on again.
-    MediaRights::restoreOwnMedia(true);
+    // A microphone or camera the teacher muted is not left muted for the next class, which may be
+    // a small class, where the microphone is open from the start; the seat rooms' own join mutes
+    // the microphone again.
+    MediaRights::restoreOwnMedia();
 }
 
 void SeatRoomBase::resetTiles()

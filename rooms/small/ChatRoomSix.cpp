@@ -356,7 +356,7 @@ void ChatRoomSix::resetRoom(bool)
     m_dice->reset();
 
     // The teacher may have muted the student; the next class starts as the engine does.
-    MediaRights::restoreOwnMedia(false);
+    MediaRights::restoreOwnMedia();
 }
 
 void ChatRoomSix::resetTiles()

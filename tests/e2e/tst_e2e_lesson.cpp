@@ -22,6 +22,7 @@
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
+#include "media/ImageVideo.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
@@ -54,6 +55,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 // The whole client against the local service: the real lobby page in the real browser layer, the
@@ -74,6 +77,8 @@ private slots:
     void teacherEndsClassOfEachMode();
     void pagesHoldNoRendererBetweenClasses_data();
     void pagesHoldNoRendererBetweenClasses();
+    void oneToSixAfterASeatClass_data();
+    void oneToSixAfterASeatClass();
     void studentLeaves();
     void otherLoginLogsThePageOut_data();
     void otherLoginLogsThePageOut();
@@ -233,11 +238,12 @@ void TestE2eLesson::initTestCase()
     m_closedPort = freePort();
     m_latePort = freePort();
     QVERIFY(m_closedPort && m_latePort && m_closedPort != m_latePort);
-    m_classes = QJsonArray{classObject(101, 1, 900, port),      classObject(102, 2, 900, port),
-                           classObject(106, 6, 900, port),      classObject(107, 7, 900, port),
-                           classObject(111, 1, 900, port),      classObject(120, 1, 0, port),
-                           classObject(133, 3, 900, port),      classObject(141, 1, 900, m_closedPort),
-                           classObject(142, 1, 900, m_latePort)};
+    m_classes = QJsonArray{classObject(101, 1, 900, port),       classObject(102, 2, 900, port),
+                           classObject(106, 6, 900, port),       classObject(107, 7, 900, port),
+                           classObject(111, 1, 900, port),       classObject(120, 1, 0, port),
+                           classObject(133, 3, 900, port),       classObject(141, 1, 900, m_closedPort),
+                           classObject(142, 1, 900, m_latePort), classObject(112, 2, 900, port),
+                           classObject(116, 6, 900, port),       classObject(117, 7, 900, port)};
     // The sixteen-seat class's roster holds the classmates its lesson plays, as the demo's class does.
     Scenario sixteen;
     QString error;
@@ -268,6 +274,15 @@ void TestE2eLesson::initTestCase()
     api->setData(ApiService::ClassListPath, m_classes);
 
     MessageServer *server = m_service->messageServer();
+    // Two classmates in the classes that the student takes one after another.
+    Scenario mates;
+    QVERIFY2(Scenario::parse(R"({"rooms": ["room-112", "room-116", "room-117"],
+                                 "teacher": {"id": "900", "name": "Teacher", "agoraId": "900"},
+                                 "classmates": [{"id": "1301", "name": "Ann", "agoraId": "301"},
+                                                {"id": "1302", "name": "Ben", "agoraId": "302"}]})",
+                             &mates, &error),
+             qPrintable(error));
+    server->addScenario(mates);
     connect(server, &MessageServer::sessionOpened, this, [this, server](int id) {
         if (m_silentSessions)
             server->setSilent(id, true);
@@ -585,6 +600,92 @@ void TestE2eLesson::pagesHoldNoRendererBetweenClasses()
         QVERIFY(!classroomViews().isEmpty());
         QCOMPARE(roomOfMode(mode), room);
     }
+}
+
+void TestE2eLesson::oneToSixAfterASeatClass_data()
+{
+    QTest::addColumn<int>("seatClass");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("sixteen seats") << 116 << 6;
+    QTest::newRow("large class") << 117 << 7;
+}
+
+// The seat rooms receive none of the classmates' video and start with the microphone muted; the
+// one-to-six class the student takes next shows the same classmates' pictures on their tiles and
+// sends the microphone from the start, as it does when it is the client's first class.
+void TestE2eLesson::oneToSixAfterASeatClass()
+{
+    QFETCH(int, seatClass);
+    QFETCH(int, mode);
+    auto *rtc = agora::rtc::SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+    QVERIFY(rtc);
+    const QList<uint> mates{301, 302};
+    for (uint uid : mates)
+        rtc->addRemoteUser(uid, 0, -1, agora::rtc::USER_OFFLINE_QUIT,
+                           {QStringLiteral("chan-112"), QStringLiteral("chan-%1").arg(seatClass)});
+    // Later roads meet no one there.
+    const auto dropMates = qScopeGuard([rtc, mates] {
+        for (uint uid : mates)
+            rtc->removeRemoteUser(uid);
+    });
+    const auto muteAsked = [rtc](uint uid) {
+        const QString call =
+            QStringLiteral(R"(setObject(rtc.video.mute_peer, {"uid":%1,"mute":true}))").arg(uid);
+        const QStringList log = rtc->callLog();
+        return std::any_of(log.cbegin(), log.cend(),
+                           [&call](const QString &line) { return line.endsWith(call); });
+    };
+    rtc->clearCallLog();
+
+    // The seat class, a while in its channel.
+    ClassRoomBase *seatRoom = enterAndWaitForWindow(seatClass, mode);
+    QVERIFY(seatRoom);
+    QTRY_COMPARE_WITH_TIMEOUT(rtc->channelId(), QStringLiteral("chan-%1").arg(seatClass), PageTimeout);
+    QVERIFY(rtc->isInChannel());
+    for (uint uid : mates)
+        QTRY_VERIFY_WITH_TIMEOUT(muteAsked(uid), PageTimeout);
+    QCOMPARE(rtc->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(true));
+    teacherEndsClass(seatRoom);
+    QVERIFY(!rtc->isInChannel());
+
+    // The one-to-six class: each classmate on a tile, with the classmate's pictures.
+    ClassRoomBase *small = enterAndWaitForWindow(112, 2);
+    QVERIFY(small);
+    QTRY_COMPARE_WITH_TIMEOUT(rtc->channelId(), QStringLiteral("chan-112"), PageTimeout);
+    QCOMPARE(rtc->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(false));
+    QVector<VideoWidget *> tiles;
+    const auto tileOf = [small](uint uid) -> VideoWidget * {
+        const QList<VideoWidget *> all = small->findChildren<VideoWidget *>();
+        for (VideoWidget *tile : all) {
+            if (tile->isOccupied() && tile->uid() == uid)
+                return tile;
+        }
+        return nullptr;
+    };
+    for (uint uid : mates) {
+        QTRY_VERIFY_WITH_TIMEOUT(tileOf(uid), PageTimeout);
+        tiles.append(tileOf(uid));
+    }
+    QVector<std::shared_ptr<std::atomic<int>>> frames;
+    QVector<QMetaObject::Connection> counting;
+    const auto stopCounting = qScopeGuard([&counting] {
+        for (const QMetaObject::Connection &c : qAsConst(counting))
+            disconnect(c);
+    });
+    for (VideoWidget *tile : qAsConst(tiles)) {
+        auto counter = std::make_shared<std::atomic<int>>(0);
+        counting << connect(
+            tile->imageVideo(), &ImageVideo::sigFrame, tile->imageVideo(), [counter] { ++*counter; },
+            Qt::DirectConnection);
+        frames.append(counter);
+    }
+    for (int i = 0; i < tiles.size(); ++i) {
+        QTRY_VERIFY2_WITH_TIMEOUT(*frames[i] >= 3, qPrintable(QString::number(mates[i])), PageTimeout);
+        const QWidget *video = tiles[i]->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->isVisible(), PageTimeout);
+    }
+    teacherEndsClass(small);
 }
 
 void TestE2eLesson::studentLeaves()

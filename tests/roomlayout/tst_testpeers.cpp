@@ -154,6 +154,8 @@ void TestPeersTest::framesReachOnlyTheChannelsSurfaces()
     m_engine->drain(); // frames already on their way when the channel was left
     QCoreApplication::processEvents();
     const int parentBefore = parentFrames.count();
+    // The leave unbound the views, as in the vendor's engine: the next layout binds its teacher.
+    m_rtc->setRemoteCanvas(90, &teacher);
     QCOMPARE(m_rtc->joinChannel(QStringLiteral("t"), QStringLiteral("room107"), 7), 0);
     QTRY_VERIFY_WITH_TIMEOUT(teacherFrames.count() >= 3, 5000);
     QCOMPARE(parentFrames.count(), parentBefore);

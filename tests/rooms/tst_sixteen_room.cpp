@@ -650,9 +650,10 @@ void TestSixteenRoom::classesByEveryRoad()
             QCOMPARE(asked.count(QString::fromLatin1(key)), 1);
         QVERIFY(!used->serviceSignalsConnected());
         QVERIFY(!used->isVisible());
-        // What the class bound goes with it.
+        // What the class bound goes with it; the engine sends the own microphone and camera again,
+        // as before any class (a small class after this one mutes neither).
         QVERIFY(!used->ownVideo()->imageVideo()->isFaceCheckRunning());
-        QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(true));
+        QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(false));
         QCOMPARE(engine()->parameters().value(QStringLiteral("rtc.video.mute_me")), QVariant(false));
     }
 

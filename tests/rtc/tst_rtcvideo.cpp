@@ -865,6 +865,72 @@ private slots:
         QCOMPARE(decoded.count(), 1);
     }
 
+    void channelUsersSettingsEndWithTheChannel_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("another channel") << QStringLiteral("d");
+        QTest::newRow("the same channel again") << QStringLiteral("c");
+    }
+
+    // What the client asks about a channel's users holds for that channel, as in the vendor's
+    // engine: in the next one a user whose video and audio it did not receive is seen and heard
+    // again, and a view bound before gets no pictures until bound again. The own microphone is the
+    // engine's and stays muted.
+    void channelUsersSettingsEndWithTheChannel()
+    {
+        QFETCH(QString, next);
+        auto *engine = new SimRtcEngine;
+        engine->setJoinDelay(0);
+        engine->addRemoteUser(8);
+        engine->addRemoteUser(9);
+        AgoraRtcEngineInterface rtc(engine);
+        rtc.initialize();
+        ImageVideo muted(1), bound(1), again(1);
+        QueuedRecorder mutedFrames(&muted, &ImageVideo::sigFrame);
+        QueuedRecorder boundFrames(&bound, &ImageVideo::sigFrame);
+        QueuedRecorder againFrames(&again, &ImageVideo::sigFrame);
+        QueuedRecorder joined(&rtc, &AgoraRtcEngineInterface::userJoined);
+        QueuedRecorder volume(&rtc, &AgoraRtcEngineInterface::audioVolume);
+        QCOMPARE(rtc.enableVolumeIndication(20, 3), 0);
+        rtc.setRemoteCanvas(8, &muted);
+        rtc.setRemoteCanvas(9, &bound);
+        QCOMPARE(rtc.joinChannel("t", "c", 1), 0);
+        QTRY_VERIFY(mutedFrames.count() > 0 && boundFrames.count() > 0);
+        rtc.muteRemoteVideo(8, true);
+        rtc.muteRemoteAudio(8, true);
+        rtc.muteLocalAudio(true);
+        QCOMPARE(rtc.exitChannel(), 0);
+        engine->drain();
+        QCoreApplication::processEvents(); // the frames and reports handed over before
+        const int boundBefore = boundFrames.count();
+        const int reportsBefore = volume.count();
+
+        QCOMPARE(rtc.joinChannel("t", next, 1), 0);
+        QTRY_COMPARE(joined.count(), 4);
+        rtc.setRemoteCanvas(8, &again);
+        QTRY_VERIFY(againFrames.count() >= 3);
+        // The two users' pictures come on the same clock: had user 9 stayed bound to its view, the
+        // view would have had pictures by now.
+        engine->drain();
+        QCoreApplication::processEvents();
+        QCOMPARE(boundFrames.count(), boundBefore);
+        // User 8 is heard (named the loudest now and then); the own level stays 0.
+        const auto heard = [&volume, reportsBefore] {
+            for (int i = reportsBefore; i < volume.count(); ++i) {
+                if (volume.at(i).at(0).toUInt() == 8u)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(heard());
+        for (int i = reportsBefore; i < volume.count(); ++i) {
+            const uint uid = volume.at(i).at(0).toUInt();
+            QVERIFY2(uid != 0u || volume.at(i).at(1).toInt() == 0, qPrintable(QString::number(i)));
+        }
+        QCOMPARE(engine->parameters().value(QStringLiteral("rtc.audio.mute_me")), QVariant(true));
+        rtc.exitChannel();
+    }
+
     // Frames at a high rate into surfaces that are painted, resized, destroyed and
     // rebound all the while: nothing may crash, hang or paint a torn frame.
     void stressDeliveryAgainstPaintingAndDestruction()
