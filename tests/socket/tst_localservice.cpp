@@ -111,6 +111,7 @@ private slots:
     void textsInStudentsLanguage();
     void scenarioNamesInStudentsLanguage_data();
     void scenarioNamesInStudentsLanguage();
+    void endedLessonReplaysFromItsOwnState();
 };
 
 void TestLocalService::shareStore()
@@ -554,6 +555,48 @@ void TestLocalService::scenarioNamesInStudentsLanguage()
     }
     for (const QString &name : qAsConst(names))
         QVERIFY2(isChinese(name), qPrintable(name));
+}
+
+// A class the teacher has ended and that a student enters again plays its lesson from the lesson's
+// own room state: what the last run changed or added is not carried into the replay. The replay's
+// own first step waits for the student, so the state fetched at the entry is the lesson's own.
+void TestLocalService::endedLessonReplaysFromItsOwnState()
+{
+    LocalService service;
+    service.messageServer()->addScenario(parsed(R"({
+        "rooms": ["lesson"],
+        "teacher": {"id": "900", "name": "T", "agoraId": "90"},
+        "share": {"classroominfo": {"content": {"currentpage": "ppt", "content": {"docId": "d1", "page_num": 1}}},
+                  "board": {"kind": "n", "content": [{"n": 1}]}},
+        "steps": [{"on": {"type": 302, "contains": "ready"}},
+                  {"share": {"key": "classroominfo", "content": {"rest": true}}},
+                  {"share": {"key": "board", "kind": "n", "content": {"n": 2}}},
+                  {"send": {"type": 402, "message": {"domain": "class", "command": "end"}}}]})"));
+    QSignalSpy finished(service.messageServer(), &MessageServer::scenarioFinished);
+    QVERIFY(service.startMessageServer(0));
+    const QString lessonState =
+        QStringLiteral(R"({"content":{"docId":"d1","page_num":1},"currentpage":"ppt"})");
+    const QString lessonBoard = QStringLiteral(R"(["{\"n\":1}"])");
+
+    for (const char *who : {"3", "4"}) {
+        Student student;
+        QVERIFY(student.enter(service.messagePort(), who, "Ann", "lesson"));
+        student.handler.getShareContent("classroominfo", "1");
+        student.handler.getShareContent("board", "n");
+        QTRY_COMPARE_WITH_TIMEOUT(student.share.count(), 2, Wait);
+        QCOMPARE(student.share.at(0), (QVariantList{"classroominfo", "1", lessonState}));
+        QCOMPARE(student.share.at(1), (QVariantList{"board", "n", lessonBoard}));
+
+        // The lesson plays to the teacher's end of the class; the student leaves.
+        const int ended = finished.count();
+        student.handler.sendRoomMessage(QString(), "ready", QString());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), ended + 1, Wait);
+        QCOMPARE(student.update.count(), 2);
+        QCOMPARE(service.messageServer()->store("lesson").value("classroominfo"),
+                 QStringLiteral(R"({"rest":true})"));
+        student.handler.sendLeaveRoom();
+        student.handler.closeConnection();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)
