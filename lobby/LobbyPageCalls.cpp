@@ -16,10 +16,18 @@ QString escapedForScript(QString json)
     return json;
 }
 
+// A call on a classroom page's "clientEventMap". A view whose document has none (an empty view, a
+// courseware player still loading) loses the call, as it would lose any call it cannot take, but
+// without an uncaught error in the log; the courseware player asks for its slide once loaded.
+QString classroomPageCall(const QString &call)
+{
+    return QStringLiteral("if (window.clientEventMap) clientEventMap.") + call;
+}
+
 QString pageCall(const char *function, const QString &text)
 {
-    return QStringLiteral("clientEventMap.") + QLatin1String(function) + QLatin1Char('(') +
-           LobbyPageCalls::scriptString(text) + QLatin1Char(')');
+    return classroomPageCall(QLatin1String(function) + QLatin1Char('(') + LobbyPageCalls::scriptString(text) +
+                             QLatin1Char(')'));
 }
 
 } // namespace
@@ -104,10 +112,10 @@ QString LobbyPageCalls::getResponse(const QString &json)
 
 QString LobbyPageCalls::getSendCommond()
 {
-    return QStringLiteral("clientEventMap.getSendCommond()");
+    return classroomPageCall(QStringLiteral("getSendCommond()"));
 }
 
 QString LobbyPageCalls::jumpSlide(int pageNum, int stepNum)
 {
-    return QStringLiteral("clientEventMap.jumpSlide(%1,%2)").arg(pageNum).arg(stepNum);
+    return classroomPageCall(QStringLiteral("jumpSlide(%1,%2)").arg(pageNum).arg(stepNum));
 }

@@ -21,7 +21,8 @@ public:
     static QJsonObject classOverObject(int classId, int lessonPoints);
 
     // Calls on the "clientEventMap" of a classroom page view, each with one text (the JSON that the
-    // room passes) as a script string, which the page receives unchanged.
+    // room passes) as a script string, which the page receives unchanged. A view that holds no
+    // page with a "clientEventMap" (empty, or its page still loading) loses them silently.
     static QString getAnserResult(const QString &json);
     static QString getLotteryInfo(const QString &json);
     static QString getSeniorLotteryInfo(const QString &json);

@@ -1356,6 +1356,37 @@ void TestSmallDispatch::coursewareLoadsOnceAndFollows()
     QCOMPARE(pageCalls(view->page()).last(), QStringLiteral("jumpSlide(5, 0)"));
 }
 
+// The courseware view as a class leaves it (empty): an "open" there has no player to call, and
+// the call of a turn to another document comes before the player has loaded. Both are lost without
+// an error in the log; the player, once loaded, is brought to the teacher's page and step.
+void TestSmallDispatch::coursewareCallsWithoutPlayerAreLostSilently()
+{
+    const QString folder = CoursewareFolder::path(QStringLiteral("lesson 2"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(DownLoadManager::copyDirectory(QDir(LocalWebApp::distDir()).filePath(QStringLiteral("pptplayer")),
+                                           folder, false));
+    ProbeRoom *room = enterRoom(true);
+    QWebEngineView *view = room->boardArea()->coursewareView();
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    view->setUrl(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(finished.wait(20000));
+
+    LogCapture log;
+    send(message(QStringLiteral("doc"), QStringLiteral("open"),
+                 QStringLiteral(R"({"docId":"lesson 0","page_num":2,"page_count":9,"step_num":1})")));
+    send(message(
+        QStringLiteral("doc"), QStringLiteral("turn"),
+        QStringLiteral(R"({"docId":"lesson 2","page_num":3,"page_count":9,"step_num":2,"step_count":4})")));
+    QTRY_COMPARE_WITH_TIMEOUT(pageCalls(view->page()), QStringList{QStringLiteral("jumpSlide(3, 2)")}, 20000);
+    // The view's console messages come in order: those of the calls before the player are in.
+    QStringList errors;
+    for (const QString &line : qAsConst(LogCapture::lines())) {
+        if (line.contains(QLatin1String("Error")) || line.contains(QLatin1String("clientEventMap")))
+            errors << line;
+    }
+    QCOMPARE(errors, QStringList());
+}
+
 void TestSmallDispatch::gameResultGoesToTheRoom_data()
 {
     QTest::addColumn<QString>("asked");

@@ -42,6 +42,7 @@ private slots:
     void documentIds_data();
     void documentIds();
     void coursewareLoadsOnceAndFollows();
+    void coursewareCallsWithoutPlayerAreLostSilently();
     void gameResultGoesToTheRoom_data();
     void gameResultGoesToTheRoom();
 

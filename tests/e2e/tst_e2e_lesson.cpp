@@ -1192,9 +1192,8 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QCOMPARE(framesOfType(SocketMsgType::ClientReady), ready + 1);
     QVERIFY(!m_widget->isInClass());
 
-    // The next class in the same window starts as the first did.
-    // A new class of the room starts from the room's first state again, not the last class's.
-    server->restartRoom(QStringLiteral("room-106"));
+    // The next class in the same window starts as the first did: the service starts the ended
+    // class's room from its first state again, not from the last class's.
     joined.clear();
     QVERIFY(enterAndWaitForWindow(106, 6) == room);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);

@@ -109,6 +109,35 @@ bool processStopped(qint64 pid)
     return end > 0 && line.mid(end + 2, 1) == "T";
 }
 
+// A text in the students' language: Chinese characters and no Latin letters.
+bool isChinese(const QString &text)
+{
+    bool han = false;
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return false;
+        han = han || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF);
+    }
+    return han;
+}
+
+// The texts found at a path of names through objects, "*" standing for every element of an array.
+QStringList textsAt(const QJsonValue &value, QStringList path)
+{
+    if (path.isEmpty())
+        return {value.toString()};
+    const QString step = path.takeFirst();
+    QStringList texts;
+    if (step == QLatin1String("*")) {
+        for (const QJsonValue &element : value.toArray())
+            texts += textsAt(element, path);
+    } else {
+        texts += textsAt(value.toObject().value(step), path);
+    }
+    return texts;
+}
+
 Scenario parsed(const QByteArray &json)
 {
     Scenario s;
@@ -144,6 +173,11 @@ private slots:
     void membersLeavingAtOnce();
     void loginOfAMemberAlreadyGone();
     void classListLeadsToMessageServer();
+    void textsInStudentsLanguage_data();
+    void textsInStudentsLanguage();
+    void scenarioNamesInStudentsLanguage_data();
+    void scenarioNamesInStudentsLanguage();
+    void endedLessonReplaysFromItsOwnState();
 };
 
 void TestLocalService::shareStore()
@@ -627,6 +661,113 @@ void TestLocalService::classListLeadsToMessageServer()
         QCOMPARE(server.value("cport").toInt(), int(service.messagePort()));
     }
     QCOMPARE(modes, (QList<int>{1, 2, 6, 7}));
+}
+
+// What a person reads from the service (the help panel's list and pop-up, the class list, the
+// names in the classroom and the test statistics) comes in the students' language, as a real
+// service of theirs sends it.
+void TestLocalService::textsInStudentsLanguage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("help list") << ApiService::QuestionListPath << QStringList{"*/content"};
+    QTest::newRow("help pop-up") << ApiService::QuestionContentPath << QStringList{"slogan"};
+    QTest::newRow("login") << ApiService::LoginPath << QStringList{"name"};
+    QTest::newRow("class list") << ApiService::ClassListPath
+                                << QStringList{"*/course_name", "*/resource/classRoomInfo/teacher/user_name",
+                                               "*/resource/classRoomInfo/parent_class_teacher/user_name",
+                                               "*/resource/classRoomInfo/users/*/user_name"};
+    QTest::newRow("test statistics") << ApiService::TestEndPath << QStringList{"studentAccuracy/*/userName"};
+}
+
+void TestLocalService::textsInStudentsLanguage()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, fields);
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    QVERIFY(service.startHttpServer(0));
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.httpPort()).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = manager.post(request, QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), Wait);
+    const QJsonValue data = QJsonDocument::fromJson(reply->readAll()).object().value("data");
+    reply->deleteLater();
+
+    for (const QString &field : qAsConst(fields)) {
+        const QStringList texts = textsAt(data, field.split(QLatin1Char('/')));
+        QVERIFY2(!texts.isEmpty(), qPrintable(field));
+        for (const QString &text : texts)
+            QVERIFY2(isChinese(text), qPrintable(field + QStringLiteral(": ") + text));
+    }
+}
+
+void TestLocalService::scenarioNamesInStudentsLanguage_data()
+{
+    scenarioFiles_data();
+}
+
+// The teacher's and the classmates' names of every lesson, in the member lists and in the member
+// events of its steps.
+void TestLocalService::scenarioNamesInStudentsLanguage()
+{
+    QFETCH(QString, file);
+    Scenario s;
+    QString error;
+    QVERIFY2(Scenario::load(file, &s, &error), qPrintable(error));
+    QStringList names = textsAt(s.teacher, {"name"}) + textsAt(s.classmates, {"*", "name"});
+    for (const Scenario::Step &step : qAsConst(s.steps)) {
+        const QJsonValue data = step.send.value("data");
+        if (data.isObject())
+            names += textsAt(data, {"name"});
+    }
+    for (const QString &name : qAsConst(names))
+        QVERIFY2(isChinese(name), qPrintable(name));
+}
+
+// A class the teacher has ended and that a student enters again plays its lesson from the lesson's
+// own room state: what the last run changed or added is not carried into the replay. The replay's
+// own first step waits for the student, so the state fetched at the entry is the lesson's own.
+void TestLocalService::endedLessonReplaysFromItsOwnState()
+{
+    LocalService service;
+    service.messageServer()->addScenario(parsed(R"({
+        "rooms": ["lesson"],
+        "teacher": {"id": "900", "name": "T", "agoraId": "90"},
+        "share": {"classroominfo": {"content": {"currentpage": "ppt", "content": {"docId": "d1", "page_num": 1}}},
+                  "board": {"kind": "n", "content": [{"n": 1}]}},
+        "steps": [{"on": {"type": 302, "contains": "ready"}},
+                  {"share": {"key": "classroominfo", "content": {"rest": true}}},
+                  {"share": {"key": "board", "kind": "n", "content": {"n": 2}}},
+                  {"send": {"type": 402, "message": {"domain": "class", "command": "end"}}}]})"));
+    QSignalSpy finished(service.messageServer(), &MessageServer::scenarioFinished);
+    QVERIFY(service.startMessageServer(0));
+    const QString lessonState =
+        QStringLiteral(R"({"content":{"docId":"d1","page_num":1},"currentpage":"ppt"})");
+    const QString lessonBoard = QStringLiteral(R"(["{\"n\":1}"])");
+
+    for (const char *who : {"3", "4"}) {
+        Student student;
+        QVERIFY(student.enter(service.messagePort(), who, "Ann", "lesson"));
+        student.handler.getShareContent("classroominfo", "1");
+        student.handler.getShareContent("board", "n");
+        QTRY_COMPARE_WITH_TIMEOUT(student.share.count(), 2, Wait);
+        QCOMPARE(student.share.at(0), (QVariantList{"classroominfo", "1", lessonState}));
+        QCOMPARE(student.share.at(1), (QVariantList{"board", "n", lessonBoard}));
+
+        // The lesson plays to the teacher's end of the class; the student leaves.
+        const int ended = finished.count();
+        student.handler.sendRoomMessage(QString(), "ready", QString());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), ended + 1, Wait);
+        QCOMPARE(student.update.count(), 2);
+        QCOMPARE(service.messageServer()->store("lesson").value("classroominfo"),
+                 QStringLiteral(R"({"rest":true})"));
+        student.handler.sendLeaveRoom();
+        student.handler.closeConnection();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

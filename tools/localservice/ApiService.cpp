@@ -34,9 +34,9 @@ QJsonValue sampleData(const QString &path)
         return QJsonObject{
             {"image", ""}, {"qq", "123456789"}, {"slogan", QString::fromUtf8("有问题，找老师")}};
     if (path == ApiService::QuestionListPath)
-        return QJsonArray{QJsonObject{{"id", 1}, {"type", 1}, {"content", "No sound"}},
-                          QJsonObject{{"id", 2}, {"type", 1}, {"content", "Report with a screenshot"}},
-                          QJsonObject{{"id", 3}, {"type", 2}, {"content", "Help"}}};
+        return QJsonArray{QJsonObject{{"id", 1}, {"type", 1}, {"content", QString::fromUtf8("听不到声音")}},
+                          QJsonObject{{"id", 2}, {"type", 1}, {"content", QString::fromUtf8("截图反馈")}},
+                          QJsonObject{{"id", 3}, {"type", 2}, {"content", QString::fromUtf8("帮助")}}};
     if (path == ApiService::QuestionScorePath)
         return QJsonArray{QJsonObject{{"question_num", 1}, {"question_score", 10}},
                           QJsonObject{{"question_num", 2}, {"question_score", 20}}};
@@ -46,7 +46,7 @@ QJsonValue sampleData(const QString &path)
         return QJsonObject{{"1001", true}, {"1002", false}};
     if (path == ApiService::TestEndPath)
         return QJsonObject{{"questionAccuracy", QJsonObject{{"1", 0.5}, {"2", 1}}},
-                           {"studentAccuracy", QJsonArray{QJsonObject{{"userName", "Student"},
+                           {"studentAccuracy", QJsonArray{QJsonObject{{"userName", QString::fromUtf8("小明")},
                                                                       {"userId", 1001},
                                                                       {"questions", QJsonArray{1, 0}}}}}};
     if (path == ApiService::LoginPath)
@@ -105,9 +105,9 @@ QJsonValue ApiService::sampleClasses(quint16 messagePort)
         // Only a large class watches a parent class.
         const bool large = sample.mode == 7;
         QJsonObject classRoomInfo{
-            {"teacher", roomUser(TeacherUid, 2, TeacherUserId, QStringLiteral("Teacher Lin"))},
+            {"teacher", roomUser(TeacherUid, 2, TeacherUserId, QString::fromUtf8("林老师"))},
             {"parent_class_teacher",
-             roomUser(ParentTeacherUid, 2, ParentTeacherUserId, QStringLiteral("Teacher Wu"))},
+             roomUser(ParentTeacherUid, 2, ParentTeacherUserId, QString::fromUtf8("吴老师"))},
             {"users", users},
             {"room_channel", channel},
             {"channel", channel},

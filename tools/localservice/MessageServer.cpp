@@ -59,6 +59,7 @@ void MessageServer::setScenario(const Scenario &scenario)
 {
     m_scenario = scenario;
     m_stores.clear();
+    m_endedRooms.clear();
 }
 
 void MessageServer::addScenario(const Scenario &scenario)
@@ -69,7 +70,13 @@ void MessageServer::addScenario(const Scenario &scenario)
     }
     m_roomScenarios.append(scenario);
     for (const QString &room : scenario.rooms)
-        m_stores.remove(room);
+        restartRoom(room);
+}
+
+void MessageServer::restartRoom(const QString &room)
+{
+    m_stores.remove(room);
+    m_endedRooms.remove(room);
 }
 
 const Scenario &MessageServer::scenarioFor(const QString &room) const
@@ -152,7 +159,12 @@ void MessageServer::startPlayer(MessageSession *session, const Scenario &scenari
     connect(session, &MessageSession::frameReceived, player, &ScenarioPlayer::frameReceived);
     connect(player, &ScenarioPlayer::problem, this,
             [this, id](const QString &text) { emit scenarioProblem(id, text); });
-    connect(player, &ScenarioPlayer::finished, this, [this, id] { emit scenarioFinished(id); });
+    // The player is the session's child: while it can finish, the session is there.
+    connect(player, &ScenarioPlayer::finished, this, [this, id, session] {
+        if (session->isLoggedIn())
+            m_endedRooms.insert(session->roomId());
+        emit scenarioFinished(id);
+    });
     connect(this, &MessageServer::gateOpened, player, &ScenarioPlayer::gateOpened);
     // Started from the event loop so that listeners of sessionOpened see the first step.
     QMetaObject::invokeMethod(player, &ScenarioPlayer::start, Qt::QueuedConnection);
@@ -179,6 +191,12 @@ void MessageServer::removeSession(int id)
 void MessageServer::handleFrame(MessageSession *session, const SocketFrame &frame)
 {
     m_received.append(Received{session->id(), frame});
+    // A new member of a room whose lesson has ended starts it again: the replay starts from the
+    // lesson's own room state, not from where the last run left it. Done before any step of the
+    // new connection's scenario runs.
+    if (frame.type == qint16(SocketMsgType::Login) && !session->isLoggedIn() &&
+        m_endedRooms.contains(frame.roomId))
+        restartRoom(frame.roomId);
     const bool firstLogin =
         frame.type == qint16(SocketMsgType::Login) && !session->findChild<ScenarioPlayer *>();
     if (firstLogin && !m_roomScenarios.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 
 class MessageSession;
@@ -48,7 +49,10 @@ public:
     const Scenario &scenario() const { return m_scenario; }
     const Scenario &scenarioFor(const QString &room) const;
     // The room's shared objects start again as its scenario has them, as for a new class there.
-    void restartRoom(const QString &room) { m_stores.remove(room); }
+    // A room whose lesson has played to its end (a connection's scenario there has finished: the
+    // teacher has ended the class) restarts so at the next login into it, which plays the lesson
+    // again from its first step.
+    void restartRoom(const QString &room);
     // The shared objects of a room; without a room, of the room last logged into.
     ShareStore &store(const QString &room);
     ShareStore &store() { return store(m_lastRoom); }
@@ -97,6 +101,7 @@ private:
     Scenario m_scenario;
     QVector<Scenario> m_roomScenarios;
     QHash<QString, ShareStore> m_stores;
+    QSet<QString> m_endedRooms; // their lesson played to its end; restarted at the next login
     QString m_lastRoom;
     QVector<Received> m_received;
 };
