@@ -69,9 +69,11 @@ void RoomPages::putPageAway(WebViewWidget *page)
     page->hide();
     if (page->parentWidget() != m_pHome)
         page->setParent(m_pHome);
-    // A page that still runs (a game with its sounds) stops with the class.
-    if (page->view() && !page->view()->url().isEmpty() &&
-        page->view()->url() != QUrl(QStringLiteral("about:blank")))
+    // A page that still runs (a game with its sounds) stops with the class, and so does one that
+    // is still loading (a lottery opened just before the end), which would show itself once
+    // loaded.
+    if (page->view() && (page->isLoading() || (!page->view()->url().isEmpty() &&
+                                               page->view()->url() != QUrl(QStringLiteral("about:blank")))))
         page->loadUrl(QStringLiteral("about:blank"));
 }
 

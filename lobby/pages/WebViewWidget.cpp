@@ -35,12 +35,20 @@ WebViewWidget::WebViewWidget(int width, int height, QWidget *parent)
     // The widget starts at the view's size, so that its first resize keeps the view as it is.
     resize(m_width, m_height);
 
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_enginePage = m_view->page(); });
     connect(m_view, &QWebEngineView::loadFinished, this, &WebViewWidget::web_load_finish);
+    connect(m_view, &QWebEngineView::urlChanged, this, &WebViewWidget::urlChanged);
     connect(m_bridge, &Webkit::sigSendData, this, &WebViewWidget::web_data_info);
 }
 
 WebViewWidget::~WebViewWidget()
 {
+    // Nothing of the view and its page reaches the widget while they go.
+    m_view->disconnect(this);
+    disconnect(m_loadingPageGone);
+    if (!m_waitingCode.isEmpty())
+        qDebug() << "WebViewWidget: closed while loading" << m_loading.toString().left(200) << ";"
+                 << m_waitingCode.size() << "calls dropped";
     // The page holds on to its channel: it goes first.
     delete m_view;
     m_view = nullptr;
@@ -101,8 +109,20 @@ void WebViewWidget::loadUrl(const QString &url)
     load(pageUrl);
 }
 
+bool WebViewWidget::isLoading() const
+{
+    return !m_loading.isEmpty() && loadsInShownPage();
+}
+
+bool WebViewWidget::loadsInShownPage() const
+{
+    return m_loadingPage && m_view && m_view->page() == m_loadingPage;
+}
+
 void WebViewWidget::load(const QUrl &url)
 {
+    if (!m_loading.isEmpty() && !loadsInShownPage())
+        dropStaleWait();
     // Asked again before it has loaded (a room's two steps close together): loading it anew now
     // would end the load under way before the page's scripts have run, and the page would miss
     // what its load's end brings it.
@@ -110,8 +130,17 @@ void WebViewWidget::load(const QUrl &url)
         qDebug().noquote() << "WebViewWidget: loading already" << LogText::of(url.toString());
         return;
     }
+    if (!m_waitingCode.isEmpty())
+        qDebug() << "WebViewWidget: another page asked for while loading" << m_loading.toString().left(200)
+                 << ";" << m_waitingCode.size() << "calls dropped";
     m_loading = url;
     m_waitingCode.clear();
+    QWebEnginePage *page = m_view->page();
+    if (m_loadingPage != page) {
+        disconnect(m_loadingPageGone);
+        m_loadingPage = page;
+        m_loadingPageGone = connect(page, &QObject::destroyed, this, &WebViewWidget::dropStaleWait);
+    }
     m_view->load(url);
 }
 
@@ -119,6 +148,8 @@ void WebViewWidget::runJavaScript(const QString &code)
 {
     if (!m_view)
         return;
+    if (!m_loading.isEmpty() && !loadsInShownPage())
+        dropStaleWait();
     if (!m_loading.isEmpty()) {
         m_waitingCode.append(code);
         return;
@@ -128,11 +159,51 @@ void WebViewWidget::runJavaScript(const QString &code)
 
 void WebViewWidget::web_load_finish(bool ok)
 {
+    // The view reports its current page's loads only.
+    m_enginePage = nullptr;
+    if (!m_loading.isEmpty() && !loadsInShownPage())
+        dropStaleWait();
+    endWait(ok);
+}
+
+void WebViewWidget::urlChanged(const QUrl &url)
+{
+    if (m_loading.isEmpty())
+        return;
+    // The view shows another page now (it also reports that as a new address).
+    if (!loadsInShownPage()) {
+        dropStaleWait();
+        return;
+    }
+    // A load's document commits between the load's start and its end, and that end is waited
+    // for. A document address that changes while the engine runs no load is a navigation within
+    // the document shown: the engine reports nothing else of it.
+    if (m_enginePage == m_view->page())
+        return;
+    if (!url.matches(m_loading, QUrl::RemoveFragment))
+        return;
+    endWait(true);
+}
+
+void WebViewWidget::endWait(bool ok)
+{
     m_loading.clear();
     const QStringList waiting = std::exchange(m_waitingCode, {});
     emit sigLoadFinished(ok);
     for (const QString &code : waiting)
         runJavaScript(code);
+}
+
+void WebViewWidget::dropStaleWait()
+{
+    if (m_loading.isEmpty())
+        return;
+    qDebug() << "WebViewWidget: the page left the view while loading" << m_loading.toString().left(200) << ";"
+             << m_waitingCode.size() << "calls dropped";
+    m_loading.clear();
+    m_waitingCode.clear();
+    disconnect(m_loadingPageGone);
+    m_loadingPage = nullptr;
 }
 
 void WebViewWidget::web_data_info(const QString &data)

@@ -7,8 +7,10 @@
 #include "activities/OptionWidgetBigClass.h"
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
+#include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
+#include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/ImageVideo.h"
 #include "media/StudentHeaderWidget.h"
@@ -17,10 +19,12 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "rooms/RoomIds.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/dispatch/PageScript.h"
 #include "tests/rooms/RoomProbe.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -88,6 +92,38 @@ void told(const QString &domain, const QString &command, const QJsonObject &cont
         message.insert(QStringLiteral("content"), content);
     emit SocketHandler::instance()->sigReceiveMessage(
         QStringLiteral("T900"), QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+// The same with its content written as JSON text.
+void teacherSends(const QString &domain, const QString &command, const QString &content)
+{
+    told(domain, command, QJsonDocument::fromJson(content.toUtf8()).object());
+}
+
+// The argument of the last call of that name that the page of the web application was handed,
+// as a JSON object (empty when there was none).
+QJsonObject lastCall(WebViewWidget *page, const QString &name)
+{
+    const QJsonArray calls = recordedCalls(page->view()->page());
+    for (int i = calls.size() - 1; i >= 0; --i) {
+        const QJsonObject call = calls.at(i).toObject();
+        if (call.value(QStringLiteral("name")).toString() == name)
+            return QJsonDocument::fromJson(
+                       call.value(QStringLiteral("args")).toArray().at(0).toString().toUtf8())
+                .object();
+    }
+    return QJsonObject();
+}
+
+// The answers that the statistics page shows last: the right answer, then the names.
+QStringList shownAnswers(WebViewWidget *page)
+{
+    const QJsonObject results = lastCall(page, QStringLiteral("getAnserResult"));
+    QStringList shown{results.value(QStringLiteral("rightAnswer")).toString()};
+    const QJsonArray list = results.value(QStringLiteral("list")).toArray();
+    for (const QJsonValue &answer : list)
+        shown << answer.toObject().value(QStringLiteral("userName")).toString();
+    return shown;
 }
 
 QRect inWindow(QWidget *widget, QWidget *window)
@@ -259,6 +295,9 @@ private slots:
     void handUpCountdownLabel();
     void themedResultAfterTheQuestionsEnd_data();
     void themedResultAfterTheQuestionsEnd();
+    void statisticsOfThemedQuestionsWithoutClose();
+    void lotteryOfTheNextClass_data();
+    void lotteryOfTheNextClass();
 
 private:
     // What the lobby does when a class of mode 7 opens.
@@ -279,6 +318,9 @@ void TestLargeRoom::initTestCase()
     engine()->setRemoteVideoFormat(kParentTeacherId, 320, 240, 15);
     QVERIFY(m_server.listen());
     SocketHandler::instance()->setIntervals(10000, 200);
+    // The web application whose pages the room shows.
+    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
+    QVERIFY(LocalWebApp::restore());
     // The lobby logs in whenever the connection stands.
     connect(SocketHandler::instance(), &SocketHandler::sigLoginSuccess, this, [] {
         SocketHandler::instance()->sendLogin(QString::number(kOwnUserId), QStringLiteral("3"),
@@ -927,6 +969,87 @@ void TestLargeRoom::themedResultAfterTheQuestionsEnd()
     QTRY_VERIFY(page.isNull());
     QCOMPARE(room->stars(), qMakePair(stars, stars));
     room->close();
+}
+
+// Themed questions one after another, of one kind and another, with no close between: at each
+// question's end the statistics page of its kind shows that question's right answers, and a
+// classmate's right answer that comes after the end reaches the page too.
+void TestLargeRoom::statisticsOfThemedQuestionsWithoutClose()
+{
+    ProbeLarge room;
+    enter(&room);
+    WebViewWidget *page = room.answerPage();
+    struct Question
+    {
+        QString domain, open, page, rightAnswer, before, late;
+    };
+    const QList<Question> questions{{"orb", "start", "#/answerStatistics?type=wbdr", "B", "Ann", "Bo"},
+                                    {"yoka", "start", "#/answerStatistics?type=xyzd", "C", "Kim", "Zed"},
+                                    {"i-clicker", "open", "#/answerStatistics", "D", "Lee", "Max"},
+                                    {"orb", "start", "#/answerStatistics?type=wbdr", "A", "Ona", "Pia"},
+                                    {"orb", "start", "#/answerStatistics?type=wbdr", "C", "Rui", "Sam"}};
+    const QString answer =
+        QStringLiteral(R"({"userAnswer":"%1","icon":"2","time":3,"userName":"%2","userId":"%3"})");
+    int userId = 10;
+    for (const Question &q : questions) {
+        teacherSends(q.domain, q.open,
+                     QStringLiteral(R"({"optioncount":4,"rightanswer":"%1"})").arg(q.rightAnswer));
+        teacherSends(q.domain, "submit", answer.arg(q.rightAnswer, q.before).arg(++userId));
+        teacherSends(q.domain, "end", "{}");
+        QVERIFY(!page->isHidden());
+        QTRY_VERIFY2_WITH_TIMEOUT(page->view()->url().toString().endsWith(q.page),
+                                  qPrintable(page->view()->url().toString()), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownAnswers(page), QStringList({q.rightAnswer, q.before}), 20000);
+        // A classmate's answer that the server relays after the question's end.
+        teacherSends(q.domain, "submit", answer.arg(q.rightAnswer, q.late).arg(++userId));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAnswers(page), QStringList({q.rightAnswer, q.before, q.late}), 20000);
+    }
+    room.close();
+}
+
+void TestLargeRoom::lotteryOfTheNextClass_data()
+{
+    // When the student leaves: ms after the lottery page began to load (-1: at once).
+    QTest::addColumn<int>("ms");
+    QTest::newRow("left at once") << -1;
+    QTest::newRow("left as the page starts loading") << 0;
+    QTest::newRow("left 50 ms into its load") << 50;
+    QTest::newRow("left 200 ms into its load") << 200;
+    QTest::newRow("left 1 s into its load") << 1000;
+}
+
+// A class left shortly after the teacher opened the lottery: the next class of the window opens
+// its own lottery, which loads, gets that class's lottery and shows; the lottery of the class
+// left never shows.
+void TestLargeRoom::lotteryOfTheNextClass()
+{
+    QFETCH(int, ms);
+    ProbeLarge room;
+    enter(&room);
+    WebViewWidget *lottery = room.lotteryPage();
+    QSignalSpy started(lottery->view(), &QWebEngineView::loadStarted);
+    teacherSends("lottery", "open", R"({"lottery_data":"1"})");
+    if (ms >= 0) {
+        QVERIFY(started.wait(20000));
+        QTest::qWait(ms);
+    }
+    room.close();
+    // As the lobby does at a class's end.
+    AgoraRtcEngineInterface::instance()->exitChannel();
+    RoomSnapshot::settle();
+    // Whatever the page was loading has ended, and shows nothing in the window without a class.
+    (void)QTest::qWaitFor([lottery] { return !lottery->isLoading(); }, 20000);
+    RoomSnapshot::settle();
+    QVERIFY(lottery->isHidden());
+
+    enter(&room);
+    RoomSnapshot::settle();
+    QVERIFY(lottery->isHidden());
+    teacherSends("lottery", "open", R"({"lottery_data":"2"})");
+    QTRY_VERIFY_WITH_TIMEOUT(lottery->isVisible(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastCall(lottery, "getLotteryInfo").value("type").toInt(), 2, 20000);
+    QCOMPARE(lastCall(lottery, "getLotteryInfo").value("mode").toInt(), 16);
+    room.close();
 }
 
 QTEST_MAIN(TestLargeRoom)
