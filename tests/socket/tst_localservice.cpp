@@ -147,6 +147,22 @@ Scenario parsed(const QByteArray &json)
     return s;
 }
 
+// Starts the service program with those arguments and reads the message port it prints first;
+// 0 when it does not start or prints no port.
+quint16 startProgram(QProcess &program, const QStringList &arguments)
+{
+    program.start(LOCALSERVICE_EXE, arguments);
+    if (!program.waitForStarted(Wait) || !QTest::qWaitFor([&program] { return program.canReadLine(); }, Wait))
+        return 0;
+    const QString line = QString::fromUtf8(program.readLine()).trimmed();
+    const QRegularExpressionMatch m = QRegularExpression("^message=(\\d+)").match(line);
+    if (!m.hasMatch()) {
+        qWarning() << "the service printed no message port:" << line;
+        return 0;
+    }
+    return quint16(m.captured(1).toUInt());
+}
+
 } // namespace
 
 class TestLocalService : public QObject
@@ -477,17 +493,13 @@ void TestLocalService::badScenario()
 void TestLocalService::programPrintsPorts()
 {
     QProcess program;
-    program.start(LOCALSERVICE_EXE,
-                  {"--message-port", "0", "--scenario", QDir(SCENARIO_DIR).filePath("demo.json")});
-    QVERIFY(program.waitForStarted(Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), Wait);
-    const QString line = QString::fromUtf8(program.readLine()).trimmed();
-    const QRegularExpressionMatch m = QRegularExpression("^message=(\\d+)").match(line);
-    QVERIFY2(m.hasMatch(), qPrintable(line));
+    const quint16 port = startProgram(
+        program, {"--message-port", "0", "--scenario", QDir(SCENARIO_DIR).filePath("demo.json")});
+    QVERIFY(port != 0);
 
     // The scripted teacher answers a client of the program.
     Student ann;
-    QVERIFY(ann.enter(quint16(m.captured(1).toUInt()), "3", "Ann"));
+    QVERIFY(ann.enter(port, "3", "Ann"));
     ann.handler.getShareContent("classroominfo", "1");
     QTRY_COMPARE_WITH_TIMEOUT(ann.share.count(), 1, Wait);
     ann.handler.closeConnection();
@@ -501,14 +513,10 @@ void TestLocalService::programStopsCleanly()
 {
     QProcess program;
     const QDir scenarios(SCENARIO_DIR);
-    program.start(LOCALSERVICE_EXE, {"--message-port", "0", "--scenario", scenarios.filePath("demo.json"),
-                                     "--scenario", scenarios.filePath("lesson-one-to-six.json")});
-    QVERIFY(program.waitForStarted(Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), Wait);
-    const QString line = QString::fromUtf8(program.readLine()).trimmed();
-    const QRegularExpressionMatch m = QRegularExpression("^message=(\\d+)").match(line);
-    QVERIFY2(m.hasMatch(), qPrintable(line));
-    const quint16 port = quint16(m.captured(1).toUInt());
+    const quint16 port =
+        startProgram(program, {"--message-port", "0", "--scenario", scenarios.filePath("demo.json"),
+                               "--scenario", scenarios.filePath("lesson-one-to-six.json")});
+    QVERIFY(port != 0);
 
     Student ann;
     QVERIFY(ann.enter(port, "3", "Ann", "room102"));
@@ -536,13 +544,8 @@ void TestLocalService::programStopsCleanly()
 void TestLocalService::membersLeavingAtOnce()
 {
     QProcess program;
-    program.start(LOCALSERVICE_EXE, {"--message-port", "0"});
-    QVERIFY(program.waitForStarted(Wait));
-    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), Wait);
-    const QString line = QString::fromUtf8(program.readLine()).trimmed();
-    const QRegularExpressionMatch m = QRegularExpression("^message=(\\d+)").match(line);
-    QVERIFY2(m.hasMatch(), qPrintable(line));
-    const quint16 port = quint16(m.captured(1).toUInt());
+    const quint16 port = startProgram(program, {"--message-port", "0"});
+    QVERIFY(port != 0);
     const qint64 pid = program.processId();
     const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
 
