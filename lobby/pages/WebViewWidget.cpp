@@ -47,8 +47,8 @@ WebViewWidget::~WebViewWidget()
     m_view->disconnect(this);
     disconnect(m_loadingPageGone);
     if (!m_waitingCode.isEmpty())
-        qDebug() << "WebViewWidget: closed while loading" << m_loading.toString().left(200) << ";"
-                 << m_waitingCode.size() << "calls dropped";
+        qDebug().noquote() << "WebViewWidget: closed while loading" << LogText::of(m_loading.toString())
+                           << ";" << m_waitingCode.size() << "calls dropped";
     // The page holds on to its channel: it goes first.
     delete m_view;
     m_view = nullptr;
@@ -121,8 +121,7 @@ bool WebViewWidget::loadsInShownPage() const
 
 void WebViewWidget::load(const QUrl &url)
 {
-    if (!m_loading.isEmpty() && !loadsInShownPage())
-        dropStaleWait();
+    dropWaitOfAnotherPage();
     // Asked again before it has loaded (a room's two steps close together): loading it anew now
     // would end the load under way before the page's scripts have run, and the page would miss
     // what its load's end brings it.
@@ -131,8 +130,9 @@ void WebViewWidget::load(const QUrl &url)
         return;
     }
     if (!m_waitingCode.isEmpty())
-        qDebug() << "WebViewWidget: another page asked for while loading" << m_loading.toString().left(200)
-                 << ";" << m_waitingCode.size() << "calls dropped";
+        qDebug().noquote() << "WebViewWidget: another page asked for while loading"
+                           << LogText::of(m_loading.toString()) << ";" << m_waitingCode.size()
+                           << "calls dropped";
     m_loading = url;
     m_waitingCode.clear();
     QWebEnginePage *page = m_view->page();
@@ -148,8 +148,7 @@ void WebViewWidget::runJavaScript(const QString &code)
 {
     if (!m_view)
         return;
-    if (!m_loading.isEmpty() && !loadsInShownPage())
-        dropStaleWait();
+    dropWaitOfAnotherPage();
     if (!m_loading.isEmpty()) {
         m_waitingCode.append(code);
         return;
@@ -161,8 +160,7 @@ void WebViewWidget::web_load_finish(bool ok)
 {
     // The view reports its current page's loads only.
     m_enginePage = nullptr;
-    if (!m_loading.isEmpty() && !loadsInShownPage())
-        dropStaleWait();
+    dropWaitOfAnotherPage();
     endWait(ok);
 }
 
@@ -194,12 +192,18 @@ void WebViewWidget::endWait(bool ok)
         runJavaScript(code);
 }
 
+void WebViewWidget::dropWaitOfAnotherPage()
+{
+    if (!m_loading.isEmpty() && !loadsInShownPage())
+        dropStaleWait();
+}
+
 void WebViewWidget::dropStaleWait()
 {
     if (m_loading.isEmpty())
         return;
-    qDebug() << "WebViewWidget: the page left the view while loading" << m_loading.toString().left(200) << ";"
-             << m_waitingCode.size() << "calls dropped";
+    qDebug().noquote() << "WebViewWidget: the page left the view while loading"
+                       << LogText::of(m_loading.toString()) << ";" << m_waitingCode.size() << "calls dropped";
     m_loading.clear();
     m_waitingCode.clear();
     disconnect(m_loadingPageGone);

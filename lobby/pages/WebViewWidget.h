@@ -82,6 +82,8 @@ private:
     void endWait(bool ok);
     // The page the load ran in is no longer the view's: the wait ends without a report.
     void dropStaleWait();
+    // The same when a load is waited for in a page that is not the view's now.
+    void dropWaitOfAnotherPage();
     // Keeps the profile's pages to their own folder: the web application's or a courseware
     // document's.
     static void confine(QWebEngineProfile *profile);
