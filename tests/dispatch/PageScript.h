@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -26,4 +27,21 @@ inline QJsonArray recordedCalls(QWebEnginePage *page)
     return QJsonDocument::fromJson(
                evaluate(page, QStringLiteral("JSON.stringify(window.__calls || [])")).toString().toUtf8())
         .array();
+}
+
+// The lines the web application's lottery page shows for the draws it was given, in order.
+inline QStringList shownDraws(QWebEnginePage *page)
+{
+    QStringList lines;
+    const QJsonArray shown =
+        QJsonDocument::fromJson(
+            evaluate(page, QStringLiteral("JSON.stringify(Array.from("
+                                          "document.querySelectorAll('#draws li'),"
+                                          " function (line) { return line.textContent; }))"))
+                .toString()
+                .toUtf8())
+            .array();
+    for (const QJsonValue &line : shown)
+        lines << line.toString();
+    return lines;
 }

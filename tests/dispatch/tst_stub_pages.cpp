@@ -228,7 +228,7 @@ void TestStubPages::answerStatisticsClose()
         evaluate(view, "document.getElementById('close').offsetParent === null").toBool(), 10000);
 }
 
-// The senior lottery records the theme it is given and reports a prize as the room reads it; the
+// The senior lottery shows the theme it is given and reports a prize as the room reads it; the
 // statistics page records the class's command.
 void TestStubPages::seniorLotteryReportsThePrize()
 {
@@ -238,7 +238,7 @@ void TestStubPages::seniorLotteryReportsThePrize()
     QSignalSpy sent(&view, &WebViewWidget::sigWebData);
     view.runJavaScript(LobbyPageCalls::getSeniorLotteryInfo(QStringLiteral(R"({"type":2})")));
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, "document.getElementById('gift').textContent").toString() ==
-                                 QLatin1String(R"({"type":2})"),
+                                 QString::fromUtf8("抽奖主题 2"),
                              10000);
     evaluate(view, "window.__sendPrize(4)");
     QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
@@ -254,6 +254,71 @@ void TestStubPages::seniorLotteryReportsThePrize()
                                  .toString()
                                  .contains(QLatin1String("getSendCommond")),
                              10000);
+}
+
+void TestStubPages::lotteryShowsTheDraws_data()
+{
+    QTest::addColumn<QString>("users"); // names of the class by user id, as the room lists them
+    QTest::addColumn<QStringList>("draws");
+    QTest::addColumn<bool>("drawsFirst"); // the draws reach the page before the class list
+    QTest::addColumn<QStringList>("shown");
+
+    const QString classList =
+        QStringLiteral(R"({"mode":6,"role":1,"type":1,"users":[{"avatar":0,"id":1,"name":"Ann"},)"
+                       R"({"avatar":0,"id":5151,"name":"Mia"},{"avatar":0,"id":2,"name":"Bo"}]})");
+    const QString hostile = QStringLiteral(R"(<img src=x onerror="window.__hit=1">Ann</script>)");
+    const QString hostileList = QString::fromUtf8(
+        QJsonDocument(
+            QJsonObject{{"mode", 6},
+                        {"role", 1},
+                        {"type", 1},
+                        {"users", QJsonArray{QJsonObject{{"avatar", 0}, {"id", 1}, {"name", hostile}}}}})
+            .toJson(QJsonDocument::Compact));
+    QTest::newRow("winners with the student")
+        << classList << QStringList{R"({"winners":[{"id":5151,"name":"Mia"},{"id":2,"name":"Bo"}]})"} << false
+        << QStringList{QString::fromUtf8("中奖：Mia、Bo")};
+    QTest::newRow("winners without the student, by id")
+        << classList << QStringList{R"({"winners":[1,2]})", R"({"winner":2,"users":[1,2,5151]})"} << false
+        << QStringList{QString::fromUtf8("中奖：Ann、Bo"), QString::fromUtf8("中奖：Bo")};
+    QTest::newRow("an id the class list does not hold")
+        << classList << QStringList{R"({"winner":77})"} << false
+        << QStringList{QString::fromUtf8("中奖：77")};
+    QTest::newRow("nobody drawn")
+        << classList << QStringList{R"({})", R"({"winners":[]})", R"({"winner":null})", "not JSON"} << false
+        << QStringList{QString::fromUtf8("本轮无人中奖"), QString::fromUtf8("本轮无人中奖"),
+                       QString::fromUtf8("本轮无人中奖"), QString::fromUtf8("本轮无人中奖")};
+    QTest::newRow("draws before the class list")
+        << classList << QStringList{R"({"winner":1})", R"({"winners":[{"id":5151}]})"} << true
+        << QStringList{QString::fromUtf8("中奖：Ann"), QString::fromUtf8("中奖：Mia")};
+    QTest::newRow("markup in names")
+        << hostileList
+        << QStringList{R"({"winner":1})", R"({"winners":[{"id":9,"name":"<b id=\"x\">Bo</b> & 'q'"}]})"}
+        << false
+        << QStringList{QString::fromUtf8("中奖：") + hostile,
+                       QString::fromUtf8("中奖：<b id=\"x\">Bo</b> & 'q'")};
+}
+
+// Each draw the teacher makes shows as a line a student reads: the winners' names, or that nobody
+// won; names are text, whatever they hold.
+void TestStubPages::lotteryShowsTheDraws()
+{
+    QFETCH(QString, users);
+    QFETCH(QStringList, draws);
+    QFETCH(bool, drawsFirst);
+    QFETCH(QStringList, shown);
+    WebViewWidget view(640, 360);
+    view.show();
+    QVERIFY(load(view, RoomPageData::LotteryPage));
+    if (!drawsFirst)
+        view.runJavaScript(LobbyPageCalls::getLotteryInfo(users));
+    for (const QString &draw : qAsConst(draws))
+        view.runJavaScript(LobbyPageCalls::studentAutoPlay(draw));
+    if (drawsFirst)
+        view.runJavaScript(LobbyPageCalls::getLotteryInfo(users));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), draws.size() + 1, 10000);
+    QCOMPARE(shownDraws(view.view()->page()), shown);
+    QCOMPARE(evaluate(view, "document.querySelectorAll('#lottery img, #lottery b').length").toInt(), 0);
+    QCOMPARE(evaluate(view, "typeof window.__hit").toString(), QStringLiteral("undefined"));
 }
 
 // Names and answers from the network are shown as text: markup in them makes no element.

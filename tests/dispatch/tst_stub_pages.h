@@ -23,6 +23,8 @@ private slots:
     void gameBoxSendsOnlyAskedResults();
     void answerStatisticsClose_data();
     void answerStatisticsClose();
+    void lotteryShowsTheDraws_data();
+    void lotteryShowsTheDraws();
     void seniorLotteryReportsThePrize();
     void textsShowAsText();
 
