@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "MediaCalls.h"
 #include "PageScript.h"
+#include "SilentHost.h"
 #include "activities/AnswerHintPage.h"
 #include "activities/DiceWidget.h"
 #include "activities/GeneralListWidget.h"
@@ -23,6 +24,7 @@
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "rooms/RoomPageData.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tests/rooms/RoomProbe.h"
 #include "tests/rooms/SentFrames.h"
@@ -97,6 +99,13 @@ QString message(const QString &domain, const QString &command,
 QString message(const QString &domain, const QString &command, const QString &content)
 {
     return message(domain, command, QJsonDocument::fromJson(content.toUtf8()).object());
+}
+
+// The teacher's draw of the lottery, with the draw object's JSON.
+QString lotteryDraw(const QString &draw)
+{
+    return message(QStringLiteral("lottery"), QStringLiteral("start"),
+                   QJsonObject{{"lottery_data", QStringLiteral(R"({"content":%1})").arg(draw)}});
 }
 
 QString shown(const QWidget *widget)
@@ -371,10 +380,12 @@ void TestSmallDispatch::cleanup()
     settle();
 }
 
-ProbeRoom *TestSmallDispatch::enterRoom(bool courseware)
+ProbeRoom *TestSmallDispatch::enterRoom(bool courseware, bool sameWindow)
 {
-    delete m_room;
-    m_room = new ProbeRoom;
+    if (!sameWindow || !m_room) {
+        delete m_room;
+        m_room = new ProbeRoom;
+    }
     ProbeRoom *room = m_room;
     room->connectServiceSignals();
     // The engine's first picture of the camera shows the own video; it comes before the messages.
@@ -1210,20 +1221,38 @@ void TestSmallDispatch::pages()
 
 // The teacher closes the lottery and opens it again a moment later, messages that may arrive in one
 // read and be handled back to back: the new lottery loads, gets the class and shows, whichever of
-// the two loads finishes first.
+// the two loads finishes first, and a draw made at once shows in it. Steps after the first
+// lottery has shown: "close", "open N" (the lottery kind N), "wait N" (ms), "draw" (the student
+// wins).
 void TestSmallDispatch::lotteryOpenedAgainAtOnce_data()
 {
-    QTest::addColumn<int>("gapMs");
-    QTest::newRow("back to back") << 0;
-    QTest::newRow("1 ms") << 1;
-    QTest::newRow("5 ms") << 5;
-    QTest::newRow("20 ms") << 20;
-    QTest::newRow("50 ms") << 50;
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("draws");
+
+    const QStringList none;
+    QTest::newRow("back to back") << QStringList{"close", "open 3"} << 3 << none;
+    QTest::newRow("1 ms") << QStringList{"close", "wait 1", "open 3"} << 3 << none;
+    QTest::newRow("5 ms") << QStringList{"close", "wait 5", "open 3"} << 3 << none;
+    QTest::newRow("20 ms") << QStringList{"close", "wait 20", "open 3"} << 3 << none;
+    QTest::newRow("50 ms") << QStringList{"close", "wait 50", "open 3"} << 3 << none;
+    const QStringList won{QString::fromUtf8("中奖：Mia")};
+    QTest::newRow("back to back, a draw at once") << QStringList{"close", "open 3", "draw"} << 3 << won;
+    QTest::newRow("5 ms, a draw at once") << QStringList{"close", "wait 5", "open 3", "draw"} << 3 << won;
+    QTest::newRow("50 ms, a draw 5 ms later")
+        << QStringList{"close", "wait 50", "open 3", "wait 5", "draw"} << 3 << won;
+    // The second close finds the page hidden (loading) and does nothing; the last open's kind counts.
+    QTest::newRow("closed and opened twice")
+        << QStringList{"close", "open 4", "close", "open 3", "draw"} << 3 << won;
+    QTest::newRow("closed and opened twice, 5 ms apart")
+        << QStringList{"close", "wait 5", "open 4", "wait 5", "close", "wait 5", "open 3"} << 3 << none;
 }
 
 void TestSmallDispatch::lotteryOpenedAgainAtOnce()
 {
-    QFETCH(int, gapMs);
+    QFETCH(QStringList, steps);
+    QFETCH(int, type);
+    QFETCH(QStringList, draws);
     ProbeRoom *room = enterRoom();
     WebViewWidget *page = room->lotteryPage();
     QSignalSpy loads(page, &WebViewWidget::sigLoadFinished);
@@ -1232,15 +1261,128 @@ void TestSmallDispatch::lotteryOpenedAgainAtOnce()
     QVERIFY(pageReady(page->view()->page()));
     QTRY_VERIFY(page->isVisible());
 
-    send(message(QStringLiteral("lottery"), QStringLiteral("close")));
-    if (gapMs > 0)
-        QTest::qWait(gapMs);
-    send(message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "3"}}));
+    for (const QString &step : qAsConst(steps)) {
+        const QString argument = step.section(QLatin1Char(' '), 1);
+        if (step == QLatin1String("close"))
+            send(message(QStringLiteral("lottery"), QStringLiteral("close")));
+        else if (step.startsWith(QLatin1String("open ")))
+            send(message(QStringLiteral("lottery"), QStringLiteral("open"),
+                         QJsonObject{{"lottery_data", argument}}));
+        else if (step.startsWith(QLatin1String("wait ")))
+            QTest::qWait(argument.toInt());
+        else if (step == QLatin1String("draw"))
+            send(lotteryDraw(QStringLiteral(R"({"winner":5151})")));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && page->view()->url().isLocalFile(), 20000);
     QVERIFY(pageReady(page->view()->page()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        pageCalls(page->view()->page()).join(QLatin1Char('\n')).contains(QLatin1String("\"type\":3")), 20000);
+    const QString info = QStringLiteral("\"type\":%1").arg(type);
+    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(page->view()->page()).join(QLatin1Char('\n')).contains(info), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownDraws(page->view()->page()), draws, 20000);
+    // The page shown is the new lottery's (nothing of the lottery closed), with each draw once.
+    QVERIFY(!pageCalls(page->view()->page()).join(QLatin1Char('\n')).contains(QLatin1String("\"type\":2")));
+    QCOMPARE(pageCalls(page->view()->page()).filter(QStringLiteral("studentAutoPlay(")).size(), draws.size());
     QCOMPARE(page->parentWidget(), room->boardArea()->currentBoard());
+}
+
+void TestSmallDispatch::drawBeforeTheFirstOpen_data()
+{
+    QTest::addColumn<bool>("afterAClass");
+    QTest::newRow("a window fresh") << false;
+    QTest::newRow("the window of a class ended") << true;
+}
+
+// A student who enters while the teacher draws: the window gets a draw before its first lottery
+// "open", then the "open" and the next draw together. The draw before the open has no lottery
+// page to show in; the lottery loads, gets the class and shows the next draw, once.
+void TestSmallDispatch::drawBeforeTheFirstOpen()
+{
+    QFETCH(bool, afterAClass);
+    ProbeRoom *room = enterRoom();
+    WebViewWidget *page = room->lotteryPage();
+    if (afterAClass) {
+        // A class with a lottery shown, ended: the window empties the page (and lets go of it).
+        QSignalSpy loads(page, &WebViewWidget::sigLoadFinished);
+        send(message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "1"}}));
+        QVERIFY(loads.wait(20000));
+        QTRY_VERIFY(page->isVisible());
+        room->close();
+        AgoraRtcEngineInterface::instance()->exitChannel();
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->view()->url().isLocalFile(), 20000);
+        settle();
+        room = enterRoom(false, true);
+        QCOMPARE(room->lotteryPage(), page);
+    }
+    send(lotteryDraw(QStringLiteral(R"({"winner":5151})")));
+    sendAll({message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "2"}}),
+             lotteryDraw(QStringLiteral(R"({"winners":[1,2]})"))});
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && page->view()->url().isLocalFile(), 20000);
+    QVERIFY(pageReady(page->view()->page()));
+    QTRY_VERIFY_WITH_TIMEOUT(pageCalls(page->view()->page()).join(QLatin1Char('\n')).contains("\"type\":2"),
+                             20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownDraws(page->view()->page()), QStringList{QString::fromUtf8("中奖：A、B")},
+                              20000);
+    QCOMPARE(pageCalls(page->view()->page()).filter(QStringLiteral("studentAutoPlay(")),
+             QStringList{QStringLiteral(R"(studentAutoPlay({"winners":[1,2]}))")});
+    QCOMPARE(pageCalls(page->view()->page()).filter(QStringLiteral("getLotteryInfo(")).size(), 1);
+    QCOMPARE(page->parentWidget(), room->boardArea()->currentBoard());
+}
+
+// The lottery page with a picture from a host that never answers: the engine's load of it does not
+// end, yet the page's document is there, and the room's calls reach it within moments: the class
+// and the draw, and the page shows. The teacher's next "open" loads the page anew, and the next
+// lottery's class and draw reach the new page.
+void TestSmallDispatch::lotteryWithAPictureThatNeverComes()
+{
+    SilentHost host;
+    QVERIFY(host.listen());
+    QFile file(QDir(LocalWebApp::distDir()).filePath(RoomPageData::LotteryPage));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    file.close();
+    const auto restore = qScopeGuard([&file, &original] {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(original);
+        file.close();
+    });
+    QByteArray changed = original;
+    changed.replace("</body>",
+                    "<img src=\"" + host.url(QStringLiteral("picture.png")).toUtf8() + "\"></body>");
+    QVERIFY(changed != original);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(changed) == changed.size());
+    file.close();
+
+    ProbeRoom *room = enterRoom();
+    WebViewWidget *page = room->lotteryPage();
+    QSignalSpy loads(page, &WebViewWidget::sigLoadFinished);
+    // The calls of a name the page shown got.
+    const auto got = [page](const char *name) {
+        return pageCalls(page->view()->page()).filter(QLatin1String(name) + QLatin1Char('('));
+    };
+    sendAll({message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "2"}}),
+             lotteryDraw(QStringLiteral(R"({"winner":1})"))});
+    QTRY_COMPARE_WITH_TIMEOUT(got("studentAutoPlay"),
+                              QStringList{QStringLiteral(R"(studentAutoPlay({"winner":1}))")}, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        page->isVisible() && got("getLotteryInfo").join(QString()).contains("\"type\":2"), 10000);
+    // The picture was asked for and has not come: the engine has not ended the load.
+    QTRY_VERIFY(host.connections() > 0);
+    QVERIFY(loads.isEmpty());
+    evaluate(page->view()->page(), QStringLiteral("window.__first = true"));
+
+    sendAll({message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "3"}}),
+             lotteryDraw(QStringLiteral(R"({"winners":[{"id":2,"name":"B"}]})"))});
+    const QStringList next{QStringLiteral(R"(studentAutoPlay({"winners":[{"id":2,"name":"B"}]}))")};
+    const auto newPageGotTheLottery = [page, &got, &next] {
+        return evaluate(page->view()->page(), QStringLiteral("typeof window.__first")).toString() ==
+                   QLatin1String("undefined") &&
+               got("studentAutoPlay") == next && got("getLotteryInfo").join(QString()).contains("\"type\":3");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(newPageGotTheLottery(), 10000);
+    QVERIFY(page->isVisible());
+    QCOMPARE(shownDraws(page->view()->page()), QStringList{QString::fromUtf8("中奖：B")});
+    cleanup();
 }
 
 // Strokes the teacher drew on the whiteboard before the student came, while the room showed the

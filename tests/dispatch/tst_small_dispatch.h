@@ -38,6 +38,9 @@ private slots:
     void pages();
     void lotteryOpenedAgainAtOnce_data();
     void lotteryOpenedAgainAtOnce();
+    void drawBeforeTheFirstOpen_data();
+    void drawBeforeTheFirstOpen();
+    void lotteryWithAPictureThatNeverComes();
     void whiteboardShowsItsStoredStrokes();
     void documentIds_data();
     void documentIds();
@@ -58,8 +61,9 @@ private slots:
     void diceOrders();
 
 private:
-    // A fresh window in a class: three classmates seated, the student's own tile and video on.
-    ProbeRoom *enterRoom(bool courseware = false);
+    // A fresh window in a class (or the window of the class before, when there was one and
+    // sameWindow is set): three classmates seated, the student's own tile and video on.
+    ProbeRoom *enterRoom(bool courseware = false, bool sameWindow = false);
     void send(const QString &text);
     void sendAll(const QStringList &texts);
     // The room messages the client sent since the last look, waiting up to a moment for `count`.
