@@ -47,9 +47,12 @@ void RoomPages::createPages(const QSize &size)
     }
     connect(m_pGamePage, &WebViewWidget::sigWebData, this, &RoomPages::game_data_info);
     connect(m_pGamePage, &WebViewWidget::sigLoadFinished, this, &RoomPages::game_load_finished);
-    connect(m_pLotteryPage, &WebViewWidget::sigLoadFinished, this, &RoomPages::lottery_url_load_finish);
+    // The lottery and statistics pages get what the room hands a loaded page once their document
+    // is ready: a picture of the page that never arrives holds back the engine's load end, not
+    // the page.
+    connect(m_pLotteryPage, &WebViewWidget::sigPageReady, this, [this] { lottery_url_load_finish(true); });
     connect(m_pLotteryPage, &WebViewWidget::sigWebData, this, &RoomPages::lottery_data_info);
-    connect(m_pAnswerPage, &WebViewWidget::sigLoadFinished, this, &RoomPages::answer_url_load_finish);
+    connect(m_pAnswerPage, &WebViewWidget::sigPageReady, this, [this] { answer_url_load_finish(true); });
     connect(m_pAnswerPage, &WebViewWidget::sigWebData, this, &RoomPages::answer_info_data);
 }
 
@@ -104,7 +107,7 @@ RoomDispatch::Domain RoomPages::lotteryRow()
                                         OverlayPlace::layOver(page, m_board->currentBoard());
                                         if (message.hasContent)
                                             m_iLotteryType = message.lotteryType();
-                                        // Shown once loaded (lottery_url_load_finish).
+                                        // Shown once ready (lottery_url_load_finish).
                                         page->loadUrl(RoomPageData::pageUrl(RoomPageData::LotteryPage));
                                     }},
                                    {QStringLiteral("start"),

@@ -102,10 +102,10 @@ public slots:
     // The game box's result goes to the room as the student's.
     void game_data_info(const QString &strData);
     void game_load_finished(bool bFinish);
-    // The lottery page has loaded: it gets the class's members and shows (not after a close).
+    // The lottery page is ready: it gets the class's members and shows (not after a close).
     void lottery_url_load_finish(bool bFinish);
     void lottery_data_info(const QString &strData);
-    // The answer statistics page has loaded: it gets the answers known so far.
+    // The answer statistics page is ready: it gets the answers known so far.
     void answer_url_load_finish(bool bFinish);
     // The answer statistics page asks to be closed.
     void answer_info_data(const QString &strData);

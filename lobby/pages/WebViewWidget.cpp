@@ -3,6 +3,7 @@
 #include "app/ClientConfig.h"
 #include "app/CoursewareFolder.h"
 #include "app/LocalWebApp.h"
+#include "lobby/pages/PageLoadReport.h"
 #include "lobby/pages/Webkit.h"
 #include "platform/system/LogText.h"
 #include "platform/web/LocalFileGuard.h"
@@ -15,6 +16,8 @@
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QtDebug>
@@ -26,6 +29,8 @@ WebViewWidget::WebViewWidget(int width, int height, QWidget *parent)
     m_bridge = new Webkit(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    m_report = new PageLoadReport(this);
+    m_channel->registerObject(PageLoadReport::channelName(), m_report);
 
     m_view = new QWebEngineView(this);
     m_view->setPage(createPage(m_channel, m_view));
@@ -35,20 +40,18 @@ WebViewWidget::WebViewWidget(int width, int height, QWidget *parent)
     // The widget starts at the view's size, so that its first resize keeps the view as it is.
     resize(m_width, m_height);
 
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_enginePage = m_view->page(); });
     connect(m_view, &QWebEngineView::loadFinished, this, &WebViewWidget::web_load_finish);
-    connect(m_view, &QWebEngineView::urlChanged, this, &WebViewWidget::urlChanged);
     connect(m_bridge, &Webkit::sigSendData, this, &WebViewWidget::web_data_info);
+    connect(m_report, &PageLoadReport::documentReady, this, &WebViewWidget::documentReady);
 }
 
 WebViewWidget::~WebViewWidget()
 {
     // Nothing of the view and its page reaches the widget while they go.
     m_view->disconnect(this);
-    disconnect(m_loadingPageGone);
-    if (!m_waitingCode.isEmpty())
-        qDebug().noquote() << "WebViewWidget: closed while loading" << LogText::of(m_loading.toString())
-                           << ";" << m_waitingCode.size() << "calls dropped";
+    m_report->disconnect(this);
+    disconnect(m_pageGone);
+    dropWaiting("closed while loading");
     // The page holds on to its channel: it goes first.
     delete m_view;
     m_view = nullptr;
@@ -111,103 +114,160 @@ void WebViewWidget::loadUrl(const QString &url)
 
 bool WebViewWidget::isLoading() const
 {
-    return !m_loading.isEmpty() && loadsInShownPage();
-}
-
-bool WebViewWidget::loadsInShownPage() const
-{
-    return m_loadingPage && m_view && m_view->page() == m_loadingPage;
+    return (m_hold == Hold::Waiting || m_hold == Hold::Moving) && m_page && m_view &&
+           m_view->page() == m_page;
 }
 
 void WebViewWidget::load(const QUrl &url)
 {
-    dropWaitOfAnotherPage();
-    // Asked again before it has loaded (a room's two steps close together): loading it anew now
-    // would end the load under way before the page's scripts have run, and the page would miss
-    // what its load's end brings it.
-    if (!m_loading.isEmpty() && url == m_loading) {
+    followPage();
+    const bool blank = url == QUrl(QStringLiteral("about:blank"));
+    const bool waiting = m_hold == Hold::Waiting || m_hold == Hold::Moving;
+    // Asked again before it is there (a room's two steps close together): loading it anew now
+    // would replace the document under way, and the calls waiting for it with it.
+    if (!blank && waiting && !m_loadEnded && url == m_asked) {
         qDebug().noquote() << "WebViewWidget: loading already" << LogText::of(url.toString());
         return;
     }
-    if (!m_waitingCode.isEmpty())
-        qDebug().noquote() << "WebViewWidget: another page asked for while loading"
-                           << LogText::of(m_loading.toString()) << ";" << m_waitingCode.size()
-                           << "calls dropped";
-    m_loading = url;
-    m_waitingCode.clear();
-    QWebEnginePage *page = m_view->page();
-    if (m_loadingPage != page) {
-        disconnect(m_loadingPageGone);
-        m_loadingPage = page;
-        m_loadingPageGone = connect(page, &QObject::destroyed, this, &WebViewWidget::dropStaleWait);
+    // Another fragment of the document of the last load: the engine moves that document there
+    // (or, when it has not reached the view yet, loads it there); no new load.
+    if (!blank && (waiting || m_hold == Hold::Ready) && url.hasFragment() && url != m_asked &&
+        url.adjusted(QUrl::RemoveFragment) == m_asked.adjusted(QUrl::RemoveFragment)) {
+        m_asked = url;
+        if (m_hold == Hold::Ready) {
+            m_hold = Hold::Moving;
+            m_loadEnded = false;
+        }
+        m_view->load(url);
+        return;
     }
+    dropWaiting(blank ? "emptied while loading" : "another page asked for while loading");
+    ++m_load;
+    m_asked = url;
+    m_loadEnded = false;
+    m_hold = blank ? Hold::Empty : Hold::Waiting;
+    watchPage(m_view->page());
+    markDocuments(m_load);
     m_view->load(url);
+}
+
+void WebViewWidget::markDocuments(int load)
+{
+    static const QString name = QStringLiteral("pageLoadReport");
+    QWebEngineScriptCollection &scripts = m_view->page()->scripts();
+    for (const QWebEngineScript &old : scripts.findScripts(name))
+        scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(PageLoadReport::documentScript(load));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    // The world of the page's own channel, whose transport the report takes.
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
 }
 
 void WebViewWidget::runJavaScript(const QString &code)
 {
     if (!m_view)
         return;
-    dropWaitOfAnotherPage();
-    if (!m_loading.isEmpty()) {
+    followPage();
+    switch (m_hold) {
+    case Hold::Ready:
+        m_view->page()->runJavaScript(code);
+        return;
+    case Hold::Waiting:
+    case Hold::Moving:
         m_waitingCode.append(code);
         return;
+    case Hold::Nothing:
+        qDebug() << "WebViewWidget: no page asked for; a call dropped";
+        return;
+    case Hold::Empty:
+    case Hold::Failed:
+        qDebug().noquote() << "WebViewWidget: no page to take a call," << LogText::of(m_asked.toString())
+                           << (m_hold == Hold::Empty ? "shown" : "failed") << "; a call dropped";
+        return;
     }
-    m_view->page()->runJavaScript(code);
+}
+
+void WebViewWidget::documentReady(int load, const QUrl &address, bool moved)
+{
+    followPage();
+    if (m_hold != Hold::Waiting && m_hold != Hold::Moving)
+        return;
+    // The document made for the last load; or a document that moved within itself to the
+    // address asked for last (the engine moves the document shown when only the fragment
+    // differs), whichever load made it.
+    const bool madeForIt = m_hold == Hold::Waiting && load == m_load;
+    const bool movedThere = (moved || m_hold == Hold::Moving) && address == m_asked;
+    if (madeForIt || movedThere)
+        becomeReady();
+}
+
+void WebViewWidget::becomeReady()
+{
+    m_hold = Hold::Ready;
+    const int load = m_load;
+    const QUrl asked = m_asked;
+    QStringList waiting = std::exchange(m_waitingCode, {});
+    QPointer<WebViewWidget> self(this);
+    emit sigPageReady();
+    if (!self)
+        return;
+    // What ran on sigPageReady may have asked for another fragment or page already.
+    if (load == m_load && asked == m_asked && m_hold == Hold::Ready) {
+        for (const QString &code : qAsConst(waiting))
+            m_view->page()->runJavaScript(code);
+    } else if (load == m_load && m_hold == Hold::Moving) {
+        m_waitingCode = waiting + m_waitingCode;
+    } else if (!waiting.isEmpty()) {
+        qDebug().noquote() << "WebViewWidget: another page asked for once ready"
+                           << LogText::of(asked.toString()) << ";" << waiting.size() << "calls dropped";
+    }
 }
 
 void WebViewWidget::web_load_finish(bool ok)
 {
-    // The view reports its current page's loads only.
-    m_enginePage = nullptr;
-    dropWaitOfAnotherPage();
-    endWait(ok);
-}
-
-void WebViewWidget::urlChanged(const QUrl &url)
-{
-    if (m_loading.isEmpty())
-        return;
-    // The view shows another page now (it also reports that as a new address).
-    if (!loadsInShownPage()) {
-        dropStaleWait();
-        return;
+    followPage();
+    if (m_hold == Hold::Waiting) {
+        m_loadEnded = true;
+        // The last load's document will not be ready: the engine failed it (a missing page, a
+        // render process that died).
+        if (!ok) {
+            dropWaiting("its load failed");
+            m_hold = Hold::Failed;
+        }
     }
-    // A load's document commits between the load's start and its end, and that end is waited
-    // for. A document address that changes while the engine runs no load is a navigation within
-    // the document shown: the engine reports nothing else of it.
-    if (m_enginePage == m_view->page())
-        return;
-    if (!url.matches(m_loading, QUrl::RemoveFragment))
-        return;
-    endWait(true);
-}
-
-void WebViewWidget::endWait(bool ok)
-{
-    m_loading.clear();
-    const QStringList waiting = std::exchange(m_waitingCode, {});
     emit sigLoadFinished(ok);
-    for (const QString &code : waiting)
-        runJavaScript(code);
 }
 
-void WebViewWidget::dropWaitOfAnotherPage()
+void WebViewWidget::followPage()
 {
-    if (!m_loading.isEmpty() && !loadsInShownPage())
-        dropStaleWait();
-}
-
-void WebViewWidget::dropStaleWait()
-{
-    if (m_loading.isEmpty())
+    if (m_hold == Hold::Nothing || (m_page && m_view && m_view->page() == m_page))
         return;
-    qDebug().noquote() << "WebViewWidget: the page left the view while loading"
-                       << LogText::of(m_loading.toString()) << ";" << m_waitingCode.size() << "calls dropped";
-    m_loading.clear();
+    dropWaiting("the page left the view while loading");
+    m_hold = Hold::Nothing;
+    disconnect(m_pageGone);
+    m_page = nullptr;
+}
+
+void WebViewWidget::watchPage(QWebEnginePage *page)
+{
+    if (m_page == page)
+        return;
+    disconnect(m_pageGone);
+    m_page = page;
+    m_pageGone = connect(page, &QObject::destroyed, this, &WebViewWidget::followPage);
+}
+
+void WebViewWidget::dropWaiting(const char *why)
+{
+    if (m_waitingCode.isEmpty())
+        return;
+    qDebug().noquote() << "WebViewWidget:" << why << LogText::of(m_asked.toString()) << ";"
+                       << m_waitingCode.size() << "calls dropped";
     m_waitingCode.clear();
-    disconnect(m_loadingPageGone);
-    m_loadingPage = nullptr;
 }
 
 void WebViewWidget::web_data_info(const QString &data)

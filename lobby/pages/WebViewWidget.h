@@ -10,6 +10,7 @@ class QWebChannel;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
+class PageLoadReport;
 class Webkit;
 
 // A fixed-size view of a local page of the web application inside a classroom window. Its pages
@@ -17,20 +18,22 @@ class Webkit;
 // runJavaScript on their "clientEventMap". The views share one profile of their own, apart from
 // the lobby's browser and its settings.
 //
-// While a load that loadUrl asked for runs, the calls handed to the page wait for it. The wait
-// ends, and the view is no longer loading, at the first of:
-// - the load's end, reported by the engine with success or failure (also for a page that is
-//   missing or whose render process died): sigLoadFinished, then the waiting calls;
-// - a navigation within the document shown (the same page with another fragment), for which the
-//   engine reports no load at all, only the new address: sigLoadFinished(true) as for a load,
-//   then the waiting calls, so that the page gets what a room hands a loaded page;
-// - another load asked for: the waiting calls are dropped and the new load is waited for (the
-//   engine ends the first load without a report of its own);
-// - the page the load ran in replaced under the view or destroyed (a class's end lets go of the
-//   pages of its hidden window): the waiting calls are dropped with a log line and nothing is
-//   reported, as the page they were for is gone;
-// - the widget's destruction: the waiting calls go with it.
-// A hidden view loads as a shown one does.
+// A call handed to the view runs once, in the document of the last load asked for, as soon as that
+// document is ready: its page object "clientEventMap" is there and it is parsed. The document
+// says so itself (PageLoadReport): each load asked for gets a number, its document carries it and
+// reports it, so that the engine's own reports (an address before a load starts, a load's end
+// that a picture of the page holds back for ever) decide nothing. Until then the calls wait; the
+// ends of a wait are
+// - the document ready: sigPageReady, then the waiting calls in the order they came;
+// - another load asked for before it is ready, the view emptied with "about:blank", its load
+//   failed, its page replaced under the view or destroyed (a class's end lets go of the pages of
+//   its hidden window), the widget destroyed: the waiting calls are dropped with one log line.
+// Another fragment of the document of the last load asked for is no new load: the document moves
+// to it (the engine reports no load for that) and is ready there once it says so. A call handed
+// to a view that has asked for no page, or whose last load is "about:blank" or failed, has no
+// document to run in and is dropped with a log line.
+// sigLoadFinished is the engine's report of a load's end as it comes; a hidden view loads as a
+// shown one does.
 class WebViewWidget : public QWidget
 {
     Q_OBJECT
@@ -62,7 +65,11 @@ public:
 
 signals:
     void sigWebData(const QString &data);
+    // The engine reports the end of a load of the view's page.
     void sigLoadFinished(bool ok);
+    // The document of the last load asked for is ready (also at another fragment of it asked
+    // for); what is connected here runs before the calls that waited for it.
+    void sigPageReady();
 
 public slots:
     void web_load_finish(bool ok);
@@ -72,18 +79,29 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Where the view stands with the last load asked for.
+    enum class Hold
+    {
+        Nothing, // no page asked for in the view's page
+        Waiting, // its document is not ready yet: calls wait
+        Moving,  // its document is ready and moves to another fragment of it: calls wait
+        Ready,   // its document is ready: calls run at once
+        Empty,   // "about:blank" asked for
+        Failed,  // the engine ended its load with a failure before its document was ready
+    };
+
     void load(const QUrl &url);
-    // Whether the page the load asked for ran in is still the view's.
-    bool loadsInShownPage() const;
-    // The engine reports a document of the view's page committed (a load's or a navigation's).
-    void urlChanged(const QUrl &url);
-    // The wait for the load asked for ends with its end reported: sigLoadFinished(ok), then the
-    // waiting calls.
-    void endWait(bool ok);
-    // The page the load ran in is no longer the view's: the wait ends without a report.
-    void dropStaleWait();
-    // The same when a load is waited for in a page that is not the view's now.
-    void dropWaitOfAnotherPage();
+    // A document of the view's page reports itself ready.
+    void documentReady(int load, const QUrl &address, bool moved);
+    void becomeReady();
+    // The state belongs to the view's page; when the page has left the view (replaced or gone),
+    // what waited for it is dropped and the view stands with nothing asked for.
+    void followPage();
+    void watchPage(QWebEnginePage *page);
+    // Drops the waiting calls with one log line saying why.
+    void dropWaiting(const char *why);
+    // Gives the view's page the script that carries the load's number into its next documents.
+    void markDocuments(int load);
     // Keeps the profile's pages to their own folder: the web application's or a courseware
     // document's.
     static void confine(QWebEngineProfile *profile);
@@ -93,13 +111,15 @@ private:
     QWebEngineView *m_view = nullptr;
     QWebChannel *m_channel = nullptr;
     Webkit *m_bridge = nullptr;
-    // The page being loaded, until its load ends, the view's page it loads in, and the code
-    // waiting for it.
-    QUrl m_loading;
-    QPointer<QWebEnginePage> m_loadingPage;
-    QMetaObject::Connection m_loadingPageGone;
+    PageLoadReport *m_report = nullptr;
+    Hold m_hold = Hold::Nothing;
+    // The last load asked for: its number, its address (the fragment asked for last), and whether
+    // the engine has reported a load's end since.
+    int m_load = 0;
+    QUrl m_asked;
+    bool m_loadEnded = false;
+    // The view's page the state belongs to.
+    QPointer<QWebEnginePage> m_page;
+    QMetaObject::Connection m_pageGone;
     QStringList m_waitingCode;
-    // The view's page in which the engine runs a load now (between its loadStarted and
-    // loadFinished); null while the engine loads nothing.
-    QPointer<QWebEnginePage> m_enginePage;
 };

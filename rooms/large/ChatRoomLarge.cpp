@@ -129,7 +129,7 @@ void ChatRoomLarge::initUi()
 
     buildSeatRoom();
     // Once the statistics page has the answers, in teacher mode 0 it sends the class's command.
-    connect(roomPages()->answerPage(), &WebViewWidget::sigLoadFinished, this, [this](bool) {
+    connect(roomPages()->answerPage(), &WebViewWidget::sigPageReady, this, [this] {
         WebViewWidget *page = roomPages()->answerPage();
         if (m_screen.teacherMode == 0 && page && page->view() && page->view()->url().isLocalFile())
             page->runJavaScript(LobbyPageCalls::getSendCommond());

@@ -256,7 +256,7 @@ void LargeActivities::onLotteryThemeStart(const RoomMessage &message)
         m_pSeniorLotteryPage->setObjectName(QStringLiteral("ChatRoomLarge_SeniorLottery"));
         connect(m_pSeniorLotteryPage, &WebViewWidget::sigWebData, this,
                 &LargeActivities::lottery_data_info_bigClass);
-        connect(m_pSeniorLotteryPage, &WebViewWidget::sigLoadFinished, this, [this](bool) {
+        connect(m_pSeniorLotteryPage, &WebViewWidget::sigPageReady, this, [this] {
             WebViewWidget *page = m_pSeniorLotteryPage;
             if (page && page->view() && page->view()->url().isLocalFile())
                 page->runJavaScript(LobbyPageCalls::getSeniorLotteryInfo(

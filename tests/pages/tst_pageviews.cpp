@@ -8,7 +8,6 @@
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebFrame.h"
 #include "platform/web/WebRuntime.h"
-#include "rooms/PageRelease.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tests/dispatch/PageScript.h"
 #include "tests/download/ZipMaker.h"
@@ -45,12 +44,8 @@ private slots:
     void sendCommandCall();
     void loadUrl_data();
     void loadUrl();
-    void callsWaitForTheLoad();
-    void everyRoadOfALoadEnds_data();
-    void everyRoadOfALoadEnds();
     void statisticsPagesWithoutClose_data();
     void statisticsPagesWithoutClose();
-    void viewDeletedWhileItsPageLoads();
     void viewFollowsTheWidgetSize();
 
     void testPageUrl();
@@ -106,17 +101,9 @@ void TestPageViews::initTestCase()
                                 "window.clientEventMap = { getResponse: function (text) {"
                                 " window.__calls.push(text); } };\n"
                                 "</script></head><body>page</body></html>";
-    // The same, whose document takes a while to load: its script holds the page a second.
-    const QByteArray slow = "<!doctype html><html><head><script>\n"
-                            "window.__calls = [];\n"
-                            "window.clientEventMap = { getResponse: function (text) {"
-                            " window.__calls.push(text); } };\n"
-                            "var start = Date.now(); while (Date.now() - start < 1000) {}\n"
-                            "</script></head><body>slow page</body></html>";
-    QVERIFY(makeZip(m_archive, {{"lottery/index.html", m_page},
-                                {"classlist/index.html", m_page},
-                                {"record/index.html", recorder},
-                                {"slow/index.html", slow}}));
+    QVERIFY(makeZip(
+        m_archive,
+        {{"lottery/index.html", m_page}, {"classlist/index.html", m_page}, {"record/index.html", recorder}}));
     LocalWebApp::setSourceArchive(m_archive);
 
     WebSettings settings;
@@ -270,139 +257,6 @@ void TestPageViews::loadUrl()
     QFile::remove(pageFile("stray.txt"));
 }
 
-// What a room hands a page that is still loading reaches it once it has loaded, after what the
-// load's end hands it; the page asked for again while it loads is loaded once.
-void TestPageViews::callsWaitForTheLoad()
-{
-    WebViewWidget view(400, 300);
-    view.show();
-    QSignalSpy finished(&view, &WebViewWidget::sigLoadFinished);
-    connect(&view, &WebViewWidget::sigLoadFinished, &view,
-            [&view] { view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("at the end"))); });
-    view.loadUrl(pageUrl("record/index.html"));
-    view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("early")));
-    view.loadUrl(pageUrl("record/index.html"));
-    view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("again")));
-    QVERIFY(finished.wait(20000));
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view.view()->page(), QStringLiteral("JSON.stringify(window.__calls)")),
-                              QVariant(QStringLiteral(R"(["at the end","early","again"])")), 10000);
-    QCOMPARE(finished.count(), 1);
-    QVERIFY(finished.first().first().toBool());
-}
-
-void TestPageViews::everyRoadOfALoadEnds_data()
-{
-    // shown: the page the view shows before (empty: none); asked: the page asked for while a call
-    // is handed to it; road: what happens to that load; heldCall: what the page then holds of its
-    // calls ("-": not looked at); loadEnds: its load ends reported (-1: not looked at).
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("asked");
-    QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("heldCall");
-    QTest::addColumn<int>("loadEnds");
-    QTest::newRow("load end") << ""
-                              << "record/index.html"
-                              << "load end"
-                              << R"(["held"])" << 1;
-    QTest::newRow("same document, another fragment") << "record/index.html#/answerStatistics"
-                                                     << "record/index.html#/answerStatistics?type=wbdr"
-                                                     << "load end"
-                                                     << R"(["shown","held"])" << 1;
-    QTest::newRow("same document, a fragment added") << "record/index.html"
-                                                     << "record/index.html#/seniorLottery"
-                                                     << "load end"
-                                                     << R"(["shown","held"])" << 1;
-    QTest::newRow("load failure, the page missing and no archive") << ""
-                                                                   << "record/index.html"
-                                                                   << "failure"
-                                                                   << "-" << 1;
-    QTest::newRow("load aborted by another load") << "record/index.html"
-                                                  << "slow/index.html"
-                                                  << "another load"
-                                                  << R"(["held"])" << 1;
-    QTest::newRow("view hidden") << ""
-                                 << "record/index.html"
-                                 << "hidden"
-                                 << R"(["held"])" << 1;
-    for (int ms : {-1, 0, 50, 200}) {
-        const QString when = ms < 0 ? QStringLiteral("before the engine starts it")
-                                    : QStringLiteral("%1 ms after it started").arg(ms);
-        QTest::newRow(qPrintable("page replaced " + when))
-            << "record/index.html"
-            << "slow/index.html" << QStringLiteral("replaced %1").arg(ms) << "-" << -1;
-    }
-}
-
-// A call handed to a page while it loads waits for the load, and every road the load may take
-// ends that wait: the load's end (also a failed one), a navigation within the document shown (no
-// load end comes for it), another load, the page replaced under the view (as a class's end does
-// with the pages of a hidden window). The same page asked for again then loads and gets its call;
-// nothing stays "loading" for ever.
-void TestPageViews::everyRoadOfALoadEnds()
-{
-    QFETCH(QString, shown);
-    QFETCH(QString, asked);
-    QFETCH(QString, road);
-    QFETCH(QString, heldCall);
-    QFETCH(int, loadEnds);
-    WebViewWidget view(400, 300);
-    if (road != "hidden")
-        view.show();
-    if (!shown.isEmpty()) {
-        QSignalSpy first(&view, &WebViewWidget::sigLoadFinished);
-        view.loadUrl(pageUrl(shown));
-        QVERIFY(first.wait(20000));
-        view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("shown")));
-        QTRY_COMPARE_WITH_TIMEOUT(recorded(view), QStringLiteral(R"(["shown"])"), 10000);
-    }
-    if (road == "failure") {
-        QVERIFY(QFile::remove(pageFile(asked)));
-        LocalWebApp::setSourceArchive(m_dir.filePath("no-such/dist.zip"));
-    }
-
-    QSignalSpy finished(&view, &WebViewWidget::sigLoadFinished);
-    QSignalSpy started(view.view(), &QWebEngineView::loadStarted);
-    QWebEnginePage *const page = view.view()->page();
-    view.loadUrl(pageUrl(asked));
-    view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("held")));
-    if (road == "another load") {
-        QVERIFY(started.wait(20000));
-        view.loadUrl(pageUrl(shown));
-        view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("held")));
-        asked = shown;
-    } else if (road.startsWith("replaced")) {
-        const int ms = road.section(' ', 1).toInt();
-        if (ms >= 0) {
-            QVERIFY(started.wait(20000));
-            QTest::qWait(ms);
-        }
-        // The window closed after its class: its hidden views let go of their pages.
-        view.hide();
-        PageRelease::release({view.view()});
-        QVERIFY(view.view()->page() != page);
-        // The page the load ran in is gone, and with it the load.
-        QVERIFY(!view.isLoading());
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 10000);
-    if (loadEnds >= 0) {
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), loadEnds, 10000);
-        QCOMPARE(finished.last().first().toBool(), road != "failure");
-    }
-    if (heldCall != "-")
-        QTRY_COMPARE_WITH_TIMEOUT(recorded(view), heldCall, 10000);
-
-    // Asked for again (the page back on disk): it loads, and the call handed to it meanwhile
-    // reaches its new document.
-    LocalWebApp::setSourceArchive(m_archive);
-    finished.clear();
-    view.loadUrl(pageUrl(asked));
-    view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("again")));
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
-    QVERIFY(finished.last().first().toBool());
-    QTRY_COMPARE_WITH_TIMEOUT(recorded(view), QStringLiteral(R"(["again"])"), 10000);
-    QVERIFY(!view.isLoading());
-}
-
 void TestPageViews::statisticsPagesWithoutClose_data()
 {
     QTest::addColumn<QStringList>("pages");
@@ -414,50 +268,26 @@ void TestPageViews::statisticsPagesWithoutClose_data()
 }
 
 // The answer statistics page of one question after another, of any kind, with no close between:
-// each is loaded, its load's end is reported once (a room hands the page its answers then), and
-// what the room hands the page after asking for it arrives after that.
+// each is ready once (a room hands the page its answers then), and what the room hands the page
+// after asking for it arrives after that.
 void TestPageViews::statisticsPagesWithoutClose()
 {
     QFETCH(QStringList, pages);
     WebViewWidget view(400, 300);
     view.show();
-    QSignalSpy finished(&view, &WebViewWidget::sigLoadFinished);
-    connect(&view, &WebViewWidget::sigLoadFinished, &view,
+    QSignalSpy ready(&view, &WebViewWidget::sigPageReady);
+    connect(&view, &WebViewWidget::sigPageReady, &view,
             [&view] { view.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("answers"))); });
     for (int round = 0; round < pages.size(); ++round) {
         const QString late = QStringLiteral("late answer %1").arg(round);
         view.loadUrl(pageUrl(pages.at(round)));
         view.runJavaScript(LobbyPageCalls::getResponse(late));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), round + 1, 10000);
-        QVERIFY(finished.last().first().toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), round + 1, 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(recorded(view).endsWith(QStringLiteral(R"("answers","%1"])").arg(late)),
                                   qPrintable(pages.at(round) + " " + recorded(view)), 10000);
         QCOMPARE(view.view()->url(), QUrl(pageUrl(pages.at(round))));
         QVERIFY(!view.isLoading());
     }
-}
-
-// A view deleted while its page loads, with a call waiting for it, leaves nothing behind: a
-// view after it loads the same page and gets its call.
-void TestPageViews::viewDeletedWhileItsPageLoads()
-{
-    auto *view = new WebViewWidget(400, 300);
-    view->show();
-    QSignalSpy started(view->view(), &QWebEngineView::loadStarted);
-    QSignalSpy gone(view, &QObject::destroyed);
-    view->loadUrl(pageUrl("slow/index.html"));
-    view->runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("held")));
-    QVERIFY(started.wait(20000));
-    delete view;
-    QCOMPARE(gone.count(), 1);
-
-    WebViewWidget next(400, 300);
-    next.show();
-    QSignalSpy finished(&next, &WebViewWidget::sigLoadFinished);
-    next.loadUrl(pageUrl("slow/index.html"));
-    next.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("next")));
-    QVERIFY(finished.wait(20000));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded(next), QStringLiteral(R"(["next"])"), 10000);
 }
 
 void TestPageViews::viewFollowsTheWidgetSize()

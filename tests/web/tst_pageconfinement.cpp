@@ -388,7 +388,9 @@ void TstPageConfinement::pageCannotNavigateOutOfItsFolder()
     QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 30000);
     QVERIFY(loads.takeFirst().first().toBool());
 
-    view.runJavaScript(QStringLiteral("location.href = '%1';").arg(fileUrl(outside("secret.html"))));
+    // Straight into the page: it has no page object, so the view would hold a call for it.
+    view.view()->page()->runJavaScript(
+        QStringLiteral("location.href = '%1';").arg(fileUrl(outside("secret.html"))));
     QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 30000);
     QCOMPARE(loads.takeFirst().first().toBool(), false);
     const QString shown = runAsyncInPage(view.view()->page(),
