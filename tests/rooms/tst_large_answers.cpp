@@ -6,6 +6,7 @@
 #include "activities/AnswerHintPageBigClass.h"
 #include "activities/OptionWidget.h"
 #include "activities/OptionWidgetBigClass.h"
+#include "app/LocalWebApp.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "media/VideoWidget.h"
 #include "rooms/large/ChatRoomLarge.h"
@@ -165,6 +166,10 @@ private:
 void TestLargeAnswers::initTestCase()
 {
     QVERIFY(servicesUp(m_api, m_server));
+    // The web application's stand-in pages, where the room looks for them: the statistics page
+    // loads and turns from one kind to another as the room asks.
+    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
+    QVERIFY(LocalWebApp::restore());
     m_room = std::make_unique<AnswersLarge>();
 }
 
@@ -405,6 +410,8 @@ void TestLargeAnswers::answerRound()
     if (result && !within) {
         QVERIFY(room->resultsRunOut());
         QVERIFY(!result || !running());
+        // A statistics page that the result's close opened has loaded before the next thing.
+        QTRY_VERIFY_WITH_TIMEOUT(!room->answerPage()->isLoading(), 10000);
     }
     const bool runningBefore = result && running();
 
