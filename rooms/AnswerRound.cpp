@@ -27,9 +27,7 @@ RoomDispatch::Domain AnswerRound::clickerRow()
 
 void AnswerRound::clickerOpen(const RoomMessage &message)
 {
-    m_listAnswers.clear();
-    closeAnswerResult();
-    dropForgottenResults();
+    leaveQuestion();
     closeOptionWidget();
     if (WebViewWidget *page = m_pages->answerPage())
         page->hide();
@@ -65,6 +63,19 @@ void AnswerRound::clickerClose()
     closeOptionWidget();
 }
 
+void AnswerRound::nextQuestion()
+{
+    leaveQuestion();
+    m_bAnswerSheetClosed = false;
+}
+
+void AnswerRound::leaveQuestion()
+{
+    m_listAnswers.clear();
+    closeAnswerResult();
+    dropForgottenResults();
+}
+
 void AnswerRound::setCard(OptionWidget *card)
 {
     connect(card, &OptionWidget::sigOwerAnswer, this, &AnswerRound::close_option_widget);
@@ -78,6 +89,8 @@ void AnswerRound::close_option_widget(bool bRight, QString strRightAnswer, QStri
     if (m_hooks.cardResult)
         m_hooks.cardResult(bRight);
     closeOptionWidget();
+    if (m_rules.ownAnswerAtReport)
+        listOwnAnswer(strData);
     // One result pop-up at a time.
     if (m_pAnswerHintPage)
         return;
@@ -93,14 +106,27 @@ void AnswerRound::closeAnswerSheet(const QString &strData)
         m_bAnswerSheetClosed = true;
     }
     closeAnswerResult();
-    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData)) {
-        if (!m_rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
-            m_listAnswers.append(*own);
+    if (!m_rules.ownAnswerAtReport) {
+        if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData)) {
+            if (!m_rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
+                m_listAnswers.append(*own);
+        }
     }
     if (m_hooks.showStatistics)
         m_hooks.showStatistics();
     else
         m_pages->showAnswerStatistics();
+}
+
+void AnswerRound::listOwnAnswer(const QString &strData)
+{
+    std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData);
+    if (!own)
+        return;
+    qDebug().noquote() << "icon:" << own->icon;
+    own->userId = HttpInterFace::instance()->user_id;
+    if (!m_rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
+        m_listAnswers.append(*own);
 }
 
 void AnswerRound::closeOptionWidget()

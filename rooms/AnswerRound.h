@@ -32,6 +32,9 @@ public:
         // A question is closed once: a second close (the teacher's end after the pop-up closed
         // by itself) does nothing, so the own answer is never listed twice.
         bool closeOnce = false;
+        // The own answer is listed when the card reports it (under the own account, in the order
+        // the answers came), not when its result closes.
+        bool ownAnswerAtReport = false;
     };
     void setRules(const Rules &rules) { m_rules = rules; }
     const Rules &rules() const { return m_rules; }
@@ -54,6 +57,10 @@ public:
     void clickerSubmit(const RoomMessage &message);
     void clickerEnd();
     void clickerClose();
+    // A new question is asked: the last question's answers and its result pop-up go (a result
+    // still showing or still running closes nothing and lists nothing any more), and the new
+    // question may be closed again.
+    void nextQuestion();
 
     // The card the room laid (it reports to close_option_widget), and its closing.
     void setCard(OptionWidget *card);
@@ -93,6 +100,10 @@ public slots:
     void close_answer_sheet(QString strData) { closeAnswerSheet(strData); }
 
 private:
+    // The own answer that the card reported, under the own account.
+    void listOwnAnswer(const QString &strData);
+    // The last question's answers and result pop-ups go without closing it.
+    void leaveQuestion();
     // The forgotten result pop-up (all when null) and its layer go, without closing the question.
     void dropForgottenResults(AnswerHintPage *page = nullptr);
 

@@ -86,6 +86,11 @@ void ChatRoomLarge::composeFeatures()
     place.tableHost = [this](QRect *area) { return tableHost(area); };
     overlays()->setPlacement(place);
 
+    // The plain card's own right answer is listed as the card reports it, among the classmates'
+    // answers in the order they came.
+    AnswerRound::Rules rules = answerRound()->rules();
+    rules.ownAnswerAtReport = true;
+    answerRound()->setRules(rules);
     AnswerRound::Hooks answers = answerRound()->hooks();
     // The plain card's right answer scores the question's points.
     answers.cardResult = [rewards](bool right) {
@@ -333,10 +338,10 @@ void ChatRoomLarge::resetSeatTiles()
 
 void ChatRoomLarge::remoteVideoShown(uid_t uid)
 {
-    // The parent class's teacher: seen on the teacher tile in the large-class layout (the large
-    // video shows every picture it gets).
+    // The parent class's teacher is the teacher tile's in every layout, as the class's own teacher
+    // is (the large video shows every picture it gets).
     if (RoomIds::matches(uid, HttpInterFace::instance()->parent_class_teacher.id)) {
-        if (m_pTeacherVideo && m_screen.layout == ScreenLayout::LargeClassLayout)
+        if (m_pTeacherVideo)
             m_pTeacherVideo->setVideoVisible(true);
         return;
     }

@@ -53,11 +53,12 @@ void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
 {
     m_host.nextQuestion();
     m_iAnswerKind = kind;
-    m_answers->answers().clear();
-    m_answers->sheetClosed() = false;
+    // The plain card's result still showing or running goes without closing anything.
+    m_answers->nextQuestion();
     m_answers->rightAnswer() = message.textValue(QStringLiteral("rightanswer"));
-    // A card of an earlier question goes without its result.
-    LargePopup::replace(m_pThemedResult, this);
+    // A result page of the question left has been earned: it keeps its time and gives its result
+    // once. A card left unanswered goes without a result.
+    forgetResult(false);
     LargePopup::replace(m_pThemedCard, this);
     OptionWidgetBigClass *card = nullptr;
     if (kind == 2 && m_host.screen().screenMode == 1) {

@@ -69,8 +69,9 @@ private:
     // A result page closed by itself (its time was up, or its close button): it goes, and the
     // answer it showed plays its star (adding one in teacher mode 0) or its boom.
     void resultClosed(AnswerHintPageBigClass *page, bool right);
-    // The question's end ("end" hides the result page, "close" closes it): the room forgets the
-    // page, but its time runs on, so that the student still gets the answer's star when it is up.
+    // The question is left ("end" and the next start hide the result page, "close" closes it): the
+    // room forgets the page, but its time runs on, so that the student still gets the answer's
+    // star when it is up.
     void forgetResult(bool close);
     void onThemedStart(int kind, const RoomMessage &message);
     void onThemedEnd();

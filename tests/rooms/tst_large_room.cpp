@@ -1,5 +1,6 @@
 #include "ApiRecorder.h"
 #include "EngineCalls.h"
+#include "LargeClassSetup.h"
 #include "RoomSnapshot.h"
 #include "SentFrames.h"
 
@@ -331,25 +332,12 @@ void TestLargeRoom::initTestCase()
 
 void TestLargeRoom::init()
 {
+    LargeClassSetup::classData();
     HttpInterFace *data = HttpInterFace::instance();
-    data->swid = kOwnId;
-    data->user_id = kOwnUserId;
-    data->name = QStringLiteral("Mia");
-    data->class_id = 31;
-    data->mode = 7;
-    data->teacher = RoomUser{kTeacherId, 900, 0, QStringLiteral("Ms Lee")};
-    data->parent_class_teacher = RoomUser{kParentTeacherId, 901, 0, QStringLiteral("Mr Park")};
-    data->agora_token = QStringLiteral("token");
-    data->channel = kOwnChannel;
-    data->parent_class_agora_token = QStringLiteral("token-parent");
-    data->parent_class_room_channel = kParentChannel;
     data->enterRoomUsers = {RoomUser{11, 1, 0, QStringLiteral("A")}, RoomUser{12, 2, 0, QStringLiteral("B")},
                             RoomUser{kOwnId, kOwnUserId, 0, QStringLiteral("Mia")}};
     data->users = data->enterRoomUsers;
-    ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"),
-                                           QString());
     engine()->setJoinResult(0);
-    AgoraRtcEngineInterface::instance()->exitChannel();
     m_server.setScenario(Scenario());
     m_api.clear();
     m_server.clearReceived();

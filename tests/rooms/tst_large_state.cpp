@@ -1,4 +1,5 @@
 #include "ApiRecorder.h"
+#include "LargeClassSetup.h"
 #include "RawSession.h"
 #include "SentFrames.h"
 
@@ -36,13 +37,7 @@ using agora::rtc::SimRtcEngine;
 
 namespace {
 
-const int kOwnId = 4242;
-const int kOwnUserId = 5151;
-const int kTeacherId = 90;
-const int kParentTeacherId = 91;
-const QString kVideo = QStringLiteral(R"({"screenmode":0,"teachermode":0})");
-const QString kLarge = QStringLiteral(R"({"screenmode":1,"teachermode":0})");
-const QString kGroup = QStringLiteral(R"({"screenmode":1,"teachermode":1})");
+using namespace LargeClassSetup;
 
 SimRtcEngine *engine()
 {
@@ -151,10 +146,7 @@ public:
 
     void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }
     // A room message of the teacher.
-    void told(const QString &text)
-    {
-        emit SocketHandler::instance()->sigReceiveMessage(QStringLiteral("T900"), text);
-    }
+    void told(const QString &text) { LargeClassSetup::told(text); }
     void live(const QString &key, const QString &text)
     {
         update_share_object_data(QStringLiteral("T900"), key, QString(), text);
@@ -216,36 +208,13 @@ private:
 
 void TestLargeState::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_api.listen());
-    HttpInterFace::instance()->setApiBase(m_api.baseUrl());
-    AgoraRtcEngineInterface::instance()->initialize();
-    QVERIFY(m_server.listen());
-    SocketHandler *socket = SocketHandler::instance();
-    QSignalSpy connected(socket, &SocketHandler::sigLoginSuccess);
-    socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
-    QTRY_COMPARE(connected.size(), 1);
+    QVERIFY(servicesUp(m_api, m_server));
 }
 
 void TestLargeState::init()
 {
-    HttpInterFace *data = HttpInterFace::instance();
-    data->swid = kOwnId;
-    data->user_id = kOwnUserId;
-    data->name = QStringLiteral("Mia");
-    data->class_id = 31;
-    data->mode = 7;
-    data->teacher = RoomUser{kTeacherId, 900, 0, QStringLiteral("Ms Lee")};
-    data->parent_class_teacher = RoomUser{kParentTeacherId, 901, 0, QStringLiteral("Mr Park")};
-    data->agora_token = QStringLiteral("token");
-    data->channel = QStringLiteral("ch-31");
-    data->parent_class_agora_token = QStringLiteral("token-parent");
-    data->parent_class_room_channel = QStringLiteral("parent-31");
-    data->enterRoomUsers = {RoomUser{kOwnId, kOwnUserId, 0, QStringLiteral("Mia")}};
-    data->questionScores = {{1, 10}, {2, 20}, {3, -1}};
-    ClientConfig::instance()->writeSetting(QStringLiteral("CLIENT"), QStringLiteral("iCameraIndex"),
-                                           QString());
-    AgoraRtcEngineInterface::instance()->exitChannel();
+    classData();
+    HttpInterFace::instance()->questionScores = {{1, 10}, {2, 20}, {3, -1}};
     m_api.clear();
     clearFrames();
     engine()->clearCallLog();
@@ -253,11 +222,7 @@ void TestLargeState::init()
 
 void TestLargeState::enter(StateLarge *room, const QString &screen)
 {
-    room->connectServiceSignals();
-    room->initLocalSeat();
-    room->initBoardState(8);
-    room->show();
-    room->applyScreen(screen, false);
+    LargeClassSetup::enter(room, screen);
 }
 
 void TestLargeState::clearFrames()

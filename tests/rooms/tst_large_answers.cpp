@@ -1,0 +1,520 @@
+#include "ApiRecorder.h"
+#include "LargeClassSetup.h"
+#include "SentFrames.h"
+
+#include "activities/AnswerHintPage.h"
+#include "activities/AnswerHintPageBigClass.h"
+#include "activities/OptionWidget.h"
+#include "activities/OptionWidgetBigClass.h"
+#include "app/LocalWebApp.h"
+#include "lobby/pages/WebViewWidget.h"
+#include "media/VideoWidget.h"
+#include "rooms/large/ChatRoomLarge.h"
+#include "tests/rooms/RoomProbe.h"
+#include "tools/localservice/MessageServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace LargeClassSetup;
+
+namespace {
+
+// A room message of the teacher side with its content written as JSON text.
+void teacherSends(const QString &domain, const QString &command, const QString &content = QString())
+{
+    QJsonObject message{{QStringLiteral("domain"), domain}, {QStringLiteral("command"), command}};
+    if (!content.isEmpty())
+        message.insert(QStringLiteral("content"), QJsonDocument::fromJson(content.toUtf8()).object());
+    told(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+// A student's answer as the card sends it (the own one) or the server relays it (a classmate's).
+QString answerOf(const QString &name, int userId)
+{
+    return QStringLiteral(R"({"userAnswer":"B","icon":"2","time":3,"userName":"%1","userId":"%2"})")
+        .arg(name)
+        .arg(userId);
+}
+
+QString ownSubmit(const QString &domain)
+{
+    return QStringLiteral(R"({"domain":"%1","command":"submit","content":%2})")
+        .arg(domain, answerOf(QStringLiteral("Mia"), 77));
+}
+
+void settle()
+{
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The page's close timer runs out now: it closes as it does when its time is up.
+template <typename Page> void runOut(Page *page)
+{
+    if (!page || !page->isCloseTimerActive())
+        return;
+    for (QTimer *timer : page->template findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (timer->isActive())
+            timer->start(0);
+    }
+}
+
+// The question's kinds: the domain that starts it, its start command, the statistics page that
+// its end shows.
+struct Kind
+{
+    QString domain, start, page;
+};
+
+Kind kindOf(const QString &name)
+{
+    if (name == QLatin1String("orb"))
+        return {QStringLiteral("orb"), QStringLiteral("start"), QStringLiteral("statistics wbdr")};
+    if (name == QLatin1String("yoka"))
+        return {QStringLiteral("yoka"), QStringLiteral("start"), QStringLiteral("statistics xyzd")};
+    // "plain" in teacher mode 1 and the themed "i-clicker" in teacher mode 0 alike.
+    return {QStringLiteral("i-clicker"), QStringLiteral("open"), QStringLiteral("statistics")};
+}
+
+} // namespace
+
+class AnswersLarge : public RoomProbe<ChatRoomLarge>
+{
+public:
+    AnswersLarge() : RoomProbe<ChatRoomLarge>(96) {}
+    using ChatRoomLarge::first_remote_video_frame_drawn;
+    using ChatRoomLarge::teacherVideo;
+    void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }
+    QPointer<OptionWidgetBigClass> &themedCard() { return cards()->card(); }
+    QPointer<AnswerHintPageBigClass> &themedResult() { return cards()->result(); }
+
+    // The list that the statistics page gets: the right answer, then the names in list order.
+    QStringList statisticsList() const
+    {
+        const QJsonObject results = answerResultsForLoadedPage();
+        QStringList out{results.value(QStringLiteral("rightAnswer")).toString()};
+        for (const QJsonValue &answer : results.value(QStringLiteral("list")).toArray())
+            out << answer.toObject().value(QStringLiteral("userName")).toString();
+        return out;
+    }
+    // The statistics page shown ("none" when hidden): "statistics" and the kind's type.
+    QString statisticsPage() const
+    {
+        WebViewWidget *page = answerPage();
+        if (!page || page->isHidden())
+            return QStringLiteral("none");
+        const QString url = page->view()->url().toString();
+        if (!url.contains(QLatin1String("#/answerStatistics")))
+            return QStringLiteral("another page");
+        const int type = url.indexOf(QLatin1String("?type="));
+        return type < 0 ? QStringLiteral("statistics") : QStringLiteral("statistics ") + url.mid(type + 6);
+    }
+    // Every result page of the window whose time runs runs out now; returns once none runs.
+    bool resultsRunOut()
+    {
+        const auto running = [this] {
+            int n = 0;
+            for (AnswerHintPage *page : findChildren<AnswerHintPage *>())
+                n += page->isCloseTimerActive() ? 1 : 0;
+            for (AnswerHintPageBigClass *page : findChildren<AnswerHintPageBigClass *>())
+                n += page->isCloseTimerActive() ? 1 : 0;
+            return n;
+        };
+        for (AnswerHintPage *page : findChildren<AnswerHintPage *>())
+            runOut(page);
+        for (AnswerHintPageBigClass *page : findChildren<AnswerHintPageBigClass *>())
+            runOut(page);
+        const bool done = QTest::qWaitFor([&] { return running() == 0; }, 5000);
+        settle();
+        return done;
+    }
+};
+
+class TestLargeAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void answerRound_data();
+    void answerRound();
+    void teacherTileTakesTheParentTeachersPicture_data();
+    void teacherTileTakesTheParentTeachersPicture();
+
+private:
+    // The star totals sent since the last look.
+    QStringList starUpdates();
+    ApiRecorder m_api;
+    MessageServer m_server;
+    // One window for every row: each row is a class of its own in it.
+    std::unique_ptr<AnswersLarge> m_room;
+};
+
+void TestLargeAnswers::initTestCase()
+{
+    QVERIFY(servicesUp(m_api, m_server));
+    // The web application's stand-in pages, where the room looks for them: the statistics page
+    // loads and turns from one kind to another as the room asks.
+    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
+    QVERIFY(LocalWebApp::restore());
+    m_room = std::make_unique<AnswersLarge>();
+}
+
+void TestLargeAnswers::init()
+{
+    // A row that failed half-way leaves its class: it ends here.
+    m_room->close();
+    settle();
+    classData();
+    HttpInterFace::instance()->questionScores = {{1, 10}, {2, 20}};
+    m_api.clear();
+}
+
+void TestLargeAnswers::cleanupTestCase()
+{
+    m_room.reset();
+}
+
+QStringList TestLargeAnswers::starUpdates()
+{
+    if (sentFramesArrived(m_server) < 0)
+        qWarning("the marker frame did not arrive");
+    QStringList out;
+    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::UpdateShareContent)) {
+        if (frame.entryText(3) == QLatin1String("upd.index") &&
+            frame.entryText(0) == QLatin1String("starcount"))
+            out << frame.entryText(1);
+    }
+    m_server.clearReceived();
+    return out;
+}
+
+// The answer round of the large class, whatever the teacher sends next.
+//
+// Each row is one class: the teacher asks question 1 (right answer "B"); the student answers it
+// right on its card (or leaves the card unanswered); then the classmate Ann answers it right. The
+// result page shows: the plain card's (teacher mode 1, 3 s), or the themed one of "orb", "yoka" or
+// the themed "i-clicker" (teacher mode 0, 2 s), or none. Then comes the next thing, within the
+// result's time or after it has closed by itself. A next question is answered right by the
+// classmate Ed (and, in one row, by the student too). Then every result page still running runs
+// out, and a question still open is ended by the teacher, so that its statistics page shows.
+//
+// What the student ends with, from the room's answer-card steps:
+// - The themed right answer's star (and its one star update) comes as its result page closes:
+//   by its time, its close button, or its time running on after the page was left (the
+//   question's end or close, the next start of any kind). The teacher mode at that moment
+//   decides the star: after a switch to teacher mode 1 the page plays its star but adds none.
+//   The plain card gives points, never a star.
+// - The own right answer is listed as the card reports it, under the own account, so it comes
+//   before Ann's ("B, Mia, Ann"), and only in its own question: the next question's list holds
+//   its own answers ("B, Ed"), the student's own once when the student answered it too.
+// - The plain result's close opens the plain statistics page once a question; the teacher's end
+//   after it does nothing more. A plain open or a themed start takes a plain result still
+//   showing or running: nothing of it reaches the next question.
+// - "close" empties the list and hides the statistics page; "orb" and the themed "i-clicker"
+//   forget the right answer, "yoka" and the plain card keep it.
+// - The teacher's return empties the answer lists and hides the statistics page; it takes the
+//   plain result off the screen but its time runs on and then opens the statistics page (of the
+//   emptied list); it leaves the themed result page as it is.
+// - The class's end (the teacher's) and the student's leave take every result page without its
+//   result: no star, no statistics page after it.
+//
+// "after event": the question's result page right after the next thing: "shows" (its time runs),
+// "runs hidden" (forgotten by the room, its time runs), "gone", or "-" (no page was running).
+void TestLargeAnswers::answerRound_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("within");
+    QTest::addColumn<QString>("afterEvent");
+    QTest::addColumn<QStringList>("stars");
+    QTest::addColumn<QStringList>("firstList");
+    QTest::addColumn<QStringList>("lastList");
+    QTest::addColumn<QString>("page");
+
+    const QStringList star{QStringLiteral(R"({"4242":1})")};
+    const QStringList none;
+    const QStringList own{"B", "Mia", "Ann"};
+    const QStringList ann{"B", "Ann"};
+    const QStringList next{"B", "Ed"};
+    const QStringList emptied{"B"};
+    const QStringList forgotten{""};
+
+    // The plain card (teacher mode 1): its result lasts 3 s and gives no star.
+    QTest::newRow("plain: own time") << "plain" << true << "own time" << true << "gone" << none << own << own
+                                     << "statistics";
+    QTest::newRow("plain: close button")
+        << "plain" << true << "close button" << true << "gone" << none << own << own << "statistics";
+    QTest::newRow("plain: end within")
+        << "plain" << true << "end" << true << "gone" << none << own << own << "statistics";
+    QTest::newRow("plain: end after")
+        << "plain" << true << "end" << false << "-" << none << own << own << "statistics";
+    QTest::newRow("plain: close within")
+        << "plain" << true << "close" << true << "gone" << none << own << emptied << "none";
+    QTest::newRow("plain: close after")
+        << "plain" << true << "close" << false << "-" << none << own << emptied << "none";
+    QTest::newRow("plain: plain open within")
+        << "plain" << true << "plain open" << true << "gone" << none << own << next << "statistics";
+    QTest::newRow("plain: plain open after")
+        << "plain" << true << "plain open" << false << "-" << none << own << next << "statistics";
+    QTest::newRow("plain: orb start within")
+        << "plain" << true << "other start" << true << "gone" << none << own << next << "statistics wbdr";
+    QTest::newRow("plain: orb start after")
+        << "plain" << true << "other start" << false << "-" << none << own << next << "statistics wbdr";
+    // The orb answered right in teacher mode 1: listed once, no star.
+    QTest::newRow("plain: orb start within, orb answered")
+        << "plain" << true << "other start, answered" << true << "gone" << none << own
+        << QStringList{"B", "Ed", "Mia"} << "statistics wbdr";
+    QTest::newRow("plain: teacher back within") << "plain" << true << "teacher back" << true << "runs hidden"
+                                                << none << own << emptied << "statistics";
+    QTest::newRow("plain: teacher back, then orb start, within")
+        << "plain" << true << "teacher back, then orb start" << true << "gone" << none << own << next
+        << "statistics wbdr";
+    QTest::newRow("plain: teacher back after")
+        << "plain" << true << "teacher back" << false << "-" << none << own << emptied << "none";
+    QTest::newRow("plain: class ends within")
+        << "plain" << true << "class ends" << true << "gone" << none << own << forgotten << "none";
+    QTest::newRow("plain: class ends after")
+        << "plain" << true << "class ends" << false << "-" << none << own << forgotten << "none";
+    QTest::newRow("plain: leave within")
+        << "plain" << true << "leave" << true << "gone" << none << own << forgotten << "none";
+    QTest::newRow("plain: leave after")
+        << "plain" << true << "leave" << false << "-" << none << own << forgotten << "none";
+    // The plain card left unanswered.
+    QTest::newRow("plain unanswered: end")
+        << "plain" << false << "end" << true << "-" << none << ann << ann << "statistics";
+    QTest::newRow("plain unanswered: close")
+        << "plain" << false << "close" << true << "-" << none << ann << emptied << "none";
+    QTest::newRow("plain unanswered: orb start")
+        << "plain" << false << "other start" << true << "-" << none << ann << next << "statistics wbdr";
+    QTest::newRow("plain unanswered: teacher back")
+        << "plain" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics";
+
+    // The themed cards (teacher mode 0): the result lasts 2 s and a right answer gives a star.
+    struct Themed
+    {
+        const char *name;
+        QString page;
+        QStringList afterClose;
+        const char *other;
+        QString otherPage;
+    };
+    const QList<Themed> themed{{"orb", "statistics wbdr", forgotten, "yoka", "statistics xyzd"},
+                               {"yoka", "statistics xyzd", emptied, "orb", "statistics wbdr"},
+                               {"i-clicker", "statistics", forgotten, "orb", "statistics wbdr"}};
+    for (const Themed &t : themed) {
+        const auto row = [&t](const QString &what) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(t.name), what)));
+        };
+        const QString k = QString::fromLatin1(t.name);
+        row("own time") << k << true << "own time" << true << "gone" << star << own << own << t.page;
+        row("close button") << k << true << "close button" << true << "gone" << star << own << own << t.page;
+        row("end within") << k << true << "end" << true << "runs hidden" << star << own << own << t.page;
+        row("end after") << k << true << "end" << false << "-" << star << own << own << t.page;
+        row("close within") << k << true << "close" << true << "runs hidden" << star << own << t.afterClose
+                            << "none";
+        row("close after") << k << true << "close" << false << "-" << star << own << t.afterClose << "none";
+        row("same start within") << k << true << "same start" << true << "runs hidden" << star << own << next
+                                 << t.page;
+        row("same start after") << k << true << "same start" << false << "-" << star << own << next << t.page;
+        row(QStringLiteral("%1 start within").arg(QLatin1String(t.other)))
+            << k << true << "other start" << true << "runs hidden" << star << own << next << t.otherPage;
+        row(QStringLiteral("%1 start after").arg(QLatin1String(t.other)))
+            << k << true << "other start" << false << "-" << star << own << next << t.otherPage;
+        // The teacher switches to teacher mode 1 for the plain card while the result shows.
+        row("plain open within") << k << true << "plain open" << true << "shows" << none << own << next
+                                 << "statistics";
+        row("plain open after") << k << true << "plain open" << false << "-" << star << own << next
+                                << "statistics";
+        row("teacher back within") << k << true << "teacher back" << true << "shows" << star << own << emptied
+                                   << t.page;
+        row("teacher back after") << k << true << "teacher back" << false << "-" << star << own << emptied
+                                  << t.page;
+        row("class ends within") << k << true << "class ends" << true << "gone" << none << own << forgotten
+                                 << "none";
+        row("class ends after") << k << true << "class ends" << false << "-" << star << own << forgotten
+                                << "none";
+        row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
+        row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
+    }
+    // The orb left unanswered.
+    QTest::newRow("orb unanswered: end")
+        << "orb" << false << "end" << true << "-" << none << ann << ann << "statistics wbdr";
+    QTest::newRow("orb unanswered: same start")
+        << "orb" << false << "same start" << true << "-" << none << ann << next << "statistics wbdr";
+    QTest::newRow("orb unanswered: teacher back")
+        << "orb" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics wbdr";
+}
+
+void TestLargeAnswers::answerRound()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, answered);
+    QFETCH(QString, next);
+    QFETCH(bool, within);
+    QFETCH(QString, afterEvent);
+    QFETCH(QStringList, stars);
+    QFETCH(QStringList, firstList);
+    QFETCH(QStringList, lastList);
+    QFETCH(QString, page);
+
+    AnswersLarge *room = m_room.get();
+    const bool plain = kind == QLatin1String("plain");
+    enter(room, plain ? kGroup : kLarge);
+    // The class's star list holds the student second, with no star yet.
+    room->fetched(QStringLiteral("starcount"), QStringLiteral(R"(["{\"201\":9}","{\"4242\":0}"])"));
+    QVERIFY(connectionSettled(m_server));
+    m_server.clearReceived();
+    Kind current = kindOf(kind);
+    const QString question = QStringLiteral(R"({"optioncount":4,"rightanswer":"B"})");
+
+    teacherSends(current.domain, current.start, question);
+    QPointer<QWidget> result;
+    if (answered) {
+        if (plain) {
+            QVERIFY(room->m_pOptionWidget);
+            emit room->m_pOptionWidget->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
+            result = room->m_pAnswerHintPage.data();
+        } else {
+            QVERIFY(room->themedCard());
+            emit room->themedCard()->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
+            result = room->themedResult().data();
+        }
+        QVERIFY(result && result->isVisible());
+    }
+    teacherSends(current.domain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
+    QCOMPARE(room->statisticsList(), firstList);
+
+    const QPointer<AnswerHintPage> plainResult = qobject_cast<AnswerHintPage *>(result.data());
+    const QPointer<AnswerHintPageBigClass> themedResult =
+        qobject_cast<AnswerHintPageBigClass *>(result.data());
+    const auto running = [&] {
+        return plainResult    ? plainResult->isCloseTimerActive()
+               : themedResult ? themedResult->isCloseTimerActive()
+                              : false;
+    };
+    if (result && !within) {
+        QVERIFY(room->resultsRunOut());
+        QVERIFY(!result || !running());
+        // A statistics page that the result's close opened has loaded before the next thing.
+        QTRY_VERIFY_WITH_TIMEOUT(!room->answerPage()->isLoading(), 10000);
+    }
+    const bool runningBefore = result && running();
+
+    bool questionOpen = true;
+    bool classOver = false;
+    const auto nextQuestion = [&](const Kind &kindAsked) {
+        current = kindAsked;
+        teacherSends(current.domain, current.start, question);
+        teacherSends(current.domain, QStringLiteral("submit"), answerOf(QStringLiteral("Ed"), 12));
+    };
+    if (next == QLatin1String("own time")) {
+        // The page's own 3 s (plain) or 2 s (themed).
+        QVERIFY(QTest::qWaitFor([&] { return !running(); }, 6000));
+    } else if (next == QLatin1String("close button")) {
+        QPushButton *button = result->findChild<QPushButton *>();
+        QVERIFY(button);
+        button->click();
+    } else if (next == QLatin1String("end")) {
+        teacherSends(current.domain, QStringLiteral("end"));
+        questionOpen = false;
+    } else if (next == QLatin1String("close")) {
+        teacherSends(current.domain, QStringLiteral("close"));
+        questionOpen = false;
+    } else if (next == QLatin1String("same start")) {
+        nextQuestion(current);
+    } else if (next.startsWith(QLatin1String("other start"))) {
+        nextQuestion(kindOf(kind == QLatin1String("orb") ? QStringLiteral("yoka") : QStringLiteral("orb")));
+        if (next.endsWith(QLatin1String("answered"))) {
+            QVERIFY(room->themedCard());
+            emit room->themedCard()->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
+        }
+    } else if (next == QLatin1String("plain open")) {
+        if (!plain)
+            room->applyScreen(kGroup, true);
+        nextQuestion(kindOf(QStringLiteral("plain")));
+        QVERIFY(room->m_pOptionWidget);
+    } else if (next.startsWith(QLatin1String("teacher back"))) {
+        room->member_offline(QStringLiteral("T900"));
+        room->member_join(QStringLiteral("900"), QStringLiteral("Ms Lee"), QString::number(kTeacherId),
+                          QStringLiteral("TEACHER"));
+        if (next.endsWith(QLatin1String("orb start")))
+            nextQuestion(kindOf(QStringLiteral("orb")));
+    } else if (next == QLatin1String("class ends")) {
+        // The student acknowledges the teacher's end, and the lobby closes the window.
+        room->teacher_end_class();
+        room->close();
+        classOver = true;
+    } else if (next == QLatin1String("leave")) {
+        // The student's leave, confirmed; the lobby closes the window.
+        room->sure_btn_clicked();
+        room->close();
+        classOver = true;
+    } else {
+        QFAIL("unknown next");
+    }
+    settle();
+
+    QString state = QStringLiteral("-");
+    if (runningBefore) {
+        if (!result || !running())
+            state = QStringLiteral("gone");
+        else
+            state = result->isVisible() ? QStringLiteral("shows") : QStringLiteral("runs hidden");
+    }
+    QCOMPARE(state, afterEvent);
+
+    QVERIFY(room->resultsRunOut());
+    if (questionOpen && !classOver)
+        teacherSends(current.domain, QStringLiteral("end"));
+    settle();
+    QCOMPARE(starUpdates(), stars);
+    QCOMPARE(room->statisticsList(), lastList);
+    QTRY_COMPARE_WITH_TIMEOUT(room->statisticsPage(), page, 5000);
+    room->close();
+}
+
+void TestLargeAnswers::teacherTileTakesTheParentTeachersPicture_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("video layout") << kVideo;
+    QTest::newRow("large-class layout") << kLarge;
+    QTest::newRow("group layout") << kGroup;
+}
+
+// The teacher tile shows the first picture of the class's teacher or of the parent class's
+// teacher, whichever layout the class is in.
+void TestLargeAnswers::teacherTileTakesTheParentTeachersPicture()
+{
+    QFETCH(QString, screen);
+    AnswersLarge *room = m_room.get();
+    enter(room, screen);
+    VideoWidget *tile = room->teacherVideo();
+    QVERIFY(tile);
+    const auto shown = [tile] {
+        return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
+    };
+    for (int teacher : {kParentTeacherId, kTeacherId}) {
+        tile->setVideoVisible(false);
+        room->first_remote_video_frame_drawn(teacher, 320, 240, 0);
+        QVERIFY2(shown(), qPrintable(QString::number(teacher)));
+    }
+    room->close();
+}
+
+QTEST_MAIN(TestLargeAnswers)
+#include "tst_large_answers.moc"
