@@ -511,8 +511,10 @@ private slots:
         QCOMPARE(installManifest(m_install), updates ? newTree : oldTree);
         QCOMPARE(leftoversBeside(m_install), QStringList());
         QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+        // The cause of an unusable lock is the system's own for this path.
+        const QString said = why.startsWith("Another") ? why : "cannot lock " + path + ": " + why;
         if (!updates || twoRuns)
-            QVERIFY2(log().contains(why.toUtf8()), log().constData());
+            QVERIFY2(log().contains(said.toUtf8()), log().constData());
         // What stood at the lock's path stands there as it was; a lock made by a run is open to
         // every account to read.
         if (umaskRow)
