@@ -151,15 +151,27 @@ qint32 SocketFrame::entryKey(int i) const
     return entryAt(i, &key, &text, &size) ? key : 0;
 }
 
+void SocketFrame::squeeze()
+{
+    // A frame shares a reader's batch from the offset of its entries; a frame of its own starts
+    // with them.
+    if (entries.m_begin == 0 && entries.m_end == m_bytes.size())
+        return;
+    m_bytes = m_bytes.mid(entries.m_begin, entries.m_end - entries.m_begin);
+    entries.m_begin = 0;
+    entries.m_end = m_bytes.size();
+}
+
+qsizetype SocketFrame::heldBytes() const
+{
+    return m_bytes.size() + 2 * (roomId.size() + userId.size() + extra.size());
+}
+
 void SocketFrame::addEntry(qint32 key, const QString &text)
 {
     const QByteArray utf8 = wireText(text);
-    if (entries.m_begin != 0 || entries.m_end != m_bytes.size()) {
-        // A decoded frame sharing a reader's bytes: continue from a copy of its own entries.
-        m_bytes = m_bytes.mid(entries.m_begin, entries.m_end - entries.m_begin);
-        entries.m_begin = 0;
-        entries.m_end = m_bytes.size();
-    }
+    // A decoded frame sharing a reader's bytes continues from a copy of its own entries.
+    squeeze();
     QByteArray wire(8, Qt::Uninitialized);
     char *out = wire.data();
     putInt32(out, key);

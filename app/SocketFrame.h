@@ -84,6 +84,12 @@ public:
     // Appends an entry to a frame being built.
     void addEntry(qint32 key, const QString &text);
 
+    // Keeps its own copy of its entries' bytes only: a frame kept for long holds no reader's batch.
+    void squeeze();
+    // The bytes the frame keeps alive: the bytes its entries lie in (a reader's whole batch while
+    // it shares one) and its header texts.
+    qsizetype heldBytes() const;
+
     // The whole frame, length field included. Body entries go out in ascending key order.
     static QByteArray encode(qint16 type, const QString &roomId, const QString &userId, const QString &extra,
                              const QMap<qint32, QString> &body, qint32 random, qint32 value = 0);

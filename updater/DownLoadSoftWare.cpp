@@ -231,7 +231,7 @@ void DownLoadSoftWare::restartFromFirstByte(const QString &why)
         return;
     }
     --m_retriesLeft;
-    qWarning().noquote() << why << "- starting the download again";
+    qWarning().noquote() << LogText::of(why, LogText::MessageLength) << "- starting the download again";
     m_file->close();
     m_state = Idle;
     downloadPackage(m_downloadUrl.toString(QUrl::FullyEncoded));

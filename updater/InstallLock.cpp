@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtDebug>
 
 InstallLock::InstallLock(const QString &installDir) : m_lock(lockPath(installDir)) {}
 
@@ -12,18 +11,16 @@ QString InstallLock::lockPath(const QString &installDir)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".update.lock");
 }
 
-bool InstallLock::tryLock()
+InstallLock::State InstallLock::tryLock()
 {
-    QString error;
-    switch (m_lock.tryLock(&error)) {
+    m_error.clear();
+    switch (m_lock.tryLock(&m_error)) {
     case FileLock::Result::Locked:
-        return true;
+        return State::Held;
     case FileLock::Result::HeldByOther:
-        return false;
+        return State::HeldByOther;
     case FileLock::Result::Unavailable:
         break;
     }
-    qWarning().noquote() << "The update lock beside the installation cannot be made (" << error
-                         << "); updating without it";
-    return true;
+    return State::Unusable;
 }

@@ -9,20 +9,30 @@
 // it: a run that died, or a file left empty, with garbage or by an older updater, blocks nothing.
 // An older updater that still runs holds the same kernel lock on its lock file, so it keeps this
 // run out like any other.
+//
+// Only the run that holds the lock changes anything in the installation or beside it. A run that
+// does not (another run holds it, or no lock can be had there) leaves both as they are.
 class InstallLock
 {
 public:
+    enum class State
+    {
+        Held,        // this run holds the lock
+        HeldByOther, // another live run holds it
+        Unusable     // no lock can be had: nothing that is not a plain file, no right, no room
+    };
+
     explicit InstallLock(const QString &installDir);
 
     // "<parent>/.<folder name>.update.lock"
     static QString lockPath(const QString &installDir);
 
-    // False when another run holds the lock. A lock that cannot be made at all (no right to write
-    // beside the installation) is logged and the run goes on without it: it cannot stage an
-    // install there either, and still starts the installed client.
-    bool tryLock();
+    State tryLock();
     bool isLocked() const { return m_lock.isLocked(); }
+    // Why the lock is unusable (the path and the system's words), after tryLock.
+    QString error() const { return m_error; }
 
 private:
     FileLock m_lock;
+    QString m_error;
 };

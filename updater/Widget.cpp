@@ -53,22 +53,34 @@ Widget::Widget(QWidget *parent) : QWidget(parent), m_installDir(QDir::currentPat
     setAttribute(Qt::WA_TranslucentBackground);
     m_updateStatus = -1;
     m_launcher = new ClientLauncher(m_installDir, this);
-    // Before anything in the installation is touched. The run that holds the lock starts the
-    // client when it ends; this one leaves everything as it is.
+    // Before anything in the installation is touched. Only the run that holds the lock clears,
+    // downloads and installs; any other still asks for the newest version and starts the
+    // installed client, and leaves the installation and what lies beside it as they are (a run
+    // that holds the lock may be staging there).
     m_lock = std::make_unique<InstallLock>(m_installDir);
-    if (!m_lock->tryLock()) {
-        qWarning().noquote() << "Another update runs in" << m_installDir
-                             << "; this one ends without touching it";
-        m_launcher->quitWithoutClient();
-        return;
+    switch (m_lock->tryLock()) {
+    case InstallLock::State::Held:
+        m_holdsLock = true;
+        break;
+    case InstallLock::State::HeldByOther:
+        qWarning().noquote() << "Another update runs in" << LogText::of(m_installDir, LogText::MessageLength)
+                             << "; this run changes nothing there";
+        break;
+    case InstallLock::State::Unusable:
+        qWarning().noquote() << "The update lock beside the installation cannot be used ("
+                             << LogText::of(m_lock->error(), LogText::MessageLength)
+                             << "); this run changes nothing there";
+        break;
     }
-    // A run that was killed half-way leaves the old or the new installation whole; what it
-    // built beside it goes now.
-    PackageInstaller::clearLeftovers(m_installDir);
-    const QString stalePackage = QDir(m_installDir).filePath(DownLoadSoftWare::PackageName);
-    if (QFile::exists(stalePackage)) {
-        qDebug() << "Removing the package of an interrupted run";
-        QFile::remove(stalePackage);
+    if (m_holdsLock) {
+        // A run that was killed half-way leaves the old or the new installation whole; what it
+        // built beside it goes now.
+        PackageInstaller::clearLeftovers(m_installDir);
+        const QString stalePackage = QDir(m_installDir).filePath(DownLoadSoftWare::PackageName);
+        if (QFile::exists(stalePackage)) {
+            qDebug() << "Removing the package of an interrupted run";
+            QFile::remove(stalePackage);
+        }
     }
     initUi();
     connectSignals();
@@ -196,6 +208,13 @@ bool Widget::checkVersionReply(const QString &installedVersion, const QByteArray
         if (m_packageUrl.isEmpty()) {
             qWarning().noquote() << "Version" << LogText::of(m_newestVersion)
                                  << "is due but the reply names no package";
+            m_launcher->startClientAndQuit();
+            return false;
+        }
+        if (!m_holdsLock) {
+            qWarning().noquote() << "Version" << LogText::of(m_newestVersion)
+                                 << "is due, but this run does not hold the installation; the installed "
+                                    "client starts";
             m_launcher->startClientAndQuit();
             return false;
         }

@@ -65,6 +65,7 @@ private:
 
     QString m_installDir; // the working folder at start
     std::unique_ptr<InstallLock> m_lock;
+    bool m_holdsLock = false; // only then is anything in the installation or beside it changed
     QString m_address;
     QString m_installedVersion;
     QString m_packageUrl;

@@ -16,6 +16,18 @@ QString reason(const QString &path, int code)
     return QStringLiteral("cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
 }
 
+QString notPlain(const QString &path)
+{
+    return QStringLiteral("cannot lock %1: not a plain file").arg(path);
+}
+
+// Something other than a plain file lies at the path (a link, a folder, a pipe, a socket).
+bool otherThanPlainFile(const QByteArray &name)
+{
+    struct stat st;
+    return ::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 FileLock::FileLock(const QString &path) : m_path(path) {}
@@ -30,32 +42,59 @@ FileLock::Result FileLock::tryLock(QString *error)
     if (m_fd >= 0)
         return Result::Locked;
     const QByteArray name = QFile::encodeName(m_path);
+    const auto unavailable = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return Result::Unavailable;
+    };
     // Never through a link; never waiting on a pipe that lies there.
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0644);
-    // A file that this user may only read (left by another account) still takes a lock.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR))
-        fd = ::open(name.constData(), O_RDONLY | flags);
+    int fd = -1;
+    // The error of the call that decided: a folder that cannot take a new file reports why it
+    // cannot, not that the file is missing.
+    int code = 0;
+    for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+        fd = ::open(name.constData(), O_RDWR | flags);
+        if (fd >= 0)
+            break;
+        code = errno;
+        if (code == ENOENT) {
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0644);
+            if (fd >= 0) {
+                // Readable by every account whatever the umask, so that a run of another account
+                // can take the kernel lock on it too instead of finding it unusable.
+                ::fchmod(fd, 0644);
+                break;
+            }
+            code = errno;
+            if (code == EEXIST)
+                continue; // made by another process meanwhile: open that one
+            break;
+        }
+        // A file that this user may only read (left by another account) still takes a lock.
+        if (code == EACCES || code == EPERM || code == EROFS || code == EISDIR) {
+            fd = ::open(name.constData(), O_RDONLY | flags);
+            if (fd < 0)
+                code = errno;
+        }
+        break;
+    }
     if (fd < 0) {
-        if (error)
-            *error = reason(m_path, errno);
-        return Result::Unavailable;
+        if (otherThanPlainFile(name))
+            return unavailable(notPlain(m_path));
+        return unavailable(reason(m_path, code));
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        if (error)
-            *error = QStringLiteral("cannot lock %1: not a plain file").arg(m_path);
-        return Result::Unavailable;
+        return unavailable(notPlain(m_path));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
+        code = errno;
         ::close(fd);
         if (code == EWOULDBLOCK)
             return Result::HeldByOther;
-        if (error)
-            *error = reason(m_path, code);
-        return Result::Unavailable;
+        return unavailable(reason(m_path, code));
     }
     m_fd = fd;
     return Result::Locked;

@@ -9,7 +9,8 @@
 // processes lock two different files of the same name.
 //
 // Not inherited by programs the holder starts. Locks of one process on the same file through two
-// FileLock objects exclude each other too.
+// FileLock objects exclude each other too. The file it makes is readable by every account whatever
+// the umask: a process of another account takes the same lock on it, read-only.
 class FileLock
 {
 public:
@@ -25,7 +26,8 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    // Does not wait. The reason of Unavailable goes to error.
+    // Does not wait. The reason of Unavailable goes to error: "not a plain file", or the system's
+    // words for the call that failed (a folder that takes no new file says why it does not).
     Result tryLock(QString *error = nullptr);
     bool isLocked() const { return m_fd >= 0; }
     void unlock();

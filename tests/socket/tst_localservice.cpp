@@ -147,6 +147,27 @@ Scenario parsed(const QByteArray &json)
     return s;
 }
 
+// A room message of about that many bytes whose text starts with its number and ":".
+QByteArray numberedMessage(const QString &room, int number, int bytes)
+{
+    QString text = QString::number(number) + QLatin1Char(':');
+    text += QString(bytes - text.size(), QLatin1Char('m'));
+    return SocketFrame::encode(qint16(SocketMsgType::SendRoomMessage), room, "3", QString(), {{1, text}}, 0);
+}
+
+// The memory a process holds now, in bytes (0 when it cannot be read).
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
 // Starts the service program with those arguments and reads the message port it prints first;
 // 0 when it does not start or prints no port.
 quint16 startProgram(QProcess &program, const QStringList &arguments)
@@ -194,6 +215,8 @@ private slots:
     void scenarioNamesInStudentsLanguage_data();
     void scenarioNamesInStudentsLanguage();
     void endedLessonReplaysFromItsOwnState();
+    void recordKeepsTheNewestFrames();
+    void programKeepsNoFrames();
 };
 
 void TestLocalService::shareStore()
@@ -771,6 +794,82 @@ void TestLocalService::endedLessonReplaysFromItsOwnState()
         student.handler.sendLeaveRoom();
         student.handler.closeConnection();
     }
+}
+
+// In a test's process the service records the frames it receives for the test to read, the newest
+// within 32 MB: of 48 room messages of 1 MB each and a last short one, it keeps the newest in the
+// order they came, none missing up to the last one, and no more than 32 MB of them.
+void TestLocalService::recordKeepsTheNewestFrames()
+{
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    const MessageServer *server = service.messageServer();
+    RawMember member;
+    QVERIFY(member.enter(service.messagePort(), "room-9", "3"));
+    const int count = 48;
+    const int megabyte = 1024 * 1024;
+    for (int i = 0; i < count; ++i)
+        member.socket.write(numberedMessage("room-9", i, megabyte));
+    member.socket.write(numberedMessage("room-9", count, 16));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !server->received().isEmpty() &&
+            server->received().last().frame.entryText(0).startsWith(QString::number(count) + ":"),
+        30000);
+
+    const QVector<MessageServer::Received> &kept = server->received();
+    QVERIFY(kept.size() >= 2);
+    qint64 bytes = 0;
+    int next = -1;
+    for (const MessageServer::Received &r : kept) {
+        QCOMPARE(r.frame.type, qint16(SocketMsgType::SendRoomMessage));
+        const QString text = r.frame.entryText(0);
+        bytes += text.size();
+        const int number = text.section(QLatin1Char(':'), 0, 0).toInt();
+        if (next >= 0)
+            QCOMPARE(number, next);
+        next = number + 1;
+    }
+    QCOMPARE(next, count + 1);
+    QVERIFY2(bytes <= 32 * megabyte, qPrintable(QString::number(bytes)));
+}
+
+// The program, where nothing reads the record, keeps none: 256 room messages of 1 MB leave it
+// holding less than 64 MB more than before them.
+void TestLocalService::programKeepsNoFrames()
+{
+    QProcess program;
+    const quint16 port = startProgram(program, {"--message-port", "0"});
+    QVERIFY(port != 0);
+    RawMember member;
+    QVERIFY(member.enter(port, "room-9", "3"));
+    const qint64 before = residentBytes(program.processId());
+    QVERIFY(before > 0);
+    const int megabyte = 1024 * 1024;
+    for (int i = 0; i < 256; ++i) {
+        member.socket.write(numberedMessage("room-9", i, megabyte));
+        while (member.socket.bytesToWrite() > 0)
+            QVERIFY(member.socket.waitForBytesWritten(Wait));
+    }
+    // Answered after every message before it was handled.
+    member.frames.clear();
+    member.socket.write(SocketFrame::encode(qint16(SocketMsgType::GetShareContent), "room-9", "3", QString(),
+                                            {{1, "classroominfo"}, {2, "1"}}, 0));
+    QVERIFY(QTest::qWaitFor(
+        [&member] {
+            member.reader.append(member.socket.readAll());
+            member.reader.drain([&member](const char *data, qsizetype size) {
+                member.frames.append(SocketFrame::decode(data, size));
+            });
+            return std::any_of(member.frames.cbegin(), member.frames.cend(), [](const SocketFrame &f) {
+                return f.type == qint16(SocketMsgType::ShareContent);
+            });
+        },
+        30000));
+    const qint64 after = residentBytes(program.processId());
+    QVERIFY2(after < before + 64 * megabyte,
+             qPrintable(QStringLiteral("%1 MB before, %2 MB after").arg(before >> 20).arg(after >> 20)));
+    program.terminate();
+    QVERIFY(program.waitForFinished(Wait));
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

@@ -106,6 +106,7 @@ private slots:
     void clientBatch_data();
     void clientBatch();
     void builtFrameEncodesLikeItsBody();
+    void squeezedFrameLetsTheBatchGo();
 };
 
 void TestSocketFrame::heartbeatBytes()
@@ -588,6 +589,28 @@ void TestSocketFrame::builtFrameEncodesLikeItsBody()
     QCOMPARE(got[0].entryText(0), QStringLiteral("{\"domain\":\"a\"}"));
     QCOMPARE(got[0].entryText(1), QStringLiteral("more"));
     QCOMPARE(got[1].entryText(0), QStringLiteral("board"));
+}
+
+// A frame kept for long (the local service's record) keeps only its own bytes, not the batch it
+// was cut from: a short frame read in one batch with a megabyte-long one holds a few dozen bytes.
+void TestSocketFrame::squeezedFrameLetsTheBatchGo()
+{
+    const QByteArray big = SocketFrame::encode(302, "r", "7", QString(), {{1, QString(1024 * 1024, 'x')}}, 0);
+    SocketFrameReader reader;
+    reader.append(big + frameB());
+    QVector<SocketFrame> got;
+    QVERIFY(
+        reader.drain([&](const char *data, qsizetype size) { got.append(SocketFrame::decode(data, size)); }));
+    reader.clear();
+    QCOMPARE(got.size(), 2);
+    SocketFrame kept = got.at(1);
+    got.clear();
+    QVERIFY(kept.heldBytes() > big.size()); // shares the batch
+    kept.squeeze();
+    // frameB's entries ("board", "n", "[]") with their keys and lengths, and its header texts.
+    QVERIFY2(kept.heldBytes() < 100, qPrintable(QString::number(kept.heldBytes())));
+    QCOMPARE(kept.entryText(0), QStringLiteral("board"));
+    QCOMPARE(kept.entryText(2), QStringLiteral("[]"));
 }
 
 QTEST_GUILESS_MAIN(TestSocketFrame)

@@ -1,4 +1,5 @@
 #include "UpdaterFixture.h"
+#include "tests/dispatch/LogCapture.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
@@ -271,6 +272,8 @@ private slots:
         QTest::newRow("drop, then 200 ignoring the range") << "fault=drop&then=ignore-range" << true;
         QTest::newRow("drop, then 206 from the wrong byte") << "fault=drop&then=wrong-start" << false;
         QTest::newRow("206 from the wrong byte") << "fault=wrong-start" << false;
+        QTest::newRow("drop, then 206 from the wrong byte in a megabyte-long Content-Range")
+            << "fault=drop&then=huge-range" << false;
         QTest::newRow("stall, then resumed") << "fault=stall&then=none" << true;
         QTest::newRow("302") << "fault=redirect" << true;
         QTest::newRow("302 with an empty body") << "fault=empty-redirect" << true;
@@ -291,11 +294,15 @@ private slots:
         QFETCH(QString, query);
         QFETCH(bool, installed);
         offer(m_new.version, packageUrl(query));
+        LogCapture log;
         startUpdater();
         const Manifest before = installManifest(m_install);
         const Manifest after = expectedAfter(m_install, m_new, m_record, m_tmp.path());
 
         expectEnded(installed ? m_new.version : m_old.version);
+        // What a server sent is quoted in a bounded part of a line: a warning is the updater's
+        // own words and at most 1000 characters of the server's.
+        QVERIFY2(log.longestLine() < 1200, qPrintable(QString::number(log.longestLine())));
         if (installed) {
             QCOMPARE(installManifest(m_install), after);
             QCOMPARE(iniVersion(m_install), m_new.version);

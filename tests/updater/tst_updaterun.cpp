@@ -4,16 +4,21 @@
 #include "tools/localservice/HttpServer.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +63,103 @@ void killHolder(pid_t pid)
     ::waitpid(pid, nullptr, 0); // its descriptors, and so its lock, are gone
 }
 
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(encoded(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Another account for the runs that need one: "nobody" through setpriv, when this test runs as
+// root (as CI does) and setpriv is there.
+const char *const OtherUser = "nobody";
+
+bool canRunAsOther()
+{
+    return ::geteuid() == 0 && ::getpwnam(OtherUser) && !QStandardPaths::findExecutable("setpriv").isEmpty();
+}
+
+void chownToOther(const QString &path)
+{
+    const passwd *pw = ::getpwnam(OtherUser);
+    QVERIFY(pw);
+    QCOMPARE(::lchown(encoded(path).constData(), pw->pw_uid, pw->pw_gid), 0);
+}
+
+// Every folder and file below dir open to every account to read and write.
+void openToAll(const QString &dir)
+{
+    QVERIFY(QFile::setPermissions(dir, QFile::Permissions(0x7777)));
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const mode_t mode = it.fileInfo().isDir() || it.fileInfo().isExecutable() ? 0777 : 0666;
+        QCOMPARE(::chmod(encoded(path).constData(), mode), 0);
+    }
+}
+
+// The two named pipes through which the test holds a run of the program in its unpack (see
+// unpack_hold.cpp) and lets it go.
+class UnpackHold
+{
+public:
+    explicit UnpackHold(const QString &dir)
+        : m_reached(dir + QStringLiteral("/hold.reached")), m_release(dir + QStringLiteral("/hold.release"))
+    {
+        for (const QString &pipe : {m_reached, m_release}) {
+            QFile::remove(pipe);
+            ::mkfifo(encoded(pipe).constData(), 0666);
+            ::chmod(encoded(pipe).constData(), 0666);
+        }
+        // Both ends stay open here, so that the program's opens never wait for the test.
+        m_reachedFd = ::open(encoded(m_reached).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        m_releaseFd = ::open(encoded(m_release).constData(), O_RDWR | O_CLOEXEC);
+    }
+    ~UnpackHold()
+    {
+        release();
+        ::close(m_reachedFd);
+        ::close(m_releaseFd);
+    }
+    bool isValid() const { return m_reachedFd >= 0 && m_releaseFd >= 0; }
+
+    void applyTo(QProcessEnvironment &env, const QString &install) const
+    {
+        env.insert("LD_PRELOAD", UNPACK_HOLD);
+        env.insert("QUILLORY_HOLD_AFTER", "edu_update.zip");
+        env.insert("QUILLORY_HOLD_IN", "/." + QFileInfo(install).fileName() + ".unpack-");
+        env.insert("QUILLORY_HOLD_REACHED", m_reached);
+        env.insert("QUILLORY_HOLD_RELEASE", m_release);
+        // A sanitized build wants its runtime loaded first; the hold comes before it here.
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    }
+    // True once the run stands at the hold.
+    bool reached()
+    {
+        char byte = 0;
+        m_held = m_held || ::read(m_reachedFd, &byte, 1) == 1;
+        return m_held;
+    }
+    void release()
+    {
+        if (m_held && !m_released)
+            m_released = ::write(m_releaseFd, "g", 1) == 1;
+    }
+
+private:
+    QString m_reached;
+    QString m_release;
+    int m_reachedFd = -1;
+    int m_releaseFd = -1;
+    bool m_held = false;
+    bool m_released = false;
+};
+
 } // namespace
 
 // The real "Update" program against the local service in this process.
@@ -75,29 +177,39 @@ private:
     Release m_old = oldRelease(300);
     Release m_new = newRelease(300, 4 * 1024 * 1024);
 
-    void prepare()
+    void prepare(const Release &installed, const Release &offered)
     {
         m_install = m_tmp.path() + "/" + QTest::currentTestFunction() + "_" +
                     QString(QTest::currentDataTag()).replace(' ', '_') + "/install";
         m_record = m_install + ".starts";
-        writeInstallation(m_install, m_old, m_record, m_server.baseUrl());
-        QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(m_new, m_record), 0));
+        writeInstallation(m_install, installed, m_record, m_server.baseUrl());
+        QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(offered, m_record), 0));
     }
-    void startUpdate(QProcess &process)
+    void prepare() { prepare(m_old, m_new); }
+    // asOther: as another account (see canRunAsOther).
+    void startUpdate(QProcess &process, bool asOther = false)
     {
         process.setWorkingDirectory(m_install);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(UPDATE_PROGRAM), QStringList());
+        if (asOther)
+            process.start("setpriv", {QStringLiteral("--reuid=") + OtherUser, "--regid=nogroup",
+                                      "--clear-groups", QStringLiteral(UPDATE_PROGRAM)});
+        else
+            process.start(QStringLiteral(UPDATE_PROGRAM), QStringList());
         QVERIFY(process.waitForStarted(5000));
+    }
+    void expectEndedWell(QProcess &process, int timeoutMs = 30000)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, timeoutMs);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
     }
     // Serves the program until it exits by itself.
     void runToEnd(int timeoutMs = 30000)
     {
         QProcess process;
         startUpdate(process);
-        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, timeoutMs);
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
+        expectEndedWell(process, timeoutMs);
     }
     QByteArray log() const { return TestFiles::read(m_install + "/updateLog.txt"); }
 
@@ -144,8 +256,9 @@ private slots:
     }
 
     // While one run holds the installation (here waiting for the version service), a second run
-    // ends at once: it touches no file of the installation or beside it (the first run's partial
-    // package, an interrupted unpack's stage), starts no client and says why in the log.
+    // touches no file of the installation or beside it (the first run's partial package, an
+    // interrupted unpack's stage) and says why in the log; it asks for the newest version and,
+    // though an update is due, starts the installed client.
     void secondRunTouchesNothing()
     {
         prepare();
@@ -156,6 +269,10 @@ private slots:
         // The first run clears an interrupted run's leftovers after it takes the lock; by its
         // version request it has done so, and what follows is written for the second run to find.
         QTRY_COMPARE_WITH_TIMEOUT(m_api->requests(ApiService::VersionPath).size(), 1, 10000);
+        m_api->setReply(ApiService::VersionPath, ApiService::Reply::Success);
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
         TestFiles::write(m_install + "/edu_update.zip", "the first run's partial package");
         const QString stage =
             QFileInfo(m_install).absolutePath() + "/." + QFileInfo(m_install).fileName() + ".unpack-left";
@@ -167,17 +284,15 @@ private slots:
 
         QProcess second;
         startUpdate(second);
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
+        expectEndedWell(second); // the service answers it meanwhile
         Manifest after = TestFiles::manifest(m_install);
         after.remove("updateLog.txt");
         QCOMPARE(after, before);
         QCOMPARE(TestFiles::manifest(stage), stageBefore);
         QCOMPARE(QFileInfo(m_install + "/edu_update.zip").lastModified(), packageTime);
         QVERIFY(log().contains("Another update runs in"));
-        QTest::qWait(200);
-        QCOMPARE(starts(m_record), QStringList());
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 2);
+        expectStartedOnce(m_record, m_old.version);
         QCOMPARE(first.state(), QProcess::Running);
 
         first.kill();
@@ -187,8 +302,8 @@ private slots:
 
     // What lies beside the installation in the lock file's place decides nothing; only a live
     // process that holds the lock does. Otherwise the run updates the installation and starts
-    // the new client; while another process holds it, the run touches nothing and starts no
-    // client.
+    // the new client; while another process holds it, the run touches nothing, asks for the
+    // newest version and starts the installed client.
     void lockFileBesideTheInstallation_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -231,9 +346,9 @@ private slots:
             QCOMPARE(installManifest(m_install), oldTree);
             QCOMPARE(iniVersion(m_install), m_old.version);
             QVERIFY(log().contains("Another update runs in"));
-            QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 0);
-            QTest::qWait(200);
-            QCOMPARE(starts(m_record), QStringList());
+            QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 1);
+            QCOMPARE(leftoversBeside(m_install), QStringList());
+            expectStartedOnce(m_record, m_old.version);
             return;
         }
         QVERIFY(!log().contains("Another update runs in"));
@@ -241,6 +356,173 @@ private slots:
         QCOMPARE(installManifest(m_install), newTree);
         QCOMPARE(leftoversBeside(m_install), QStringList());
         expectStartedOnce(m_record, m_new.version);
+    }
+
+    // What stands at the lock's path beside the installation, with one run, or with a second run
+    // started while the first is held in its unpack. Only a run that holds the lock changes
+    // anything: it updates the installation and starts the new client. A run that cannot hold it
+    // (another run holds it, or no lock can be had there: a folder, a link, a pipe, a file or a
+    // folder this account may not use) says why in the log, changes nothing in the installation or
+    // beside it, still asks for the newest version and starts the installed client. So the
+    // installation ends old or new, never mixed, and every run starts one client. Where no run can
+    // hold the lock, none reaches an unpack to be held in; the second run then starts once the
+    // first has ended.
+    void whatStandsAtTheLock_data()
+    {
+        QTest::addColumn<QString>("lock");   // what stands at the lock's path
+        QTest::addColumn<bool>("otherRuns"); // the runs (the second's only in "umask 077") as another account
+        QTest::addColumn<bool>("twoRuns");
+        QTest::addColumn<bool>("updates"); // the first run holds the lock
+        QTest::addColumn<QString>("why");  // in the log of a run that does not hold it
+        const struct
+        {
+            const char *name;
+            const char *lock;
+            bool other;
+            bool updates;
+            const char *why;
+        } rows[] = {
+            {"file with content", "file", false, true, "Another update runs in"},
+            {"empty file", "empty", false, true, "Another update runs in"},
+            {"folder", "folder", false, false, "not a plain file"},
+            {"symbolic link to a file elsewhere", "link", false, false, "not a plain file"},
+            {"named pipe", "fifo", false, false, "not a plain file"},
+            {"file the running account may not read (mode 000)", "unreadable", true, false,
+             "Permission denied"},
+            {"file of another account (mode 0600)", "others", true, false, "Permission denied"},
+            {"read-only folder beside the installation", "read-only folder", true, false,
+             "Permission denied"},
+            {"made by a run under umask 077, second run of another account", "umask 077", false, true,
+             "Another update runs in"},
+        };
+        for (const auto &row : rows) {
+            for (const bool two : {false, true}) {
+                QTest::newRow(qPrintable(QString(row.name) + (two ? ", two runs" : ", one run")))
+                    << QString(row.lock) << row.other << two << row.updates << QString(row.why);
+            }
+        }
+    }
+    void whatStandsAtTheLock()
+    {
+        QFETCH(QString, lock);
+        QFETCH(bool, otherRuns);
+        QFETCH(bool, twoRuns);
+        QFETCH(bool, updates);
+        QFETCH(QString, why);
+        const bool umaskRow = lock == "umask 077";
+        const bool needsOther = otherRuns || (umaskRow && twoRuns);
+        if (needsOther && !canRunAsOther())
+            QSKIP("needs root and setpriv to run the updater as another account");
+        // Small releases: the first run is held in its unpack at its first file whatever the size.
+        const Release installed = oldRelease(20);
+        const Release offered = newRelease(20);
+        prepare(installed, offered);
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const QString beside = QFileInfo(m_install).absolutePath();
+        const QString path = updateLock(m_install);
+        const QString elsewhere = beside + ".elsewhere";
+        if (needsOther) {
+            // Another account reaches the installation, may change all of it, and leaves its log and
+            // its client's record where the test reads them.
+            QVERIFY(QFile::setPermissions(m_tmp.path(), QFile::Permissions(0x7555)));
+            TestFiles::write(m_install + "/updateLog.txt", QByteArray());
+            TestFiles::write(m_record, QByteArray());
+            QCOMPARE(::chmod(encoded(m_record).constData(), 0666), 0);
+            openToAll(m_install);
+            QVERIFY(QFile::setPermissions(beside, QFile::Permissions(0x7777)));
+        }
+        if (lock == "file") {
+            TestFiles::write(path, "4242\nUpdate\n");
+        } else if (lock == "empty") {
+            TestFiles::write(path, QByteArray());
+        } else if (lock == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        } else if (lock == "link") {
+            TestFiles::write(elsewhere, "not a lock");
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (lock == "fifo") {
+            QCOMPARE(::mkfifo(encoded(path).constData(), 0644), 0);
+        } else if (lock == "unreadable") {
+            TestFiles::write(path, QByteArray());
+            chownToOther(path);
+            QCOMPARE(::chmod(encoded(path).constData(), 0), 0);
+        } else if (lock == "others") {
+            TestFiles::write(path, QByteArray());
+            QCOMPARE(::chmod(encoded(path).constData(), 0600), 0);
+        } else if (lock == "read-only folder") {
+            QFile::remove(path);
+        }
+        const mode_t lockMode = modeOf(path);
+        const Manifest oldTree = installManifest(m_install);
+        Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        // The installation's folders keep their rights (open to all where another account runs).
+        for (auto it = oldTree.cbegin(); it != oldTree.cend(); ++it) {
+            if (it.value().endsWith(" folder"))
+                newTree.insert(it.key(), it.value());
+        }
+        if (lock == "read-only folder")
+            QVERIFY(QFile::setPermissions(beside, QFile::Permissions(0x5555)));
+        const auto writable =
+            qScopeGuard([beside] { QFile::setPermissions(beside, QFile::Permissions(0x7777)); });
+
+        UnpackHold hold(m_tmp.path());
+        QVERIFY(hold.isValid());
+        QProcess first;
+        if (twoRuns) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            hold.applyTo(env, m_install);
+            first.setProcessEnvironment(env);
+        }
+        const mode_t previousMask = ::umask(077);
+        if (!umaskRow)
+            ::umask(previousMask);
+        startUpdate(first, otherRuns);
+        ::umask(previousMask);
+        if (twoRuns) {
+            // The first run stands in its unpack, or has ended without one.
+            QTRY_VERIFY_WITH_TIMEOUT(hold.reached() || first.state() == QProcess::NotRunning, 30000);
+            QCOMPARE(hold.reached(), updates);
+            QProcess second;
+            startUpdate(second, otherRuns || umaskRow);
+            expectEndedWell(second);
+            // Each run so far started the installed client.
+            QTRY_COMPARE(starts(m_record), updates ? QStringList({m_old.version})
+                                                   : QStringList({m_old.version, m_old.version}));
+            if (updates) {
+                QCOMPARE(first.state(), QProcess::Running);
+                QCOMPARE(leftoversBeside(m_install).size(), 1); // the first run's stage
+                QVERIFY(QFile::exists(m_install + "/edu_update.zip"));
+            }
+            hold.release();
+        }
+        expectEndedWell(first);
+
+        QStringList expectedStarts;
+        if (twoRuns)
+            expectedStarts << m_old.version;
+        expectedStarts << (updates ? m_new.version : m_old.version);
+        QTRY_COMPARE(starts(m_record), expectedStarts);
+        QTest::qWait(200);
+        QCOMPARE(starts(m_record), expectedStarts);
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), twoRuns ? 2 : 1);
+        QCOMPARE(iniVersion(m_install), updates ? m_new.version : m_old.version);
+        QCOMPARE(installManifest(m_install), updates ? newTree : oldTree);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+        // The cause of an unusable lock is the system's own for this path.
+        const QString said = why.startsWith("Another") ? why : "cannot lock " + path + ": " + why;
+        if (!updates || twoRuns)
+            QVERIFY2(log().contains(said.toUtf8()), log().constData());
+        // What stood at the lock's path stands there as it was; a lock made by a run is open to
+        // every account to read.
+        if (umaskRow)
+            QCOMPARE(modeOf(path) & 07777, mode_t(0644));
+        else
+            QCOMPARE(modeOf(path), lockMode);
+        if (lock == "link")
+            QCOMPARE(TestFiles::read(elsewhere), QByteArray("not a lock"));
     }
 
     // The program is stopped as its log reports each step, then killed: the installation is the

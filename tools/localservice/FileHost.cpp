@@ -179,7 +179,7 @@ void FileHost::handle(HttpResponder *responder)
                 return;
             }
             status = 206;
-            if (fault == QLatin1String("wrong-start")) {
+            if (fault == QLatin1String("wrong-start") || fault == QLatin1String("huge-range")) {
                 // Not where it was asked: from the first byte, or from the second when the
                 // first was asked.
                 first = first > 0 ? 0 : qMin<qint64>(1, last);
@@ -199,9 +199,12 @@ void FileHost::handle(HttpResponder *responder)
     headers << qMakePair(QByteArray("Content-Length"), QByteArray::number(announced));
     if (fault == QLatin1String("500-body"))
         status = 500;
-    if (status == 206)
+    if (status == 206) {
+        const QByteArray padding(fault == QLatin1String("huge-range") ? 1024 * 1024 : 0, '0');
         headers << qMakePair(QByteArray("Content-Range"),
-                             QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(size).toLatin1());
+                             "bytes " + padding +
+                                 QStringLiteral("%1-%2/%3").arg(first).arg(last).arg(size).toLatin1());
+    }
 
     responder->beginStream(status, headers);
     if (request.method == "HEAD") {

@@ -19,6 +19,8 @@ class HttpResponder;
 //   ignore-range       200 with the whole file whatever Range asked
 //   wrong-start        206 whose range starts elsewhere than asked (byte 0, or byte 1 when
 //                      byte 0 was asked), with a matching Content-Range
+//   huge-range         wrong-start with a Content-Range padded to a megabyte (its first number
+//                      written with a megabyte of leading zeros)
 //   drop               the connection closes after half of the body
 //   stall              half of the body, then nothing more on an open connection
 //   long               Content-Length 1000 bytes larger than the body

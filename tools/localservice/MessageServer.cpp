@@ -125,6 +125,55 @@ QVector<SocketFrame> MessageServer::receivedOfType(SocketMsgType type) const
     return frames;
 }
 
+namespace {
+
+// What a kept frame costs the record.
+qint64 recordCost(const SocketFrame &frame)
+{
+    return qint64(sizeof(MessageServer::Received)) + frame.heldBytes();
+}
+
+} // namespace
+
+void MessageServer::setRecordLimit(qint64 bytes)
+{
+    m_recordLimit = qMax<qint64>(0, bytes);
+    trimRecord(m_recordLimit);
+}
+
+void MessageServer::clearReceived()
+{
+    m_received.clear();
+    m_recordedBytes = 0;
+}
+
+void MessageServer::record(int session, const SocketFrame &frame)
+{
+    Received kept{session, frame};
+    // Not the batch the session read it in, which holds the frames around it too.
+    kept.frame.squeeze();
+    const qint64 cost = recordCost(kept.frame);
+    if (cost > m_recordLimit)
+        return;
+    m_received.append(kept);
+    m_recordedBytes += cost;
+    if (m_recordedBytes > m_recordLimit)
+        trimRecord(m_recordLimit / 2); // once per half of the bound, not once per frame
+}
+
+void MessageServer::trimRecord(qint64 bytes)
+{
+    // The newest frame stays while it fits the bound by itself.
+    const int keep = !m_received.isEmpty() && recordCost(m_received.last().frame) <= m_recordLimit ? 1 : 0;
+    int drop = 0;
+    while (drop < m_received.size() - keep && m_recordedBytes > bytes)
+        m_recordedBytes -= recordCost(m_received.at(drop++).frame);
+    if (drop > 0)
+        m_received.erase(m_received.begin(), m_received.begin() + drop);
+    if (m_received.isEmpty())
+        m_recordedBytes = 0;
+}
+
 MessageSession *MessageServer::session(int id) const
 {
     return m_sessions.value(id);
@@ -190,7 +239,7 @@ void MessageServer::removeSession(int id)
 
 void MessageServer::handleFrame(MessageSession *session, const SocketFrame &frame)
 {
-    m_received.append(Received{session->id(), frame});
+    record(session->id(), frame);
     // A new member of a room whose lesson has ended starts it again: the replay starts from the
     // lesson's own room state, not from where the last run left it. Done before any step of the
     // new connection's scenario runs.

@@ -18,7 +18,7 @@ class QTcpServer;
 // The classroom message server played locally: every connection is a member of the room its login
 // names. It answers the client's frames (login, leave, room messages, shared objects), keeps each
 // room's shared objects, runs the teacher steps of the room's scenario for every connection and
-// records every frame it receives.
+// records the frames it receives, the newest within a bound of bytes.
 class MessageServer : public QObject
 {
     Q_OBJECT
@@ -57,9 +57,15 @@ public:
     ShareStore &store(const QString &room);
     ShareStore &store() { return store(m_lastRoom); }
 
+    // The record keeps the newest frames whose bytes together stay within the bound; when a frame
+    // takes it past the bound the oldest go, down to half of it. A frame larger than the whole bound
+    // is not kept; with 0 none is (the program, where nothing reads the record).
+    static constexpr qint64 DefaultRecordBytes = 32 * 1024 * 1024;
+    void setRecordLimit(qint64 bytes);
+    qint64 recordLimit() const { return m_recordLimit; }
     const QVector<Received> &received() const { return m_received; }
     QVector<SocketFrame> receivedOfType(SocketMsgType type) const;
-    void clearReceived() { m_received.clear(); }
+    void clearReceived();
 
     QList<int> sessionIds() const { return m_sessions.keys(); }
     MessageSession *session(int id) const;
@@ -87,6 +93,9 @@ private:
     void acceptConnections();
     void handleFrame(MessageSession *session, const SocketFrame &frame);
     void removeSession(int id);
+    void record(int session, const SocketFrame &frame);
+    // Drops the oldest frames while the record holds more than bytes.
+    void trimRecord(qint64 bytes);
     // To the other members of the sender's room.
     void sendToOthers(MessageSession *from, const QByteArray &frame);
     void startPlayer(MessageSession *session, const Scenario &scenario);
@@ -104,4 +113,6 @@ private:
     QSet<QString> m_endedRooms; // their lesson played to its end; restarted at the next login
     QString m_lastRoom;
     QVector<Received> m_received;
+    qint64 m_recordedBytes = 0;
+    qint64 m_recordLimit = DefaultRecordBytes;
 };

@@ -59,6 +59,8 @@ int main(int argc, char *argv[])
     }
 
     LocalService service;
+    // Nothing here reads the record of received frames.
+    service.messageServer()->setRecordLimit(0);
     const QStringList scenarios = parser.values(scenario);
     for (const QString &file : scenarios) {
         QString error;

@@ -1,0 +1,206 @@
+#include "platform/system/FileLock.h"
+#include "tests/download/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The account the tests play "another user" with when they run as root; a run as any other
+// account is already one that root's files keep out.
+struct Account
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+Account otherAccount()
+{
+    Account a;
+    if (const passwd *pw = ::getpwnam("nobody")) {
+        a.uid = pw->pw_uid;
+        a.gid = pw->pw_gid;
+    }
+    return a;
+}
+
+// While it lives, this process acts (in the file system) as the other account when it runs as
+// root; otherwise it changes nothing.
+class AsOtherAccount
+{
+public:
+    AsOtherAccount()
+    {
+        if (::geteuid() != 0)
+            return;
+        const Account a = otherAccount();
+        m_switched = a.uid != 0 && ::setegid(a.gid) == 0 && ::seteuid(a.uid) == 0;
+    }
+    ~AsOtherAccount()
+    {
+        if (m_switched) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        }
+    }
+    bool ok() const { return m_switched || ::geteuid() != 0; }
+
+private:
+    bool m_switched = false;
+};
+
+// A small file system of its own (root only); unmounted with the object.
+class TinyFileSystem
+{
+public:
+    TinyFileSystem(const QString &dir, unsigned long flags, const char *options) : m_dir(dir)
+    {
+        QDir().mkpath(dir);
+        m_mounted =
+            ::mount("quillory-test", QFile::encodeName(dir).constData(), "tmpfs", flags, options) == 0;
+    }
+    ~TinyFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+class TestFileLock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // No lock on the path: the error names the path and the real cause, never a missing file.
+    void unavailableNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only file system") << "read-only file system"
+                                               << "Read-only file system";
+        QTest::newRow("full file system") << "full file system"
+                                          << "No space left on device";
+        QTest::newRow("folder this account may not write") << "read-only folder"
+                                                           << "Permission denied";
+        QTest::newRow("file this account may not read (mode 000)") << "unreadable file"
+                                                                   << "Permission denied";
+        QTest::newRow("folder") << "folder"
+                                << "not a plain file";
+        QTest::newRow("symbolic link to a file") << "link"
+                                                 << "not a plain file";
+        QTest::newRow("named pipe") << "fifo"
+                                    << "not a plain file";
+    }
+    void unavailableNamesTheCause()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, cause);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QFile::setPermissions(tmp.path(), QFile::Permissions(0x7555)));
+        const QString dir = tmp.filePath("dir");
+        QVERIFY(QDir().mkpath(dir));
+        QString path = dir + "/.install.update.lock";
+        std::unique_ptr<TinyFileSystem> fs;
+        if (place == "read-only file system" || place == "full file system") {
+            const bool readOnly = place == "read-only file system";
+            fs.reset(new TinyFileSystem(dir, readOnly ? MS_RDONLY : 0, "size=64k,nr_inodes=4"));
+            if (!fs->mounted())
+                QSKIP("a file system of the test's own cannot be mounted here (needs root)");
+            // Every inode taken: no new file fits.
+            for (int i = 0; !readOnly; ++i) {
+                const int fd = ::open(QFile::encodeName(dir + QString("/fill%1").arg(i)).constData(),
+                                      O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (fd < 0) {
+                    QCOMPARE(errno, ENOSPC);
+                    break;
+                }
+                ::close(fd);
+            }
+        } else if (place == "read-only folder") {
+            QVERIFY(QFile::setPermissions(dir, QFile::Permissions(0x5555)));
+        } else if (place == "unreadable file") {
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+            if (::geteuid() == 0)
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), otherAccount().uid, otherAccount().gid),
+                         0);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        } else if (place == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (place == "link") {
+            TestFiles::write(tmp.filePath("elsewhere"), "not the lock");
+            QVERIFY(QFile::link(tmp.filePath("elsewhere"), path));
+        } else if (place == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        }
+
+        QString error;
+        FileLock::Result result;
+        {
+            AsOtherAccount other;
+            QVERIFY(other.ok());
+            FileLock lock(path);
+            result = lock.tryLock(&error);
+            QVERIFY(!lock.isLocked());
+        }
+        QCOMPARE(result, FileLock::Result::Unavailable);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY2(error.contains(cause), qPrintable(error));
+        if (place == "link")
+            QCOMPARE(QFileInfo(tmp.filePath("elsewhere")).size(), qint64(12));
+    }
+
+    // The lock file is made readable by everyone even under a umask that keeps others out, so
+    // that a process of another account takes the same lock (and waits its turn) instead of
+    // finding the file unusable.
+    void otherAccountsShareTheLockFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to play another account");
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QFile::setPermissions(tmp.path(), QFile::Permissions(0x7555)));
+        const QString path = tmp.filePath(".install.update.lock");
+        const mode_t previous = ::umask(077);
+        const auto restore = qScopeGuard([previous] { ::umask(previous); });
+        FileLock mine(path);
+        QCOMPARE(mine.tryLock(), FileLock::Result::Locked);
+        QCOMPARE(modeOf(path), mode_t(0644));
+
+        AsOtherAccount other;
+        QVERIFY(other.ok());
+        FileLock theirs(path);
+        QString error;
+        QCOMPARE(theirs.tryLock(&error), FileLock::Result::HeldByOther);
+        mine.unlock();
+        QCOMPARE(theirs.tryLock(&error), FileLock::Result::Locked);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileLock)
+#include "tst_filelock.moc"
