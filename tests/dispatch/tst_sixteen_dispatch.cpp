@@ -901,6 +901,7 @@ void TestSixteenDispatch::outTestHandIn()
         QVERIFY(!room->outTestWindow());
         QCOMPARE(lines, QStringList());
     } else {
+        QVERIFY(window);
         QCOMPARE(room->outTestWindow(), window.data());
         QVERIFY(window->isVisible());
         QVERIFY(noticeOf(window));

@@ -23,9 +23,10 @@ inline bool handInTestPage(OutTestWidget *window, const QString &answer)
     QWebEnginePage *page = window->browser()->page();
     const bool shown = QTest::qWaitFor(
         [&] {
-            return guard && evaluate(page, QStringLiteral("(function(){var t=document.getElementById('test');"
-                                                          "return !!t && !t.classList.contains('hidden');})()"))
-                                .toBool();
+            return guard &&
+                   evaluate(page, QStringLiteral("(function(){var t=document.getElementById('test');"
+                                                 "return !!t && !t.classList.contains('hidden');})()"))
+                       .toBool();
         },
         30000);
     if (!shown)
