@@ -50,6 +50,10 @@ function(quillory_test name)
     if(NOT Q_TIMEOUT)
         set(Q_TIMEOUT 120)
     endif()
+    if(QUILLORY_SANITIZE)
+        # AddressSanitizer and UBSan make the code about three times slower.
+        math(EXPR Q_TIMEOUT "${Q_TIMEOUT} * 3")
+    endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${Q_TIMEOUT}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     if(Q_LABELS)
