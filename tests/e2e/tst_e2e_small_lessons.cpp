@@ -812,7 +812,8 @@ void TestE2eSmallLessons::oneToSixLesson()
     shoot(QStringLiteral("one to six a classmate left, a sixth came"));
 
     waitForStep(QStringLiteral("team contest"));
-    QTRY_VERIFY_WITH_TIMEOUT(room.pkOverlay()->isVisible(), PageTimeout);
+    // The overlay is made when the contest's message arrives, which may still be on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(room.pkOverlay() && room.pkOverlay()->isVisible(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(room.ownVideo()->parentWidget(), static_cast<QWidget *>(room.pkOverlay()),
                               PageTimeout);
     // Red down the left (the student first), blue down the right, in the order of the ids.
