@@ -684,7 +684,8 @@ void TestE2eSmallLessons::oneToOneLesson()
     m_service->messageServer()->openGate(QStringLiteral("result seen"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room.responder()->isVisible() && room.responder()->buzzer()->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(room.responder() && room.responder()->isVisible() &&
+                                 room.responder()->buzzer()->isVisible(),
                              PageTimeout);
     shoot(QStringLiteral("one to one quick-answer race"));
     QTest::mouseClick(room.responder()->buzzer(), Qt::LeftButton);
@@ -885,7 +886,7 @@ void TestE2eSmallLessons::oneToSixLesson()
     shoot(QStringLiteral("one to six answer statistics"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room.responder()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.responder() && room.responder()->isVisible(), PageTimeout);
     QTest::mouseClick(room.responder()->buzzer(), Qt::LeftButton);
     waitForStep(QStringLiteral("a classmate was quicker"));
     const auto winner = [room] {
