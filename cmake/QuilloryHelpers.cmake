@@ -39,7 +39,11 @@ function(quillory_test name)
     target_link_libraries(${name} PRIVATE Qt5::Test ${Q_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME ${name} COMMAND ${name})
-    set(env "QT_LOGGING_RULES=qt.qpa.*=false")
+    # A home of its own in the build folder: the settings, caches and browser profile that a test
+    # keeps under the home are its own, even when another build's tests run at the same time.
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
+    file(MAKE_DIRECTORY ${home})
+    set(env "QT_LOGGING_RULES=qt.qpa.*=false" "HOME=${home}")
     if(Q_WEBENGINE)
         list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox" "QTWEBENGINE_DISABLE_SANDBOX=1")
         set_property(TEST ${name} APPEND PROPERTY LABELS webengine)
@@ -49,6 +53,10 @@ function(quillory_test name)
     endif()
     if(NOT Q_TIMEOUT)
         set(Q_TIMEOUT 120)
+    endif()
+    if(QUILLORY_SANITIZE)
+        # AddressSanitizer and UBSan make the code about three times slower.
+        math(EXPR Q_TIMEOUT "${Q_TIMEOUT} * 3")
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${Q_TIMEOUT}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

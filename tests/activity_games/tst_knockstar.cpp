@@ -6,6 +6,7 @@
 #include "activities/KnockStarCountdown.h"
 #include "activities/KnockStarResu.h"
 #include "activities/KnockStarWgt.h"
+#include "tests/TestWait.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -219,7 +220,7 @@ void TestKnockStar::hitCountedOnce()
     QCOMPARE(board.hits(2), 0);
     QVERIFY(first->isActive() && second->isActive());
     // After its effect each is free again and can be hit once more, still once.
-    QTRY_VERIFY(!first->isActive() && !second->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!first->isActive() && !second->isActive(), TestWait);
     QVERIFY(first->isHidden() && first->isEnabled());
     board.setCounts(1, 0, 0);
     KnockStarBtn *again = launchOne(board);

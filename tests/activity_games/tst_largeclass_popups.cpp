@@ -12,6 +12,7 @@
 #include "activities/Wgt666.h"
 #include "app/HttpInterFace.h"
 #include "app/SocketHandler.h"
+#include "tests/TestWait.h"
 #include "tools/localservice/MessageServer.h"
 
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ void TestLargeClassPopups::initTestCase()
     SocketHandler *socket = SocketHandler::instance();
     QSignalSpy login(socket, &SocketHandler::sigLoginSuccess);
     socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
-    QTRY_COMPARE(login.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(login.count(), 1, TestWait);
     HttpInterFace::instance()->user_id = 77;
     HttpInterFace::instance()->name = QStringLiteral("Ann \"A\"");
 }
@@ -94,7 +95,7 @@ QStringList TestLargeClassPopups::sentTexts() const
 
 void TestLargeClassPopups::expectSent(int count)
 {
-    QTRY_COMPARE(sentTexts().size(), count);
+    QTRY_COMPARE_WITH_TIMEOUT(sentTexts().size(), count, TestWait);
     QTest::qWait(100);
     QCOMPARE(sentTexts().size(), count);
 }
@@ -148,7 +149,7 @@ void TestLargeClassPopups::likes()
     }
     QCOMPARE(floating.size(), 10);
     QVERIFY(animationsOn(&praise, count).size() <= 1);
-    QTRY_COMPARE(animationsOn(&praise, count).size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(animationsOn(&praise, count).size(), 0, TestWait);
     QCOMPARE(count->geometry(), QRect(10, 290, 80, 80));
     QCOMPARE(count->font().pixelSize(), 40);
 
@@ -157,7 +158,8 @@ void TestLargeClassPopups::likes()
         QVERIFY(flight);
         flight->setCurrentTime(ClickPraise::FloatMs);
     }
-    QTRY_COMPARE(praise.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(praise.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 1,
+                              TestWait);
 
     // The "+N" goes when the hide timer fires after the last click.
     praise.slotTimer();

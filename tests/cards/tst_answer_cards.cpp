@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -56,6 +57,12 @@ AnyCard makeCard(Look look, int optionCount, const QString &right, int width = 1
         c->setOptions(optionCount, right);
         card.widget.reset(c);
         card.buttonName = ThemedButton;
+    }
+    // The test ticks the card's clocks by hand: the timers running since its construction must not
+    // tick on their own while it is first shown, however slow the machine (a day is never reached).
+    for (QTimer *timer : card.widget->findChildren<QTimer *>()) {
+        if (timer->isActive())
+            timer->setInterval(24 * 3600 * 1000);
     }
     card.widget->show();
     QCoreApplication::processEvents();

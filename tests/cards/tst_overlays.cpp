@@ -1,4 +1,5 @@
 #include "CardProbe.h"
+#include "tests/TestWait.h"
 
 #include "activities/DiceWidget.h"
 #include "activities/PopupBackdrop.h"
@@ -322,7 +323,7 @@ void TestOverlays::timer()
     if (ticksToEnd == 0) {
         // Ends from the event loop, once.
         QCOMPARE(out.count(), 0);
-        QTRY_COMPARE(out.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(out.count(), 1, TestWait);
     } else {
         for (int i = shown.size() - 1; i < ticksToEnd - 1; ++i)
             timer.timer_out();

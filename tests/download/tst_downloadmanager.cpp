@@ -2,6 +2,7 @@
 #include "ZipMaker.h"
 #include "app/DownLoadManager.h"
 #include "app/LocalWebApp.h"
+#include "tests/TestWait.h"
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
 
@@ -195,7 +196,7 @@ private slots:
         QSignalSpy finished(&dl, &DownLoadManager::sigReplyFinished);
         QSignalSpy failed(&dl, &DownLoadManager::sigDownloadError);
         dl.downloadFile(url("pkg.zip?fault=silent"), m_target + "/test.zip", m_target);
-        QTRY_COMPARE(m_requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_requests.size(), 1, TestWait);
         dl.stopWork();
         QVERIFY(dl.isIdle());
         QTest::qWait(100);

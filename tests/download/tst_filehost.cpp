@@ -1,3 +1,4 @@
+#include "tests/TestWait.h"
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
 
@@ -176,7 +177,7 @@ private slots:
             all += socket.readAll();
             return body(all).size() >= m_data.size() / 2;
         };
-        QTRY_VERIFY(halfArrived());
+        QTRY_VERIFY_WITH_TIMEOUT(halfArrived(), TestWait);
         QTest::qWait(300);
         all += socket.readAll();
         QCOMPARE(body(all), m_data.left(m_data.size() / 2));

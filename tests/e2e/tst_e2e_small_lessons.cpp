@@ -684,7 +684,8 @@ void TestE2eSmallLessons::oneToOneLesson()
     m_service->messageServer()->openGate(QStringLiteral("result seen"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room.responder()->isVisible() && room.responder()->buzzer()->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(room.responder() && room.responder()->isVisible() &&
+                                 room.responder()->buzzer()->isVisible(),
                              PageTimeout);
     shoot(QStringLiteral("one to one quick-answer race"));
     QTest::mouseClick(room.responder()->buzzer(), Qt::LeftButton);
@@ -812,7 +813,8 @@ void TestE2eSmallLessons::oneToSixLesson()
     shoot(QStringLiteral("one to six a classmate left, a sixth came"));
 
     waitForStep(QStringLiteral("team contest"));
-    QTRY_VERIFY_WITH_TIMEOUT(room.pkOverlay()->isVisible(), PageTimeout);
+    // The overlay is made when the contest's message arrives, which may still be on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(room.pkOverlay() && room.pkOverlay()->isVisible(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(room.ownVideo()->parentWidget(), static_cast<QWidget *>(room.pkOverlay()),
                               PageTimeout);
     // Red down the left (the student first), blue down the right, in the order of the ids.
@@ -884,7 +886,7 @@ void TestE2eSmallLessons::oneToSixLesson()
     shoot(QStringLiteral("one to six answer statistics"));
 
     waitForStep(QStringLiteral("quick-answer race"));
-    QTRY_VERIFY_WITH_TIMEOUT(room.responder()->isVisible(), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(room.responder() && room.responder()->isVisible(), PageTimeout);
     QTest::mouseClick(room.responder()->buzzer(), Qt::LeftButton);
     waitForStep(QStringLiteral("a classmate was quicker"));
     const auto winner = [room] {

@@ -503,7 +503,9 @@ void tst_HttpInterFace::silentServerTimesOutWhileTimersRun()
     m_http->setTransferTimeout(500);
     m_api->setReply(ApiService::ServerTimePath, ApiService::Reply::Silent);
     QCOMPARE(m_http->getServerTime(), qint64(0));
-    // The next call still works.
+    // The next call still works (with the usual time-out: half a second is no bound for a busy
+    // machine's answer).
+    m_http->setTransferTimeout(HttpInterFace::DefaultTransferTimeout);
     m_api->setReply(ApiService::EnterAttendancePath, ApiService::Reply::Success);
     QVERIFY(m_http->bSaveEnterAttendance(7, 2));
 }

@@ -2,6 +2,7 @@
 #include "lobby/VideoPlayer.h"
 #include "platform/vlc/VlcAudioTap.h"
 #include "platform/vlc/VlcCommon.h"
+#include "platform/vlc/VlcInstance.h"
 #include "platform/vlc/VlcMediaPlayer.h"
 #include "platform/vlc/VlcVideoFrames.h"
 #include "platform/vlc/VlcWidgetSeek.h"
@@ -108,12 +109,16 @@ private:
 
     QTemporaryDir m_dir;
     LocalService m_service;
+    // libvlc loads its modules once while an instance lives: each player of the run then starts
+    // without loading them again.
+    std::unique_ptr<VlcInstance> m_modules;
 };
 
 void TestVideoPlayer::initTestCase()
 {
     // No sound card here.
     VlcCommon::setExtraArgs({QStringLiteral("--aout=dummy")});
+    m_modules = std::make_unique<VlcInstance>(VlcCommon::args());
     QVERIFY(m_dir.isValid());
     const QString vod = m_dir.filePath(QStringLiteral("vod"));
     // 320x180 is padded to 320x192 by libvlc's buffers: a painted padding shows as a black band.
@@ -564,7 +569,8 @@ void TestVideoPlayer::playingAndPausedAreNoStall()
     player.show();
     player.openMedia(clipUrl("long.mp4"));
     QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 15000);
-    QTest::qWait(4000);
+    // The clip plays on past twice the bound, however slowly the machine lets it.
+    QTRY_VERIFY_WITH_TIMEOUT(player.mediaPlayer()->time() >= 4000, 30000);
     QVERIFY(!player.isEnded());
     QCOMPARE(player.mediaPlayer()->state(), Vlc::Playing);
 
@@ -573,21 +579,23 @@ void TestVideoPlayer::playingAndPausedAreNoStall()
     QTest::qWait(3000);
     QVERIFY(!player.isEnded());
     QCOMPARE(player.mediaPlayer()->state(), Vlc::Paused);
+    const int resumedAt = player.mediaPlayer()->time();
     QTest::mouseClick(player.playButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 5000);
-    QTest::qWait(3000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.mediaPlayer()->time() >= resumedAt + 3000, 30000);
     QVERIFY(!player.isEnded());
 }
 
 void TestVideoPlayer::closeAtAnyMoment_data()
 {
     QTest::addColumn<double>("servedShare");
+    // Milliseconds after the opening; -1: once the player has given up.
     QTest::addColumn<int>("after");
     // 1: the player has given up before the close, 0: it has not, -1: either.
     QTest::addColumn<int>("givenUp");
     QTest::newRow("silent host, at once") << -1.0 << 0 << 0;
     QTest::newRow("silent host, while waiting") << -1.0 << 800 << 0;
-    QTest::newRow("after giving up") << -1.0 << 4000 << 1;
+    QTest::newRow("after giving up") << -1.0 << -1 << 1;
     QTest::newRow("stalled mid-clip") << 0.2 << 5000 << -1;
 }
 
@@ -601,12 +609,16 @@ void TestVideoPlayer::closeAtAnyMoment()
     StallingHost host(whole, servedShare < 0 ? -1 : qint64(whole.size() * servedShare));
     QVERIFY(host.listen(QHostAddress::LocalHost));
     VideoPlayer player;
-    player.setStallTimeout(1500);
+    // A close that must come before the player gives up has a bound no busy machine outlasts.
+    player.setStallTimeout(givenUp == 0 ? 10000 : 1500);
     player.resize(710, 420);
     player.show();
     QSignalSpy closes(&player, &VideoPlayer::sigClose);
     player.openMedia(host.url());
-    QTest::qWait(after);
+    if (after < 0)
+        QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 15000);
+    else
+        QTest::qWait(after);
     if (givenUp >= 0)
         QCOMPARE(player.isEnded(), givenUp == 1);
     QElapsedTimer closing;

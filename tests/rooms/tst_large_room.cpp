@@ -789,18 +789,23 @@ void TestLargeRoom::reloginAsksForTheLayoutAgain()
     QSignalSpy relogin(socket, &SocketHandler::sigRelogin);
     for (int id : m_server.sessionIds())
         m_server.closeSession(id);
-    QTRY_VERIFY(!relogin.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!relogin.isEmpty(), 10000);
     QVERIFY(room.chrome()->isReloginLabelVisible());
     QTRY_COMPARE_WITH_TIMEOUT(room.layoutNumber(), int(ScreenLayout::LargeClassLayout), 10000);
     QCOMPARE(engine()->channelId(), kParentChannel);
     // What the layout asks for (the member list that comes with the new login asks for the counts).
-    const QStringList counts{"starcount", "likecount", "header", "scorecount", "answersequence"};
-    QStringList asked;
-    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent)) {
-        if (!counts.contains(frame.entryText(0)))
-            asked << frame.entryText(0);
-    }
-    QCOMPARE(asked, (QStringList{"screen", "largeclassroominfo"}));
+    // The second request leaves once the first one's answer has set the layout: it may still be on
+    // its way to the server.
+    const auto asked = [this] {
+        const QStringList counts{"starcount", "likecount", "header", "scorecount", "answersequence"};
+        QStringList keys;
+        for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::GetShareContent)) {
+            if (!counts.contains(frame.entryText(0)))
+                keys << frame.entryText(0);
+        }
+        return keys;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(asked(), (QStringList{"screen", "largeclassroominfo"}), 10000);
     room.close();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "platform/rtc/SimTestPattern.h"
 #include "platform/rtc/VideoFrameI420.h"
+#include "tests/TestWait.h"
 
 #include "QueuedRecorder.h"
 #include <QElapsedTimer>
@@ -233,7 +234,7 @@ private slots:
         });
         video.join();
         QCOMPARE(direct.load(), 50);
-        QTRY_COMPARE(first.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(first.count(), 1, TestWait);
         renderer->release();
     }
 
@@ -293,7 +294,7 @@ private slots:
         rtc.initialize();
         QueuedRecorder joined(&rtc, &AgoraRtcEngineInterface::userJoined);
         rtc.joinChannel("t", "c", 1);
-        QTRY_COMPARE(joined.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, TestWait);
 
         // Both surfaces in the same storage, one after the other.
         struct Storage
@@ -686,7 +687,7 @@ private slots:
                 renderer->deliverFrame(blue, 0, false);
         });
         burst.join();
-        QTRY_COMPARE(counter.paints, count);
+        QTRY_COMPARE_WITH_TIMEOUT(counter.paints, count, TestWait);
         QTest::qWait(50);
         QCOMPARE(counter.paints, count);
         QCOMPARE(counter.windowUpdates, 1);
@@ -717,7 +718,7 @@ private slots:
             const auto *store = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
             return store ? store->pixel(surfaces[size_t(surface)]->geometry().center()) : QRgb(0);
         };
-        QTRY_VERIFY(isRed(windowPixel(0)) && isRed(windowPixel(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(windowPixel(0)) && isRed(windowPixel(1)), TestWait);
         // Two surfaces, at most once a refresh, plus the first and the last frame.
         const qreal hz = qBound<qreal>(30, window.screen()->refreshRate(), 240);
         const int allowed = 2 * int(flooded.elapsed() * hz / 1000 + 2);
@@ -826,7 +827,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(ownFrames.count(), stopped);
         rtc.cameraTest(true, &test);
-        QTRY_COMPARE(testFirst.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(testFirst.count(), 1, TestWait);
         rtc.cameraTest(false, nullptr);
         rtc.exitChannel();
     }
@@ -844,8 +845,8 @@ private slots:
         QueuedRecorder decoded(&rtc, &AgoraRtcEngineInterface::firstRemoteVideoDecoded);
         rtc.setRemoteCanvas(8, &remote);
         rtc.joinChannel("t", "c", 1);
-        QTRY_VERIFY(frames.count() >= 5);
-        QTRY_COMPARE(decoded.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, TestWait);
+        QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 1, TestWait);
         QCOMPARE(decoded.at(0).mid(0, 3), QList<QVariant>({8u, 160, 120}));
         rtc.muteRemoteVideo(8, true);
         engine->drain();
@@ -854,7 +855,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(frames.count(), muted);
         rtc.muteRemoteVideo(8, false);
-        QTRY_VERIFY(frames.count() > muted + 3);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() > muted + 3, TestWait);
         // Unbinding with a null view ends the deliveries.
         rtc.setRemoteCanvas(8, nullptr);
         engine->drain();
@@ -895,7 +896,7 @@ private slots:
         rtc.setRemoteCanvas(8, &muted);
         rtc.setRemoteCanvas(9, &bound);
         QCOMPARE(rtc.joinChannel("t", "c", 1), 0);
-        QTRY_VERIFY(mutedFrames.count() > 0 && boundFrames.count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mutedFrames.count() > 0 && boundFrames.count() > 0, TestWait);
         rtc.muteRemoteVideo(8, true);
         rtc.muteRemoteAudio(8, true);
         rtc.muteLocalAudio(true);
@@ -906,9 +907,9 @@ private slots:
         const int reportsBefore = volume.count();
 
         QCOMPARE(rtc.joinChannel("t", next, 1), 0);
-        QTRY_COMPARE(joined.count(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 4, TestWait);
         rtc.setRemoteCanvas(8, &again);
-        QTRY_VERIFY(againFrames.count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(againFrames.count() >= 3, TestWait);
         // The two users' pictures come on the same clock: had user 9 stayed bound to its view, the
         // view would have had pictures by now.
         engine->drain();
@@ -922,7 +923,7 @@ private slots:
             }
             return false;
         };
-        QTRY_VERIFY(heard());
+        QTRY_VERIFY_WITH_TIMEOUT(heard(), TestWait);
         for (int i = reportsBefore; i < volume.count(); ++i) {
             const uint uid = volume.at(i).at(0).toUInt();
             QVERIFY2(uid != 0u || volume.at(i).at(1).toInt() == 0, qPrintable(QString::number(i)));

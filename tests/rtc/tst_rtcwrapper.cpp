@@ -4,6 +4,7 @@
 #include "media/ImageVideo.h"
 #include "platform/rtc/RtcEngineFactory.h"
 #include "platform/rtc/SimRtcEngine.h"
+#include "tests/TestWait.h"
 
 #include "QueuedRecorder.h"
 #include <QJsonDocument>
@@ -477,7 +478,7 @@ private slots:
         QCOMPARE(seen, QStringList({"joining", "joined room 42", "user 7", "decoded 7 240x180", "drawn 7",
                                     "offline 7 1"}));
         QVERIFY(!offThread);
-        QTRY_COMPARE(local.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(local.count(), 1, TestWait);
         QCOMPARE(local.at(0).at(0).toInt(), 240);
         QCOMPARE(surfaceFirst.count(), 1);
         rtc->setRemoteCanvas(7, nullptr);
@@ -509,9 +510,9 @@ private slots:
             QElapsedTimer clock;
             clock.start();
             QCOMPARE(m_rtc->joinChannel("t", channel, 1), 0);
-            QTRY_COMPARE(left.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(left.count(), 1, TestWait);
             QVERIFY(clock.elapsed() >= leaveAfter);
-            QTRY_COMPARE(joined.count(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 2, TestWait);
             QTest::qWait(800);
             QCOMPARE(left.count(), 1);
             QCOMPARE(joined.count(), 2);
@@ -525,13 +526,13 @@ private slots:
         m_engine->addRemoteUser(9);
         QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
-        QTRY_COMPARE(joined.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, TestWait);
         QueuedRecorder video(m_rtc.get(), &AgoraRtcEngineInterface::userMuteVideo);
         QueuedRecorder audio(m_rtc.get(), &AgoraRtcEngineInterface::userMuteAudio);
         m_engine->setRemoteVideoMuted(9, true);
         m_engine->setRemoteAudioMuted(9, true);
-        QTRY_COMPARE(video.count(), 1);
-        QTRY_COMPARE(audio.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(video.count(), 1, TestWait);
+        QTRY_COMPARE_WITH_TIMEOUT(audio.count(), 1, TestWait);
         QCOMPARE(video.at(0).at(0).value<uid_t>(), uid_t(9));
         QCOMPARE(video.at(0).at(1).toBool(), true);
         QCOMPARE(audio.at(0).at(0).value<uid_t>(), uid_t(9));
@@ -550,7 +551,7 @@ private slots:
             h->onAudioVolumeIndication(two, 2, 200);
         });
         // Callbacks are delivered in order, so once the third arrived the first two were dropped.
-        QTRY_COMPARE(volume.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(volume.count(), 1, TestWait);
         QTest::qWait(50);
         QCOMPARE(volume.count(), 1);
         QCOMPARE(volume.at(0).at(0).toUInt(), 11u);
@@ -564,11 +565,11 @@ private slots:
         QueuedRecorder volume(m_rtc.get(), &AgoraRtcEngineInterface::audioVolume);
         QCOMPARE(m_rtc->enableVolumeIndication(50, 3), 0);
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
-        QTRY_COMPARE(joined.count(), 1);
-        QTRY_VERIFY(volume.count() >= 3);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, TestWait);
+        QTRY_VERIFY_WITH_TIMEOUT(volume.count() >= 3, TestWait);
         // Each report names the loudest speaker (0 the local one, the local one on a tie) with the
         // level of the loudest; the remote speaker is named whenever louder.
-        QTRY_VERIFY(volume.count() >= 12);
+        QTRY_VERIFY_WITH_TIMEOUT(volume.count() >= 12, TestWait);
         bool remoteNamed = false;
         for (const QList<QVariant> &args : qAsConst(volume.calls)) {
             const uint uid = args.at(0).toUInt();
@@ -594,7 +595,7 @@ private slots:
         QueuedRecorder network(m_rtc.get(), &AgoraRtcEngineInterface::networkQuality);
         QCOMPARE(m_rtc->enableVolumeIndication(20, 3), 0);
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
-        QTRY_VERIFY(volume.count() >= 2 && network.count() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(volume.count() >= 2 && network.count() >= 2, TestWait);
 
         m_engine->setReportsHeld(true);
         QCoreApplication::processEvents();
@@ -605,14 +606,14 @@ private slots:
         QCOMPARE(network.count(), qualities);
 
         m_engine->setReportsHeld(false);
-        QTRY_VERIFY(volume.count() > volumes && network.count() > qualities);
+        QTRY_VERIFY_WITH_TIMEOUT(volume.count() > volumes && network.count() > qualities, TestWait);
     }
 
     void joinSuccessWithNullChannel()
     {
         QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::joinedChannelSuccess);
         m_engine->postEvent([](IRtcEngineEventHandler *h) { h->onJoinChannelSuccess(nullptr, 3, 10); });
-        QTRY_COMPARE(joined.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, TestWait);
         QCOMPARE(joined.at(0).at(0).toString(), QString());
         QCOMPARE(joined.at(0).at(1).toUInt(), 3u);
     }
@@ -636,14 +637,14 @@ private slots:
         QueuedRecorder lastmile(m_rtc.get(), &AgoraRtcEngineInterface::lastmileQuality);
         QueuedRecorder network(m_rtc.get(), &AgoraRtcEngineInterface::networkQuality);
         QCOMPARE(m_rtc->startLastmileTest(), 0);
-        QTRY_VERIFY(lastmile.count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(lastmile.count() >= 3, TestWait);
         QCOMPARE(m_rtc->stopLastmileTest(), 0);
         QCOMPARE(lastmile.at(0).at(0).toInt(), 3);
         QCOMPARE(lastmile.at(1).at(0).toInt(), 1);
         QCOMPARE(lastmile.at(2).at(0).toInt(), 1);
 
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
-        QTRY_VERIFY(network.count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(network.count() >= 3, TestWait);
         QCOMPARE(network.at(0), QList<QVariant>({0u, 2, 4}));
         QCOMPARE(network.at(1), QList<QVariant>({0u, 1, 1}));
         QCOMPARE(network.at(2), QList<QVariant>({0u, 1, 1}));
@@ -663,7 +664,7 @@ private slots:
         m_engine->setJoinResult(0);
         QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
         QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
-        QTRY_COMPARE(joined.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, TestWait);
         QCOMPARE(joined.at(0).at(0).toUInt(), 55u);
     }
 
@@ -733,7 +734,7 @@ private slots:
             videoGoneFirst = video->isFinished();
             engine->setRemoteVideoMuted(7, !muted);
         });
-        QTRY_VERIFY(running);
+        QTRY_VERIFY_WITH_TIMEOUT(running, TestWait);
         m_rtc.reset();
         QVERIFY(!videoGoneFirst);
     }

@@ -813,7 +813,8 @@ void TestLocalService::endedLessonReplaysFromItsOwnState()
         const int ended = finished.count();
         student.handler.sendRoomMessage(QString(), "ready", QString());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), ended + 1, Wait);
-        QCOMPARE(student.update.count(), 2);
+        // The scenario has sent its last step; the updates are still on their way to the student.
+        QTRY_COMPARE_WITH_TIMEOUT(student.update.count(), 2, Wait);
         QCOMPARE(service.messageServer()->store("lesson").value("classroominfo"),
                  QStringLiteral(R"({"rest":true})"));
         student.handler.sendLeaveRoom();

@@ -5,6 +5,7 @@
 #include "media/ImageVideo.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
+#include "tests/TestWait.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -380,7 +381,7 @@ void TestTiles::awardWhileOneRuns()
     QSignalSpy frames(timeLine, &QTimeLine::frameChanged);
 
     tile.play(0);
-    QTRY_VERIFY(timeLine->currentFrame() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(timeLine->currentFrame() >= 3, TestWait);
     const int before = timeLine->currentTime();
     tile.play(2);
     // Not restarted: the time line goes on, the next frames show the new kind.
@@ -393,7 +394,7 @@ void TestTiles::awardWhileOneRuns()
     QCOMPARE(shownImage(tile.award()), pictureAt(awardSet(2).arg(frame), box));
     QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), 10000);
     if (!seat) {
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestWait);
         QTest::qWait(300); // and only once
         QCOMPARE(finished.count(), 1);
     }

@@ -3,6 +3,7 @@
 // translation.
 
 #include "FinishRunning.h"
+#include "tests/TestWait.h"
 
 #include "media/AnimationLabel.h"
 #include "media/ImageVideo.h"
@@ -303,7 +304,7 @@ void TestVideoWidgetLarge::secondBurstKeepsItsEnd()
     auto *line = tile.findChild<QTimeLine *>();
     tile.setBurstStyle(0);
     tile.playBurst(1);
-    QTRY_VERIFY(line->currentTime() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(line->currentTime() > 0, TestWait);
     const int elapsed = line->currentTime();
     tile.playBurst(2);
     QCOMPARE(tile.awardKind(), 2);
