@@ -65,6 +65,11 @@ void AnswerRound::clickerClose()
 
 void AnswerRound::nextQuestion()
 {
+    // A card of the last question still open goes unanswered: an answer on it belongs to no
+    // question asked now.
+    if (m_pOptionWidget)
+        m_pOptionWidget->stopCountDown();
+    closeOptionWidget();
     leaveQuestion();
     m_bAnswerSheetClosed = false;
 }

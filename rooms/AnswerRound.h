@@ -57,9 +57,9 @@ public:
     void clickerSubmit(const RoomMessage &message);
     void clickerEnd();
     void clickerClose();
-    // A new question is asked: the last question's answers and its result pop-up go (a result
-    // still showing or still running closes nothing and lists nothing any more), and the new
-    // question may be closed again.
+    // A new question is asked: the last question's card (unanswered), answers and result pop-up
+    // go (a result still showing or still running closes nothing and lists nothing any more), and
+    // the new question may be closed again.
     void nextQuestion();
 
     // The card the room laid (it reports to close_option_widget), and its closing.

@@ -59,7 +59,7 @@ void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
     // A result page of the question left has been earned: it keeps its time and gives its result
     // once. A card left unanswered goes without a result.
     forgetResult(false);
-    LargePopup::replace(m_pThemedCard, this);
+    takeThemedCard();
     OptionWidgetBigClass *card = nullptr;
     if (kind == 2 && m_host.screen().screenMode == 1) {
         QLabel *panel = m_host.seatArea;
@@ -80,11 +80,16 @@ void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
     m_pThemedCard = card;
 }
 
-void ThemedCards::onThemedEnd()
+void ThemedCards::takeThemedCard()
 {
     if (m_pThemedCard)
         m_pThemedCard->stopCountDown();
     LargePopup::replace(m_pThemedCard, this);
+}
+
+void ThemedCards::onThemedEnd()
+{
+    takeThemedCard();
     forgetResult(false);
     openAnswerStatistics();
 }
@@ -210,6 +215,9 @@ void ThemedCards::onClicker(const RoomMessage &message)
             return;
         if (message.command == QLatin1String("open")) {
             m_host.nextQuestion();
+            // A themed card of the last question still open goes unanswered; a result page it
+            // already gave keeps its time.
+            takeThemedCard();
             m_answers->clickerOpen(message);
         } else if (message.command == QLatin1String("end")) {
             m_answers->clickerEnd();

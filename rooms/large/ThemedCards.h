@@ -73,6 +73,8 @@ private:
     // room forgets the page, but its time runs on, so that the student still gets the answer's
     // star when it is up.
     void forgetResult(bool close);
+    // The themed card goes without a result.
+    void takeThemedCard();
     void onThemedStart(int kind, const RoomMessage &message);
     void onThemedEnd();
     void onThemedClose(bool forgetRightAnswer);

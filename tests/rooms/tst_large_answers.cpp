@@ -223,14 +223,20 @@ QStringList TestLargeAnswers::starUpdates()
 //   its own answers ("B, Ed"), the student's own once when the student answered it too.
 // - The plain result's close opens the plain statistics page once a question; the teacher's end
 //   after it does nothing more. A plain open or a themed start takes a plain result still
-//   showing or running: nothing of it reaches the next question.
+//   showing or running: nothing of it reaches the next question. A start of either kind takes the
+//   card of the other kind still open without a result, so that an answer to the question left
+//   cannot be listed in the next one ("B, Ed", no star).
 // - "close" empties the list and hides the statistics page; "orb" and the themed "i-clicker"
 //   forget the right answer, "yoka" and the plain card keep it.
 // - The teacher's return empties the answer lists and hides the statistics page; it takes the
 //   plain result off the screen but its time runs on and then opens the statistics page (of the
 //   emptied list); it leaves the themed result page as it is.
 // - The class's end (the teacher's) and the student's leave take every result page without its
-//   result: no star, no statistics page after it.
+//   result, also one that the question's end left running hidden: no star, no statistics page
+//   after it.
+// - A layout or teacher mode switch leaves a result page where it is (on the board, which the
+//   video layout hides, so that it runs hidden there); the teacher mode at its close decides the
+//   star.
 //
 // "after event": the question's result page right after the next thing: "shows" (its time runs),
 // "runs hidden" (forgotten by the room, its time runs), "gone", or "-" (no page was running).
@@ -301,6 +307,11 @@ void TestLargeAnswers::answerRound_data()
         << "plain" << false << "close" << true << "-" << none << ann << emptied << "none";
     QTest::newRow("plain unanswered: orb start")
         << "plain" << false << "other start" << true << "-" << none << ann << next << "statistics wbdr";
+    // The student answers the card left open by the last question after the next one started:
+    // the start took that card, so nothing of it reaches the next question.
+    QTest::newRow("plain unanswered: orb start, then the old card")
+        << "plain" << false << "other start, then the old card" << true << "-" << none << ann << next
+        << "statistics wbdr";
     QTest::newRow("plain unanswered: teacher back")
         << "plain" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics";
 
@@ -348,14 +359,25 @@ void TestLargeAnswers::answerRound_data()
                                  << "none";
         row("class ends after") << k << true << "class ends" << false << "-" << star << own << forgotten
                                 << "none";
+        row("end, then class ends within")
+            << k << true << "end, then class ends" << true << "gone" << none << own << forgotten << "none";
         row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
         row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
     }
+    // The teacher turns the layout (the video layout) or the teacher mode (1) while the result
+    // shows: the page stays where it is, and the mode at its close decides the star.
+    QTest::newRow("orb: layout switch within") << "orb" << true << "layout switch" << true << "runs hidden"
+                                               << star << own << own << "statistics wbdr";
+    QTest::newRow("orb: teacher mode 1 within")
+        << "orb" << true << "teacher mode 1" << true << "shows" << none << own << own << "statistics wbdr";
     // The orb left unanswered.
     QTest::newRow("orb unanswered: end")
         << "orb" << false << "end" << true << "-" << none << ann << ann << "statistics wbdr";
     QTest::newRow("orb unanswered: same start")
         << "orb" << false << "same start" << true << "-" << none << ann << next << "statistics wbdr";
+    QTest::newRow("orb unanswered: plain open, then the old card")
+        << "orb" << false << "plain open, then the old card" << true << "-" << none << ann << next
+        << "statistics";
     QTest::newRow("orb unanswered: teacher back")
         << "orb" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics wbdr";
 }
@@ -438,23 +460,42 @@ void TestLargeAnswers::answerRound()
     } else if (next == QLatin1String("same start")) {
         nextQuestion(current);
     } else if (next.startsWith(QLatin1String("other start"))) {
+        const QPointer<OptionWidget> leftCard = room->m_pOptionWidget.data();
         nextQuestion(kindOf(kind == QLatin1String("orb") ? QStringLiteral("yoka") : QStringLiteral("orb")));
         if (next.endsWith(QLatin1String("answered"))) {
             QVERIFY(room->themedCard());
             emit room->themedCard()->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
+        } else if (next.endsWith(QLatin1String("old card"))) {
+            settle();
+            if (leftCard)
+                emit leftCard->sigOwerAnswer(true, QStringLiteral("B"),
+                                             ownSubmit(QStringLiteral("i-clicker")));
         }
-    } else if (next == QLatin1String("plain open")) {
+    } else if (next.startsWith(QLatin1String("plain open"))) {
+        const QPointer<OptionWidgetBigClass> leftCard = room->themedCard().data();
+        const QString leftDomain = current.domain;
         if (!plain)
             room->applyScreen(kGroup, true);
         nextQuestion(kindOf(QStringLiteral("plain")));
         QVERIFY(room->m_pOptionWidget);
+        if (next.endsWith(QLatin1String("old card"))) {
+            settle();
+            if (leftCard)
+                emit leftCard->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(leftDomain));
+        }
     } else if (next.startsWith(QLatin1String("teacher back"))) {
         room->member_offline(QStringLiteral("T900"));
         room->member_join(QStringLiteral("900"), QStringLiteral("Ms Lee"), QString::number(kTeacherId),
                           QStringLiteral("TEACHER"));
         if (next.endsWith(QLatin1String("orb start")))
             nextQuestion(kindOf(QStringLiteral("orb")));
-    } else if (next == QLatin1String("class ends")) {
+    } else if (next == QLatin1String("layout switch")) {
+        room->applyScreen(kVideo, true);
+    } else if (next == QLatin1String("teacher mode 1")) {
+        room->applyScreen(kGroup, true);
+    } else if (next.endsWith(QLatin1String("class ends"))) {
+        if (next.startsWith(QLatin1String("end")))
+            teacherSends(current.domain, QStringLiteral("end"));
         // The student acknowledges the teacher's end, and the lobby closes the window.
         room->teacher_end_class();
         room->close();
