@@ -43,7 +43,7 @@ void AnswerRound::clickerSubmit(const RoomMessage &message)
 {
     const AnswerRecord answer = AnswerRecord::fromContent(message.content);
     if (!m_rules.rightAnswersOnly || answer.userAnswer == m_strRightAnswer)
-        m_listAnswers.append(answer);
+        listAnswer(answer);
     feedAnswerPage();
 }
 
@@ -114,7 +114,7 @@ void AnswerRound::closeAnswerSheet(const QString &strData)
     if (!m_rules.ownAnswerAtReport) {
         if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData)) {
             if (!m_rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
-                m_listAnswers.append(*own);
+                listAnswer(*own);
         }
     }
     if (m_hooks.showStatistics)
@@ -131,7 +131,18 @@ void AnswerRound::listOwnAnswer(const QString &strData)
     qDebug().noquote() << "icon:" << own->icon;
     own->userId = HttpInterFace::instance()->user_id;
     if (!m_rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
-        m_listAnswers.append(*own);
+        listAnswer(*own);
+}
+
+void AnswerRound::listAnswer(const AnswerRecord &answer)
+{
+    if (m_rules.oneAnswerEach && answer.userId != 0) {
+        for (const AnswerRecord &listed : qAsConst(m_listAnswers)) {
+            if (listed.userId == answer.userId)
+                return;
+        }
+    }
+    m_listAnswers.append(answer);
 }
 
 void AnswerRound::closeOptionWidget()

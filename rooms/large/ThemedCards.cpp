@@ -117,7 +117,7 @@ void ThemedCards::close_option_widget_large(bool bRight, QString strRightAnswer,
         if (own->userAnswer == m_answers->rightAnswer()) {
             AnswerRecord record = *own;
             record.userId = HttpInterFace::instance()->user_id;
-            m_answers->answers().append(record);
+            m_answers->listAnswer(record);
         }
     }
     m_answers->feedAnswerPage();

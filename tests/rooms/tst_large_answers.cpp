@@ -234,6 +234,8 @@ QStringList TestLargeAnswers::starUpdates()
 // - The class's end (the teacher's) and the student's leave take every result page without its
 //   result, also one that the question's end left running hidden: no star, no statistics page
 //   after it.
+// - Each student is listed once a question: a classmate's answer that comes again is not listed
+//   again.
 // - A layout or teacher mode switch leaves a result page where it is (on the board, which the
 //   video layout hides, so that it runs hidden there); the teacher mode at its close decides the
 //   star.
@@ -364,6 +366,11 @@ void TestLargeAnswers::answerRound_data()
         row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
         row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
     }
+    // Ann's answer comes a second time while the result shows: she is listed once.
+    QTest::newRow("plain: Ann again within")
+        << "plain" << true << "Ann again" << true << "shows" << none << own << own << "statistics";
+    QTest::newRow("orb: Ann again within")
+        << "orb" << true << "Ann again" << true << "shows" << star << own << own << "statistics wbdr";
     // The teacher turns the layout (the video layout) or the teacher mode (1) while the result
     // shows: the page stays where it is, and the mode at its close decides the star.
     QTest::newRow("orb: layout switch within") << "orb" << true << "layout switch" << true << "runs hidden"
@@ -489,6 +496,8 @@ void TestLargeAnswers::answerRound()
                           QStringLiteral("TEACHER"));
         if (next.endsWith(QLatin1String("orb start")))
             nextQuestion(kindOf(QStringLiteral("orb")));
+    } else if (next == QLatin1String("Ann again")) {
+        teacherSends(current.domain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
     } else if (next == QLatin1String("layout switch")) {
         room->applyScreen(kVideo, true);
     } else if (next == QLatin1String("teacher mode 1")) {
