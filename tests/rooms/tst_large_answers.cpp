@@ -235,7 +235,8 @@ QStringList TestLargeAnswers::starUpdates()
 //   result, also one that the question's end left running hidden: no star, no statistics page
 //   after it.
 // - Each student is listed once a question: a classmate's answer that comes again is not listed
-//   again.
+//   again; an answer of the kind of the question left ("i-clicker" or "orb" after an "orb" or
+//   "yoka" start) that comes late is not listed in the next question.
 // - A layout or teacher mode switch leaves a result page where it is (on the board, which the
 //   video layout hides, so that it runs hidden there); the teacher mode at its close decides the
 //   star.
@@ -366,6 +367,14 @@ void TestLargeAnswers::answerRound_data()
         row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
         row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
     }
+    // Ann's answer to the question left comes late, after the next question of another kind
+    // started: it is not listed in the next question.
+    QTest::newRow("plain: orb start, then a late answer")
+        << "plain" << true << "other start, late answer" << true << "gone" << none << own << next
+        << "statistics wbdr";
+    QTest::newRow("orb: yoka start, then a late answer")
+        << "orb" << true << "other start, late answer" << true << "runs hidden" << star << own << next
+        << "statistics xyzd";
     // Ann's answer comes a second time while the result shows: she is listed once.
     QTest::newRow("plain: Ann again within")
         << "plain" << true << "Ann again" << true << "shows" << none << own << own << "statistics";
@@ -468,10 +477,13 @@ void TestLargeAnswers::answerRound()
         nextQuestion(current);
     } else if (next.startsWith(QLatin1String("other start"))) {
         const QPointer<OptionWidget> leftCard = room->m_pOptionWidget.data();
+        const QString leftDomain = current.domain;
         nextQuestion(kindOf(kind == QLatin1String("orb") ? QStringLiteral("yoka") : QStringLiteral("orb")));
         if (next.endsWith(QLatin1String("answered"))) {
             QVERIFY(room->themedCard());
             emit room->themedCard()->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
+        } else if (next.endsWith(QLatin1String("late answer"))) {
+            teacherSends(leftDomain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
         } else if (next.endsWith(QLatin1String("old card"))) {
             settle();
             if (leftCard)
