@@ -367,6 +367,18 @@ void TestLargeAnswers::answerRound_data()
         row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
         row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
     }
+    // The teacher's message comes twice at once: a second start finds a question without its
+    // answers, a second end finds nothing more to close.
+    QTest::newRow("orb: same start twice within")
+        << "orb" << true << "same start twice" << true << "runs hidden" << star << own << next
+        << "statistics wbdr";
+    QTest::newRow("orb: end twice within")
+        << "orb" << true << "end twice" << true << "runs hidden" << star << own << own << "statistics wbdr";
+    QTest::newRow("plain: end twice within")
+        << "plain" << true << "end twice" << true << "gone" << none << own << own << "statistics";
+    // The student leaves and enters the next class while the result shows: nothing of it comes.
+    QTest::newRow("orb: leave, enter again, within")
+        << "orb" << true << "leave, enter again" << true << "gone" << none << own << forgotten << "none";
     // Ann's answer to the question left comes late, after the next question of another kind
     // started: it is not listed in the next question.
     QTest::newRow("plain: orb start, then a late answer")
@@ -467,13 +479,17 @@ void TestLargeAnswers::answerRound()
         QPushButton *button = result->findChild<QPushButton *>();
         QVERIFY(button);
         button->click();
-    } else if (next == QLatin1String("end")) {
+    } else if (next.startsWith(QLatin1String("end")) && !next.endsWith(QLatin1String("class ends"))) {
         teacherSends(current.domain, QStringLiteral("end"));
+        if (next.endsWith(QLatin1String("twice")))
+            teacherSends(current.domain, QStringLiteral("end"));
         questionOpen = false;
     } else if (next == QLatin1String("close")) {
         teacherSends(current.domain, QStringLiteral("close"));
         questionOpen = false;
-    } else if (next == QLatin1String("same start")) {
+    } else if (next.startsWith(QLatin1String("same start"))) {
+        if (next.endsWith(QLatin1String("twice")))
+            teacherSends(current.domain, current.start, question);
         nextQuestion(current);
     } else if (next.startsWith(QLatin1String("other start"))) {
         const QPointer<OptionWidget> leftCard = room->m_pOptionWidget.data();
@@ -521,11 +537,13 @@ void TestLargeAnswers::answerRound()
         room->teacher_end_class();
         room->close();
         classOver = true;
-    } else if (next == QLatin1String("leave")) {
+    } else if (next.startsWith(QLatin1String("leave"))) {
         // The student's leave, confirmed; the lobby closes the window.
         room->sure_btn_clicked();
         room->close();
         classOver = true;
+        if (next.endsWith(QLatin1String("enter again")))
+            enter(room, kLarge);
     } else {
         QFAIL("unknown next");
     }
