@@ -43,7 +43,7 @@ void AnswerRound::clickerSubmit(const RoomMessage &message)
 {
     const AnswerRecord answer = AnswerRecord::fromContent(message.content);
     if (!m_rules.rightAnswersOnly || answer.userAnswer == m_strRightAnswer)
-        m_listAnswers.append(answer);
+        listAnswer(answer);
     feedAnswerPage();
 }
 
@@ -65,6 +65,11 @@ void AnswerRound::clickerClose()
 
 void AnswerRound::nextQuestion()
 {
+    // A card of the last question still open goes unanswered: an answer on it belongs to no
+    // question asked now.
+    if (m_pOptionWidget)
+        m_pOptionWidget->stopCountDown();
+    closeOptionWidget();
     leaveQuestion();
     m_bAnswerSheetClosed = false;
 }
@@ -109,7 +114,7 @@ void AnswerRound::closeAnswerSheet(const QString &strData)
     if (!m_rules.ownAnswerAtReport) {
         if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData)) {
             if (!m_rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
-                m_listAnswers.append(*own);
+                listAnswer(*own);
         }
     }
     if (m_hooks.showStatistics)
@@ -126,7 +131,18 @@ void AnswerRound::listOwnAnswer(const QString &strData)
     qDebug().noquote() << "icon:" << own->icon;
     own->userId = HttpInterFace::instance()->user_id;
     if (!m_rules.rightAnswersOnly || own->userAnswer == m_strRightAnswer)
-        m_listAnswers.append(*own);
+        listAnswer(*own);
+}
+
+void AnswerRound::listAnswer(const AnswerRecord &answer)
+{
+    if (m_rules.oneAnswerEach && answer.userId != 0) {
+        for (const AnswerRecord &listed : qAsConst(m_listAnswers)) {
+            if (listed.userId == answer.userId)
+                return;
+        }
+    }
+    m_listAnswers.append(answer);
 }
 
 void AnswerRound::closeOptionWidget()

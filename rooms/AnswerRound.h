@@ -35,6 +35,9 @@ public:
         // The own answer is listed when the card reports it (under the own account, in the order
         // the answers came), not when its result closes.
         bool ownAnswerAtReport = false;
+        // A student is listed once a question: an answer that comes again from a listed account
+        // (one with a known id) is not listed again.
+        bool oneAnswerEach = false;
     };
     void setRules(const Rules &rules) { m_rules = rules; }
     const Rules &rules() const { return m_rules; }
@@ -57,9 +60,9 @@ public:
     void clickerSubmit(const RoomMessage &message);
     void clickerEnd();
     void clickerClose();
-    // A new question is asked: the last question's answers and its result pop-up go (a result
-    // still showing or still running closes nothing and lists nothing any more), and the new
-    // question may be closed again.
+    // A new question is asked: the last question's card (unanswered), answers and result pop-up
+    // go (a result still showing or still running closes nothing and lists nothing any more), and
+    // the new question may be closed again.
     void nextQuestion();
 
     // The card the room laid (it reports to close_option_widget), and its closing.
@@ -87,6 +90,8 @@ public:
     QJsonObject resultsForUpdate() const;
 
     QList<AnswerRecord> &answers() { return m_listAnswers; }
+    // An answer joins the class's answers (once a student with the room's rule).
+    void listAnswer(const AnswerRecord &answer);
     QString &rightAnswer() { return m_strRightAnswer; }
     // The current question has been closed (rooms that close a question once).
     bool &sheetClosed() { return m_bAnswerSheetClosed; }

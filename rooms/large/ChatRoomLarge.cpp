@@ -87,9 +87,10 @@ void ChatRoomLarge::composeFeatures()
     overlays()->setPlacement(place);
 
     // The plain card's own right answer is listed as the card reports it, among the classmates'
-    // answers in the order they came.
+    // answers in the order they came; each student once a question.
     AnswerRound::Rules rules = answerRound()->rules();
     rules.ownAnswerAtReport = true;
+    rules.oneAnswerEach = true;
     answerRound()->setRules(rules);
     AnswerRound::Hooks answers = answerRound()->hooks();
     // The plain card's right answer scores the question's points.

@@ -3,6 +3,7 @@
 #include "app/HttpInterFace.h"
 #include "board/BoardView.h"
 #include "lobby/pages/WebViewWidget.h"
+#include "platform/system/LogText.h"
 #include "rooms/AnswerRound.h"
 #include "rooms/BoardTools.h"
 #include "rooms/RoomMessage.h"
@@ -25,7 +26,7 @@ RoomDispatch::Domain ThemedCards::themedRow(const QString &domain, int kind, boo
     return RoomDispatch::commands(
         domain, {{QStringLiteral("start"), [this, kind](const RoomMessage &m) { onThemedStart(kind, m); }},
                  {QStringLiteral("end"), [this](const RoomMessage &) { onThemedEnd(); }},
-                 {QStringLiteral("submit"), [this](const RoomMessage &m) { m_answers->clickerSubmit(m); },
+                 {QStringLiteral("submit"), [this, domain](const RoomMessage &m) { onSubmit(domain, m); },
                   RoomDispatch::NeedsContent},
                  {QStringLiteral("close"),
                   [this, forgetRightAnswer](const RoomMessage &) { onThemedClose(forgetRightAnswer); }}});
@@ -47,19 +48,32 @@ void ThemedCards::reset()
         LargePopup::replace(page, this);
     m_forgottenResults.clear();
     m_iAnswerKind = 0;
+    m_questionDomain.clear();
+}
+
+void ThemedCards::onSubmit(const QString &domain, const RoomMessage &message)
+{
+    if (!m_questionDomain.isEmpty() && domain != m_questionDomain) {
+        qDebug().noquote() << "answer of a question left not listed:" << LogText::of(domain);
+        return;
+    }
+    m_answers->clickerSubmit(message);
 }
 
 void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
 {
     m_host.nextQuestion();
     m_iAnswerKind = kind;
+    m_questionDomain = kind == 1   ? QStringLiteral("orb")
+                       : kind == 0 ? QStringLiteral("yoka")
+                                   : QStringLiteral("i-clicker");
     // The plain card's result still showing or running goes without closing anything.
     m_answers->nextQuestion();
     m_answers->rightAnswer() = message.textValue(QStringLiteral("rightanswer"));
     // A result page of the question left has been earned: it keeps its time and gives its result
     // once. A card left unanswered goes without a result.
     forgetResult(false);
-    LargePopup::replace(m_pThemedCard, this);
+    takeThemedCard();
     OptionWidgetBigClass *card = nullptr;
     if (kind == 2 && m_host.screen().screenMode == 1) {
         QLabel *panel = m_host.seatArea;
@@ -80,11 +94,16 @@ void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
     m_pThemedCard = card;
 }
 
-void ThemedCards::onThemedEnd()
+void ThemedCards::takeThemedCard()
 {
     if (m_pThemedCard)
         m_pThemedCard->stopCountDown();
     LargePopup::replace(m_pThemedCard, this);
+}
+
+void ThemedCards::onThemedEnd()
+{
+    takeThemedCard();
     forgetResult(false);
     openAnswerStatistics();
 }
@@ -112,7 +131,7 @@ void ThemedCards::close_option_widget_large(bool bRight, QString strRightAnswer,
         if (own->userAnswer == m_answers->rightAnswer()) {
             AnswerRecord record = *own;
             record.userId = HttpInterFace::instance()->user_id;
-            m_answers->answers().append(record);
+            m_answers->listAnswer(record);
         }
     }
     m_answers->feedAnswerPage();
@@ -210,13 +229,17 @@ void ThemedCards::onClicker(const RoomMessage &message)
             return;
         if (message.command == QLatin1String("open")) {
             m_host.nextQuestion();
+            // A themed card of the last question still open goes unanswered; a result page it
+            // already gave keeps its time.
+            takeThemedCard();
+            m_questionDomain = QStringLiteral("i-clicker");
             m_answers->clickerOpen(message);
         } else if (message.command == QLatin1String("end")) {
             m_answers->clickerEnd();
         } else if (message.command == QLatin1String("close")) {
             m_answers->clickerClose();
         } else if (message.command == QLatin1String("submit") && message.hasContent) {
-            m_answers->clickerSubmit(message);
+            onSubmit(QStringLiteral("i-clicker"), message);
         }
         return;
     }
@@ -227,5 +250,5 @@ void ThemedCards::onClicker(const RoomMessage &message)
     else if (message.command == QLatin1String("close"))
         onThemedClose(true);
     else if (message.command == QLatin1String("submit") && message.hasContent)
-        m_answers->clickerSubmit(message);
+        onSubmit(QStringLiteral("i-clicker"), message);
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 
@@ -73,6 +74,11 @@ private:
     // room forgets the page, but its time runs on, so that the student still gets the answer's
     // star when it is up.
     void forgetResult(bool close);
+    // Another student's answer: listed when it is of the kind of the question asked now (any
+    // kind while no question has been asked in this class).
+    void onSubmit(const QString &domain, const RoomMessage &message);
+    // The themed card goes without a result.
+    void takeThemedCard();
     void onThemedStart(int kind, const RoomMessage &message);
     void onThemedEnd();
     void onThemedClose(bool forgetRightAnswer);
@@ -87,6 +93,8 @@ private:
     bool m_bLastAnswerRight = false;
     // The kind of the current themed card: 0 smash-egg ("yoka"), 1 dig-treasure ("orb"), 2 plain.
     int m_iAnswerKind = 0;
+    // The domain of the question asked now ("orb", "yoka", "i-clicker"), empty before the first.
+    QString m_questionDomain;
     QPointer<OptionWidgetBigClass> m_pThemedCard;
     QPointer<AnswerHintPageBigClass> m_pThemedResult;
     // Result pages forgotten at their question's end whose time still runs; the class's end takes

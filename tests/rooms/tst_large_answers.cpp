@@ -223,14 +223,23 @@ QStringList TestLargeAnswers::starUpdates()
 //   its own answers ("B, Ed"), the student's own once when the student answered it too.
 // - The plain result's close opens the plain statistics page once a question; the teacher's end
 //   after it does nothing more. A plain open or a themed start takes a plain result still
-//   showing or running: nothing of it reaches the next question.
+//   showing or running: nothing of it reaches the next question. A start of either kind takes the
+//   card of the other kind still open without a result, so that an answer to the question left
+//   cannot be listed in the next one ("B, Ed", no star).
 // - "close" empties the list and hides the statistics page; "orb" and the themed "i-clicker"
 //   forget the right answer, "yoka" and the plain card keep it.
 // - The teacher's return empties the answer lists and hides the statistics page; it takes the
 //   plain result off the screen but its time runs on and then opens the statistics page (of the
 //   emptied list); it leaves the themed result page as it is.
 // - The class's end (the teacher's) and the student's leave take every result page without its
-//   result: no star, no statistics page after it.
+//   result, also one that the question's end left running hidden: no star, no statistics page
+//   after it.
+// - Each student is listed once a question: a classmate's answer that comes again is not listed
+//   again; an answer of the kind of the question left ("i-clicker" or "orb" after an "orb" or
+//   "yoka" start) that comes late is not listed in the next question.
+// - A layout or teacher mode switch leaves a result page where it is (on the board, which the
+//   video layout hides, so that it runs hidden there); the teacher mode at its close decides the
+//   star.
 //
 // "after event": the question's result page right after the next thing: "shows" (its time runs),
 // "runs hidden" (forgotten by the room, its time runs), "gone", or "-" (no page was running).
@@ -301,6 +310,11 @@ void TestLargeAnswers::answerRound_data()
         << "plain" << false << "close" << true << "-" << none << ann << emptied << "none";
     QTest::newRow("plain unanswered: orb start")
         << "plain" << false << "other start" << true << "-" << none << ann << next << "statistics wbdr";
+    // The student answers the card left open by the last question after the next one started:
+    // the start took that card, so nothing of it reaches the next question.
+    QTest::newRow("plain unanswered: orb start, then the old card")
+        << "plain" << false << "other start, then the old card" << true << "-" << none << ann << next
+        << "statistics wbdr";
     QTest::newRow("plain unanswered: teacher back")
         << "plain" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics";
 
@@ -348,14 +362,50 @@ void TestLargeAnswers::answerRound_data()
                                  << "none";
         row("class ends after") << k << true << "class ends" << false << "-" << star << own << forgotten
                                 << "none";
+        row("end, then class ends within")
+            << k << true << "end, then class ends" << true << "gone" << none << own << forgotten << "none";
         row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
         row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
     }
+    // The teacher's message comes twice at once: a second start finds a question without its
+    // answers, a second end finds nothing more to close.
+    QTest::newRow("orb: same start twice within")
+        << "orb" << true << "same start twice" << true << "runs hidden" << star << own << next
+        << "statistics wbdr";
+    QTest::newRow("orb: end twice within")
+        << "orb" << true << "end twice" << true << "runs hidden" << star << own << own << "statistics wbdr";
+    QTest::newRow("plain: end twice within")
+        << "plain" << true << "end twice" << true << "gone" << none << own << own << "statistics";
+    // The student leaves and enters the next class while the result shows: nothing of it comes.
+    QTest::newRow("orb: leave, enter again, within")
+        << "orb" << true << "leave, enter again" << true << "gone" << none << own << forgotten << "none";
+    // Ann's answer to the question left comes late, after the next question of another kind
+    // started: it is not listed in the next question.
+    QTest::newRow("plain: orb start, then a late answer")
+        << "plain" << true << "other start, late answer" << true << "gone" << none << own << next
+        << "statistics wbdr";
+    QTest::newRow("orb: yoka start, then a late answer")
+        << "orb" << true << "other start, late answer" << true << "runs hidden" << star << own << next
+        << "statistics xyzd";
+    // Ann's answer comes a second time while the result shows: she is listed once.
+    QTest::newRow("plain: Ann again within")
+        << "plain" << true << "Ann again" << true << "shows" << none << own << own << "statistics";
+    QTest::newRow("orb: Ann again within")
+        << "orb" << true << "Ann again" << true << "shows" << star << own << own << "statistics wbdr";
+    // The teacher turns the layout (the video layout) or the teacher mode (1) while the result
+    // shows: the page stays where it is, and the mode at its close decides the star.
+    QTest::newRow("orb: layout switch within") << "orb" << true << "layout switch" << true << "runs hidden"
+                                               << star << own << own << "statistics wbdr";
+    QTest::newRow("orb: teacher mode 1 within")
+        << "orb" << true << "teacher mode 1" << true << "shows" << none << own << own << "statistics wbdr";
     // The orb left unanswered.
     QTest::newRow("orb unanswered: end")
         << "orb" << false << "end" << true << "-" << none << ann << ann << "statistics wbdr";
     QTest::newRow("orb unanswered: same start")
         << "orb" << false << "same start" << true << "-" << none << ann << next << "statistics wbdr";
+    QTest::newRow("orb unanswered: plain open, then the old card")
+        << "orb" << false << "plain open, then the old card" << true << "-" << none << ann << next
+        << "statistics";
     QTest::newRow("orb unanswered: teacher back")
         << "orb" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics wbdr";
 }
@@ -429,41 +479,71 @@ void TestLargeAnswers::answerRound()
         QPushButton *button = result->findChild<QPushButton *>();
         QVERIFY(button);
         button->click();
-    } else if (next == QLatin1String("end")) {
+    } else if (next.startsWith(QLatin1String("end")) && !next.endsWith(QLatin1String("class ends"))) {
         teacherSends(current.domain, QStringLiteral("end"));
+        if (next.endsWith(QLatin1String("twice")))
+            teacherSends(current.domain, QStringLiteral("end"));
         questionOpen = false;
     } else if (next == QLatin1String("close")) {
         teacherSends(current.domain, QStringLiteral("close"));
         questionOpen = false;
-    } else if (next == QLatin1String("same start")) {
+    } else if (next.startsWith(QLatin1String("same start"))) {
+        if (next.endsWith(QLatin1String("twice")))
+            teacherSends(current.domain, current.start, question);
         nextQuestion(current);
     } else if (next.startsWith(QLatin1String("other start"))) {
+        const QPointer<OptionWidget> leftCard = room->m_pOptionWidget.data();
+        const QString leftDomain = current.domain;
         nextQuestion(kindOf(kind == QLatin1String("orb") ? QStringLiteral("yoka") : QStringLiteral("orb")));
         if (next.endsWith(QLatin1String("answered"))) {
             QVERIFY(room->themedCard());
             emit room->themedCard()->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
+        } else if (next.endsWith(QLatin1String("late answer"))) {
+            teacherSends(leftDomain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
+        } else if (next.endsWith(QLatin1String("old card"))) {
+            settle();
+            if (leftCard)
+                emit leftCard->sigOwerAnswer(true, QStringLiteral("B"),
+                                             ownSubmit(QStringLiteral("i-clicker")));
         }
-    } else if (next == QLatin1String("plain open")) {
+    } else if (next.startsWith(QLatin1String("plain open"))) {
+        const QPointer<OptionWidgetBigClass> leftCard = room->themedCard().data();
+        const QString leftDomain = current.domain;
         if (!plain)
             room->applyScreen(kGroup, true);
         nextQuestion(kindOf(QStringLiteral("plain")));
         QVERIFY(room->m_pOptionWidget);
+        if (next.endsWith(QLatin1String("old card"))) {
+            settle();
+            if (leftCard)
+                emit leftCard->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(leftDomain));
+        }
     } else if (next.startsWith(QLatin1String("teacher back"))) {
         room->member_offline(QStringLiteral("T900"));
         room->member_join(QStringLiteral("900"), QStringLiteral("Ms Lee"), QString::number(kTeacherId),
                           QStringLiteral("TEACHER"));
         if (next.endsWith(QLatin1String("orb start")))
             nextQuestion(kindOf(QStringLiteral("orb")));
-    } else if (next == QLatin1String("class ends")) {
+    } else if (next == QLatin1String("Ann again")) {
+        teacherSends(current.domain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
+    } else if (next == QLatin1String("layout switch")) {
+        room->applyScreen(kVideo, true);
+    } else if (next == QLatin1String("teacher mode 1")) {
+        room->applyScreen(kGroup, true);
+    } else if (next.endsWith(QLatin1String("class ends"))) {
+        if (next.startsWith(QLatin1String("end")))
+            teacherSends(current.domain, QStringLiteral("end"));
         // The student acknowledges the teacher's end, and the lobby closes the window.
         room->teacher_end_class();
         room->close();
         classOver = true;
-    } else if (next == QLatin1String("leave")) {
+    } else if (next.startsWith(QLatin1String("leave"))) {
         // The student's leave, confirmed; the lobby closes the window.
         room->sure_btn_clicked();
         room->close();
         classOver = true;
+        if (next.endsWith(QLatin1String("enter again")))
+            enter(room, kLarge);
     } else {
         QFAIL("unknown next");
     }
