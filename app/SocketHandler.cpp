@@ -360,16 +360,23 @@ void SocketHandler::handleMemberEvent(const SocketFrame &frame)
 
 // --- outgoing frames -----------------------------------------------------------------
 
-void SocketHandler::sendFrame(SocketMsgType type, const QMap<qint32, QString> &body, const QString &extra)
+bool SocketHandler::sendFrame(SocketMsgType type, const QMap<qint32, QString> &body, const QString &extra)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         qDebug() << "not connected; frame" << SocketFrame::typeName(qint16(type)) << "not sent";
-        return;
+        return false;
     }
     // The random field is never read; it stays in the range the server has always seen.
     const qint32 random = std::rand() % 32768;
-    m_socket->write(SocketFrame::encode(qint16(type), m_roomId, m_userId, extra, body, random));
+    const QByteArray bytes = SocketFrame::encode(qint16(type), m_roomId, m_userId, extra, body, random);
+    const qint64 written = m_socket->write(bytes);
     m_socket->flush();
+    if (written != bytes.size()) {
+        qWarning().noquote() << "frame" << SocketFrame::typeName(qint16(type))
+                             << "not written:" << LogText::of(m_socket->errorString());
+        return false;
+    }
+    return true;
 }
 
 void SocketHandler::sendLogin(const QString &t1, const QString &t2, const QString &t3, const QString &t4,
@@ -383,10 +390,10 @@ void SocketHandler::sendLeaveRoom()
     sendFrame(SocketMsgType::LeaveRoom, {});
 }
 
-void SocketHandler::sendRoomMessage(const QString &first, const QString &text, const QString &third)
+bool SocketHandler::sendRoomMessage(const QString &first, const QString &text, const QString &third)
 {
     Q_UNUSED(first)
-    sendFrame(SocketMsgType::SendRoomMessage, {{1, text}}, third);
+    return sendFrame(SocketMsgType::SendRoomMessage, {{1, text}}, third);
 }
 
 void SocketHandler::sendClientReady()

@@ -56,8 +56,9 @@ public:
     void sendLogin(const QString &t1, const QString &t2, const QString &t3, const QString &t4,
                    const QString &t5, const QString &t6);
     void sendLeaveRoom();
-    // `first` does not enter the frame; `third` becomes header text 3.
-    void sendRoomMessage(const QString &first, const QString &text, const QString &third);
+    // `first` does not enter the frame; `third` becomes header text 3. True when the frame went out
+    // whole on a standing connection (which says nothing of what the server does with it).
+    bool sendRoomMessage(const QString &first, const QString &text, const QString &third);
     void sendClientReady();
     void getShareContent(const QString &key, const QString &kind);
     // The kind is typed so that the content cannot take its place.
@@ -94,7 +95,8 @@ private slots:
     void new_connect();
 
 private:
-    void sendFrame(SocketMsgType type, const QMap<qint32, QString> &body, const QString &extra = QString());
+    // True when the whole frame was handed to a connected socket.
+    bool sendFrame(SocketMsgType type, const QMap<qint32, QString> &body, const QString &extra = QString());
     void sendElementUpdate(const char *logName, const QString &key, int index, const QString &content);
     void handleFrame(const SocketFrame &frame);
     void handleMemberEvent(const SocketFrame &frame);

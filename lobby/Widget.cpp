@@ -228,7 +228,6 @@ void Widget::resizeEvent(QResizeEvent *event)
 void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &method,
                                   const QVariantList &arguments)
 {
-    Q_UNUSED(browserId);
     Q_UNUSED(frameId);
     Q_UNUSED(method);
     qDebug().noquote() << LogText::of(
@@ -276,29 +275,10 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
         break;
     }
     case PageEventId::TestSubmitted: {
-        const QString text = message.text;
-        // The answer belongs to the class that runs: the seat window whose class is connected
-        // hands it in, once. With none, the test window stays open.
-        if (!(m_pChatRoomSixTeen && m_pChatRoomSixTeen->isClassActive()) &&
-            !(m_pChatRoomLarge && m_pChatRoomLarge->isClassActive())) {
-            qWarning() << "test submitted with no seat room class running; not sent";
-            break;
-        }
-        // The rooms live on the main thread: hand the answer over after this callback.
-        const auto submitLater = [this, &text](auto *window) {
-            if (!window || !window->isClassActive())
-                return;
-            QPointer<std::remove_pointer_t<decltype(window)>> room = window;
-            QMetaObject::invokeMethod(
-                this,
-                [room, text] {
-                    if (room)
-                        room->submitOutTest(text);
-                },
-                Qt::QueuedConnection);
-        };
-        submitLater(m_pChatRoomSixTeen);
-        submitLater(m_pChatRoomLarge);
+        // The rooms live on the main thread: the answer is handed over after this callback.
+        QMetaObject::invokeMethod(
+            this, [this, browserId, text = message.text] { handInTest(browserId, text); },
+            Qt::QueuedConnection);
         break;
     }
     case PageEventId::ClearCache:
@@ -315,6 +295,30 @@ void Widget::onInvokeMethodNotify(int browserId, int frameId, const QString &met
     default:
         break;
     }
+}
+
+void Widget::handInTest(int browserId, const QString &text)
+{
+    const std::initializer_list<SeatRoomBase *> rooms{m_pChatRoomSixTeen, m_pChatRoomLarge};
+    // A test window's page: the room that opened the window takes the answer, whether its class
+    // still runs or not; it hands it in or tells the student why it could not.
+    for (SeatRoomBase *room : rooms) {
+        if (room && room->outTestWindow() && room->outTestWindow()->showsBrowser(browserId)) {
+            room->submitOutTest(text);
+            return;
+        }
+    }
+    // Another page: the seat room whose class runs hands it in, once.
+    bool taken = false;
+    for (SeatRoomBase *room : rooms) {
+        if (room && room->isClassActive()) {
+            room->submitOutTest(text);
+            taken = true;
+        }
+    }
+    if (!taken)
+        qWarning().noquote() << "test submitted with no seat room class running; not sent:"
+                             << LogText::of(text, LogText::MessageLength);
 }
 
 void Widget::onLoadEnd(int httpStatusCode)

@@ -148,6 +148,8 @@ private:
     void closeOpenRoom();
     void shutDownBrowser();
     void placeBrowser();
+    // A submitted out-of-class test (page event 1012) from the page of the browser browserId.
+    void handInTest(int browserId, const QString &text);
 
     bool m_bMousePressed = false;
     bool m_bPopupOpen = false;

@@ -9,8 +9,10 @@
 #include "platform/web/WebView.h"
 #include "platform/web/WebWindowInfo.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QUrl>
 #include <QtDebug>
@@ -91,6 +93,49 @@ void OutTestWidget::open(int paperId, int id)
 std::shared_ptr<WebBrowser> OutTestWidget::browser() const
 {
     return m_browser.lock();
+}
+
+bool OutTestWidget::showsBrowser(int identifier) const
+{
+    const std::shared_ptr<WebBrowser> own = m_browser.lock();
+    return own && own->identifier() == identifier;
+}
+
+void OutTestWidget::showNotice(const QString &text)
+{
+    if (!m_pNotice) {
+        m_pNotice = new QLabel(this);
+        m_pNotice->setObjectName(QStringLiteral("OutTestWidget_Notice"));
+        m_pNotice->setTextFormat(Qt::PlainText);
+        m_pNotice->setWordWrap(true);
+        m_pNotice->setAlignment(Qt::AlignCenter);
+        m_pNotice->setStyleSheet(QStringLiteral("QLabel{background:#fff4e5;color:#b3261e;font-size:18px;"
+                                                "padding:10px;border-bottom:1px solid #f0c36d;}"));
+    }
+    m_pNotice->setText(text);
+    placeNotice();
+    m_pNotice->show();
+    // Over the page's view, which is a child of this window too.
+    m_pNotice->raise();
+}
+
+void OutTestWidget::placeNotice()
+{
+    if (m_pNotice)
+        m_pNotice->setGeometry(0, 0, width(),
+                               qMax(m_pNotice->heightForWidth(width()), m_pNotice->sizeHint().height()));
+}
+
+void OutTestWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNotice();
+}
+
+void OutTestWidget::closeEvent(QCloseEvent *event)
+{
+    closePage();
+    QWidget::closeEvent(event);
 }
 
 void OutTestWidget::closePage()

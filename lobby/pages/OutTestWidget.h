@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QLabel;
 class WebBrowser;
 class WebClient;
 
@@ -29,6 +30,12 @@ public:
 
     // The browser of this window's page, or null before open() and after closePage().
     std::shared_ptr<WebBrowser> browser() const;
+    // Whether this window's page is the one of the browser with that identifier.
+    bool showsBrowser(int identifier) const;
+
+    // A line of the program's own over the top of the page ("OutTestWidget_Notice", shown as plain
+    // text); it stays until the window goes.
+    void showNotice(const QString &text);
 
     // The client of every browser that test windows create: the lobby's page handler, which sets
     // itself here. Held weakly.
@@ -41,8 +48,16 @@ public:
     // first pixel past the area) times the scale dpi / logicalDpi, a quotient of 0 counting as 1.
     static QRect browserRect(const QRect &area, int dpi, int logicalDpi);
 
+protected:
+    // A window closed by the student takes its page with it.
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeNotice();
+
     std::shared_ptr<WebClient> m_handler;
     std::weak_ptr<WebBrowser> m_browser;
     int m_iDpi;
+    QLabel *m_pNotice = nullptr;
 };

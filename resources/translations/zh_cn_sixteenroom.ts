@@ -27,4 +27,15 @@
         <translation>秒</translation>
     </message>
 </context>
+<context>
+    <name>SeatTests</name>
+    <message>
+        <source>Your answer did not reach the teacher. Please hand it in again.</source>
+        <translation>你的答案没有送达老师，请重新提交。</translation>
+    </message>
+    <message>
+        <source>The class has ended. Your answer did not reach the teacher.</source>
+        <translation>本节课已结束，你的答案没有送达老师。</translation>
+    </message>
+</context>
 </TS>

@@ -62,6 +62,8 @@ void SeatTests::openOutTestWindow(int dpi)
         return;
     const HttpInterFace *data = HttpInterFace::instance();
     m_pOutTestWidget = new OutTestWidget(dpi, nullptr);
+    m_pOutTestWidget->setAttribute(Qt::WA_DeleteOnClose);
+    m_bOutTestOfThisClass = m_window.classActive() && m_window.serviceConnected();
     m_pOutTestWidget->open(data->paper_id_out_lesson, data->class_id);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);
@@ -82,15 +84,28 @@ void SeatTests::closeOutTestWindow()
 
 void SeatTests::submitOutTest(const QString &data)
 {
-    if (!m_window.classActive()) {
-        // The answer belongs to the window whose class runs; the test window stays open.
-        qWarning() << "submitOutTest: no class in this window; the answer is not sent here";
-        return;
+    // Only the class the test was given in takes its answer, and only while it runs: after the
+    // teacher's end its connection is gone, after a leave the class is over.
+    const bool classRuns =
+        m_window.classActive() && m_window.serviceConnected() && (!m_pOutTestWidget || m_bOutTestOfThisClass);
+    if (classRuns) {
+        const QString message = OutTestAnswer::message(data);
+        const bool sent = SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
+        qDebug().noquote() << "submitOutTest:" << LogText::of(message, LogText::MessageLength);
+        if (sent) {
+            closeOutTestWindow();
+            return;
+        }
     }
-    const QString message = OutTestAnswer::message(data);
-    SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
-    qDebug().noquote() << "submitOutTest:" << LogText::of(message, LogText::MessageLength);
-    closeOutTestWindow();
+    // The window stays: the student reads why and, in a running class, can hand it in again.
+    qWarning().noquote() << "out-of-class test:" << (classRuns ? "not connected;" : "the class is over;")
+                         << "the answer did not go out:" << LogText::of(data, LogText::MessageLength);
+    if (!m_pOutTestWidget)
+        return;
+    if (classRuns)
+        m_pOutTestWidget->showNotice(tr("Your answer did not reach the teacher. Please hand it in again."));
+    else
+        m_pOutTestWidget->showNotice(tr("The class has ended. Your answer did not reach the teacher."));
 }
 
 void SeatTests::applyStatus(const QString &text)
@@ -151,6 +166,7 @@ void SeatTests::close_test_statistic()
 
 void SeatTests::reset()
 {
+    m_bOutTestOfThisClass = false;
     ++m_iTestStatisticRequest;
     closeTestStatistic();
     if (m_pOutTestBtn)

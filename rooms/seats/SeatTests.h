@@ -44,10 +44,13 @@ public:
     RoomDispatch::Domain testStatisticRow();
 
     // The out-of-class test window: opened when there is none yet, on the class's test paper over
-    // the available desktop; closed (its page first) when the answer has been handed in.
+    // the available desktop; closed (its page first) once the answer has gone out to the message
+    // server in the class the window was opened in. A window the student closes goes with its page.
     void openOutTestWindow(int dpi);
     OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
-    // Hands in the out-of-class test: data is the text the test page submitted.
+    // Hands in the out-of-class test: data is the text the test page submitted. An answer that
+    // cannot go out (the class is over, or the connection is down) leaves the window open with a
+    // notice saying so, and goes to the log.
     void submitOutTest(const QString &data);
     // The shared "out_test" status: true shows the button (false leaves it as it is).
     void applyStatus(const QString &text);
@@ -56,7 +59,8 @@ public:
     void closeTestStatistic();
     QPointer<PrimerTestWidget> &statistic() { return m_pTestStatistic; }
     QPointer<QWidget> &statisticMask() { return m_pTestStatisticMask; }
-    // The panel closed, any opening cancelled, the button hidden.
+    // The panel closed, any opening cancelled, the button hidden. A test window that stays belongs
+    // to a class that is over.
     void reset();
 
 public slots:
@@ -73,6 +77,8 @@ private:
     BoardTools *m_board;
     QPushButton *m_pOutTestBtn = nullptr;
     QPointer<OutTestWidget> m_pOutTestWidget;
+    // The test window was opened in the class that runs now (not one that has ended since).
+    bool m_bOutTestOfThisClass = false;
     QPointer<PrimerTestWidget> m_pTestStatistic;
     QPointer<QWidget> m_pTestStatisticMask;
     // Counts the test statistic's openings and what cancels one (a close, the class's end): a

@@ -1,5 +1,6 @@
 #include "tst_sixteen_dispatch.h"
 
+#include "../pages/OutTestNotice.h"
 #include "../rooms/DesignBoard.h"
 #include "LogCapture.h"
 #include "MediaCalls.h"
@@ -29,8 +30,10 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cmath>
@@ -828,6 +831,124 @@ void TestSixteenDispatch::outTestOpensOneWindow()
     }
     QCOMPARE(shownWindows, QList<OutTestWidget *>{first.data()});
     QVERIFY(first->isWindow());
+}
+
+// The student hands the test in from its page: in the class that runs it goes out and the window
+// closes; otherwise the window stays with a notice in Chinese and the answer goes to the log, on one
+// line and cut to its bound.
+void TestSixteenDispatch::outTestHandIn_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    // Empty: the window closed.
+    QTest::addColumn<QString>("notice");
+    // Handed in again once the connection is back.
+    QTest::addColumn<bool>("again");
+
+    const QString classOver = QString::fromUtf8("本节课已结束，你的答案没有送达老师。");
+    const QString notConnected = QString::fromUtf8("你的答案没有送达老师，请重新提交。");
+    QTest::newRow("in class") << ""
+                              << "" << false;
+    QTest::newRow("connection down") << "connection down" << notConnected << false;
+    QTest::newRow("connection down, then back") << "connection down" << notConnected << true;
+    QTest::newRow("teacher's end") << "teacher's end" << classOver << false;
+    QTest::newRow("teacher's end acknowledged") << "teacher's end acknowledged" << classOver << false;
+    QTest::newRow("class left") << "class left" << classOver << false;
+    QTest::newRow("next class") << "next class" << classOver << false;
+}
+
+void TestSixteenDispatch::outTestHandIn()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, notice);
+    QFETCH(bool, again);
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(QUILLORY_TRANSLATION)));
+    QCoreApplication::installTranslator(&chinese);
+    const auto untranslate = qScopeGuard([&chinese] { QCoreApplication::removeTranslator(&chinese); });
+    ProbeSixteen *room = enterRoom();
+    send(message("out_test", "open"));
+    QPointer<OutTestWidget> window = room->outTestWindow();
+    QVERIFY(window);
+
+    if (meanwhile == QLatin1String("connection down")) {
+        SocketHandler::instance()->closeConnection();
+        m_bReconnect = true;
+    } else if (meanwhile.startsWith(QLatin1String("teacher's end"))) {
+        send(message("class", "end"));
+        if (meanwhile.endsWith(QLatin1String("acknowledged")))
+            room->teacher_end_class();
+    } else if (meanwhile == QLatin1String("class left")) {
+        room->close();
+    } else if (meanwhile == QLatin1String("next class")) {
+        room->close();
+        room->connectServiceSignals();
+        room->initBoardState(8);
+    }
+
+    // A line break between the answer's fields, and more than a log line quotes.
+    const QString answer =
+        QStringLiteral("{\"paperId\":67,\n\"answer\":\"B%1\"}").arg(QString(3000, QLatin1Char('x')));
+    LogCapture log;
+    room->submitOutTest(answer);
+    settle();
+    QStringList lines;
+    for (const QString &line : log.lines()) {
+        if (line.startsWith(QLatin1String("out-of-class test:")))
+            lines << line;
+    }
+    if (notice.isEmpty()) {
+        QTRY_VERIFY(!window);
+        QVERIFY(!room->outTestWindow());
+        QCOMPARE(lines, QStringList());
+    } else {
+        QVERIFY(window);
+        QCOMPARE(room->outTestWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QVERIFY(noticeOf(window));
+        QVERIFY(noticeOf(window)->isVisible());
+        QCOMPARE(noticeOf(window)->textFormat(), Qt::PlainText);
+        QCOMPARE(noticeOf(window)->text(), notice);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(
+            lines.first().contains(QLatin1String("did not go out: {\"paperId\":67,\\n\"answer\":\"Bxxx")),
+            qPrintable(lines.first()));
+        QVERIFY(lines.first().size() < 1100);
+    }
+    if (m_bReconnect) {
+        reconnect();
+        m_bReconnect = false;
+    }
+    if (again) {
+        room->submitOutTest(answer);
+        QTRY_VERIFY(!window);
+    }
+    QStringList handedIn;
+    for (const QString &sent : sentMessages(notice.isEmpty() || again ? 1 : 0)) {
+        if (sent.contains(QLatin1String("\"domain\":\"out_test\"")))
+            handedIn << sent;
+    }
+    QCOMPARE(handedIn.size(), notice.isEmpty() || again ? 1 : 0);
+    if (!handedIn.isEmpty())
+        QVERIFY(handedIn.first().contains(QLatin1String("{\"data\":{\"answer\":\"Bxxx")));
+    if (window)
+        window->close();
+}
+
+// The student closes the test window: it goes with its page, and the teacher's next opening
+// brings a new one.
+void TestSixteenDispatch::outTestWindowClosedByTheStudent()
+{
+    ProbeSixteen *room = enterRoom();
+    send(message("out_test", "open"));
+    QPointer<OutTestWidget> window = room->outTestWindow();
+    QVERIFY(window);
+    window->close();
+    QTRY_VERIFY(!window);
+    QVERIFY(!room->outTestWindow());
+    send(message("out_test", "open"));
+    QVERIFY(room->outTestWindow());
+    QVERIFY(room->outTestWindow()->isVisible());
+    room->outTestWindow()->close();
 }
 
 void TestSixteenDispatch::testStatisticRows_data()

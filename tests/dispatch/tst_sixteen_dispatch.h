@@ -39,6 +39,9 @@ private slots:
     void answerRound_data();
     void answerRound();
     void outTestOpensOneWindow();
+    void outTestHandIn_data();
+    void outTestHandIn();
+    void outTestWindowClosedByTheStudent();
     void testStatisticRows_data();
     void testStatisticRows();
     void testStatisticPanel();

@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "OutTestPage.h"
 #include "ProgramTranslation.h"
 #include "TeacherPace.h"
 
@@ -470,6 +471,12 @@ void TestE2eLarge::activitiesThroughALesson()
     QVERIFY(holdStep("i-clicker", "end"));
     QVERIFY(holdStep("header_pk", "down"));
     QVERIFY(holdStep("rostrum", "down"));
+    // This teacher waits half a second for the out-of-class test's answer, then ends the class.
+    const int answerWait =
+        TeacherPace::noted(QStringLiteral(LARGE_ACTIVITIES_SCENARIO),
+                           QStringLiteral("the teacher waits for the test's answer, 90 s at most"));
+    QVERIFY(answerWait >= 0);
+    lesson.steps[answerWait].timeoutMs = 500;
     MessageServer *server = m_service->messageServer();
     server->addScenario(lesson);
     server->clearReceived();
@@ -626,14 +633,25 @@ void TestE2eLarge::activitiesThroughALesson()
     shoot(QStringLiteral("activities-11-stage"));
     server->openGate(QStringLiteral("rostrum down"));
 
-    // The teacher's end.
+    // The teacher's end, with the out-of-class test still open: the answer given after it reaches
+    // no one, and the test window says so and stays until the student closes it.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<MessageWidget *>(), 60000);
     shoot(QStringLiteral("activities-12-end"));
+    QPointer<OutTestWidget> test = m_room->outTestWindow();
+    QVERIFY(test);
+    QVERIFY(handInTestPage(test, QStringLiteral("C")));
+    QTRY_VERIFY_WITH_TIMEOUT(noticeOf(test) && noticeOf(test)->isVisible(), PageTimeout);
+    QCOMPARE(noticeOf(test)->text(), QString::fromUtf8("本节课已结束，你的答案没有送达老师。"));
     QTest::mouseClick(m_room->findChild<MessageWidget *>()->findChild<QPushButton *>(
                           QStringLiteral("MessageWidget_SureBtn")),
                       Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
     QVERIFY(!m_room->isVisible());
+    QVERIFY(test && test->isVisible());
+    QVERIFY(testAnswersReceived(*server).isEmpty());
+    test->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!test, PageTimeout);
+    QVERIFY(!m_room->outTestWindow());
 }
 
 QTEST_MAIN(TestE2eLarge)

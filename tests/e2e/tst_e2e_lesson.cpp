@@ -1,4 +1,5 @@
 #include "LobbyPage.h"
+#include "OutTestPage.h"
 #include "ProgramTranslation.h"
 #include "TeacherPace.h"
 
@@ -1176,8 +1177,20 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     shoot(room, "6-game");
     server->openGate(QStringLiteral("box seen"));
 
-    // The out-of-class test, then the teacher's end; the lobby hears the student's stars.
+    // The out-of-class test: the teacher waits for the answer, which the student gives in the test
+    // window's page; it reaches the teacher and the window closes. Then the teacher's end; the
+    // lobby hears the student's stars.
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SeatRoomBase *>(room)->outTestWindow(), PageTimeout);
+    QPointer<OutTestWidget> test = qobject_cast<SeatRoomBase *>(room)->outTestWindow();
+    const int testAnswers = testAnswersReceived(*server).size();
+    QVERIFY(handInTestPage(test, QStringLiteral("B")));
+    QTRY_COMPARE_WITH_TIMEOUT(testAnswersReceived(*server).size(), testAnswers + 1, PageTimeout);
+    QVERIFY2(
+        testAnswersReceived(*server).last().contains(QLatin1String(
+            R"("content":{"data":{"content":{"answer":"B","id":106,"mode":6,"paperId":0},"event_id":1012}})")),
+        qPrintable(testAnswersReceived(*server).last()));
+    QTRY_VERIFY_WITH_TIMEOUT(!test, PageTimeout);
+    QVERIFY(!qobject_cast<SeatRoomBase *>(room)->outTestWindow());
     server->openGate(QStringLiteral("out test seen"));
     QTRY_VERIFY_WITH_TIMEOUT(room->findChild<MessageWidget *>(), PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::LeaveRoom), leaves + 1, PageTimeout);

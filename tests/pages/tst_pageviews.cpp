@@ -1,4 +1,5 @@
 #include "../web/TestOwner.h"
+#include "OutTestNotice.h"
 #include "app/LocalWebApp.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/QCefViewRenderApp.h"
@@ -57,7 +58,7 @@ private slots:
     void browserRect_data();
     void browserRect();
     void closePageClosesOnlyTheTestPage();
-    void roomClosesItsTestWindowOnSubmit();
+    void roomKeepsAnUnsentTestUntilTheStudentClosesIt();
 
 private:
     QString pageFile(const QString &path) const { return LocalWebApp::distDir() + '/' + path; }
@@ -556,10 +557,13 @@ void TestPageViews::closePageClosesOnlyTheTestPage()
     QTRY_COMPARE(m_handler->browsers().size(), 1);
 }
 
-// Handing in the test closes the room's test window and its browser.
-void TestPageViews::roomClosesItsTestWindowOnSubmit()
+// A hand-in that cannot go out (no message server connection stands here) keeps the test window
+// and its page, with the notice over the page; the window the student then closes goes with its
+// page.
+void TestPageViews::roomKeepsAnUnsentTestUntilTheStudentClosesIt()
 {
     TestRoom room;
+    room.connectServiceSignals();
     room.openOutTestWindow(96);
     QPointer<OutTestWidget> window = room.outTestWindow();
     QVERIFY(window);
@@ -571,17 +575,19 @@ void TestPageViews::roomClosesItsTestWindowOnSubmit()
     QCOMPARE(room.outTestWindow(), window.data());
     QTRY_COMPARE(m_handler->browsers().size(), 2);
 
-    // A window without a running class hands nothing in: the test window stays.
     room.submitOutTest("{\"answer\":1}");
     QCOMPARE(room.outTestWindow(), window.data());
-    room.connectServiceSignals();
-    room.submitOutTest("{\"answer\":1}");
-    room.disconnectServiceSignals();
+    QVERIFY(!test->isClosing() && !test->isClosed());
+    QVERIFY(noticeOf(window) && noticeOf(window)->isVisible());
+    QCOMPARE(window->childAt(noticeOf(window)->geometry().center()), noticeOf(window));
+
+    window->close();
+    QTRY_VERIFY(!window);
     QVERIFY(!room.outTestWindow());
     QVERIFY(test->isClosing() || test->isClosed());
-    QTRY_VERIFY(!window);
     QTRY_COMPARE(m_handler->browsers().size(), 1);
     QVERIFY(!m_lobby->isClosing());
+    room.disconnectServiceSignals();
 }
 
 QTEST_MAIN(TestPageViews)

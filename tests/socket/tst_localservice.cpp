@@ -493,6 +493,31 @@ void TestLocalService::scenarioFiles()
     QString error;
     QVERIFY2(Scenario::load(file, &s, &error), qPrintable(error));
     QVERIFY(!s.steps.isEmpty());
+
+    // A lesson that hands out the out-of-class test leaves the student at least 60 s for it: the
+    // teacher's end waits that long for the answer.
+    const auto commandStep = [&s](const char *domain, const char *command, int from) {
+        for (int i = from; i < s.steps.size(); ++i) {
+            const QJsonObject message = s.steps.at(i).send.value(QLatin1String("message")).toObject();
+            if (message.value(QLatin1String("domain")).toString() == QLatin1String(domain) &&
+                message.value(QLatin1String("command")).toString() == QLatin1String(command))
+                return i;
+        }
+        return -1;
+    };
+    const int test = commandStep("out_test", "open", 0);
+    if (test < 0)
+        return;
+    const int end = commandStep("class", "end", test);
+    QVERIFY(end > test);
+    bool waits = false;
+    for (int i = test + 1; i < end; ++i) {
+        const Scenario::Step &step = s.steps.at(i);
+        waits =
+            waits || (step.hasExpect && step.expect.type == qint16(SocketMsgType::SendRoomMessage) &&
+                      step.expect.contains.contains(QLatin1String("out_test")) && step.timeoutMs >= 60000);
+    }
+    QVERIFY(waits);
 }
 
 void TestLocalService::badScenario_data()
