@@ -216,6 +216,7 @@ private slots:
     void scenarioNamesInStudentsLanguage();
     void endedLessonReplaysFromItsOwnState();
     void recordKeepsTheNewestFrames();
+    void programKeepsNoFrames_data();
     void programKeepsNoFrames();
 };
 
@@ -859,11 +860,31 @@ void TestLocalService::recordKeepsTheNewestFrames()
 }
 
 // The program, where nothing reads the record, keeps none: 256 room messages of 1 MB leave it
-// holding less than 64 MB more than before them.
+// holding less than 64 MB more than before them, also while the member's scenario waits for a
+// frame that never comes (the teacher keeps what it may still wait for within 32 MB).
+void TestLocalService::programKeepsNoFrames_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::newRow("no scenario") << QByteArray();
+    QTest::newRow("scenario waiting for a frame that never comes")
+        << QByteArray(R"({"steps": [{"on": 999, "send": {"type": 402, "message": "never"}}]})");
+}
+
 void TestLocalService::programKeepsNoFrames()
 {
+    QFETCH(QByteArray, scenario);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QStringList arguments{"--message-port", "0"};
+    if (!scenario.isEmpty()) {
+        QFile file(tmp.filePath("waiting.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(scenario);
+        file.close();
+        arguments << "--scenario" << file.fileName();
+    }
     QProcess program;
-    const quint16 port = startProgram(program, {"--message-port", "0"});
+    const quint16 port = startProgram(program, arguments);
     QVERIFY(port != 0);
     RawMember member;
     QVERIFY(member.enter(port, "room-9", "3"));
