@@ -58,12 +58,16 @@ void SeatTests::open_out_test()
 
 void SeatTests::openOutTestWindow(int dpi)
 {
-    if (m_pOutTestWidget)
+    const bool classRuns = m_window.classActive() && m_window.serviceConnected();
+    if (m_pOutTestWidget && (m_bOutTestOfThisClass || !classRuns))
         return;
+    // A window left from a class that has ended can no longer hand anything in: the class that runs
+    // gives its own test in its place.
+    closeOutTestWindow();
     const HttpInterFace *data = HttpInterFace::instance();
     m_pOutTestWidget = new OutTestWidget(dpi, nullptr);
     m_pOutTestWidget->setAttribute(Qt::WA_DeleteOnClose);
-    m_bOutTestOfThisClass = m_window.classActive() && m_window.serviceConnected();
+    m_bOutTestOfThisClass = classRuns;
     m_pOutTestWidget->open(data->paper_id_out_lesson, data->class_id);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);

@@ -951,6 +951,36 @@ void TestSixteenDispatch::outTestWindowClosedByTheStudent()
     room->outTestWindow()->close();
 }
 
+// The window of a class that has ended still stands when the next class's teacher gives the test:
+// the student gets the test of the class that runs, and its answer goes out and closes the window.
+void TestSixteenDispatch::outTestOfTheNextClass()
+{
+    ProbeSixteen *room = enterRoom();
+    send(message("out_test", "open"));
+    QPointer<OutTestWidget> ended = room->outTestWindow();
+    QVERIFY(ended);
+    room->close();
+    room->connectServiceSignals();
+    room->initBoardState(8);
+    settle();
+    m_server.clearReceived();
+
+    send(message("out_test", "open"));
+    QPointer<OutTestWidget> window = room->outTestWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    room->submitOutTest(QStringLiteral("{\"paperId\":68,\"answer\":\"C\"}"));
+    QTRY_VERIFY(!window);
+    QTRY_VERIFY(!ended);
+    QStringList handedIn;
+    for (const QString &sent : sentMessages(1)) {
+        if (sent.contains(QLatin1String("\"domain\":\"out_test\"")))
+            handedIn << sent;
+    }
+    QCOMPARE(handedIn.size(), 1);
+    QVERIFY2(handedIn.first().contains(QLatin1String("\"answer\":\"C\"")), qPrintable(handedIn.first()));
+}
+
 void TestSixteenDispatch::testStatisticRows_data()
 {
     QTest::addColumn<QVector<StudentAccuracy>>("tests");

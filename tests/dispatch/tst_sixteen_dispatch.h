@@ -42,6 +42,7 @@ private slots:
     void outTestHandIn_data();
     void outTestHandIn();
     void outTestWindowClosedByTheStudent();
+    void outTestOfTheNextClass();
     void testStatisticRows_data();
     void testStatisticRows();
     void testStatisticPanel();

@@ -525,6 +525,53 @@ private slots:
             QCOMPARE(TestFiles::read(elsewhere), QByteArray("not a lock"));
     }
 
+    // The lock file is taken away from under a run that holds it, while that run stands in its
+    // unpack, and a second run starts: whatever the second run does, the installation ends whole,
+    // old or new, and nothing of either run stays beside it.
+    void lockFileGoneUnderALiveRun_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced by another file") << true;
+    }
+    void lockFileGoneUnderALiveRun()
+    {
+        QFETCH(bool, replaced);
+        const Release installed = oldRelease(20);
+        const Release offered = newRelease(20);
+        prepare(installed, offered);
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const QString path = updateLock(m_install);
+        const Manifest oldTree = installManifest(m_install);
+        const Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        UnpackHold hold(m_tmp.path());
+        QVERIFY(hold.isValid());
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        hold.applyTo(env, m_install);
+        first.setProcessEnvironment(env);
+        startUpdate(first);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached() || first.state() == QProcess::NotRunning, 30000);
+        QVERIFY(hold.reached());
+        QVERIFY(QFile::remove(path));
+        if (replaced)
+            TestFiles::write(path, "4242\nUpdate\n");
+        QProcess second;
+        startUpdate(second);
+        expectEndedWell(second);
+        hold.release();
+        expectEndedWell(first);
+        QTRY_COMPARE(starts(m_record).size(), 2);
+        const QString version = iniVersion(m_install);
+        QVERIFY2(version == m_old.version || version == m_new.version, qPrintable(version));
+        QCOMPARE(installManifest(m_install), version == m_old.version ? oldTree : newTree);
+        QCOMPARE(starts(m_record).last(), version);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
     // The program is stopped as its log reports each step, then killed: the installation is the
     // old one or the new one, each with its own version. A second run completes the update.
     void killedAtEachStep_data()
