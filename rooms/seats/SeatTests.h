@@ -80,6 +80,8 @@ private:
     QPointer<OutTestWidget> m_pOutTestWidget;
     // The test window was opened in the class that runs now (not one that has ended since).
     bool m_bOutTestOfThisClass = false;
+    // The answer of this class's last test window went out; the window is gone.
+    bool m_bOutTestHandedIn = false;
     QPointer<PrimerTestWidget> m_pTestStatistic;
     QPointer<QWidget> m_pTestStatisticMask;
     // Counts the test statistic's openings and what cancels one (a close, the class's end): a

@@ -43,6 +43,7 @@ private slots:
     void outTestHandIn();
     void outTestWindowClosedByTheStudent();
     void outTestOfTheNextClass();
+    void outTestHandedInOnce();
     void testStatisticRows_data();
     void testStatisticRows();
     void testStatisticPanel();
