@@ -255,6 +255,44 @@ private slots:
         QCOMPARE(iniVersion(m_install), m_old.version);
     }
 
+    // Another run holds the lock while this run's version service answers as an attacker would:
+    // the run changes nothing in the installation, starts the installed client once, and its log
+    // quotes the service within a log line's bound.
+    void hostileRepliesWhileAnotherRunHolds_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray huge(1024 * 1024, '9');
+        QTest::newRow("not JSON") << QByteArray("{\"data\":{\"version_value\":\"2.0.0\"") + huge;
+        QTest::newRow("megabyte-long version")
+            << QByteArray("{\"meta\":{\"message\":\"ok\"},\"data\":{\"status\":1,\"version_value\":\"2.") +
+                   huge + "\",\"file_url\":\"http://127.0.0.1:1/pkg.zip\"}}";
+        QTest::newRow("megabyte-long message") << QByteArray("{\"meta\":{\"message\":\"no\\n") + huge +
+                                                      "\"},\"data\":{\"version_value\":\"2.0.0\"}}";
+        QTest::newRow("update due, package outside the machine")
+            << QByteArray("{\"meta\":{\"message\":\"ok\"},\"data\":{\"status\":1,\"version_value\":\"2.0.0\","
+                          "\"file_url\":\"file:///etc/passwd\"}}");
+    }
+    void hostileRepliesWhileAnotherRunHolds()
+    {
+        QFETCH(QByteArray, body);
+        prepare();
+        m_api->setReply(ApiService::VersionPath, ApiService::Reply::Success);
+        m_api->setRawBody(ApiService::VersionPath, body);
+        const pid_t holder = holdLock(updateLock(m_install));
+        QVERIFY(holder > 0);
+        const auto release = qScopeGuard([holder] { killHolder(holder); });
+        Manifest before = TestFiles::manifest(m_install);
+        runToEnd();
+        Manifest after = TestFiles::manifest(m_install);
+        after.remove("updateLog.txt");
+        before.remove("updateLog.txt");
+        QCOMPARE(after, before);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        expectStartedOnce(m_record, m_old.version);
+        for (const QByteArray &line : log().split('\n'))
+            QVERIFY2(line.size() < 2200, line.left(200).constData());
+    }
+
     // While one run holds the installation (here waiting for the version service), a second run
     // touches no file of the installation or beside it (the first run's partial package, an
     // interrupted unpack's stage) and says why in the log; it asks for the newest version and,
