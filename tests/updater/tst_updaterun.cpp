@@ -186,6 +186,17 @@ private:
         QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(offered, m_record), 0));
     }
     void prepare() { prepare(m_old, m_new); }
+    // Small releases, the newer one offered: a run held in its unpack is held at its first file
+    // whatever the size.
+    Release offerSmallUpdate()
+    {
+        const Release offered = newRelease(20);
+        prepare(oldRelease(20), offered);
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        return offered;
+    }
     // asOther: as another account (see canRunAsOther).
     void startUpdate(QProcess &process, bool asOther = false)
     {
@@ -451,13 +462,7 @@ private slots:
         const bool needsOther = otherRuns || (umaskRow && twoRuns);
         if (needsOther && !canRunAsOther())
             QSKIP("needs root and setpriv to run the updater as another account");
-        // Small releases: the first run is held in its unpack at its first file whatever the size.
-        const Release installed = oldRelease(20);
-        const Release offered = newRelease(20);
-        prepare(installed, offered);
-        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
-                                                            {"version_value", m_new.version},
-                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const Release offered = offerSmallUpdate();
         const QString beside = QFileInfo(m_install).absolutePath();
         const QString path = updateLock(m_install);
         const QString elsewhere = beside + ".elsewhere";
@@ -575,12 +580,7 @@ private slots:
     void lockFileGoneUnderALiveRun()
     {
         QFETCH(bool, replaced);
-        const Release installed = oldRelease(20);
-        const Release offered = newRelease(20);
-        prepare(installed, offered);
-        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
-                                                            {"version_value", m_new.version},
-                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const Release offered = offerSmallUpdate();
         const QString path = updateLock(m_install);
         const Manifest oldTree = installManifest(m_install);
         const Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
