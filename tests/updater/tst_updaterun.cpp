@@ -610,6 +610,56 @@ private slots:
         QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
     }
 
+    // Root's run is killed in its unpack and leaves its lock file, its stage and its package; a run
+    // of another account comes next. It can use the lock root's run made and the installation ends
+    // whole, old or new, with the client started, and what root's run left beside it is gone.
+    void otherAccountAfterRootsKilledRun()
+    {
+        if (!canRunAsOther())
+            QSKIP("needs root and setpriv to run the updater as another account");
+        const Release offered = offerSmallUpdate();
+        const QString beside = QFileInfo(m_install).absolutePath();
+        QVERIFY(QFile::setPermissions(m_tmp.path(), QFile::Permissions(0x7555)));
+        TestFiles::write(m_install + "/updateLog.txt", QByteArray());
+        TestFiles::write(m_record, QByteArray());
+        QCOMPARE(::chmod(encoded(m_record).constData(), 0666), 0);
+        openToAll(m_install);
+        QVERIFY(QFile::setPermissions(beside, QFile::Permissions(0x7777)));
+        const Manifest oldTree = installManifest(m_install);
+        Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        for (auto it = oldTree.cbegin(); it != oldTree.cend(); ++it) {
+            if (it.value().endsWith(" folder"))
+                newTree.insert(it.key(), it.value());
+        }
+
+        UnpackHold hold(m_tmp.path());
+        QVERIFY(hold.isValid());
+        QProcess root;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        hold.applyTo(env, m_install);
+        root.setProcessEnvironment(env);
+        const mode_t previousMask = ::umask(077);
+        startUpdate(root);
+        ::umask(previousMask);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached() || root.state() == QProcess::NotRunning, 30000);
+        QVERIFY(hold.reached());
+        root.kill();
+        QVERIFY(root.waitForFinished(5000));
+        QCOMPARE(modeOf(updateLock(m_install)) & 07777, mode_t(0644));
+
+        QProcess other;
+        startUpdate(other, true);
+        expectEndedWell(other);
+        QTRY_COMPARE(starts(m_record).size(), 1);
+        const QString version = iniVersion(m_install);
+        QVERIFY2(version == m_old.version || version == m_new.version, qPrintable(version));
+        QCOMPARE(installManifest(m_install), version == m_old.version ? oldTree : newTree);
+        QCOMPARE(starts(m_record).last(), version);
+        QVERIFY2(!log().contains("cannot be used"), log().constData());
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
     // The program is stopped as its log reports each step, then killed: the installation is the
     // old one or the new one, each with its own version. A second run completes the update.
     void killedAtEachStep_data()
