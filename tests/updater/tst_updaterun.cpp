@@ -108,8 +108,11 @@ void openToAll(const QString &dir)
 class UnpackHold
 {
 public:
-    explicit UnpackHold(const QString &dir)
-        : m_reached(dir + QStringLiteral("/hold.reached")), m_release(dir + QStringLiteral("/hold.release"))
+    // where: "" at the first file the unpack creates, "AT_FLUSH" at the flush before the exchange,
+    // "AT_REMOVE" right after the first file of a stage removed.
+    explicit UnpackHold(const QString &dir, const QString &where = QString())
+        : m_reached(dir + QStringLiteral("/hold.reached") + where),
+          m_release(dir + QStringLiteral("/hold.release") + where), m_where(where)
     {
         for (const QString &pipe : {m_reached, m_release}) {
             QFile::remove(pipe);
@@ -135,6 +138,8 @@ public:
         env.insert("QUILLORY_HOLD_IN", "/." + QFileInfo(install).fileName() + ".unpack-");
         env.insert("QUILLORY_HOLD_REACHED", m_reached);
         env.insert("QUILLORY_HOLD_RELEASE", m_release);
+        if (!m_where.isEmpty())
+            env.insert("QUILLORY_HOLD_" + m_where, "1");
         // A sanitized build wants its runtime loaded first; the hold comes before it here.
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     }
@@ -154,6 +159,7 @@ public:
 private:
     QString m_reached;
     QString m_release;
+    QString m_where;
     int m_reachedFd = -1;
     int m_releaseFd = -1;
     bool m_held = false;
@@ -198,6 +204,26 @@ private:
         return offered;
     }
     // asOther: as another account (see canRunAsOther).
+    // Starts a run that stands at the hold; true once it does.
+    bool startHeld(QProcess &process, UnpackHold &hold)
+    {
+        if (!hold.isValid())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        hold.applyTo(env, m_install);
+        process.setProcessEnvironment(env);
+        startUpdate(process);
+        return QTest::qWaitFor([&] { return hold.reached() || process.state() == QProcess::NotRunning; },
+                               30000) &&
+               hold.reached();
+    }
+    // The lock file goes from under the run that holds it, or another file takes its place.
+    static void takeLockAway(const QString &path, bool replaced)
+    {
+        QFile::remove(path);
+        if (replaced)
+            TestFiles::write(path, "4242\nUpdate\n");
+    }
     void startUpdate(QProcess &process, bool asOther = false)
     {
         process.setWorkingDirectory(m_install);
@@ -585,17 +611,9 @@ private slots:
         const Manifest oldTree = installManifest(m_install);
         const Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
         UnpackHold hold(m_tmp.path());
-        QVERIFY(hold.isValid());
         QProcess first;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        hold.applyTo(env, m_install);
-        first.setProcessEnvironment(env);
-        startUpdate(first);
-        QTRY_VERIFY_WITH_TIMEOUT(hold.reached() || first.state() == QProcess::NotRunning, 30000);
-        QVERIFY(hold.reached());
-        QVERIFY(QFile::remove(path));
-        if (replaced)
-            TestFiles::write(path, "4242\nUpdate\n");
+        QVERIFY(startHeld(first, hold));
+        takeLockAway(path, replaced);
         QProcess second;
         startUpdate(second);
         expectEndedWell(second);
@@ -606,6 +624,37 @@ private slots:
         QVERIFY2(version == m_old.version || version == m_new.version, qPrintable(version));
         QCOMPARE(installManifest(m_install), version == m_old.version ? oldTree : newTree);
         QCOMPARE(starts(m_record).last(), version);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
+    // The lock file is taken away from under a run that holds it while that run stands after its
+    // checks, right before its exchange; a second run, taking a lock on a new file there, has
+    // cleared part of the first run's stage when the first run goes on. The first run exchanges
+    // nothing and starts the installed client; the second completes the update: the installation
+    // is the new one, whole, never the first run's gutted stage.
+    void lockFileGoneBeforeTheExchange_data() { lockFileGoneUnderALiveRun_data(); }
+    void lockFileGoneBeforeTheExchange()
+    {
+        QFETCH(bool, replaced);
+        const Release offered = offerSmallUpdate();
+        const QString path = updateLock(m_install);
+        const Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        UnpackHold atExchange(m_tmp.path(), "AT_FLUSH");
+        UnpackHold inCleanUp(m_tmp.path(), "AT_REMOVE");
+        QProcess first;
+        QVERIFY(startHeld(first, atExchange));
+        QVERIFY2(log().contains("Install step: exchanging"), log().constData());
+        takeLockAway(path, replaced);
+        QProcess second;
+        QVERIFY(startHeld(second, inCleanUp));
+        atExchange.release();
+        expectEndedWell(first);
+        inCleanUp.release();
+        expectEndedWell(second);
+
+        QTest::qWait(2000);
+        QCOMPARE(installManifest(m_install), newTree);
         QCOMPARE(leftoversBeside(m_install), QStringList());
         QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
     }
