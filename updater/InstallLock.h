@@ -29,6 +29,9 @@ public:
 
     State tryLock();
     bool isLocked() const { return m_lock.isLocked(); }
+    // The lock is held and its file still stands at its path (not deleted or replaced meanwhile,
+    // which would let another run take a lock on a new file there).
+    bool stillHeld() const { return m_lock.stillHeld(); }
     // Why the lock is unusable (the path and the system's words), after tryLock.
     QString error() const { return m_error; }
 

@@ -53,8 +53,12 @@ void PackageInstaller::clearLeftovers(const QString &installDir)
     StagedDir::clearLeftovers(installDir);
 }
 
-bool PackageInstaller::install(const QString &packagePath, const QString &version, QString *error)
+bool PackageInstaller::install(const QString &packagePath, const QString &version, QString *error,
+                               const StagedDir::Guard &mayProceed)
 {
+    QString why;
+    if (mayProceed && !mayProceed(&why))
+        return fail(error, why + QStringLiteral("; the installation is kept"));
     clearLeftovers(m_installDir);
     m_stage.reset(new StagedDir(m_installDir));
 
@@ -79,7 +83,7 @@ bool PackageInstaller::install(const QString &packagePath, const QString &versio
         return false;
 
     logStep("exchanging");
-    if (!m_stage->commit(StagedDir::ExchangeOnly, error))
+    if (!m_stage->commit(StagedDir::ExchangeOnly, error, mayProceed))
         return fail(error, error ? *error : QStringLiteral("the exchange failed"));
     // The working folder followed the old tree; go to the new one, where the client starts.
     if (!QDir::setCurrent(m_installDir))

@@ -17,8 +17,11 @@ public:
     explicit PackageInstaller(const QString &installDir);
     ~PackageInstaller();
 
-    // False when anything failed; the installation is then as it was.
-    bool install(const QString &packagePath, const QString &version, QString *error = nullptr);
+    // False when anything failed; the installation is then as it was. mayProceed, when given, is
+    // asked before anything beside the installation is cleared and again right before the
+    // exchange: false keeps the installation and removes only this run's stage.
+    bool install(const QString &packagePath, const QString &version, QString *error = nullptr,
+                 const StagedDir::Guard &mayProceed = StagedDir::Guard());
     // After the new client started: the old installation, moved aside by the exchange, goes.
     void removeOldInstallation();
 

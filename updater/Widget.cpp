@@ -270,11 +270,23 @@ void Widget::installAndRestart(const QString &package)
         m_quitBox->hide();
     PackageInstaller installer(m_installDir);
     QString error;
-    if (!installer.install(package, m_newestVersion, &error))
+    // The lock file deleted or replaced under this run lets another run lock a new file there and
+    // clear or stage beside the installation: this run then exchanges nothing and leaves what lies
+    // there to that run.
+    bool lockLost = false;
+    const auto lockStands = [this, &lockLost](QString *why) {
+        lockLost = !m_lock->stillHeld();
+        if (lockLost && why)
+            *why = QStringLiteral("the update lock %1 was removed or replaced under this run")
+                       .arg(InstallLock::lockPath(m_installDir));
+        return !lockLost;
+    };
+    if (!installer.install(package, m_newestVersion, &error, lockStands))
         qWarning().noquote() << "The update was not installed; the installed client starts:"
                              << LogText::of(error, LogText::MessageLength);
-    // After the exchange the package is no longer in the installation; otherwise it goes now.
-    if (QFile::exists(package) && !QFile::remove(package))
+    // After the exchange the package is no longer in the installation; otherwise it goes now
+    // (unless another run may be downloading its own there).
+    if (!lockLost && QFile::exists(package) && !QFile::remove(package))
         qWarning() << "Could not remove" << package;
     m_launcher->startClientAndQuit();
     installer.removeOldInstallation();

@@ -209,7 +209,7 @@ bool StagedDir::copyTarget(const QStringList &skip, QString *error)
     return true;
 }
 
-bool StagedDir::commit(SwapMode mode, QString *error)
+bool StagedDir::commit(SwapMode mode, QString *error, const Guard &mayProceed)
 {
     if (m_stage.isEmpty() || m_committed)
         return fail(error, QStringLiteral("no stage to put in place of %1").arg(m_target));
@@ -220,6 +220,9 @@ bool StagedDir::commit(SwapMode mode, QString *error)
     QString syncError;
     if (!m_disk->flush(&syncError))
         return fail(error, syncError + QStringLiteral("; the old tree is kept"));
+    QString refusal;
+    if (mayProceed && !mayProceed(&refusal))
+        return fail(error, refusal + QStringLiteral("; the old tree is kept"));
 
     if (!pathExists(m_target)) {
         if (::rename(stageName.constData(), targetName.constData()) != 0)

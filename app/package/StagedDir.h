@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DiskSync;
@@ -54,7 +55,10 @@ public:
     // Puts the stage in the target's place; the old tree, if any, stays aside until removeOld().
     // The stage's files and folders are written to the disk first (one flush of the file system),
     // the renames after them.
-    bool commit(SwapMode mode, QString *error = nullptr);
+    // mayProceed, when given, is asked after the flush, right before the first rename: false (with
+    // its reason) keeps the old tree and the stage.
+    using Guard = std::function<bool(QString *why)>;
+    bool commit(SwapMode mode, QString *error = nullptr, const Guard &mayProceed = Guard());
     bool isCommitted() const { return m_committed; }
     // Removes the old tree after a commit; true when nothing of it is left.
     bool removeOld();

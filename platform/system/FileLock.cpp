@@ -100,6 +100,17 @@ FileLock::Result FileLock::tryLock(QString *error)
     return Result::Locked;
 }
 
+bool FileLock::stillHeld() const
+{
+    if (m_fd < 0)
+        return false;
+    struct stat held;
+    struct stat there;
+    if (::fstat(m_fd, &held) != 0 || ::lstat(QFile::encodeName(m_path).constData(), &there) != 0)
+        return false;
+    return held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
 void FileLock::unlock()
 {
     if (m_fd < 0)

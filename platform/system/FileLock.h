@@ -31,6 +31,10 @@ public:
     Result tryLock(QString *error = nullptr);
     bool isLocked() const { return m_fd >= 0; }
     void unlock();
+    // Whether the file at the path is still the one this object holds the lock on: a file deleted
+    // or replaced under a holder leaves it holding a lock that nobody else sees, and a new file
+    // there can be locked by another process.
+    bool stillHeld() const;
     QString path() const { return m_path; }
 
 private:

@@ -58,12 +58,17 @@ void SeatTests::open_out_test()
 
 void SeatTests::openOutTestWindow(int dpi)
 {
-    if (m_pOutTestWidget)
+    const bool classRuns = m_window.classActive() && m_window.serviceConnected();
+    if (m_pOutTestWidget && (m_bOutTestOfThisClass || !classRuns))
         return;
+    // A window left from a class that has ended can no longer hand anything in: the class that runs
+    // gives its own test in its place.
+    closeOutTestWindow();
     const HttpInterFace *data = HttpInterFace::instance();
     m_pOutTestWidget = new OutTestWidget(dpi, nullptr);
     m_pOutTestWidget->setAttribute(Qt::WA_DeleteOnClose);
-    m_bOutTestOfThisClass = m_window.classActive() && m_window.serviceConnected();
+    m_bOutTestOfThisClass = classRuns;
+    m_bOutTestHandedIn = false;
     m_pOutTestWidget->open(data->paper_id_out_lesson, data->class_id);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 738);
@@ -84,6 +89,13 @@ void SeatTests::closeOutTestWindow()
 
 void SeatTests::submitOutTest(const QString &data)
 {
+    // The page of a window whose answer went out answers again (a second press of its button):
+    // the teacher has that answer already.
+    if (!m_pOutTestWidget && m_bOutTestHandedIn) {
+        qWarning().noquote() << "out-of-class test: handed in already; not sent again:"
+                             << LogText::of(data, LogText::MessageLength);
+        return;
+    }
     // Only the class the test was given in takes its answer, and only while it runs: after the
     // teacher's end its connection is gone, after a leave the class is over.
     const bool classRuns =
@@ -93,6 +105,7 @@ void SeatTests::submitOutTest(const QString &data)
         const bool sent = SocketHandler::instance()->sendRoomMessage(QString(), message, QString());
         qDebug().noquote() << "submitOutTest:" << LogText::of(message, LogText::MessageLength);
         if (sent) {
+            m_bOutTestHandedIn = m_pOutTestWidget != nullptr;
             closeOutTestWindow();
             return;
         }
@@ -167,6 +180,7 @@ void SeatTests::close_test_statistic()
 void SeatTests::reset()
 {
     m_bOutTestOfThisClass = false;
+    m_bOutTestHandedIn = false;
     ++m_iTestStatisticRequest;
     closeTestStatistic();
     if (m_pOutTestBtn)

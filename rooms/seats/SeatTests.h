@@ -43,9 +43,10 @@ public:
     // "in_test_statistic": the class's test statistic panel over the board ("open", "close").
     RoomDispatch::Domain testStatisticRow();
 
-    // The out-of-class test window: opened when there is none yet, on the class's test paper over
-    // the available desktop; closed (its page first) once the answer has gone out to the message
-    // server in the class the window was opened in. A window the student closes goes with its page.
+    // The out-of-class test window: opened when there is none yet (or only one left from a class
+    // that has ended, which it replaces), on the class's test paper over the available desktop; closed (its
+    // page first) once the answer has gone out to the message server in the class the window was opened in. A
+    // window the student closes goes with its page.
     void openOutTestWindow(int dpi);
     OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     // Hands in the out-of-class test: data is the text the test page submitted. An answer that
@@ -79,6 +80,8 @@ private:
     QPointer<OutTestWidget> m_pOutTestWidget;
     // The test window was opened in the class that runs now (not one that has ended since).
     bool m_bOutTestOfThisClass = false;
+    // The answer of this class's last test window went out; the window is gone.
+    bool m_bOutTestHandedIn = false;
     QPointer<PrimerTestWidget> m_pTestStatistic;
     QPointer<QWidget> m_pTestStatisticMask;
     // Counts the test statistic's openings and what cancels one (a close, the class's end): a

@@ -951,6 +951,74 @@ void TestSixteenDispatch::outTestWindowClosedByTheStudent()
     room->outTestWindow()->close();
 }
 
+// The window of a class that has ended still stands when the next class's teacher gives the test:
+// the student gets the test of the class that runs, and its answer goes out and closes the window.
+void TestSixteenDispatch::outTestOfTheNextClass()
+{
+    ProbeSixteen *room = enterRoom();
+    send(message("out_test", "open"));
+    QPointer<OutTestWidget> ended = room->outTestWindow();
+    QVERIFY(ended);
+    room->close();
+    room->connectServiceSignals();
+    room->initBoardState(8);
+    settle();
+    m_server.clearReceived();
+
+    send(message("out_test", "open"));
+    QPointer<OutTestWidget> window = room->outTestWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    room->submitOutTest(QStringLiteral("{\"paperId\":68,\"answer\":\"C\"}"));
+    QTRY_VERIFY(!window);
+    QTRY_VERIFY(!ended);
+    QStringList handedIn;
+    for (const QString &sent : sentMessages(1)) {
+        if (sent.contains(QLatin1String("\"domain\":\"out_test\"")))
+            handedIn << sent;
+    }
+    QCOMPARE(handedIn.size(), 1);
+    QVERIFY2(handedIn.first().contains(QLatin1String("\"answer\":\"C\"")), qPrintable(handedIn.first()));
+}
+
+// A double click on the page's submit button: the second answer comes after the first has gone
+// out and the window has closed. The teacher gets the answer once; the second goes to the log.
+void TestSixteenDispatch::outTestHandedInOnce()
+{
+    ProbeSixteen *room = enterRoom();
+    send(message("out_test", "open"));
+    QPointer<OutTestWidget> window = room->outTestWindow();
+    QVERIFY(window);
+    settle();
+    m_server.clearReceived();
+    const QString answer = QStringLiteral("{\"paperId\":69,\"answer\":\"D\"}");
+    LogCapture log;
+    room->submitOutTest(answer);
+    room->submitOutTest(answer);
+    QTRY_VERIFY(!window);
+    room->submitOutTest(answer);
+    QStringList handedIn;
+    for (const QString &sent : sentMessages(1)) {
+        if (sent.contains(QLatin1String("\"domain\":\"out_test\"")))
+            handedIn << sent;
+    }
+    QCOMPARE(handedIn.size(), 1);
+    QStringList lines;
+    for (const QString &line : log.lines()) {
+        if (line.startsWith(QLatin1String("out-of-class test:")))
+            lines << line;
+    }
+    QCOMPARE(lines.size(), 2);
+
+    // The teacher gives the test again: its answer goes out.
+    send(message("out_test", "open"));
+    window = room->outTestWindow();
+    QVERIFY(window);
+    room->submitOutTest(answer);
+    QTRY_VERIFY(!window);
+    QCOMPARE(sentMessages(1).size(), 1);
+}
+
 void TestSixteenDispatch::testStatisticRows_data()
 {
     QTest::addColumn<QVector<StudentAccuracy>>("tests");

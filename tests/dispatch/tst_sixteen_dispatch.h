@@ -42,6 +42,8 @@ private slots:
     void outTestHandIn_data();
     void outTestHandIn();
     void outTestWindowClosedByTheStudent();
+    void outTestOfTheNextClass();
+    void outTestHandedInOnce();
     void testStatisticRows_data();
     void testStatisticRows();
     void testStatisticPanel();

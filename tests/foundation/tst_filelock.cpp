@@ -96,6 +96,52 @@ class TestFileLock : public QObject
     Q_OBJECT
 
 private slots:
+    // A holder sees whether the file at the path is still the one it locked: deleted, or replaced
+    // by another file (which another process could lock), it is not; as it stands, it is.
+    void stillHeldFollowsTheFileAtThePath_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("intact") << "none" << true;
+        QTest::newRow("written to") << "write" << true;
+        QTest::newRow("deleted") << "delete" << false;
+        QTest::newRow("replaced by another file") << "replace" << false;
+        QTest::newRow("replaced by a folder") << "folder" << false;
+        QTest::newRow("unlocked") << "unlock" << false;
+    }
+    void stillHeldFollowsTheFileAtThePath()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, held);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("lock");
+        FileLock lock(path);
+        QVERIFY(!lock.stillHeld()); // not locked yet
+        QCOMPARE(lock.tryLock(), FileLock::Result::Locked);
+        if (change == "write") {
+            TestFiles::write(path, "4242\n");
+        } else if (change == "delete") {
+            QVERIFY(QFile::remove(path));
+        } else if (change == "replace") {
+            const QString other = dir.filePath("other");
+            TestFiles::write(other, QByteArray());
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        } else if (change == "folder") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+        } else if (change == "unlock") {
+            lock.unlock();
+        }
+        QCOMPARE(lock.stillHeld(), held);
+        if (change == "delete" || change == "replace") {
+            // Another holder can now lock what stands there, which is why the first one must know.
+            FileLock other(path);
+            QCOMPARE(other.tryLock(), FileLock::Result::Locked);
+            QVERIFY(other.stillHeld());
+        }
+    }
+
     // No lock on the path: the error names the path and the real cause, never a missing file.
     void unavailableNamesTheCause_data()
     {

@@ -215,7 +215,9 @@ private slots:
     void scenarioNamesInStudentsLanguage_data();
     void scenarioNamesInStudentsLanguage();
     void endedLessonReplaysFromItsOwnState();
+    void recordKeepsTheNewestFrames_data();
     void recordKeepsTheNewestFrames();
+    void programKeepsNoFrames_data();
     void programKeepsNoFrames();
 };
 
@@ -823,19 +825,39 @@ void TestLocalService::endedLessonReplaysFromItsOwnState()
 }
 
 // In a test's process the service records the frames it receives for the test to read, the newest
-// within 32 MB: of 48 room messages of 1 MB each and a last short one, it keeps the newest in the
-// order they came, none missing up to the last one, and no more than 32 MB of them.
+// within 32 MB: of room messages of each row's size and a last short one, it keeps the newest in
+// the order they came, none missing up to the last one, and no more than the bound of them. Frames
+// whose bytes stay within the bound are all kept; a frame larger than the whole bound (possible
+// only with a smaller bound, a frame on the wire being 16 MB at most) is not kept, and those after
+// it are.
+void TestLocalService::recordKeepsTheNewestFrames_data()
+{
+    const int megabyte = 1024 * 1024;
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("bytes"); // of each message's text
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<int>("firstKept"); // -1: any, as long as the bound holds
+    QTest::newRow("48 of 1 MB") << 48 << megabyte << qint64(32 * megabyte) << -1;
+    QTest::newRow("2 of 15 MB, within the bound") << 2 << 15 * megabyte << qint64(32 * megabyte) << 0;
+    QTest::newRow("3 of 15 MB, just past the bound") << 3 << 15 * megabyte << qint64(32 * megabyte) << -1;
+    QTest::newRow("one larger than the bound") << 1 << 12 * megabyte << qint64(8 * megabyte) << 1;
+}
+
 void TestLocalService::recordKeepsTheNewestFrames()
 {
+    QFETCH(int, count);
+    QFETCH(int, bytes);
+    QFETCH(qint64, bound);
+    QFETCH(int, firstKept);
     LocalService service;
     QVERIFY(service.startMessageServer(0));
-    const MessageServer *server = service.messageServer();
+    MessageServer *server = service.messageServer();
+    server->setRecordLimit(bound);
     RawMember member;
     QVERIFY(member.enter(service.messagePort(), "room-9", "3"));
-    const int count = 48;
-    const int megabyte = 1024 * 1024;
+    server->clearReceived();
     for (int i = 0; i < count; ++i)
-        member.socket.write(numberedMessage("room-9", i, megabyte));
+        member.socket.write(numberedMessage("room-9", i, bytes));
     member.socket.write(numberedMessage("room-9", count, 16));
     QTRY_VERIFY_WITH_TIMEOUT(
         !server->received().isEmpty() &&
@@ -843,28 +865,52 @@ void TestLocalService::recordKeepsTheNewestFrames()
         30000);
 
     const QVector<MessageServer::Received> &kept = server->received();
-    QVERIFY(kept.size() >= 2);
-    qint64 bytes = 0;
+    qint64 total = 0;
+    int first = -1;
     int next = -1;
     for (const MessageServer::Received &r : kept) {
         QCOMPARE(r.frame.type, qint16(SocketMsgType::SendRoomMessage));
         const QString text = r.frame.entryText(0);
-        bytes += text.size();
+        total += text.size();
         const int number = text.section(QLatin1Char(':'), 0, 0).toInt();
         if (next >= 0)
             QCOMPARE(number, next);
+        else
+            first = number;
         next = number + 1;
     }
     QCOMPARE(next, count + 1);
-    QVERIFY2(bytes <= 32 * megabyte, qPrintable(QString::number(bytes)));
+    if (firstKept >= 0)
+        QCOMPARE(first, firstKept);
+    QVERIFY2(total <= bound, qPrintable(QString::number(total)));
 }
 
 // The program, where nothing reads the record, keeps none: 256 room messages of 1 MB leave it
-// holding less than 64 MB more than before them.
+// holding less than 64 MB more than before them, also while the member's scenario waits for a
+// frame that never comes (the teacher keeps what it may still wait for within 32 MB).
+void TestLocalService::programKeepsNoFrames_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::newRow("no scenario") << QByteArray();
+    QTest::newRow("scenario waiting for a frame that never comes")
+        << QByteArray(R"({"steps": [{"on": 999, "send": {"type": 402, "message": "never"}}]})");
+}
+
 void TestLocalService::programKeepsNoFrames()
 {
+    QFETCH(QByteArray, scenario);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QStringList arguments{"--message-port", "0"};
+    if (!scenario.isEmpty()) {
+        QFile file(tmp.filePath("waiting.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(scenario);
+        file.close();
+        arguments << "--scenario" << file.fileName();
+    }
     QProcess program;
-    const quint16 port = startProgram(program, {"--message-port", "0"});
+    const quint16 port = startProgram(program, arguments);
     QVERIFY(port != 0);
     RawMember member;
     QVERIFY(member.enter(port, "room-9", "3"));

@@ -108,8 +108,11 @@ void openToAll(const QString &dir)
 class UnpackHold
 {
 public:
-    explicit UnpackHold(const QString &dir)
-        : m_reached(dir + QStringLiteral("/hold.reached")), m_release(dir + QStringLiteral("/hold.release"))
+    // where: "" at the first file the unpack creates, "AT_FLUSH" at the flush before the exchange,
+    // "AT_REMOVE" right after the first file of a stage removed.
+    explicit UnpackHold(const QString &dir, const QString &where = QString())
+        : m_reached(dir + QStringLiteral("/hold.reached") + where),
+          m_release(dir + QStringLiteral("/hold.release") + where), m_where(where)
     {
         for (const QString &pipe : {m_reached, m_release}) {
             QFile::remove(pipe);
@@ -135,6 +138,8 @@ public:
         env.insert("QUILLORY_HOLD_IN", "/." + QFileInfo(install).fileName() + ".unpack-");
         env.insert("QUILLORY_HOLD_REACHED", m_reached);
         env.insert("QUILLORY_HOLD_RELEASE", m_release);
+        if (!m_where.isEmpty())
+            env.insert("QUILLORY_HOLD_" + m_where, "1");
         // A sanitized build wants its runtime loaded first; the hold comes before it here.
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     }
@@ -154,6 +159,7 @@ public:
 private:
     QString m_reached;
     QString m_release;
+    QString m_where;
     int m_reachedFd = -1;
     int m_releaseFd = -1;
     bool m_held = false;
@@ -186,7 +192,38 @@ private:
         QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(offered, m_record), 0));
     }
     void prepare() { prepare(m_old, m_new); }
+    // Small releases, the newer one offered: a run held in its unpack is held at its first file
+    // whatever the size.
+    Release offerSmallUpdate()
+    {
+        const Release offered = newRelease(20);
+        prepare(oldRelease(20), offered);
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        return offered;
+    }
     // asOther: as another account (see canRunAsOther).
+    // Starts a run that stands at the hold; true once it does.
+    bool startHeld(QProcess &process, UnpackHold &hold)
+    {
+        if (!hold.isValid())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        hold.applyTo(env, m_install);
+        process.setProcessEnvironment(env);
+        startUpdate(process);
+        return QTest::qWaitFor([&] { return hold.reached() || process.state() == QProcess::NotRunning; },
+                               30000) &&
+               hold.reached();
+    }
+    // The lock file goes from under the run that holds it, or another file takes its place.
+    static void takeLockAway(const QString &path, bool replaced)
+    {
+        QFile::remove(path);
+        if (replaced)
+            TestFiles::write(path, "4242\nUpdate\n");
+    }
     void startUpdate(QProcess &process, bool asOther = false)
     {
         process.setWorkingDirectory(m_install);
@@ -253,6 +290,44 @@ private slots:
         runToEnd();
         expectStartedOnce(m_record, m_old.version);
         QCOMPARE(iniVersion(m_install), m_old.version);
+    }
+
+    // Another run holds the lock while this run's version service answers as an attacker would:
+    // the run changes nothing in the installation, starts the installed client once, and its log
+    // quotes the service within a log line's bound.
+    void hostileRepliesWhileAnotherRunHolds_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray huge(1024 * 1024, '9');
+        QTest::newRow("not JSON") << QByteArray("{\"data\":{\"version_value\":\"2.0.0\"") + huge;
+        QTest::newRow("megabyte-long version")
+            << QByteArray("{\"meta\":{\"message\":\"ok\"},\"data\":{\"status\":1,\"version_value\":\"2.") +
+                   huge + "\",\"file_url\":\"http://127.0.0.1:1/pkg.zip\"}}";
+        QTest::newRow("megabyte-long message") << QByteArray("{\"meta\":{\"message\":\"no\\n") + huge +
+                                                      "\"},\"data\":{\"version_value\":\"2.0.0\"}}";
+        QTest::newRow("update due, package outside the machine")
+            << QByteArray("{\"meta\":{\"message\":\"ok\"},\"data\":{\"status\":1,\"version_value\":\"2.0.0\","
+                          "\"file_url\":\"file:///etc/passwd\"}}");
+    }
+    void hostileRepliesWhileAnotherRunHolds()
+    {
+        QFETCH(QByteArray, body);
+        prepare();
+        m_api->setReply(ApiService::VersionPath, ApiService::Reply::Success);
+        m_api->setRawBody(ApiService::VersionPath, body);
+        const pid_t holder = holdLock(updateLock(m_install));
+        QVERIFY(holder > 0);
+        const auto release = qScopeGuard([holder] { killHolder(holder); });
+        Manifest before = TestFiles::manifest(m_install);
+        runToEnd();
+        Manifest after = TestFiles::manifest(m_install);
+        after.remove("updateLog.txt");
+        before.remove("updateLog.txt");
+        QCOMPARE(after, before);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        expectStartedOnce(m_record, m_old.version);
+        for (const QByteArray &line : log().split('\n'))
+            QVERIFY2(line.size() < 2200, line.left(200).constData());
     }
 
     // While one run holds the installation (here waiting for the version service), a second run
@@ -413,13 +488,7 @@ private slots:
         const bool needsOther = otherRuns || (umaskRow && twoRuns);
         if (needsOther && !canRunAsOther())
             QSKIP("needs root and setpriv to run the updater as another account");
-        // Small releases: the first run is held in its unpack at its first file whatever the size.
-        const Release installed = oldRelease(20);
-        const Release offered = newRelease(20);
-        prepare(installed, offered);
-        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
-                                                            {"version_value", m_new.version},
-                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const Release offered = offerSmallUpdate();
         const QString beside = QFileInfo(m_install).absolutePath();
         const QString path = updateLock(m_install);
         const QString elsewhere = beside + ".elsewhere";
@@ -523,6 +592,121 @@ private slots:
             QCOMPARE(modeOf(path), lockMode);
         if (lock == "link")
             QCOMPARE(TestFiles::read(elsewhere), QByteArray("not a lock"));
+    }
+
+    // The lock file is taken away from under a run that holds it, while that run stands in its
+    // unpack, and a second run starts: whatever the second run does, the installation ends whole,
+    // old or new, and nothing of either run stays beside it.
+    void lockFileGoneUnderALiveRun_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced by another file") << true;
+    }
+    void lockFileGoneUnderALiveRun()
+    {
+        QFETCH(bool, replaced);
+        const Release offered = offerSmallUpdate();
+        const QString path = updateLock(m_install);
+        const Manifest oldTree = installManifest(m_install);
+        const Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        UnpackHold hold(m_tmp.path());
+        QProcess first;
+        QVERIFY(startHeld(first, hold));
+        takeLockAway(path, replaced);
+        QProcess second;
+        startUpdate(second);
+        expectEndedWell(second);
+        hold.release();
+        expectEndedWell(first);
+        QTRY_COMPARE(starts(m_record).size(), 2);
+        const QString version = iniVersion(m_install);
+        QVERIFY2(version == m_old.version || version == m_new.version, qPrintable(version));
+        QCOMPARE(installManifest(m_install), version == m_old.version ? oldTree : newTree);
+        QCOMPARE(starts(m_record).last(), version);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
+    // The lock file is taken away from under a run that holds it while that run stands after its
+    // checks, right before its exchange; a second run, taking a lock on a new file there, has
+    // cleared part of the first run's stage when the first run goes on. The first run exchanges
+    // nothing and starts the installed client; the second completes the update: the installation
+    // is the new one, whole, never the first run's gutted stage.
+    void lockFileGoneBeforeTheExchange_data() { lockFileGoneUnderALiveRun_data(); }
+    void lockFileGoneBeforeTheExchange()
+    {
+        QFETCH(bool, replaced);
+        const Release offered = offerSmallUpdate();
+        const QString path = updateLock(m_install);
+        const Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        UnpackHold atExchange(m_tmp.path(), "AT_FLUSH");
+        UnpackHold inCleanUp(m_tmp.path(), "AT_REMOVE");
+        QProcess first;
+        QVERIFY(startHeld(first, atExchange));
+        QVERIFY2(log().contains("Install step: exchanging"), log().constData());
+        takeLockAway(path, replaced);
+        QProcess second;
+        QVERIFY(startHeld(second, inCleanUp));
+        atExchange.release();
+        expectEndedWell(first);
+        inCleanUp.release();
+        expectEndedWell(second);
+
+        QTest::qWait(2000);
+        QCOMPARE(installManifest(m_install), newTree);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
+    // Root's run is killed in its unpack and leaves its lock file, its stage and its package; a run
+    // of another account comes next. It can use the lock root's run made and the installation ends
+    // whole, old or new, with the client started, and what root's run left beside it is gone.
+    void otherAccountAfterRootsKilledRun()
+    {
+        if (!canRunAsOther())
+            QSKIP("needs root and setpriv to run the updater as another account");
+        const Release offered = offerSmallUpdate();
+        const QString beside = QFileInfo(m_install).absolutePath();
+        QVERIFY(QFile::setPermissions(m_tmp.path(), QFile::Permissions(0x7555)));
+        TestFiles::write(m_install + "/updateLog.txt", QByteArray());
+        TestFiles::write(m_record, QByteArray());
+        QCOMPARE(::chmod(encoded(m_record).constData(), 0666), 0);
+        openToAll(m_install);
+        QVERIFY(QFile::setPermissions(beside, QFile::Permissions(0x7777)));
+        const Manifest oldTree = installManifest(m_install);
+        Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        for (auto it = oldTree.cbegin(); it != oldTree.cend(); ++it) {
+            if (it.value().endsWith(" folder"))
+                newTree.insert(it.key(), it.value());
+        }
+
+        UnpackHold hold(m_tmp.path());
+        QVERIFY(hold.isValid());
+        QProcess root;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        hold.applyTo(env, m_install);
+        root.setProcessEnvironment(env);
+        const mode_t previousMask = ::umask(077);
+        startUpdate(root);
+        ::umask(previousMask);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached() || root.state() == QProcess::NotRunning, 30000);
+        QVERIFY(hold.reached());
+        root.kill();
+        QVERIFY(root.waitForFinished(5000));
+        QCOMPARE(modeOf(updateLock(m_install)) & 07777, mode_t(0644));
+
+        QProcess other;
+        startUpdate(other, true);
+        expectEndedWell(other);
+        QTRY_COMPARE(starts(m_record).size(), 1);
+        const QString version = iniVersion(m_install);
+        QVERIFY2(version == m_old.version || version == m_new.version, qPrintable(version));
+        QCOMPARE(installManifest(m_install), version == m_old.version ? oldTree : newTree);
+        QCOMPARE(starts(m_record).last(), version);
+        QVERIFY2(!log().contains("cannot be used"), log().constData());
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
     }
 
     // The program is stopped as its log reports each step, then killed: the installation is the

@@ -5,6 +5,10 @@
 //   QUILLORY_HOLD_IN       a text in the path of the file held at (the stage's name)
 //   QUILLORY_HOLD_REACHED  a named pipe that gets one byte when the hold is reached
 //   QUILLORY_HOLD_RELEASE  a named pipe read until the test writes a byte to it
+//   QUILLORY_HOLD_AT_FLUSH when set, the hold is instead at the flush of the file system that
+//                          comes after the unpack and its checks, right before the exchange
+//   QUILLORY_HOLD_AT_REMOVE when set, the hold is instead right after the first file removed
+//                          whose path holds QUILLORY_HOLD_IN (a clean-up caught half-way)
 // Without them, or once the hold has passed, every call goes straight to the C library.
 #include <atomic>
 #include <cstdarg>
@@ -28,22 +32,22 @@ template <typename Function> Function next(const char *symbol)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, symbol));
 }
 
-void holdIfDue(const char *path, int flags)
+bool atFlush()
 {
-    if (g_done.load() || !path)
-        return;
-    const char *after = std::getenv("QUILLORY_HOLD_AFTER");
-    const char *in = std::getenv("QUILLORY_HOLD_IN");
+    return std::getenv("QUILLORY_HOLD_AT_FLUSH") != nullptr;
+}
+
+bool atRemove()
+{
+    return std::getenv("QUILLORY_HOLD_AT_REMOVE") != nullptr;
+}
+
+// Tells the test that the hold is reached and waits until it lets go.
+void hold()
+{
     const char *reached = std::getenv("QUILLORY_HOLD_REACHED");
     const char *release = std::getenv("QUILLORY_HOLD_RELEASE");
-    if (!after || !in || !reached || !release)
-        return;
-    if (!g_armed.load()) {
-        if ((flags & O_ACCMODE) == O_RDONLY && std::strstr(path, after))
-            g_armed.store(true);
-        return;
-    }
-    if (!(flags & O_CREAT) || !std::strstr(path, in) || g_done.exchange(true))
+    if (!reached || !release)
         return;
     const auto open = next<OpenFunction>("open");
     const int tell = open(reached, O_WRONLY | O_CLOEXEC);
@@ -57,6 +61,24 @@ void holdIfDue(const char *path, int flags)
         (void)::read(wait, &go, 1);
         ::close(wait);
     }
+}
+
+void holdIfDue(const char *path, int flags)
+{
+    if (g_done.load() || !path)
+        return;
+    const char *after = std::getenv("QUILLORY_HOLD_AFTER");
+    const char *in = std::getenv("QUILLORY_HOLD_IN");
+    if (!after || !in)
+        return;
+    if (!g_armed.load()) {
+        if ((flags & O_ACCMODE) == O_RDONLY && std::strstr(path, after))
+            g_armed.store(true);
+        return;
+    }
+    if (atFlush() || atRemove() || !(flags & O_CREAT) || !std::strstr(path, in) || g_done.exchange(true))
+        return;
+    hold();
 }
 
 } // namespace
@@ -95,6 +117,22 @@ int openat64(int dir, const char *path, int flags, ...)
 {
     QUILLORY_MODE_ARGUMENT(flags, mode);
     return holdIfDue(path, flags), next<OpenAtFunction>("openat64")(dir, path, flags, mode);
+}
+
+int syncfs(int fd)
+{
+    if (atFlush() && g_armed.load() && !g_done.exchange(true))
+        hold();
+    return next<int (*)(int)>("syncfs")(fd);
+}
+
+int unlink(const char *path)
+{
+    const int result = next<int (*)(const char *)>("unlink")(path);
+    const char *in = std::getenv("QUILLORY_HOLD_IN");
+    if (atRemove() && in && std::strstr(path, in) && !g_done.exchange(true))
+        hold();
+    return result;
 }
 
 } // extern "C"

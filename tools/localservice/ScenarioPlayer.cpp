@@ -6,8 +6,10 @@
 #include <QTimer>
 
 namespace {
-// Heartbeats alone would grow the queue for ever when no step waits.
+// Heartbeats alone would grow the queue for ever when no step waits; large frames would grow it by
+// their bytes long before their count: the newest within both bounds stay.
 constexpr int MaxUnmatched = 1000;
+constexpr qint64 MaxUnmatchedBytes = 32 * 1024 * 1024;
 } // namespace
 
 ScenarioPlayer::ScenarioPlayer(MessageServer *server, int session, const Scenario &scenario, QObject *parent)
@@ -25,9 +27,16 @@ void ScenarioPlayer::start()
 
 void ScenarioPlayer::frameReceived(const SocketFrame &frame)
 {
-    m_unmatched.append(frame);
-    if (m_unmatched.size() > MaxUnmatched)
-        m_unmatched.removeFirst();
+    SocketFrame kept = frame;
+    kept.squeeze(); // not the batch the session read it in
+    m_unmatchedBytes += kept.heldBytes();
+    m_unmatched.append(kept);
+    int drop = 0;
+    while (drop < m_unmatched.size() - 1 &&
+           (m_unmatched.size() - drop > MaxUnmatched || m_unmatchedBytes > MaxUnmatchedBytes))
+        m_unmatchedBytes -= m_unmatched.at(drop++).heldBytes();
+    if (drop > 0)
+        m_unmatched.remove(0, drop);
     if (m_phase == Phase::Trigger && takeMatch(m_scenario.steps.at(m_step).trigger)) {
         advance();
     } else if (m_phase == Phase::Expect && takeMatch(m_scenario.steps.at(m_step).expect)) {
@@ -48,6 +57,8 @@ bool ScenarioPlayer::takeMatch(const Scenario::Match &match)
 {
     for (int i = 0; i < m_unmatched.size(); ++i) {
         if (match.matches(m_unmatched.at(i))) {
+            for (int j = 0; j <= i; ++j)
+                m_unmatchedBytes -= m_unmatched.at(j).heldBytes();
             m_unmatched.remove(0, i + 1);
             return true;
         }

@@ -51,5 +51,6 @@ private:
     Phase m_phase = Phase::Done;
     QTimer *m_timer;
     QVector<SocketFrame> m_unmatched; // frames not yet consumed by an "on" or "expect"
+    qint64 m_unmatchedBytes = 0;      // the bytes they hold
     QSet<QString> m_openGates;        // opened since this connection's scenario started
 };
