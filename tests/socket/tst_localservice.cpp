@@ -910,6 +910,13 @@ void TestLocalService::programKeepsNoFrames()
         arguments << "--scenario" << file.fileName();
     }
     QProcess program;
+    // Under AddressSanitizer freed memory waits in the sanitizer's quarantine before it can be
+    // reused; without it the resident size shows what the service itself keeps.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString sanitizer = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS",
+                       (sanitizer.isEmpty() ? QString() : sanitizer + ':') + "quarantine_size_mb=0");
+    program.setProcessEnvironment(environment);
     const quint16 port = startProgram(program, arguments);
     QVERIFY(port != 0);
     RawMember member;
