@@ -51,6 +51,7 @@ WebViewWidget::~WebViewWidget()
     m_view->disconnect(this);
     m_report->disconnect(this);
     disconnect(m_pageGone);
+    disconnect(m_rendererGone);
     dropWaiting("closed while loading");
     // The page holds on to its channel: it goes first.
     delete m_view;
@@ -232,14 +233,44 @@ void WebViewWidget::web_load_finish(bool ok)
     followPage();
     if (m_hold == Hold::Waiting) {
         m_loadEnded = true;
-        // The last load's document will not be ready: the engine failed it (a missing page, a
-        // render process that died).
-        if (!ok) {
-            dropWaiting("its load failed");
-            m_hold = Hold::Failed;
-        }
+        // A failure the engine reports may be that of a load the last one cut short: another
+        // fragment of the document shown, asked for while another page loaded, moves that
+        // document and ends the other load as failed. The document shown says where it stands.
+        if (!ok)
+            checkFailure();
     }
     emit sigLoadFinished(ok);
+}
+
+void WebViewWidget::checkFailure()
+{
+    QPointer<WebViewWidget> self(this);
+    const int load = m_load;
+    m_view->page()->runJavaScript(QStringLiteral("location.href"), [self, load](const QVariant &href) {
+        if (!self || self->m_load != load || self->m_hold != Hold::Waiting)
+            return;
+        // At the address asked for last: that document reports itself ready. Anywhere else (an
+        // error page, the page that was left) the last load's document will not come.
+        if (QUrl(href.toString()) == self->m_asked)
+            return;
+        self->dropWaiting("its load failed");
+        self->m_hold = Hold::Failed;
+    });
+}
+
+void WebViewWidget::rendererDied()
+{
+    followPage();
+    if (m_hold == Hold::Nothing)
+        return;
+    // The document has gone with its renderer and the engine does not give the page's scripts
+    // to the renderer of its next document: the view takes a new page, what waited is dropped,
+    // and the next request for a page loads it there.
+    dropWaiting("its renderer died");
+    QWebEnginePage *old = m_view->page();
+    m_view->setPage(createPage(m_channel, m_view));
+    old->deleteLater();
+    followPage();
 }
 
 void WebViewWidget::followPage()
@@ -249,6 +280,7 @@ void WebViewWidget::followPage()
     dropWaiting("the page left the view while loading");
     m_hold = Hold::Nothing;
     disconnect(m_pageGone);
+    disconnect(m_rendererGone);
     m_page = nullptr;
 }
 
@@ -257,8 +289,11 @@ void WebViewWidget::watchPage(QWebEnginePage *page)
     if (m_page == page)
         return;
     disconnect(m_pageGone);
+    disconnect(m_rendererGone);
     m_page = page;
     m_pageGone = connect(page, &QObject::destroyed, this, &WebViewWidget::followPage);
+    m_rendererGone =
+        connect(page, &QWebEnginePage::renderProcessTerminated, this, &WebViewWidget::rendererDied);
 }
 
 void WebViewWidget::dropWaiting(const char *why)

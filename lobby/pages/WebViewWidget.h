@@ -26,12 +26,14 @@ class Webkit;
 // ends of a wait are
 // - the document ready: sigPageReady, then the waiting calls in the order they came;
 // - another load asked for before it is ready, the view emptied with "about:blank", its load
-//   failed, its page replaced under the view or destroyed (a class's end lets go of the pages of
-//   its hidden window), the widget destroyed: the waiting calls are dropped with one log line.
+//   failed (not a load it cut short), its renderer died, its page replaced under the view or
+//   destroyed (a class's end lets go of the pages of its hidden window), the widget destroyed:
+//   the waiting calls are dropped with one log line.
 // Another fragment of the document of the last load asked for is no new load: the document moves
 // to it (the engine reports no load for that) and is ready there once it says so. A call handed
-// to a view that has asked for no page, or whose last load is "about:blank" or failed, has no
-// document to run in and is dropped with a log line.
+// to a view that has asked for no page, or whose last load is "about:blank" or failed, or whose
+// renderer died (the view takes a new page then), has no document to run in and is dropped with a
+// log line; the next request for the page loads it.
 // sigLoadFinished is the engine's report of a load's end as it comes; a hidden view loads as a
 // shown one does.
 class WebViewWidget : public QWidget
@@ -87,13 +89,19 @@ private:
         Moving,  // its document is ready and moves to another fragment of it: calls wait
         Ready,   // its document is ready: calls run at once
         Empty,   // "about:blank" asked for
-        Failed,  // the engine ended its load with a failure before its document was ready
+        Failed,  // the engine failed its load before its document was ready
     };
 
     void load(const QUrl &url);
     // A document of the view's page reports itself ready.
     void documentReady(int load, const QUrl &address, bool moved);
     void becomeReady();
+    // The engine reports a failed load end while the last load's document is not ready: fails
+    // the wait unless the document shown stands at the address asked for last.
+    void checkFailure();
+    // The page's renderer has died: its document and the calls waiting for it are gone; the view
+    // takes a new page.
+    void rendererDied();
     // The state belongs to the view's page; when the page has left the view (replaced or gone),
     // what waited for it is dropped and the view stands with nothing asked for.
     void followPage();
@@ -121,5 +129,6 @@ private:
     // The view's page the state belongs to.
     QPointer<QWebEnginePage> m_page;
     QMetaObject::Connection m_pageGone;
+    QMetaObject::Connection m_rendererGone;
     QStringList m_waitingCode;
 };
