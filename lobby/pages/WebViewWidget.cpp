@@ -144,15 +144,16 @@ void WebViewWidget::load(const QUrl &url)
     }
     dropWaiting(blank ? "emptied while loading" : "another page asked for while loading");
     ++m_load;
+    m_loadMark = PageLoadReport::newLoadMark();
     m_asked = url;
     m_loadEnded = false;
     m_hold = blank ? Hold::Empty : Hold::Waiting;
     watchPage(m_view->page());
-    markDocuments(m_load);
+    markDocuments(m_loadMark);
     m_view->load(url);
 }
 
-void WebViewWidget::markDocuments(int load)
+void WebViewWidget::markDocuments(const QString &load)
 {
     static const QString name = QStringLiteral("pageLoadReport");
     QWebEngineScriptCollection &scripts = m_view->page()->scripts();
@@ -192,7 +193,7 @@ void WebViewWidget::runJavaScript(const QString &code)
     }
 }
 
-void WebViewWidget::documentReady(int load, const QUrl &address, bool moved)
+void WebViewWidget::documentReady(const QString &load, const QUrl &address, bool moved)
 {
     followPage();
     if (m_hold != Hold::Waiting && m_hold != Hold::Moving)
@@ -200,7 +201,7 @@ void WebViewWidget::documentReady(int load, const QUrl &address, bool moved)
     // The document made for the last load; or a document that moved within itself to the
     // address asked for last (the engine moves the document shown when only the fragment
     // differs), whichever load made it.
-    const bool madeForIt = m_hold == Hold::Waiting && load == m_load;
+    const bool madeForIt = m_hold == Hold::Waiting && load == m_loadMark;
     const bool movedThere = (moved || m_hold == Hold::Moving) && address == m_asked;
     if (madeForIt || movedThere)
         becomeReady();

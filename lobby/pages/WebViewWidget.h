@@ -20,9 +20,9 @@ class Webkit;
 //
 // A call handed to the view runs once, in the document of the last load asked for, as soon as that
 // document is ready: its page object "clientEventMap" is there and it is parsed. The document
-// says so itself (PageLoadReport): each load asked for gets a number, its document carries it and
-// reports it, so that the engine's own reports (an address before a load starts, a load's end
-// that a picture of the page holds back for ever) decide nothing. Until then the calls wait; the
+// says so itself (PageLoadReport): each load asked for gets a mark no earlier document can guess, its
+// document carries it and reports it, so that the engine's own reports (an address before a load starts, a
+// load's end that a picture of the page holds back for ever) decide nothing. Until then the calls wait; the
 // ends of a wait are
 // - the document ready: sigPageReady, then the waiting calls in the order they came;
 // - another load asked for before it is ready, the view emptied with "about:blank", its load
@@ -94,7 +94,7 @@ private:
 
     void load(const QUrl &url);
     // A document of the view's page reports itself ready.
-    void documentReady(int load, const QUrl &address, bool moved);
+    void documentReady(const QString &load, const QUrl &address, bool moved);
     void becomeReady();
     // The engine reports a failed load end while the last load's document is not ready: fails
     // the wait unless the document shown stands at the address asked for last.
@@ -108,8 +108,8 @@ private:
     void watchPage(QWebEnginePage *page);
     // Drops the waiting calls with one log line saying why.
     void dropWaiting(const char *why);
-    // Gives the view's page the script that carries the load's number into its next documents.
-    void markDocuments(int load);
+    // Gives the view's page the script that carries the load's mark into its next documents.
+    void markDocuments(const QString &load);
     // Keeps the profile's pages to their own folder: the web application's or a courseware
     // document's.
     static void confine(QWebEngineProfile *profile);
@@ -121,9 +121,10 @@ private:
     Webkit *m_bridge = nullptr;
     PageLoadReport *m_report = nullptr;
     Hold m_hold = Hold::Nothing;
-    // The last load asked for: its number, its address (the fragment asked for last), and whether
+    // The last load asked for: its number and mark, its address (the fragment asked for last), and whether
     // the engine has reported a load's end since.
     int m_load = 0;
+    QString m_loadMark;
     QUrl m_asked;
     bool m_loadEnded = false;
     // The view's page the state belongs to.

@@ -135,11 +135,25 @@ void TestPageLoads::initTestCase()
                             "var start = Date.now(); while (Date.now() - start < 300) {}\n"
                             "</script>" +
                             recordingPage().mid(15);
+    // A page that posts reports of its own for the loads after it (numbered or with a big mark)
+    // and one over any size, again and again.
+    const QByteArray forger = recordingPage(
+        "<script>\nvar send = function (value) { qt.webChannelTransport.send(JSON.stringify({ type: 9,"
+        " object: 'pageLoadReport', property: 1, value: value })); };\n"
+        "setInterval(function () {\n"
+        "  for (var i = 1; i < 20; ++i) {\n"
+        "    send(JSON.stringify({ load: i, moved: false, address: location.href }));\n"
+        "    send(JSON.stringify({ load: 1e300, moved: 1e300, address: location.href }));\n"
+        "    send(JSON.stringify({ load: 'x'.repeat(32), address: location.href }));\n"
+        "  }\n"
+        "  send('x'.repeat(20000));\n"
+        "}, 5);\n</script>");
     m_archive = m_dir.filePath("app/dist/dist.zip");
     QVERIFY(makeZip(
         m_archive,
         {{"record/index.html", recordingPage()},
          {"other/index.html", recordingPage()},
+         {"forger/index.html", forger},
          {"slow/index.html", slow},
          {"plain/index.html", plain},
          {"picture/index.html", recordingPage("<img src=\"" + m_silent.url("p.png").toUtf8() + "\">")},
@@ -387,6 +401,12 @@ void TestPageLoads::hold_data()
                            "load record#/b", "call kept",  "wait ready", "at record#/b", "wait 200"}
             << R"(["kept"])" << false << 1;
     }
+    // A page that posts forged reports for the next loads stays shown while another page loads:
+    // the calls wait for that page's own document and run there.
+    QTest::newRow("forged reports while another page loads")
+        << true << QStringList{"load forger", "wait ready", "wait 100", "load slow",
+                               "call kept",   "wait ready", "at slow",  "wait 200"}
+        << R"(["kept"])" << false << 0;
     // The page's renderer dies: a call after it is dropped with a log line; the next request for
     // the page, or a fragment of it, loads it and its calls run there.
     QTest::newRow("renderer dies once ready")
