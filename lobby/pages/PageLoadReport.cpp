@@ -4,12 +4,15 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtDebug>
 
 namespace {
 
-// A report is a few numbers and one address.
+// A report is a mark, a flag and one address.
 constexpr int MaxReportLength = 16 * 1024;
+// A load's mark: 128 random bits in hexadecimal.
+constexpr int MarkLength = 32;
 
 } // namespace
 
@@ -20,7 +23,16 @@ QString PageLoadReport::channelName()
     return QStringLiteral("pageLoadReport");
 }
 
-QString PageLoadReport::documentScript(int load)
+QString PageLoadReport::newLoadMark()
+{
+    quint64 bits[2];
+    QRandomGenerator::system()->fillRange(bits);
+    return QStringLiteral("%1%2")
+        .arg(bits[0], 16, 16, QLatin1Char('0'))
+        .arg(bits[1], 16, 16, QLatin1Char('0'));
+}
+
+QString PageLoadReport::documentScript(const QString &load)
 {
     // Message type 9 of the channel's protocol sets a property; it asks for no answer, which the
     // page's own channel client would take for one of its own.
@@ -54,7 +66,7 @@ QString PageLoadReport::documentScript(int load)
         if (ready)
             tell();
     });
-})(%3);
+})("%3");
 )JS")
         .arg(channelName())
         .arg(property)
@@ -68,9 +80,9 @@ void PageLoadReport::setReport(const QString &text)
         return;
     }
     const QJsonObject report = QJsonDocument::fromJson(text.toUtf8()).object();
-    const int load = report.value(QStringLiteral("load")).toInt(0);
+    const QString load = report.value(QStringLiteral("load")).toString();
     const QUrl address(report.value(QStringLiteral("address")).toString(), QUrl::TolerantMode);
-    if (load <= 0 || !address.isValid()) {
+    if (load.size() != MarkLength || !address.isValid()) {
         qWarning().noquote() << "PageLoadReport: an unreadable report ignored:" << LogText::of(text);
         return;
     }

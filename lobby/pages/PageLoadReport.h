@@ -5,8 +5,8 @@
 #include <QUrl>
 
 // What the documents of a classroom page view tell the view about themselves. The view gives
-// every load it asks for a number and has each document it loads carry a small script with the
-// number of the load it was made for; the document reports through this object, published on the
+// every load it asks for a random mark and has each document it loads carry a small script with the
+// mark of the load it was made for; the document reports through this object, published on the
 // view's channel next to "bridge", when its page object "clientEventMap" is there and the
 // document is parsed (ready), and when it moves to another fragment of itself once ready.
 //
@@ -24,16 +24,19 @@ public:
 
     // The name of the object on the channel.
     static QString channelName();
-    // The script that a document made for the load numbered load runs at its creation.
-    static QString documentScript(int load);
+    // The mark of a new load: one that no document of an earlier load can guess (what a page
+    // posts on the channel is its own word, never taken on trust).
+    static QString newLoadMark();
+    // The script that a document made for the load marked load runs at its creation.
+    static QString documentScript(const QString &load);
 
     QString report() const { return QString(); }
     void setReport(const QString &text);
 
 signals:
-    // A document of the load numbered load is ready at address: once when it is ready (moved:
+    // A document of the load marked load is ready at address: once when it is ready (moved:
     // whether it had moved to another fragment of itself before), and again each time it moves
     // to another fragment once ready (moved true).
-    void documentReady(int load, const QUrl &address, bool moved);
+    void documentReady(const QString &load, const QUrl &address, bool moved);
     void reportChanged();
 };

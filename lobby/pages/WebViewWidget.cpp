@@ -51,6 +51,7 @@ WebViewWidget::~WebViewWidget()
     m_view->disconnect(this);
     m_report->disconnect(this);
     disconnect(m_pageGone);
+    disconnect(m_rendererGone);
     dropWaiting("closed while loading");
     // The page holds on to its channel: it goes first.
     delete m_view;
@@ -143,15 +144,16 @@ void WebViewWidget::load(const QUrl &url)
     }
     dropWaiting(blank ? "emptied while loading" : "another page asked for while loading");
     ++m_load;
+    m_loadMark = PageLoadReport::newLoadMark();
     m_asked = url;
     m_loadEnded = false;
     m_hold = blank ? Hold::Empty : Hold::Waiting;
     watchPage(m_view->page());
-    markDocuments(m_load);
+    markDocuments(m_loadMark);
     m_view->load(url);
 }
 
-void WebViewWidget::markDocuments(int load)
+void WebViewWidget::markDocuments(const QString &load)
 {
     static const QString name = QStringLiteral("pageLoadReport");
     QWebEngineScriptCollection &scripts = m_view->page()->scripts();
@@ -191,7 +193,7 @@ void WebViewWidget::runJavaScript(const QString &code)
     }
 }
 
-void WebViewWidget::documentReady(int load, const QUrl &address, bool moved)
+void WebViewWidget::documentReady(const QString &load, const QUrl &address, bool moved)
 {
     followPage();
     if (m_hold != Hold::Waiting && m_hold != Hold::Moving)
@@ -199,7 +201,7 @@ void WebViewWidget::documentReady(int load, const QUrl &address, bool moved)
     // The document made for the last load; or a document that moved within itself to the
     // address asked for last (the engine moves the document shown when only the fragment
     // differs), whichever load made it.
-    const bool madeForIt = m_hold == Hold::Waiting && load == m_load;
+    const bool madeForIt = m_hold == Hold::Waiting && load == m_loadMark;
     const bool movedThere = (moved || m_hold == Hold::Moving) && address == m_asked;
     if (madeForIt || movedThere)
         becomeReady();
@@ -232,14 +234,44 @@ void WebViewWidget::web_load_finish(bool ok)
     followPage();
     if (m_hold == Hold::Waiting) {
         m_loadEnded = true;
-        // The last load's document will not be ready: the engine failed it (a missing page, a
-        // render process that died).
-        if (!ok) {
-            dropWaiting("its load failed");
-            m_hold = Hold::Failed;
-        }
+        // A failure the engine reports may be that of a load the last one cut short: another
+        // fragment of the document shown, asked for while another page loaded, moves that
+        // document and ends the other load as failed. The document shown says where it stands.
+        if (!ok)
+            checkFailure();
     }
     emit sigLoadFinished(ok);
+}
+
+void WebViewWidget::checkFailure()
+{
+    QPointer<WebViewWidget> self(this);
+    const int load = m_load;
+    m_view->page()->runJavaScript(QStringLiteral("location.href"), [self, load](const QVariant &href) {
+        if (!self || self->m_load != load || self->m_hold != Hold::Waiting)
+            return;
+        // At the address asked for last: that document reports itself ready. Anywhere else (an
+        // error page, the page that was left) the last load's document will not come.
+        if (QUrl(href.toString()) == self->m_asked)
+            return;
+        self->dropWaiting("its load failed");
+        self->m_hold = Hold::Failed;
+    });
+}
+
+void WebViewWidget::rendererDied()
+{
+    followPage();
+    if (m_hold == Hold::Nothing)
+        return;
+    // The document has gone with its renderer and the engine does not give the page's scripts
+    // to the renderer of its next document: the view takes a new page, what waited is dropped,
+    // and the next request for a page loads it there.
+    dropWaiting("its renderer died");
+    QWebEnginePage *old = m_view->page();
+    m_view->setPage(createPage(m_channel, m_view));
+    old->deleteLater();
+    followPage();
 }
 
 void WebViewWidget::followPage()
@@ -249,6 +281,7 @@ void WebViewWidget::followPage()
     dropWaiting("the page left the view while loading");
     m_hold = Hold::Nothing;
     disconnect(m_pageGone);
+    disconnect(m_rendererGone);
     m_page = nullptr;
 }
 
@@ -257,8 +290,11 @@ void WebViewWidget::watchPage(QWebEnginePage *page)
     if (m_page == page)
         return;
     disconnect(m_pageGone);
+    disconnect(m_rendererGone);
     m_page = page;
     m_pageGone = connect(page, &QObject::destroyed, this, &WebViewWidget::followPage);
+    m_rendererGone =
+        connect(page, &QWebEnginePage::renderProcessTerminated, this, &WebViewWidget::rendererDied);
 }
 
 void WebViewWidget::dropWaiting(const char *why)

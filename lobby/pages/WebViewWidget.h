@@ -20,18 +20,20 @@ class Webkit;
 //
 // A call handed to the view runs once, in the document of the last load asked for, as soon as that
 // document is ready: its page object "clientEventMap" is there and it is parsed. The document
-// says so itself (PageLoadReport): each load asked for gets a number, its document carries it and
-// reports it, so that the engine's own reports (an address before a load starts, a load's end
-// that a picture of the page holds back for ever) decide nothing. Until then the calls wait; the
+// says so itself (PageLoadReport): each load asked for gets a mark no earlier document can guess, its
+// document carries it and reports it, so that the engine's own reports (an address before a load starts, a
+// load's end that a picture of the page holds back for ever) decide nothing. Until then the calls wait; the
 // ends of a wait are
 // - the document ready: sigPageReady, then the waiting calls in the order they came;
 // - another load asked for before it is ready, the view emptied with "about:blank", its load
-//   failed, its page replaced under the view or destroyed (a class's end lets go of the pages of
-//   its hidden window), the widget destroyed: the waiting calls are dropped with one log line.
+//   failed (not a load it cut short), its renderer died, its page replaced under the view or
+//   destroyed (a class's end lets go of the pages of its hidden window), the widget destroyed:
+//   the waiting calls are dropped with one log line.
 // Another fragment of the document of the last load asked for is no new load: the document moves
 // to it (the engine reports no load for that) and is ready there once it says so. A call handed
-// to a view that has asked for no page, or whose last load is "about:blank" or failed, has no
-// document to run in and is dropped with a log line.
+// to a view that has asked for no page, or whose last load is "about:blank" or failed, or whose
+// renderer died (the view takes a new page then), has no document to run in and is dropped with a
+// log line; the next request for the page loads it.
 // sigLoadFinished is the engine's report of a load's end as it comes; a hidden view loads as a
 // shown one does.
 class WebViewWidget : public QWidget
@@ -87,21 +89,27 @@ private:
         Moving,  // its document is ready and moves to another fragment of it: calls wait
         Ready,   // its document is ready: calls run at once
         Empty,   // "about:blank" asked for
-        Failed,  // the engine ended its load with a failure before its document was ready
+        Failed,  // the engine failed its load before its document was ready
     };
 
     void load(const QUrl &url);
     // A document of the view's page reports itself ready.
-    void documentReady(int load, const QUrl &address, bool moved);
+    void documentReady(const QString &load, const QUrl &address, bool moved);
     void becomeReady();
+    // The engine reports a failed load end while the last load's document is not ready: fails
+    // the wait unless the document shown stands at the address asked for last.
+    void checkFailure();
+    // The page's renderer has died: its document and the calls waiting for it are gone; the view
+    // takes a new page.
+    void rendererDied();
     // The state belongs to the view's page; when the page has left the view (replaced or gone),
     // what waited for it is dropped and the view stands with nothing asked for.
     void followPage();
     void watchPage(QWebEnginePage *page);
     // Drops the waiting calls with one log line saying why.
     void dropWaiting(const char *why);
-    // Gives the view's page the script that carries the load's number into its next documents.
-    void markDocuments(int load);
+    // Gives the view's page the script that carries the load's mark into its next documents.
+    void markDocuments(const QString &load);
     // Keeps the profile's pages to their own folder: the web application's or a courseware
     // document's.
     static void confine(QWebEngineProfile *profile);
@@ -113,13 +121,15 @@ private:
     Webkit *m_bridge = nullptr;
     PageLoadReport *m_report = nullptr;
     Hold m_hold = Hold::Nothing;
-    // The last load asked for: its number, its address (the fragment asked for last), and whether
+    // The last load asked for: its number and mark, its address (the fragment asked for last), and whether
     // the engine has reported a load's end since.
     int m_load = 0;
+    QString m_loadMark;
     QUrl m_asked;
     bool m_loadEnded = false;
     // The view's page the state belongs to.
     QPointer<QWebEnginePage> m_page;
     QMetaObject::Connection m_pageGone;
+    QMetaObject::Connection m_rendererGone;
     QStringList m_waitingCode;
 };

@@ -26,6 +26,12 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
     }
     int connections() const { return m_connections; }
+    // Lets go of the connections held so far (the pages that waited on them are gone).
+    void closeAll()
+    {
+        qDeleteAll(findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly));
+        m_connections = 0;
+    }
 
 private:
     int m_connections = 0;

@@ -40,9 +40,15 @@
 // engine: load end ok          | sigLoadFinished | sigLoadFinished, still W  | sigLoadFinished    | -             | sigLoadFinished
 //                              |                 | [call after the engine's  |                    |               | [emptied, then]
 //                              |                 | end; no page object]      |                    |               |
-// engine: load end failed      | sigLoadFinished | sigLoadFinished, calls    | sigLoadFinished    | -             | -
-//                              |                 | dropped, 1 line; -> F     |                    |               |
-//                              |                 | [load failed]             |                    |               |
+// engine: load end failed      | sigLoadFinished | sigLoadFinished; the doc- | sigLoadFinished    | -             | -
+//                              |                 | ument shown at the address|                    |               |
+//                              |                 | asked: still W [a frag-   |                    |               |
+//                              |                 | ment, another page, ...]; |                    |               |
+//                              |                 | else calls dropped, 1     |                    |               |
+//                              |                 | line; -> F [load failed]  |                    |               |
+// renderer died                | -               | new page, calls dropped,  | new page -> N      | as W          | new page -> N
+//                              |                 | 1 line; -> N [renderer    | [renderer dies once|               |
+//                              |                 | dies while loading]       | ready, ...]        |               |
 // page replaced under the view | -> N            | calls dropped, 1 line;    | -> N [class end,   | as W          | -> N [class end,
 //                              |                 | -> N [page replaced ...]  | then a call ...]   |               | then a call ...]
 // view destroyed               | -               | calls dropped, 1 line     | -                  | as W          | -
@@ -65,15 +71,16 @@
 #include "lobby/pages/WebViewWidget.h"
 #include "rooms/PageRelease.h"
 #include "tests/dispatch/PageScript.h"
+#include "tests/dispatch/SilentHost.h"
 #include "tests/download/ZipMaker.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -111,8 +118,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_archive;
-    QTcpServer m_silent;
-    QList<QTcpSocket *> m_held;
+    SilentHost m_silent;
 };
 
 void TestPageLoads::initTestCase()
@@ -120,13 +126,8 @@ void TestPageLoads::initTestCase()
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
     QDir::setCurrent(m_dir.path());
-    // A server that takes every connection and never answers.
-    QVERIFY(m_silent.listen(QHostAddress::LocalHost));
-    connect(&m_silent, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_silent.nextPendingConnection())
-            m_held.append(socket);
-    });
-    const QByteArray silent = "http://127.0.0.1:" + QByteArray::number(m_silent.serverPort());
+    QVERIFY(m_silent.listen());
+    qRegisterMetaType<QWebEnginePage::RenderProcessTerminationStatus>("RenderProcessTerminationStatus");
     // A page without the page object: never ready.
     const QByteArray plain = "<!doctype html><html><body>no page object</body></html>";
     // A page whose document takes a while: its script holds the parser 300 ms.
@@ -134,14 +135,30 @@ void TestPageLoads::initTestCase()
                             "var start = Date.now(); while (Date.now() - start < 300) {}\n"
                             "</script>" +
                             recordingPage().mid(15);
+    // A page that posts reports of its own for the loads after it (numbered or with a big mark)
+    // and one over any size, again and again.
+    const QByteArray forger = recordingPage(
+        "<script>\nvar send = function (value) { qt.webChannelTransport.send(JSON.stringify({ type: 9,"
+        " object: 'pageLoadReport', property: 1, value: value })); };\n"
+        "setInterval(function () {\n"
+        "  for (var i = 1; i < 20; ++i) {\n"
+        "    send(JSON.stringify({ load: i, moved: false, address: location.href }));\n"
+        "    send(JSON.stringify({ load: 1e300, moved: 1e300, address: location.href }));\n"
+        "    send(JSON.stringify({ load: 'x'.repeat(32), address: location.href }));\n"
+        "  }\n"
+        "  send('x'.repeat(20000));\n"
+        "}, 5);\n</script>");
     m_archive = m_dir.filePath("app/dist/dist.zip");
-    QVERIFY(makeZip(m_archive, {{"record/index.html", recordingPage()},
-                                {"other/index.html", recordingPage()},
-                                {"slow/index.html", slow},
-                                {"plain/index.html", plain},
-                                {"picture/index.html", recordingPage("<img src=\"" + silent + "/p.png\">")},
-                                {"script/index.html",
-                                 recordingPage("<script async src=\"" + silent + "/s.js\"></script>")}}));
+    QVERIFY(makeZip(
+        m_archive,
+        {{"record/index.html", recordingPage()},
+         {"other/index.html", recordingPage()},
+         {"forger/index.html", forger},
+         {"slow/index.html", slow},
+         {"plain/index.html", plain},
+         {"picture/index.html", recordingPage("<img src=\"" + m_silent.url("p.png").toUtf8() + "\">")},
+         {"script/index.html",
+          recordingPage("<script async src=\"" + m_silent.url("s.js").toUtf8() + "\"></script>")}}));
     LocalWebApp::setSourceArchive(m_archive);
     QVERIFY(LocalWebApp::restore());
 }
@@ -155,8 +172,7 @@ void TestPageLoads::init()
 
 void TestPageLoads::cleanup()
 {
-    qDeleteAll(m_held);
-    m_held.clear();
+    m_silent.closeAll();
 }
 
 QString TestPageLoads::pageUrl(const QString &page) const
@@ -192,9 +208,13 @@ bool TestPageLoads::step(WebViewWidget &view, const QString &step)
         if (what == "end")
             return QSignalSpy(engine, &QWebEngineView::loadFinished).wait(10000);
         if (what == "silent")
-            return QTest::qWaitFor([this] { return !m_held.isEmpty(); }, 10000);
-        if (what == "ready")
+            return QTest::qWaitFor([this] { return m_silent.connections() > 0; }, 10000);
+        if (what == "ready") {
+            // A document that is not there yet takes no question: the view's word first.
+            if (view.isLoading() && !QSignalSpy(&view, &WebViewWidget::sigPageReady).wait(10000))
+                return false;
             return QTest::qWaitFor([&view] { return recorded(view) != "null"; }, 10000);
+        }
         QTest::qWait(what.toInt());
     } else if (verb == "remove") {
         // The page gone from disk and no archive to restore it from: its load fails.
@@ -209,6 +229,21 @@ bool TestPageLoads::step(WebViewWidget &view, const QString &step)
         QWebEnginePage *old = engine->page();
         PageRelease::release({engine});
         return engine->page() != old;
+    } else if (verb == "at") {
+        // Waits for the document shown to stand at the address of that page.
+        const QString address = pageUrl(what);
+        return QTest::qWaitFor(
+            [&view, &address] {
+                return evaluate(view.view()->page(), QStringLiteral("location.href")).toString() == address;
+            },
+            10000);
+    } else if (verb == "crash") {
+        // The page's renderer dies.
+        QSignalSpy died(engine->page(), &QWebEnginePage::renderProcessTerminated);
+        const qint64 pid = engine->page()->renderProcessPid();
+        if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+            return false;
+        return died.wait(10000);
     } else if (verb == "show") {
         view.show();
     } else if (verb == "hide") {
@@ -326,9 +361,8 @@ void TestPageLoads::hold_data()
         << R"(["kept"])" << false << 0;
     // The load fails (the page missing, nothing to restore it from): the calls go; asked again
     // once the page is back, it loads.
-    QTest::newRow("load failed") << true
-                                 << QStringList{"remove record", "load record", "call lost", "wait end",
-                                                "call late"}
+    QTest::newRow("load failed") << true << QStringList{"remove record", "load record", "call lost",
+                                                        "wait end",      "wait 200",    "call late"}
                                  << "null" << false << 2;
     QTest::newRow("load failed, asked again")
         << true << QStringList{"remove record", "load record", "wait end",   "restore",
@@ -341,6 +375,52 @@ void TestPageLoads::hold_data()
             << true << QStringList{"load record", "wait ready",  "load slow", "call lost",  "wait " + moment,
                                    "replace",     "load record", "call kept", "wait ready", "wait 200"}
             << R"(["kept"])" << false << 1;
+
+    // A fragment asked for once the document of the load is there, not yet ready: it moves
+    // there and takes the calls of both asks.
+    QTest::newRow("fragment once its document is there")
+        << true << QStringList{"load slow#/a", "call one",   "wait address", "load slow#/b",
+                               "call two",     "wait ready", "at slow#/b",   "wait 200"}
+        << R"(["one","two"])" << false << 0;
+    // A page, another, then the first again before the other is there (the engine cuts the
+    // other's load short; with a fragment it moves the first page's document, which the engine
+    // still shows, and reports the other's load as failed): the calls of the last ask run once.
+    for (const QString &moment :
+         {QStringLiteral("0"), QStringLiteral("started"), QStringLiteral("address")}) {
+        QTest::newRow(qPrintable("a page, another, the first again, " + moment))
+            << true << QStringList{"load record", "wait ready", "load slow",  "call lost", "wait " + moment,
+                                   "load record", "call kept",  "wait ready", "at record", "wait 200"}
+            << R"(["kept"])" << false << 1;
+        QTest::newRow(qPrintable("a loading page, another, the first again, " + moment))
+            << true << QStringList{"load slow", "call lost", "wait " + moment, "load record", "call lost2",
+                                   "load slow", "call kept", "wait ready",     "at slow",     "wait 200"}
+            << R"(["kept"])" << false << 2;
+        QTest::newRow(qPrintable("a fragment, another page, another fragment, " + moment))
+            << true
+            << QStringList{"load record#/a", "wait ready", "load slow",  "call lost",    "wait " + moment,
+                           "load record#/b", "call kept",  "wait ready", "at record#/b", "wait 200"}
+            << R"(["kept"])" << false << 1;
+    }
+    // A page that posts forged reports for the next loads stays shown while another page loads:
+    // the calls wait for that page's own document and run there.
+    QTest::newRow("forged reports while another page loads")
+        << true << QStringList{"load forger", "wait ready", "wait 100", "load slow",
+                               "call kept",   "wait ready", "at slow",  "wait 200"}
+        << R"(["kept"])" << false << 0;
+    // The page's renderer dies: a call after it is dropped with a log line; the next request for
+    // the page, or a fragment of it, loads it and its calls run there.
+    QTest::newRow("renderer dies once ready")
+        << true << QStringList{"load record", "wait ready", "crash",      "call lost",
+                               "load record", "call kept",  "wait ready", "wait 200"}
+        << R"(["kept"])" << false << 1;
+    QTest::newRow("renderer dies while loading")
+        << true << QStringList{"load slow", "call lost", "wait address", "crash",
+                               "load slow", "call kept", "wait ready",   "wait 200"}
+        << R"(["kept"])" << false << 1;
+    QTest::newRow("renderer dies once ready, then a fragment")
+        << true << QStringList{"load record#/a", "wait ready", "crash",        "load record#/b",
+                               "call kept",      "wait ready", "at record#/b", "wait 200"}
+        << R"(["kept"])" << false << 0;
 }
 
 void TestPageLoads::hold()
