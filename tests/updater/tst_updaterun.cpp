@@ -192,6 +192,18 @@ private:
         QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(offered, m_record), 0));
     }
     void prepare() { prepare(m_old, m_new); }
+    // Another account reaches the installation, may change all of it, and leaves its log and its
+    // client's record where the test reads them.
+    void openToAnotherAccount()
+    {
+        const QString beside = QFileInfo(m_install).absolutePath();
+        QVERIFY(QFile::setPermissions(m_tmp.path(), QFile::Permissions(0x7555)));
+        TestFiles::write(m_install + "/updateLog.txt", QByteArray());
+        TestFiles::write(m_record, QByteArray());
+        QCOMPARE(::chmod(encoded(m_record).constData(), 0666), 0);
+        openToAll(m_install);
+        QVERIFY(QFile::setPermissions(beside, QFile::Permissions(0x7777)));
+    }
     // Small releases, the newer one offered: a run held in its unpack is held at its first file
     // whatever the size.
     Release offerSmallUpdate()
@@ -493,14 +505,9 @@ private slots:
         const QString path = updateLock(m_install);
         const QString elsewhere = beside + ".elsewhere";
         if (needsOther) {
-            // Another account reaches the installation, may change all of it, and leaves its log and
-            // its client's record where the test reads them.
-            QVERIFY(QFile::setPermissions(m_tmp.path(), QFile::Permissions(0x7555)));
-            TestFiles::write(m_install + "/updateLog.txt", QByteArray());
-            TestFiles::write(m_record, QByteArray());
-            QCOMPARE(::chmod(encoded(m_record).constData(), 0666), 0);
-            openToAll(m_install);
-            QVERIFY(QFile::setPermissions(beside, QFile::Permissions(0x7777)));
+            openToAnotherAccount();
+            if (QTest::currentTestFailed())
+                return;
         }
         if (lock == "file") {
             TestFiles::write(path, "4242\nUpdate\n");
@@ -668,12 +675,9 @@ private slots:
             QSKIP("needs root and setpriv to run the updater as another account");
         const Release offered = offerSmallUpdate();
         const QString beside = QFileInfo(m_install).absolutePath();
-        QVERIFY(QFile::setPermissions(m_tmp.path(), QFile::Permissions(0x7555)));
-        TestFiles::write(m_install + "/updateLog.txt", QByteArray());
-        TestFiles::write(m_record, QByteArray());
-        QCOMPARE(::chmod(encoded(m_record).constData(), 0666), 0);
-        openToAll(m_install);
-        QVERIFY(QFile::setPermissions(beside, QFile::Permissions(0x7777)));
+        openToAnotherAccount();
+        if (QTest::currentTestFailed())
+            return;
         const Manifest oldTree = installManifest(m_install);
         Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
         for (auto it = oldTree.cbegin(); it != oldTree.cend(); ++it) {
