@@ -66,6 +66,24 @@ bool isSkipped(const QString &rel, const QStringList &skip)
     return false;
 }
 
+// The stage is a QTemporaryDir made from the stage prefix and this template: its name ends in six
+// letters or digits, and the old tree moved aside takes the same six.
+const QString kUniqueTemplate = QStringLiteral("XXXXXX");
+
+// Only the forms this target's own stages and old trees take: "<prefix>" and six letters or digits.
+// Another folder's (say "<name>.old-1") begins the same but goes on past them.
+bool isOwnLeftover(const QString &fileName, const QString &prefix)
+{
+    if (!fileName.startsWith(prefix) || fileName.size() != prefix.size() + kUniqueTemplate.size())
+        return false;
+    for (int i = prefix.size(); i < fileName.size(); ++i) {
+        const QChar c = fileName.at(i);
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
 const QFile::Permissions kFolderRights = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                          QFile::ExeOther;
@@ -105,9 +123,15 @@ void StagedDir::clearLeftovers(const QString &target)
     const QDir parent(info.absolutePath());
     const QString stageName = QFileInfo(stagePrefix(clean)).fileName();
     const QString asideName = QFileInfo(asidePrefix(clean)).fileName();
-    const QFileInfoList found = parent.entryInfoList(
-        {stageName + QLatin1Char('*'), asideName + QLatin1Char('*')},
+    // By exact form, not by pattern: the name of a folder beside this one (its stages and its
+    // lock among them) may begin like this folder's leftovers, and a name may hold pattern signs.
+    QFileInfoList found;
+    const QFileInfoList entries = parent.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Time);
+    for (const QFileInfo &f : entries) {
+        if (isOwnLeftover(f.fileName(), stageName) || isOwnLeftover(f.fileName(), asideName))
+            found.append(f);
+    }
     if (found.isEmpty())
         return;
 
@@ -149,7 +173,7 @@ bool StagedDir::create(Content content, const QStringList &skip, QString *error)
     if (!QDir().mkpath(targetInfo.absolutePath()))
         return fail(error, QStringLiteral("cannot create folder %1").arg(targetInfo.absolutePath()));
 
-    QTemporaryDir stage(stagePrefix(m_target) + QStringLiteral("XXXXXX"));
+    QTemporaryDir stage(stagePrefix(m_target) + kUniqueTemplate);
     if (!stage.isValid())
         return fail(error,
                     QStringLiteral("cannot create a stage beside %1: %2").arg(m_target, stage.errorString()));

@@ -18,9 +18,10 @@ class DiskSync;
 //   stage.removeOld();                                  // the old tree, moved aside, goes
 //
 // A stage that was not committed is removed with the object. A process that dies on the way
-// leaves siblings named ".<name>.unpack-*" (a stage, or the old tree after an exchange) or
-// ".<name>.old-*" (the old tree moved aside); clearLeftovers() puts such an old tree back when
-// the target is missing and removes everything else.
+// leaves siblings named ".<name>.unpack-" or ".<name>.old-" followed by six letters or digits (a
+// stage or the old tree after an exchange; the old tree moved aside); clearLeftovers() puts such
+// an old tree back when the target is missing and removes everything else of those forms, and
+// nothing of another folder's (".<name>.old-1.unpack-Ab12Cd" is the stage of "<name>.old-1").
 class StagedDir
 {
 public:

@@ -134,6 +134,35 @@ private slots:
         QCOMPARE(leftoversBeside(m_install), QStringList());
         QCOMPARE(installManifest(m_install), before);
     }
+
+    // Another installation beside this one whose name begins with this one's, in the middle of
+    // its own update: its lock file and its half-built stage begin like this installation's
+    // leftovers. Clearing this installation's leftovers removes this installation's only.
+    void leftoversOfAnotherInstallationStay_data()
+    {
+        QTest::addColumn<QString>("sibling");
+        QTest::newRow("install.old-1") << "install.old-1";
+        QTest::newRow("install.unpack-1") << "install.unpack-1";
+        QTest::newRow("install.old- and six letters") << "install.old-Ab12Cd";
+        QTest::newRow("install.unpack- and six letters") << "install.unpack-Xy34Zw";
+    }
+    void leftoversOfAnotherInstallationStay()
+    {
+        QFETCH(QString, sibling);
+        prepare(packageEntries(m_new, "/dev/null"));
+        const QString beside = QFileInfo(m_install).absolutePath();
+        const QString other = beside + "/" + sibling;
+        writeInstallation(other, m_old, "/dev/null", "http://127.0.0.1:1");
+        TestFiles::write(updateLock(other), "");
+        TestFiles::write(StagedDir::stagePrefix(other) + "Qw12Er/Quillory", "half of the other's update");
+        TestFiles::write(StagedDir::asidePrefix(other) + "Qw12Er/Quillory", "the other's old tree");
+        const Manifest othersBefore = TestFiles::manifest(beside);
+        TestFiles::write(StagedDir::stagePrefix(m_install) + "x1Y2z3/Quillory", "half");
+        TestFiles::write(StagedDir::asidePrefix(m_install) + "a1B2c3/lib/old.so", "old tree");
+
+        PackageInstaller::clearLeftovers(m_install);
+        QCOMPARE(TestFiles::manifest(beside), othersBefore);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPackageInstaller)
