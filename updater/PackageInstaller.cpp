@@ -11,6 +11,7 @@
 #include <QtDebug>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,7 +40,39 @@ bool detach(const QString &path)
            std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
+// The program at path may be started: its owner may run it, and so may those who may read it.
+// Whatever the package said (a package made on another system carries no modes at all). A
+// program that the stage shares with the installation by a hard link becomes a file of its own
+// first; anything but a plain file is left to the check that follows.
+bool makeStartable(const QString &path, QString *error)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const mode_t rights = st.st_mode & 0777;
+    mode_t wanted = rights | S_IRUSR | S_IXUSR;
+    if (rights & S_IRGRP)
+        wanted |= S_IXGRP;
+    if (rights & S_IROTH)
+        wanted |= S_IXOTH;
+    if (wanted == rights)
+        return true;
+    qDebug().noquote() << "Making" << QFileInfo(path).fileName() << "executable";
+    if (st.st_nlink > 1 && !detach(path))
+        return fail(error, QStringLiteral("cannot copy %1").arg(path));
+    if (::chmod(QFile::encodeName(path).constData(), wanted) != 0)
+        return fail(error, QStringLiteral("cannot make %1 executable").arg(path));
+    return true;
+}
+
 } // namespace
+
+const QString PackageInstaller::UpdaterName = QStringLiteral("Update");
+
+QStringList PackageInstaller::programs()
+{
+    return {ClientLauncher::ClientName, UpdaterName};
+}
 
 PackageInstaller::PackageInstaller(const QString &installDir)
     : m_installDir(QDir::cleanPath(QDir(installDir).absolutePath()))
@@ -73,6 +106,10 @@ bool PackageInstaller::install(const QString &packagePath, const QString &versio
     logStep("unpacking");
     if (!SafeUnzip::extractInto(package, m_stage->path(), error))
         return fail(error, error ? *error : QStringLiteral("the package did not unpack"));
+    for (const QString &program : programs()) {
+        if (!makeStartable(QDir(m_stage->path()).filePath(program), error))
+            return false;
+    }
 
     logStep("verifying");
     if (!verify(error))

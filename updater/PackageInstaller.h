@@ -3,6 +3,7 @@
 #include "app/package/StagedDir.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,6 +15,12 @@
 class PackageInstaller
 {
 public:
+    static const QString UpdaterName; // "Update"
+    // The programs that are started from the installation: the client, which the updater starts,
+    // and the updater itself, which the student starts there. Those the new installation holds
+    // are made executable whatever the package says; no other file is.
+    static QStringList programs();
+
     explicit PackageInstaller(const QString &installDir);
     ~PackageInstaller();
 

@@ -21,15 +21,29 @@ struct ZipEntry
 Q_DECLARE_METATYPE(ZipEntry)
 Q_DECLARE_METATYPE(QVector<ZipEntry>)
 
-inline bool makeZip(const QString &path, const QVector<ZipEntry> &entries, int level = 6)
+// The host that "made" the archive, as its entries name it: a packer on Unix keeps the files' modes
+// in the high half of each entry's external attributes; one on MS-DOS or Windows keeps only the
+// DOS attributes there (archive, folder) and no mode at all.
+enum class ZipHost : uint
+{
+    MsDos = 0,
+    Unix = 3
+};
+
+inline bool makeZip(const QString &path, const QVector<ZipEntry> &entries, int level = 6,
+                    ZipHost host = ZipHost::Unix)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QuaZip zip(path);
+    zip.setOsCode(uint(host));
     if (!zip.open(QuaZip::mdCreate))
         return false;
     for (const ZipEntry &e : entries) {
         QuaZipNewInfo info(e.name);
-        info.externalAttr = e.unixMode << 16;
+        if (host == ZipHost::MsDos)
+            info.externalAttr = e.name.endsWith(QLatin1Char('/')) ? 0x10 : 0x20;
+        else
+            info.externalAttr = e.unixMode << 16;
         QuaZipFile out(&zip);
         if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, level))
             return false;

@@ -2,10 +2,12 @@
 #include "app/package/StagedDir.h"
 #include "updater/PackageInstaller.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace UpdaterFixture;
@@ -16,6 +18,26 @@ int refuseExchange(const char *, const char *)
 {
     errno = EINVAL;
     return -1;
+}
+
+// The rights of a file (the low nine bits of its mode), or -1 when nothing is there.
+int rightsOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QFile::Permissions unixPermissions(int mode)
+{
+    QFile::Permissions p;
+    const QFile::Permission bits[] = {QFile::ExeOther, QFile::WriteOther, QFile::ReadOther,
+                                      QFile::ExeGroup, QFile::WriteGroup, QFile::ReadGroup,
+                                      QFile::ExeOwner, QFile::WriteOwner, QFile::ReadOwner};
+    for (int i = 0; i < 9; ++i) {
+        if (mode & (1 << i))
+            p |= bits[i];
+    }
+    return p;
 }
 
 } // namespace
@@ -86,7 +108,6 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::newRow("damaged entry") << "checksum";
         QTest::newRow("entry outside") << "unsafe";
-        QTest::newRow("client not executable") << "not-executable";
         QTest::newRow("client a folder") << "client-folder";
         QTest::newRow("file system cannot exchange") << "no-exchange";
     }
@@ -96,8 +117,6 @@ private slots:
         QVector<ZipEntry> entries = packageEntries(m_new, "/dev/null");
         if (damage == "unsafe")
             entries.insert(20, {"../../escaped.txt", "evil", 0100644});
-        else if (damage == "not-executable")
-            entries.last().unixMode = 0100644;
         else if (damage == "client-folder")
             entries.last() = {"Quillory/", {}, 040755};
         prepare(entries);
@@ -121,6 +140,90 @@ private slots:
         QCOMPARE(iniVersion(m_install), m_old.version);
         QCOMPARE(leftoversBeside(m_install), QStringList());
         QVERIFY(!QFile::exists(m_tmp.path() + "/escaped.txt"));
+    }
+
+    // The programs started from the installation, the client and (where the installation holds
+    // it) the updater, can be started after the install whatever rights the package gives them,
+    // also none at all (a package made on MS-DOS or Windows carries no modes): the owner may run
+    // them, and so may group and others where they may read them. Every other file keeps the
+    // rights the package gives it, or without them those of a new file (0644 under umask 022),
+    // and is never made executable. -1: the file is not there.
+    void programsAreMadeExecutable_data()
+    {
+        QTest::addColumn<int>("host");
+        QTest::addColumn<int>("clientMode");     // in the package
+        QTest::addColumn<int>("updaterMode");    // in the package
+        QTest::addColumn<int>("oldUpdater");     // the installed updater's rights
+        QTest::addColumn<int>("libraryMode");    // "lib/libquillory.so" in the package
+        QTest::addColumn<int>("textMode");       // a resource file in the package
+        QTest::addColumn<QVector<int>>("after"); // client, updater, library, resource
+        const int dos = int(ZipHost::MsDos);
+        const int unix = int(ZipHost::Unix);
+        QTest::newRow("made on MS-DOS: no modes")
+            << dos << 0 << 0 << -1 << 0 << 0 << QVector<int>{0755, 0755, 0644, 0644};
+        QTest::newRow("made on MS-DOS, no updater")
+            << dos << 0 << -1 << -1 << 0 << 0 << QVector<int>{0755, -1, 0644, 0644};
+        QTest::newRow("programs without exec bits, other files with them")
+            << unix << 0100644 << 0100600 << -1 << 0100755 << 0100755 << QVector<int>{0755, 0700, 0755, 0755};
+        QTest::newRow("programs without exec bits, other files neither")
+            << unix << 0100644 << 0100640 << -1 << 0100644 << 0100600 << QVector<int>{0755, 0750, 0644, 0600};
+        QTest::newRow("programs executable already")
+            << unix << 0100755 << 0100750 << -1 << 0100644 << 0100644 << QVector<int>{0755, 0750, 0644, 0644};
+        QTest::newRow("Unix host, client without a mode")
+            << unix << 0 << -1 << -1 << 0100644 << 0 << QVector<int>{0755, -1, 0644, 0644};
+        QTest::newRow("installed updater not executable, not in the package")
+            << unix << 0100755 << -1 << 0644 << 0100644 << 0100644 << QVector<int>{0755, 0755, 0644, 0644};
+    }
+    void programsAreMadeExecutable()
+    {
+        QFETCH(int, host);
+        QFETCH(int, clientMode);
+        QFETCH(int, updaterMode);
+        QFETCH(int, oldUpdater);
+        QFETCH(int, libraryMode);
+        QFETCH(int, textMode);
+        QFETCH(QVector<int>, after);
+        const mode_t previousMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+        QVector<ZipEntry> entries = {
+            {"Quillory", "#!/bin/sh\necho new\n", quint32(clientMode)},
+            {"lib/libquillory.so", "new library", quint32(libraryMode)},
+            {"resources/notes.txt", "new notes", quint32(textMode)},
+        };
+        if (updaterMode >= 0)
+            entries.append({"Update", "#!/bin/sh\necho new updater\n", quint32(updaterMode)});
+        m_install = m_tmp.path() + "/" + QTest::currentTestFunction() + "_" +
+                    QString(QTest::currentDataTag()).replace(' ', '_') + "/install";
+        m_package = m_install + "/edu_update.zip";
+        writeInstallation(m_install, m_old, "/dev/null", "http://127.0.0.1:1");
+        QVERIFY(makeZip(m_package, entries, 0, ZipHost(host)));
+        // Our own hard link to the installed updater: its rights stay those of the old tree.
+        const QString oldUpdaterLink = m_tmp.path() + "/" + QTest::currentDataTag() + ".old-update";
+        if (oldUpdater >= 0) {
+            TestFiles::write(m_install + "/Update", "#!/bin/sh\necho old updater\n");
+            QVERIFY(QFile::setPermissions(m_install + "/Update", unixPermissions(oldUpdater)));
+            QCOMPARE(::link(QFile::encodeName(m_install + "/Update").constData(),
+                            QFile::encodeName(oldUpdaterLink).constData()),
+                     0);
+        }
+
+        PackageInstaller installer(m_install);
+        QString error;
+        QVERIFY2(installer.install(m_package, m_new.version, &error), qPrintable(error));
+        installer.removeOldInstallation();
+        QCOMPARE(iniVersion(m_install), m_new.version);
+        const QStringList files = {"Quillory", "Update", "lib/libquillory.so", "resources/notes.txt"};
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(rightsOf(m_install + "/" + files.at(i)) == after.at(i),
+                     qPrintable(QString("%1: %2, expected %3")
+                                    .arg(files.at(i))
+                                    .arg(rightsOf(m_install + "/" + files.at(i)), 0, 8)
+                                    .arg(after.at(i), 0, 8)));
+        if (oldUpdater >= 0) {
+            QCOMPARE(rightsOf(oldUpdaterLink), oldUpdater);
+            QCOMPARE(TestFiles::read(m_install + "/Update"), QByteArray("#!/bin/sh\necho old updater\n"));
+        }
+        QCOMPARE(leftoversBeside(m_install), QStringList());
     }
 
     // What a killed run left beside the installation goes before anything else.

@@ -382,7 +382,7 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::newRow("entry outside the installation") << "unsafe";
-        QTest::newRow("client not executable") << "not-executable";
+        QTest::newRow("client a folder") << "client-folder";
         QTest::newRow("not a zip") << "garbage";
     }
     void packageThatFailsToInstallKeepsTheOldClient()
@@ -391,8 +391,8 @@ private slots:
         QVector<ZipEntry> entries = packageEntries(m_new, m_tmp.path() + "/unused");
         if (damage == "unsafe")
             entries.insert(5, {"../escaped.txt", "evil", 0100644});
-        if (damage == "not-executable")
-            entries.last().unixMode = 0100644;
+        if (damage == "client-folder")
+            entries.last() = {"Quillory/", {}, 040755};
         const QString zip = m_tmp.path() + "/files/bad.zip";
         QVERIFY(makeZip(zip, entries));
         if (damage == "garbage")
