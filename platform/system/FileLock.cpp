@@ -111,6 +111,57 @@ bool FileLock::stillHeld() const
     return held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
+bool FileLock::writeNote(const QByteArray &note)
+{
+    if (m_fd < 0 || note.size() > NoteLimit)
+        return false;
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return false;
+    if (::ftruncate(m_fd, 0) != 0)
+        return false;
+    return ::pwrite(m_fd, note.constData(), size_t(note.size()), 0) == note.size();
+}
+
+bool FileLock::waitForRelease(const QString &path, QByteArray *note, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int code = errno;
+        if (error)
+            *error = otherThanPlainFile(name) ? notPlain(path) : reason(path, code);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = notPlain(path);
+        return false;
+    }
+    // Shared: every process that waits goes on together, and none of them keeps a holder out
+    // for longer than the read below.
+    int result;
+    do {
+        result = ::flock(fd, LOCK_SH);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int code = errno;
+        ::close(fd);
+        if (error)
+            *error = reason(path, code);
+        return false;
+    }
+    QByteArray read(NoteLimit, Qt::Uninitialized);
+    const ssize_t n = ::pread(fd, read.data(), size_t(read.size()), 0);
+    read.resize(n > 0 ? int(n) : 0);
+    ::close(fd); // the shared lock goes with it
+    if (note)
+        *note = read;
+    return true;
+}
+
 void FileLock::unlock()
 {
     if (m_fd < 0)

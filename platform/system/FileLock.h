@@ -37,6 +37,18 @@ public:
     bool stillHeld() const;
     QString path() const { return m_path; }
 
+    // A short word that the holder leaves in the file for the processes that wait for it to end
+    // (waitForRelease); it replaces what the file held. False when this process may only read the
+    // file, or the word is longer than NoteLimit.
+    bool writeNote(const QByteArray &note);
+    static constexpr int NoteLimit = 256;
+
+    // Blocks until no process holds the lock on the file that lies at the path now, and gives the
+    // word its holder left there (the file's first NoteLimit bytes). Does not take the lock. False,
+    // with the reason, when no plain file lies there to wait on. A holder that deletes or replaces
+    // the file meanwhile is still waited for: the wait is on the file that lay there.
+    static bool waitForRelease(const QString &path, QByteArray *note, QString *error = nullptr);
+
 private:
     QString m_path;
     int m_fd = -1;

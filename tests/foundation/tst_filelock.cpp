@@ -1,10 +1,12 @@
 #include "platform/system/FileLock.h"
+#include "platform/system/FileLockWaiter.h"
 #include "tests/download/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +89,18 @@ mode_t modeOf(const QString &path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// How many descriptors of this process are open on the file at the path.
+int openHere(const QString &path)
+{
+    int count = 0;
+    const QFileInfoList fds = QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System);
+    for (const QFileInfo &fd : fds) {
+        if (fd.symLinkTarget() == path)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -245,6 +259,107 @@ private slots:
         QCOMPARE(theirs.tryLock(&error), FileLock::Result::HeldByOther);
         mine.unlock();
         QCOMPARE(theirs.tryLock(&error), FileLock::Result::Locked);
+    }
+
+    // The holder's word: it replaces what the file held, within its bound.
+    void holderLeavesAWord()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("lock");
+        TestFiles::write(path, QByteArray(1000, 'x'));
+        FileLock lock(path);
+        QVERIFY(!lock.writeNote("running 1\n")); // not held
+        QCOMPARE(lock.tryLock(), FileLock::Result::Locked);
+        QVERIFY(lock.writeNote("running 1\n"));
+        QCOMPARE(TestFiles::read(path), QByteArray("running 1\n"));
+        QVERIFY(lock.writeNote("ended 1\n"));
+        QCOMPARE(TestFiles::read(path), QByteArray("ended 1\n"));
+        QVERIFY(!lock.writeNote(QByteArray(FileLock::NoteLimit + 1, 'w')));
+        QCOMPARE(TestFiles::read(path), QByteArray("ended 1\n"));
+    }
+
+    // A process that waits for the holder goes on when the holder lets go, not before, and reads
+    // the word the holder left; a holder whose file is deleted or replaced meanwhile is still the
+    // one waited for. Nothing to wait on at the path ends the wait at once, with the reason.
+    void waiterGoesOnWhenTheHolderLetsGo_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("word");
+        QTest::newRow("holder lets go") << "" << true << QByteArray("ended 1\n");
+        QTest::newRow("holder's file deleted") << "delete" << true << QByteArray("ended 1\n");
+        QTest::newRow("holder's file replaced") << "replace" << true << QByteArray("ended 1\n");
+        QTest::newRow("nobody holds it") << "no holder" << true << QByteArray("left 7\n");
+        QTest::newRow("nothing at the path") << "nothing" << false << QByteArray();
+        QTest::newRow("a folder at the path") << "folder" << false << QByteArray();
+    }
+    void waiterGoesOnWhenTheHolderLetsGo()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, word);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("lock");
+        FileLock holder(path);
+        if (meanwhile == "no holder")
+            TestFiles::write(path, word);
+        else if (meanwhile == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (meanwhile != "nothing")
+            QCOMPARE(holder.tryLock(), FileLock::Result::Locked);
+
+        FileLockWaiter waiter(path);
+        QSignalSpy released(&waiter, &FileLockWaiter::released);
+        waiter.start();
+        if (holder.isLocked()) {
+            QVERIFY(holder.writeNote("running 1\n"));
+            QTRY_COMPARE(openHere(path), 2); // the holder's and the waiter's
+            if (meanwhile == "delete") {
+                QVERIFY(QFile::remove(path));
+            } else if (meanwhile == "replace") {
+                TestFiles::write(dir.filePath("other"), "other");
+                QCOMPARE(::rename(QFile::encodeName(dir.filePath("other")).constData(),
+                                  QFile::encodeName(path).constData()),
+                         0);
+            }
+            QTest::qWait(200);
+            QCOMPARE(released.count(), 0);
+            QVERIFY(holder.writeNote("ended 1\n"));
+            holder.unlock();
+        }
+        QTRY_COMPARE(released.count(), 1);
+        QCOMPARE(released.first().at(0).toBool(), ok);
+        QCOMPARE(released.first().at(1).toByteArray(), word);
+        if (!ok)
+            QVERIFY2(released.first().at(2).toString().contains(path),
+                     qPrintable(released.first().at(2).toString()));
+        // The waiter took no lock: a holder can have it at once.
+        if (ok) {
+            FileLock next(path);
+            QCOMPARE(next.tryLock(), FileLock::Result::Locked);
+        }
+    }
+
+    // A waiter destroyed while the holder still holds leaves nothing behind that reaches it.
+    void waiterDestroyedBeforeTheHolderLetsGo()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("lock");
+        FileLock holder(path);
+        QCOMPARE(holder.tryLock(), FileLock::Result::Locked);
+        {
+            FileLockWaiter waiter(path);
+            waiter.start();
+        }
+        holder.unlock();
+        FileLockWaiter second(path);
+        QSignalSpy released(&second, &FileLockWaiter::released);
+        second.start();
+        QTRY_COMPARE(released.count(), 1);
+        QVERIFY(released.first().at(0).toBool());
     }
 };
 
