@@ -284,12 +284,26 @@ void Widget::installAndRestart(const QString &package)
     if (!installer.install(package, m_newestVersion, &error, lockStands))
         qWarning().noquote() << "The update was not installed; the installed client starts:"
                              << LogText::of(error, LogText::MessageLength);
+    if (lockLost)
+        takeLockAgain();
     // After the exchange the package is no longer in the installation; otherwise it goes now
-    // (unless another run may be downloading its own there).
-    if (!lockLost && QFile::exists(package) && !QFile::remove(package))
+    // (unless another run holds the installation: that run may be downloading its own there).
+    if (m_lock->stillHeld() && QFile::exists(package) && !QFile::remove(package))
         qWarning() << "Could not remove" << package;
     m_launcher->startClientAndQuit();
     installer.removeOldInstallation();
+}
+
+void Widget::takeLockAgain()
+{
+    auto lock = std::make_unique<InstallLock>(m_installDir);
+    if (lock->tryLock() == InstallLock::State::Held) {
+        // No other run is in the installation: this run holds it again and clears what it left.
+        qWarning() << "This run holds the update lock again";
+        m_lock = std::move(lock);
+    } else {
+        qWarning() << "Another run holds the installation now; what lies there is left to it";
+    }
 }
 
 void Widget::vDownLoadError(int iEvent)

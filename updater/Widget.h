@@ -62,6 +62,7 @@ private:
     void connectSignals();
     void openDownloadPage();
     void installAndRestart(const QString &package);
+    void takeLockAgain();
 
     QString m_installDir; // the working folder at start
     std::unique_ptr<InstallLock> m_lock;

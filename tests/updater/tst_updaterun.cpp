@@ -602,17 +602,22 @@ private slots:
     }
 
     // The lock file is taken away from under a run that holds it, while that run stands in its
-    // unpack, and a second run starts: whatever the second run does, the installation ends whole,
-    // old or new, and nothing of either run stays beside it.
+    // unpack, and a second run may start: whatever the second run does, the installation ends
+    // whole, old or new, and nothing of either run stays beside it or in it (the package above
+    // all). Alone, the first run exchanges nothing and starts the installed client.
     void lockFileGoneUnderALiveRun_data()
     {
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("deleted") << false;
-        QTest::newRow("replaced by another file") << true;
+        QTest::addColumn<bool>("secondRun");
+        QTest::newRow("deleted, one run") << false << false;
+        QTest::newRow("replaced by another file, one run") << true << false;
+        QTest::newRow("deleted, second run") << false << true;
+        QTest::newRow("replaced by another file, second run") << true << true;
     }
     void lockFileGoneUnderALiveRun()
     {
         QFETCH(bool, replaced);
+        QFETCH(bool, secondRun);
         const Release offered = offerSmallUpdate();
         const QString path = updateLock(m_install);
         const Manifest oldTree = installManifest(m_install);
@@ -622,10 +627,20 @@ private slots:
         QVERIFY(startHeld(first, hold));
         takeLockAway(path, replaced);
         QProcess second;
-        startUpdate(second);
-        expectEndedWell(second);
+        if (secondRun) {
+            startUpdate(second);
+            expectEndedWell(second);
+        }
         hold.release();
         expectEndedWell(first);
+        if (!secondRun) {
+            expectStartedOnce(m_record, m_old.version);
+            QCOMPARE(installManifest(m_install), oldTree);
+            QCOMPARE(iniVersion(m_install), m_old.version);
+            QCOMPARE(leftoversBeside(m_install), QStringList());
+            QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+            return;
+        }
         QTRY_COMPARE(starts(m_record).size(), 2);
         const QString version = iniVersion(m_install);
         QVERIFY2(version == m_old.version || version == m_new.version, qPrintable(version));
@@ -640,7 +655,12 @@ private slots:
     // cleared part of the first run's stage when the first run goes on. The first run exchanges
     // nothing and starts the installed client; the second completes the update: the installation
     // is the new one, whole, never the first run's gutted stage.
-    void lockFileGoneBeforeTheExchange_data() { lockFileGoneUnderALiveRun_data(); }
+    void lockFileGoneBeforeTheExchange_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced by another file") << true;
+    }
     void lockFileGoneBeforeTheExchange()
     {
         QFETCH(bool, replaced);
