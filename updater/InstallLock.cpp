@@ -1,7 +1,17 @@
 #include "updater/InstallLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+QByteArray word(const char *state)
+{
+    return QByteArray(state) + ' ' + QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+}
+
+} // namespace
 
 InstallLock::InstallLock(const QString &installDir) : m_lock(lockPath(installDir)) {}
 
@@ -23,4 +33,19 @@ InstallLock::State InstallLock::tryLock()
         break;
     }
     return State::Unusable;
+}
+
+bool InstallLock::noteRunning()
+{
+    return m_lock.writeNote(word("running"));
+}
+
+bool InstallLock::noteEnded()
+{
+    return m_lock.writeNote(word("ended"));
+}
+
+bool InstallLock::saysEnded(const QByteArray &note)
+{
+    return note.startsWith("ended ");
 }

@@ -12,6 +12,11 @@
 //
 // Only the run that holds the lock changes anything in the installation or beside it. A run that
 // does not (another run holds it, or no lock can be had there) leaves both as they are.
+//
+// The holder leaves a word in the lock file for the runs that wait for it: "running <pid>" once it
+// holds the lock, "ended <pid>" when it has taken its road out (the client it started, if any, is
+// the one the student gets). A run that finds "running" after the holder is gone knows the holder
+// was stopped on its way.
 class InstallLock
 {
 public:
@@ -34,6 +39,12 @@ public:
     bool stillHeld() const { return m_lock.stillHeld(); }
     // Why the lock is unusable (the path and the system's words), after tryLock.
     QString error() const { return m_error; }
+
+    // The holder's words (false where this run may only read the lock file).
+    bool noteRunning();
+    bool noteEnded();
+    // The word a holder left says it took its road out.
+    static bool saysEnded(const QByteArray &note);
 
 private:
     FileLock m_lock;

@@ -1,6 +1,7 @@
 #include "updater/Widget.h"
 
 #include "app/package/VersionText.h"
+#include "platform/system/FileLockWaiter.h"
 #include "platform/system/LogText.h"
 #include "updater/ClientLauncher.h"
 #include "updater/CustomBtn.h"
@@ -53,18 +54,41 @@ Widget::Widget(QWidget *parent) : QWidget(parent), m_installDir(QDir::currentPat
     setAttribute(Qt::WA_TranslucentBackground);
     m_updateStatus = -1;
     m_launcher = new ClientLauncher(m_installDir, this);
-    // Before anything in the installation is touched. Only the run that holds the lock clears,
-    // downloads and installs; any other still asks for the newest version and starts the
-    // installed client, and leaves the installation and what lies beside it as they are (a run
-    // that holds the lock may be staging there).
     m_lock = std::make_unique<InstallLock>(m_installDir);
-    switch (m_lock->tryLock()) {
+    // The runs that wait for this one learn from the lock file that it took its road out.
+    connect(m_launcher, &ClientLauncher::sigQuitRequested, this, [this] {
+        if (m_holdsLock && !m_lock->noteEnded())
+            qDebug() << "This run could not leave its word in the update lock";
+    });
+    initUi();
+    connectSignals();
+    setObjectName(QStringLiteral("Widget"));
+    resize(400, 300);
+    setWindowTitle(tr("Widget"));
+    enterInstallation();
+}
+
+void Widget::enterInstallation()
+{
+    // Before anything in the installation is touched. Only the run that holds the lock clears,
+    // downloads and installs. A run that another live run keeps out waits for it to end: that run
+    // may exchange the installation folder and starts the client itself. A run that finds no lock
+    // to be had still asks for the newest version and starts the installed client, and leaves the
+    // installation and what lies beside it as they are.
+    const InstallLock::State state = m_lock->tryLock();
+    if (state == InstallLock::State::HeldByOther) {
+        waitForOtherRun();
+        return;
+    }
+    if (m_waiting)
+        stopWaiting();
+    switch (state) {
     case InstallLock::State::Held:
         m_holdsLock = true;
+        if (!m_lock->noteRunning())
+            qDebug() << "This run may only read the update lock";
         break;
     case InstallLock::State::HeldByOther:
-        qWarning().noquote() << "Another update runs in" << LogText::of(m_installDir, LogText::MessageLength)
-                             << "; this run changes nothing there";
         break;
     case InstallLock::State::Unusable:
         qWarning().noquote() << "The update lock beside the installation cannot be used ("
@@ -82,11 +106,60 @@ Widget::Widget(QWidget *parent) : QWidget(parent), m_installDir(QDir::currentPat
             QFile::remove(stalePackage);
         }
     }
-    initUi();
-    connectSignals();
-    setObjectName(QStringLiteral("Widget"));
-    resize(400, 300);
-    setWindowTitle(tr("Widget"));
+    askForNewestVersion();
+}
+
+void Widget::waitForOtherRun()
+{
+    qWarning().noquote() << "Another update runs in" << LogText::of(m_installDir, LogText::MessageLength)
+                         << "; this run waits for it to end";
+    if (m_waiter)
+        return;
+    m_waiting = true;
+    m_caption->setGeometry(35, 211, 530, 30);
+    m_caption->setText(tr("Waiting for the update that is running"));
+    m_progress->setRange(0, 0); // busy
+    show();
+    m_waiter = new FileLockWaiter(InstallLock::lockPath(m_installDir), this);
+    connect(m_waiter, &FileLockWaiter::released, this, &Widget::otherRunEnded);
+    m_waiter->start();
+}
+
+void Widget::otherRunEnded(bool ok, const QByteArray &note, const QString &error)
+{
+    m_waiter->deleteLater();
+    m_waiter = nullptr;
+    if (m_quitChosen)
+        return;
+    if (ok && InstallLock::saysEnded(note)) {
+        // The client it started is the installed one after its update: the student has it.
+        qDebug() << "The other update has ended and started the client; this run ends";
+        m_launcher->quitWithoutClient();
+        return;
+    }
+    if (ok)
+        qWarning() << "The other update ended without finishing; this run takes over";
+    else
+        qWarning().noquote() << "The other update can no longer be waited for ("
+                             << LogText::of(error, LogText::MessageLength) << ")";
+    // As a run that starts now: in the folder that lies at the installation's path now (the other
+    // run may have exchanged the one this run started in).
+    if (!QDir::setCurrent(m_installDir))
+        qWarning() << "Could not enter" << m_installDir;
+    enterInstallation();
+}
+
+void Widget::stopWaiting()
+{
+    // Hidden until an update is due, as a run that starts now.
+    m_waiting = false;
+    if (m_quitBox)
+        m_quitBox->hide();
+    hide();
+    m_caption->setGeometry(250, 211, 100, 30);
+    m_caption->setText(tr("Updating"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
 }
 
 Widget::~Widget() = default;
@@ -137,10 +210,13 @@ void Widget::initUi()
     m_quitBox->hide();
 
     m_fileIo = new FileIo(this);
+    m_downloader = new DownLoadSoftWare(this);
+}
+
+void Widget::askForNewestVersion()
+{
     m_address = m_fileIo->readIniFile(QStringLiteral("update"), QStringLiteral("address"));
     m_installedVersion = m_fileIo->readIniFile(QStringLiteral("update"), QStringLiteral("version"));
-
-    m_downloader = new DownLoadSoftWare(this);
     QUrl query(m_address + QStringLiteral("/client/get/last/client/v2"));
     QUrlQuery items;
     items.addQueryItem(QStringLiteral("clientType"), QStringLiteral("1"));
@@ -301,6 +377,7 @@ void Widget::takeLockAgain()
         // No other run is in the installation: this run holds it again and clears what it left.
         qWarning() << "This run holds the update lock again";
         m_lock = std::move(lock);
+        m_lock->noteRunning();
     } else {
         qWarning() << "Another run holds the installation now; what lies there is left to it";
     }
@@ -327,7 +404,13 @@ void Widget::vBtnClicked(QAbstractButton *button)
 {
     if (m_installing || m_quitChosen)
         return;
-    if (button == m_sureBtn) {
+    if (button == m_sureBtn && m_waiting) {
+        // The other run starts the client when it ends; the one installed now may be exchanged.
+        m_quitChosen = true;
+        m_quitBox->hide();
+        qDebug() << "The wait for the other update was quit; that update starts the client";
+        m_launcher->quitWithoutClient();
+    } else if (button == m_sureBtn) {
         m_quitChosen = true;
         if (m_downloader)
             m_downloader->stopDownload();

@@ -10,6 +10,7 @@ class ClientLauncher;
 class CustomBtn;
 class DownLoadSoftWare;
 class FileIo;
+class FileLockWaiter;
 class InstallLock;
 class QAbstractButton;
 class QGraphicsDropShadowEffect;
@@ -41,6 +42,9 @@ public:
     QPushButton *cancelButton() const { return m_cancelBtn; }
     QProgressBar *progressBar() const { return m_progress; }
     CustomBtn *closeButton() const { return m_closeBtn; }
+    QLabel *caption() const { return m_caption; }
+    // Another run holds the installation and this run waits for it to end.
+    bool isWaiting() const { return m_waiting; }
 
 public slots:
     void vAppQuit();
@@ -60,13 +64,20 @@ protected:
 private:
     void initUi();
     void connectSignals();
+    void enterInstallation();
+    void askForNewestVersion();
+    void waitForOtherRun();
+    void otherRunEnded(bool ok, const QByteArray &note, const QString &error);
+    void stopWaiting();
+    void takeLockAgain();
     void openDownloadPage();
     void installAndRestart(const QString &package);
-    void takeLockAgain();
 
     QString m_installDir; // the working folder at start
     std::unique_ptr<InstallLock> m_lock;
     bool m_holdsLock = false; // only then is anything in the installation or beside it changed
+    bool m_waiting = false;   // for another run that holds the installation
+    FileLockWaiter *m_waiter = nullptr;
     QString m_address;
     QString m_installedVersion;
     QString m_packageUrl;

@@ -1,21 +1,26 @@
+#include "LockHolder.h"
 #include "UpdaterFixture.h"
 #include "tests/dispatch/LogCapture.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/FileHost.h"
 #include "tools/localservice/HttpServer.h"
 #include "updater/ClientLauncher.h"
+#include "updater/CustomBtn.h"
 #include "updater/DownLoadSoftWare.h"
 #include "updater/Widget.h"
 
 #include <QDesktopServices>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace UpdaterFixture;
@@ -62,7 +67,9 @@ private:
     }
     // A fresh installation of the old release as the working folder and the package of the
     // given release on the file host ("pkg.zip"), then the updater starts.
-    void startUpdater(const QString &address = QString(), const Release &package = newRelease())
+    // beforeStart runs once the installation is there, right before the updater starts.
+    void startUpdater(const QString &address = QString(), const Release &package = newRelease(),
+                      const std::function<void()> &beforeStart = {})
     {
         m_widget.reset();
         m_install = m_tmp.path() + "/install_" + QTest::currentTestFunction() + "_" +
@@ -73,6 +80,8 @@ private:
         QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", packageEntries(package, m_record), 0));
         QVERIFY(QDir::setCurrent(m_install));
         m_fileRequests.clear();
+        if (beforeStart)
+            beforeStart();
         m_widget.reset(new Widget);
         m_quits.reset(new QSignalSpy(m_widget->launcher(), &ClientLauncher::sigQuitRequested));
         DownLoadSoftWare *dl = m_widget->downloader();
@@ -455,6 +464,97 @@ private slots:
             QCOMPARE(starts(m_record), QStringList());
             m_widget->downloader()->stopDownload();
         }
+    }
+
+    // --- a run kept out by another ---------------------------------------------------------
+
+    // A run that another live run keeps out of the installation (the table at the top of
+    // tst_updaterun.cpp): it shows that it waits, asks nothing and changes nothing while that run
+    // holds the installation. When that run ends having taken its road out (its word "ended" in
+    // the lock file), this run ends too and starts no client: the client that run started is the
+    // student's. When that run was stopped on its way (its word "running", or no word), this run
+    // goes on as a run that starts then: here it updates and starts the new client. The student
+    // can leave the wait, by the close button or by closing the window, and ends it with no
+    // client; or cancel and wait on.
+    void keptOutRunWaits_data()
+    {
+        QTest::addColumn<QByteArray>("word"); // in the lock file when the other run ends
+        QTest::addColumn<QString>("student"); // what the student does while this run waits
+        QTest::addColumn<QString>("outcome"); // "no client", "update" or "left"
+        const QByteArray ended("ended 4242\n");
+        const QByteArray running("running 4242\n");
+        QTest::newRow("other run ended") << ended << QString() << "no client";
+        QTest::newRow("other run stopped on its way") << running << QString() << "update";
+        QTest::newRow("other run left no word") << QByteArray() << QString() << "update";
+        QTest::newRow("other run left garbage") << QByteArray("\xff\0ended 1\n", 11) << QString() << "update";
+        QTest::newRow("close button, sure") << running << "close button, sure"
+                                            << "left";
+        QTest::newRow("close button, cancel, other run ended") << ended << "close button, cancel"
+                                                               << "no client";
+        QTest::newRow("window closed, sure") << ended << "window closed, sure"
+                                             << "left";
+        QTest::newRow("window closed, cancel, other run stopped") << running << "window closed, cancel"
+                                                                  << "update";
+    }
+    void keptOutRunWaits()
+    {
+        QFETCH(QByteArray, word);
+        QFETCH(QString, student);
+        QFETCH(QString, outcome);
+        offer(m_new.version, packageUrl());
+        pid_t holder = -1;
+        const auto release = qScopeGuard([&holder] {
+            if (holder > 0)
+                LockHolder::killHolder(holder);
+        });
+        QString lock;
+        startUpdater(QString(), newRelease(), [&] {
+            lock = updateLock(m_install);
+            holder = LockHolder::holdLock(lock);
+        });
+        QVERIFY(holder > 0);
+        const Manifest before = installManifest(m_install);
+        const Manifest after = expectedAfter(m_install, m_new, m_record, m_tmp.path());
+
+        QTRY_VERIFY(m_widget->isVisible());
+        QVERIFY(m_widget->isWaiting());
+        QCOMPARE(m_widget->caption()->text(), QString("Waiting for the update that is running"));
+        QCOMPARE(m_widget->progressBar()->maximum(), 0); // busy
+        if (student.startsWith("close button"))
+            QTest::mouseClick(m_widget->closeButton(), Qt::LeftButton);
+        else if (student.startsWith("window closed"))
+            QVERIFY(!m_widget->close()); // it asks first
+        if (!student.isEmpty()) {
+            QTRY_VERIFY(m_widget->quitBox()->isVisible());
+            QTest::mouseClick(student.endsWith("sure") ? m_widget->sureButton() : m_widget->cancelButton(),
+                              Qt::LeftButton);
+            QVERIFY(!m_widget->quitBox()->isVisible());
+        }
+        if (outcome == "left") {
+            QTRY_COMPARE(m_quits->count(), 1);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(m_quits->count(), 0);
+            QVERIFY(m_widget->isVisible());
+        }
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 0);
+        QCOMPARE(starts(m_record), QStringList());
+        QCOMPARE(installManifest(m_install), before);
+
+        // The other run ends (or is killed), with its word in the lock file.
+        TestFiles::write(lock, word);
+        LockHolder::killHolder(holder);
+        holder = -1;
+        if (outcome == "update") {
+            expectEnded(m_new.version);
+            QCOMPARE(installManifest(m_install), after);
+            QCOMPARE(iniVersion(m_install), m_new.version);
+            QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 1);
+            return;
+        }
+        expectEnded(QString());
+        expectOldInstallation(before);
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 0);
     }
 
     // --- progress -------------------------------------------------------------------------

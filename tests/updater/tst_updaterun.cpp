@@ -1,3 +1,5 @@
+#include "LockHolder.h"
+#include "UnpackHold.h"
 #include "UpdaterFixture.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/FileHost.h"
@@ -14,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
@@ -23,45 +28,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace LockHolder;
 using namespace UpdaterFixture;
 
 namespace {
-
-// A process of its own that holds a lock on the file the way the kernel keeps it for a live
-// process (an advisory lock on an open file), until it is killed. It makes only system calls
-// between fork and its end.
-pid_t holdLock(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-        if (::write(ready[1], &held, 1) != 1 || held != 'y')
-            ::_exit(1);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    char held = 'n';
-    const bool told = pid > 0 && ::read(ready[0], &held, 1) == 1;
-    ::close(ready[0]);
-    if (pid > 0 && (!told || held != 'y')) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    return pid;
-}
-
-void killHolder(pid_t pid)
-{
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0); // its descriptors, and so its lock, are gone
-}
 
 QByteArray encoded(const QString &path)
 {
@@ -103,70 +73,51 @@ void openToAll(const QString &dir)
     }
 }
 
-// The two named pipes through which the test holds a run of the program in its unpack (see
-// unpack_hold.cpp) and lets it go.
-class UnpackHold
-{
-public:
-    // where: "" at the first file the unpack creates, "AT_FLUSH" at the flush before the exchange,
-    // "AT_REMOVE" right after the first file of a stage removed.
-    explicit UnpackHold(const QString &dir, const QString &where = QString())
-        : m_reached(dir + QStringLiteral("/hold.reached") + where),
-          m_release(dir + QStringLiteral("/hold.release") + where), m_where(where)
-    {
-        for (const QString &pipe : {m_reached, m_release}) {
-            QFile::remove(pipe);
-            ::mkfifo(encoded(pipe).constData(), 0666);
-            ::chmod(encoded(pipe).constData(), 0666);
-        }
-        // Both ends stay open here, so that the program's opens never wait for the test.
-        m_reachedFd = ::open(encoded(m_reached).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        m_releaseFd = ::open(encoded(m_release).constData(), O_RDWR | O_CLOEXEC);
-    }
-    ~UnpackHold()
-    {
-        release();
-        ::close(m_reachedFd);
-        ::close(m_releaseFd);
-    }
-    bool isValid() const { return m_reachedFd >= 0 && m_releaseFd >= 0; }
-
-    void applyTo(QProcessEnvironment &env, const QString &install) const
-    {
-        env.insert("LD_PRELOAD", UNPACK_HOLD);
-        env.insert("QUILLORY_HOLD_AFTER", "edu_update.zip");
-        env.insert("QUILLORY_HOLD_IN", "/." + QFileInfo(install).fileName() + ".unpack-");
-        env.insert("QUILLORY_HOLD_REACHED", m_reached);
-        env.insert("QUILLORY_HOLD_RELEASE", m_release);
-        if (!m_where.isEmpty())
-            env.insert("QUILLORY_HOLD_" + m_where, "1");
-        // A sanitized build wants its runtime loaded first; the hold comes before it here.
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-    }
-    // True once the run stands at the hold.
-    bool reached()
-    {
-        char byte = 0;
-        m_held = m_held || ::read(m_reachedFd, &byte, 1) == 1;
-        return m_held;
-    }
-    void release()
-    {
-        if (m_held && !m_released)
-            m_released = ::write(m_releaseFd, "g", 1) == 1;
-    }
-
-private:
-    QString m_reached;
-    QString m_release;
-    QString m_where;
-    int m_reachedFd = -1;
-    int m_releaseFd = -1;
-    bool m_held = false;
-    bool m_released = false;
-};
-
 } // namespace
+
+// A run kept out of the installation by a live run that holds it (the student's second click on
+// the updater while an update runs) waits for that run to end. It never starts a client from the
+// folder that run may exchange; the student ends with one client, of the installation as it is
+// after the update. The holder leaves its word in the lock file: "running" once it holds it,
+// "ended" once it took its road out (started the client).
+//
+// The kept-out run (K) while it waits, the holder (H):
+//
+//   event                          | H at that time             | K                                | row
+//   -------------------------------+----------------------------+----------------------------------+----
+//   H ends, word "ended"           | in its unpack              | ends, no client (H's new one)    | 1
+//   H ends, word "ended"           | removing the old tree, its | ends, no client                  | 2
+//                                  | new client started         |                                  |
+//   H ends, word "ended"           | asking for the version     | ends, no client (H's)            | 3
+//   H killed, word "running"       | in its unpack              | takes over: clears what H left,  | 4
+//                                  |                            | updates, starts the new client   |
+//   H killed, word "running"       | asking for the version     | takes over                       | 5
+//   H gone, no word (an older      | any                        | takes over                       | 6
+//   updater)                       |                            |                                  |
+//   a third run starts             | in its unpack              | both wait, both end, no client   | 7
+//   K killed                       | in its unpack              | (gone); H updates as alone       | 8
+//   H's lock file deleted or       | in its unpack              | waits on for the file H held; H, | 9
+//   replaced                       |                            | its lock lost, keeps the old     |
+//                                  |                            | tree and starts it; K ends       |
+//   the student closes K: sure     | any                        | ends, no client                  | 10
+//   the student closes K: cancel   | any                        | waits on                         | 11
+//   H never ends                   | any                        | waits, its window says so; the   | 10
+//                                  |                            | student can leave it             |
+//
+// A run that holds the lock, or finds none to be had, never waits (whatStandsAtTheLock). Rows:
+//   1 doubleClickDuringAnUpdate "second run while the first unpacks"; whatStandsAtTheLock "..., two runs";
+//     tst_updaterun_client "second run while the first unpacks" (the real client)
+//   2 doubleClickDuringAnUpdate "second run once the first started the new client"
+//   3 tst_updater keptOutRunWaits "other run ended"
+//   4 doubleClickDuringAnUpdate "first run killed in its unpack"; tst_updaterun_client "first run killed
+//     in its unpack" (the real client)
+//   5 secondRunTouchesNothing; tst_updater keptOutRunWaits "other run stopped on its way"
+//   6 lockFileBesideTheInstallation "live holder"; tst_updater keptOutRunWaits "other run left no word"
+//   7 doubleClickDuringAnUpdate "second and third runs while the first unpacks"
+//   8 doubleClickDuringAnUpdate "second run killed while it waits"
+//   9 doubleClickDuringAnUpdate "lock file deleted/replaced while the second waits"
+//  10 tst_updater keptOutRunWaits "close button, sure", "window closed, sure"
+//  11 tst_updater keptOutRunWaits "close button, cancel, ...", "window closed, cancel, ..."
 
 // The real "Update" program against the local service in this process.
 class TestUpdaterRun : public QObject
@@ -304,10 +255,11 @@ private slots:
         QCOMPARE(iniVersion(m_install), m_old.version);
     }
 
-    // Another run holds the lock while this run's version service answers as an attacker would:
-    // the run changes nothing in the installation, starts the installed client once, and its log
-    // quotes the service within a log line's bound.
-    void hostileRepliesWhileAnotherRunHolds_data()
+    // A run that can hold no lock (a folder stands at the lock's path) while its version service
+    // answers as an attacker would: the run changes nothing in the installation, starts the
+    // installed client once, and its log quotes the service within a log line's bound. (A run that
+    // another run keeps out asks nothing until that run has ended.)
+    void hostileRepliesToARunWithoutTheLock_data()
     {
         QTest::addColumn<QByteArray>("body");
         const QByteArray huge(1024 * 1024, '9');
@@ -321,15 +273,13 @@ private slots:
             << QByteArray("{\"meta\":{\"message\":\"ok\"},\"data\":{\"status\":1,\"version_value\":\"2.0.0\","
                           "\"file_url\":\"file:///etc/passwd\"}}");
     }
-    void hostileRepliesWhileAnotherRunHolds()
+    void hostileRepliesToARunWithoutTheLock()
     {
         QFETCH(QByteArray, body);
         prepare();
         m_api->setReply(ApiService::VersionPath, ApiService::Reply::Success);
         m_api->setRawBody(ApiService::VersionPath, body);
-        const pid_t holder = holdLock(updateLock(m_install));
-        QVERIFY(holder > 0);
-        const auto release = qScopeGuard([holder] { killHolder(holder); });
+        QVERIFY(QDir().mkpath(updateLock(m_install) + "/inside"));
         Manifest before = TestFiles::manifest(m_install);
         runToEnd();
         Manifest after = TestFiles::manifest(m_install);
@@ -338,14 +288,16 @@ private slots:
         QCOMPARE(after, before);
         QCOMPARE(leftoversBeside(m_install), QStringList());
         expectStartedOnce(m_record, m_old.version);
+        QVERIFY2(log().contains("cannot be used"), log().constData());
         for (const QByteArray &line : log().split('\n'))
             QVERIFY2(line.size() < 2200, line.left(200).constData());
     }
 
     // While one run holds the installation (here waiting for the version service), a second run
     // touches no file of the installation or beside it (the first run's partial package, an
-    // interrupted unpack's stage) and says why in the log; it asks for the newest version and,
-    // though an update is due, starts the installed client.
+    // interrupted unpack's stage), asks nothing and starts no client; it says in the log that it
+    // waits. The first run is killed: the second takes over as a run that starts then, clears what
+    // the first left, updates the installation and starts the new client, once.
     void secondRunTouchesNothing()
     {
         prepare();
@@ -360,9 +312,10 @@ private slots:
         m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
                                                             {"version_value", m_new.version},
                                                             {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const Manifest newTree = expectedAfter(m_install, m_new, m_record, m_tmp.path());
         TestFiles::write(m_install + "/edu_update.zip", "the first run's partial package");
         const QString stage =
-            QFileInfo(m_install).absolutePath() + "/." + QFileInfo(m_install).fileName() + ".unpack-left";
+            QFileInfo(m_install).absolutePath() + "/." + QFileInfo(m_install).fileName() + ".unpack-Le1Ft0";
         TestFiles::write(stage + "/resources/file.txt", "an interrupted unpack");
         Manifest before = TestFiles::manifest(m_install);
         before.remove("updateLog.txt");
@@ -371,26 +324,34 @@ private slots:
 
         QProcess second;
         startUpdate(second);
-        expectEndedWell(second); // the service answers it meanwhile
+        QTRY_VERIFY2_WITH_TIMEOUT(log().contains("this run waits for it to end"), log().constData(), 10000);
+        QTest::qWait(200);
         Manifest after = TestFiles::manifest(m_install);
         after.remove("updateLog.txt");
         QCOMPARE(after, before);
         QCOMPARE(TestFiles::manifest(stage), stageBefore);
         QCOMPARE(QFileInfo(m_install + "/edu_update.zip").lastModified(), packageTime);
-        QVERIFY(log().contains("Another update runs in"));
-        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 2);
-        expectStartedOnce(m_record, m_old.version);
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 1);
+        QCOMPARE(starts(m_record), QStringList());
+        QCOMPARE(second.state(), QProcess::Running);
         QCOMPARE(first.state(), QProcess::Running);
 
         first.kill();
         QVERIFY(first.waitForFinished(5000));
-        QDir(stage).removeRecursively();
+        expectEndedWell(second);
+        expectStartedOnce(m_record, m_new.version);
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 2);
+        QCOMPARE(installManifest(m_install), newTree);
+        QCOMPARE(iniVersion(m_install), m_new.version);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
     }
 
     // What lies beside the installation in the lock file's place decides nothing; only a live
     // process that holds the lock does. Otherwise the run updates the installation and starts
-    // the new client; while another process holds it, the run touches nothing, asks for the
-    // newest version and starts the installed client.
+    // the new client; while another process holds it, the run touches nothing, asks nothing and
+    // starts no client, and when that process is gone without a word (an older updater, or one
+    // killed before it could leave one) it does the update.
     void lockFileBesideTheInstallation_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -428,17 +389,25 @@ private slots:
         const Manifest oldTree = installManifest(m_install);
         const Manifest newTree = expectedAfter(m_install, m_new, m_record, m_tmp.path());
 
-        runToEnd();
         if (holder == "live") {
+            QProcess run;
+            startUpdate(run);
+            QTRY_VERIFY2_WITH_TIMEOUT(log().contains("Another update runs in"), log().constData(), 10000);
+            QTest::qWait(200);
+            QCOMPARE(run.state(), QProcess::Running);
             QCOMPARE(installManifest(m_install), oldTree);
             QCOMPARE(iniVersion(m_install), m_old.version);
-            QVERIFY(log().contains("Another update runs in"));
-            QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 1);
+            QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 0);
             QCOMPARE(leftoversBeside(m_install), QStringList());
-            expectStartedOnce(m_record, m_old.version);
-            return;
+            QCOMPARE(starts(m_record), QStringList());
+            killHolder(holderPid);
+            holderPid = -1;
+            expectEndedWell(run);
+        } else {
+            runToEnd();
+            QVERIFY(!log().contains("Another update runs in"));
         }
-        QVERIFY(!log().contains("Another update runs in"));
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 1);
         QCOMPARE(iniVersion(m_install), m_new.version);
         QCOMPARE(installManifest(m_install), newTree);
         QCOMPARE(leftoversBeside(m_install), QStringList());
@@ -447,13 +416,14 @@ private slots:
 
     // What stands at the lock's path beside the installation, with one run, or with a second run
     // started while the first is held in its unpack. Only a run that holds the lock changes
-    // anything: it updates the installation and starts the new client. A run that cannot hold it
-    // (another run holds it, or no lock can be had there: a folder, a link, a pipe, a file or a
-    // folder this account may not use) says why in the log, changes nothing in the installation or
-    // beside it, still asks for the newest version and starts the installed client. So the
-    // installation ends old or new, never mixed, and every run starts one client. Where no run can
-    // hold the lock, none reaches an unpack to be held in; the second run then starts once the
-    // first has ended.
+    // anything: it updates the installation and starts the new client. A run that another run
+    // keeps out says so in the log, changes nothing, asks nothing and waits; when the first run has
+    // ended it ends too, with no client of its own. A run that no lock can be had for (a folder, a
+    // link, a pipe, a file or a folder this account may not use) says why in the log, changes
+    // nothing in the installation or beside it, still asks for the newest version and starts the
+    // installed client. So the installation ends old or new, never mixed, and the student gets one
+    // client of the installation as it ends. Where no run can hold the lock, none reaches an
+    // unpack to be held in; the second run then starts once the first has ended.
     void whatStandsAtTheLock_data()
     {
         QTest::addColumn<QString>("lock");   // what stands at the lock's path
@@ -562,27 +532,35 @@ private slots:
             QCOMPARE(hold.reached(), updates);
             QProcess second;
             startUpdate(second, otherRuns || umaskRow);
-            expectEndedWell(second);
-            // Each run so far started the installed client.
-            QTRY_COMPARE(starts(m_record), updates ? QStringList({m_old.version})
-                                                   : QStringList({m_old.version, m_old.version}));
             if (updates) {
+                // The second run waits, with no client, while the first holds the installation.
+                QTRY_VERIFY2_WITH_TIMEOUT(log().contains("this run waits for it to end"), log().constData(),
+                                          10000);
+                QTest::qWait(200);
+                QCOMPARE(second.state(), QProcess::Running);
+                QCOMPARE(starts(m_record), QStringList());
                 QCOMPARE(first.state(), QProcess::Running);
                 QCOMPARE(leftoversBeside(m_install).size(), 1); // the first run's stage
                 QVERIFY(QFile::exists(m_install + "/edu_update.zip"));
+                hold.release();
+                expectEndedWell(first);
+                expectEndedWell(second);
+            } else {
+                expectEndedWell(second);
+                // Each run started the installed client.
+                QTRY_COMPARE(starts(m_record), QStringList({m_old.version, m_old.version}));
             }
-            hold.release();
         }
         expectEndedWell(first);
 
         QStringList expectedStarts;
-        if (twoRuns)
+        if (twoRuns && !updates)
             expectedStarts << m_old.version;
         expectedStarts << (updates ? m_new.version : m_old.version);
         QTRY_COMPARE(starts(m_record), expectedStarts);
         QTest::qWait(200);
         QCOMPARE(starts(m_record), expectedStarts);
-        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), twoRuns ? 2 : 1);
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), twoRuns && !updates ? 2 : 1);
         QCOMPARE(iniVersion(m_install), updates ? m_new.version : m_old.version);
         QCOMPARE(installManifest(m_install), updates ? newTree : oldTree);
         QCOMPARE(leftoversBeside(m_install), QStringList());
@@ -684,6 +662,161 @@ private slots:
         QCOMPARE(installManifest(m_install), newTree);
         QCOMPARE(leftoversBeside(m_install), QStringList());
         QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
+    // The student starts the updater again while it updates (see the table above): whatever
+    // happens meanwhile, one client starts, of the installation as it ends, which is whole; the
+    // runs that waited start none of their own and ask for the version only when they take over.
+    void doubleClickDuringAnUpdate_data()
+    {
+        QTest::addColumn<QString>("where"); // where the first run is held
+        QTest::addColumn<int>("runs");      // started while it is held
+        QTest::addColumn<QString>("event"); // then
+        QTest::addColumn<bool>("updated");  // the installation ends new
+        QTest::addColumn<int>("requests");  // for the version
+        QTest::newRow("second run while the first unpacks") << "" << 1 << "" << true << 1;
+        QTest::newRow("second run once the first started the new client")
+            << "AT_OLD_TREE" << 1 << "" << true << 1;
+        QTest::newRow("second and third runs while the first unpacks") << "" << 2 << "" << true << 1;
+        QTest::newRow("first run killed in its unpack") << "" << 1 << "first killed" << true << 2;
+        QTest::newRow("second run killed while it waits") << "" << 1 << "second killed" << true << 1;
+        QTest::newRow("lock file deleted while the second waits") << "" << 1 << "lock deleted" << false << 1;
+        QTest::newRow("lock file replaced while the second waits")
+            << "" << 1 << "lock replaced" << false << 1;
+    }
+    void doubleClickDuringAnUpdate()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, runs);
+        QFETCH(QString, event);
+        QFETCH(bool, updated);
+        QFETCH(int, requests);
+        const Release offered = offerSmallUpdate();
+        const Manifest oldTree = installManifest(m_install);
+        const Manifest newTree = expectedAfter(m_install, offered, m_record, m_tmp.path());
+        UnpackHold hold(m_tmp.path(), where);
+        QProcess first;
+        QVERIFY(startHeld(first, hold));
+        const QStringList startedByFirst = where.isEmpty() ? QStringList() : QStringList{m_new.version};
+        QTRY_COMPARE(starts(m_record), startedByFirst);
+
+        std::vector<std::unique_ptr<QProcess>> later;
+        for (int i = 0; i < runs; ++i) {
+            later.emplace_back(new QProcess);
+            startUpdate(*later.back());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(log().count("this run waits for it to end"), runs, 10000);
+        QTest::qWait(200);
+        for (const auto &run : later)
+            QCOMPARE(run->state(), QProcess::Running);
+        QCOMPARE(starts(m_record), startedByFirst);
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 1);
+
+        if (event == "first killed") {
+            first.kill();
+            QVERIFY(first.waitForFinished(5000));
+        } else if (event == "second killed") {
+            later.front()->kill();
+            QVERIFY(later.front()->waitForFinished(5000));
+            later.erase(later.begin());
+        } else if (event.startsWith("lock")) {
+            takeLockAway(updateLock(m_install), event == "lock replaced");
+        }
+        hold.release();
+        if (event != "first killed")
+            expectEndedWell(first);
+        for (const auto &run : later)
+            expectEndedWell(*run);
+
+        const QString version = updated ? m_new.version : m_old.version;
+        expectStartedOnce(m_record, version);
+        QCOMPARE(iniVersion(m_install), version);
+        QCOMPARE(installManifest(m_install), updated ? newTree : oldTree);
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), requests);
+        QCOMPARE(leftoversBeside(m_install), QStringList());
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
+    // Another installation beside this one, whose name begins like this one's leftovers
+    // ("install.old-1"), is in the middle of its own update: a live run holds its lock and its
+    // stage is half built. An update of this installation leaves both as they are.
+    void siblingInstallationMidUpdate_data()
+    {
+        QTest::addColumn<QString>("sibling");
+        QTest::newRow("install.old-1") << "install.old-1";
+        QTest::newRow("install.unpack-1") << "install.unpack-1";
+        QTest::newRow("install.old- and six letters") << "install.old-Ab12Cd";
+    }
+    void siblingInstallationMidUpdate()
+    {
+        QFETCH(QString, sibling);
+        prepare();
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        const QString beside = QFileInfo(m_install).absolutePath();
+        const QString other = beside + "/" + sibling;
+        writeInstallation(other, m_old, other + ".starts", m_server.baseUrl());
+        const QString otherLock = updateLock(other);
+        const pid_t holder = holdLock(otherLock);
+        QVERIFY(holder > 0);
+        const auto release = qScopeGuard([holder] { killHolder(holder); });
+        TestFiles::write(beside + "/." + sibling + ".unpack-Qw12Er/Quillory", "half of the other update");
+        Manifest othersBefore = TestFiles::manifest(beside);
+        // This installation's own: its files, its client's record, its lock.
+        const auto isThisOnes = [](const QString &path) {
+            return path.startsWith("install/") || path == "install.starts" || path == ".install.update.lock";
+        };
+        for (const QString &path : othersBefore.keys()) {
+            if (isThisOnes(path))
+                othersBefore.remove(path);
+        }
+        struct stat lockBefore;
+        QCOMPARE(::stat(encoded(otherLock).constData(), &lockBefore), 0);
+        const Manifest newTree = expectedAfter(m_install, m_new, m_record, m_tmp.path());
+
+        runToEnd();
+        expectStartedOnce(m_record, m_new.version);
+        QCOMPARE(installManifest(m_install), newTree);
+        Manifest othersAfter = TestFiles::manifest(beside);
+        for (const QString &path : othersAfter.keys()) {
+            if (isThisOnes(path))
+                othersAfter.remove(path);
+        }
+        QCOMPARE(othersAfter, othersBefore);
+        // The lock file is the one the other run holds, and it still holds it.
+        struct stat lockAfter;
+        QCOMPARE(::stat(encoded(otherLock).constData(), &lockAfter), 0);
+        QCOMPARE(lockAfter.st_ino, lockBefore.st_ino);
+        const int fd = ::open(encoded(otherLock).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+        ::close(fd);
+    }
+
+    // A package zipped on a system that keeps no Unix modes (its entries made on MS-DOS): the
+    // update installs it; its client and its updater can be started, its other files are not
+    // executable.
+    void packageWithoutUnixModes()
+    {
+        prepare();
+        m_api->setData(ApiService::VersionPath, QJsonObject{{"status", 1},
+                                                            {"version_value", m_new.version},
+                                                            {"file_url", m_host->baseUrl() + "pkg.zip"}});
+        QVector<ZipEntry> entries = packageEntries(m_new, m_record);
+        entries.append({"Update", "#!/bin/sh\n", 0});
+        QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", entries, 0, ZipHost::MsDos));
+        // Files without modes are made as the umask says: 0644 under 022.
+        const mode_t previousMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+        runToEnd();
+        expectStartedOnce(m_record, m_new.version);
+        QCOMPARE(iniVersion(m_install), m_new.version);
+        QCOMPARE(modeOf(m_install + "/Quillory") & 0777, mode_t(0755));
+        QCOMPARE(modeOf(m_install + "/Update") & 0777, mode_t(0755));
+        QCOMPARE(modeOf(m_install + "/lib/libquillory.so") & 0111, mode_t(0));
+        QCOMPARE(modeOf(m_install + "/resources/added.txt") & 0111, mode_t(0));
+        QCOMPARE(TestFiles::read(m_install + "/resources/added.txt"), QByteArray("added"));
     }
 
     // Root's run is killed in its unpack and leaves its lock file, its stage and its package; a run

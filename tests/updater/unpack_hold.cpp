@@ -9,9 +9,13 @@
 //                          comes after the unpack and its checks, right before the exchange
 //   QUILLORY_HOLD_AT_REMOVE when set, the hold is instead right after the first file removed
 //                          whose path holds QUILLORY_HOLD_IN (a clean-up caught half-way)
+//   QUILLORY_HOLD_AT_OLD_TREE when set, the hold is instead right after the first such file
+//                          removed once two folders were exchanged: the old installation going,
+//                          after the new client started
 // Without them, or once the hold has passed, every call goes straight to the C library.
 #include <atomic>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -23,6 +27,7 @@ namespace {
 
 std::atomic<bool> g_armed{false};
 std::atomic<bool> g_done{false};
+std::atomic<bool> g_exchanged{false};
 
 using OpenFunction = int (*)(const char *, int, ...);
 using OpenAtFunction = int (*)(int, const char *, int, ...);
@@ -40,6 +45,11 @@ bool atFlush()
 bool atRemove()
 {
     return std::getenv("QUILLORY_HOLD_AT_REMOVE") != nullptr;
+}
+
+bool atOldTree()
+{
+    return std::getenv("QUILLORY_HOLD_AT_OLD_TREE") != nullptr;
 }
 
 // Tells the test that the hold is reached and waits until it lets go.
@@ -76,7 +86,8 @@ void holdIfDue(const char *path, int flags)
             g_armed.store(true);
         return;
     }
-    if (atFlush() || atRemove() || !(flags & O_CREAT) || !std::strstr(path, in) || g_done.exchange(true))
+    if (atFlush() || atRemove() || atOldTree() || !(flags & O_CREAT) || !std::strstr(path, in) ||
+        g_done.exchange(true))
         return;
     hold();
 }
@@ -130,8 +141,18 @@ int unlink(const char *path)
 {
     const int result = next<int (*)(const char *)>("unlink")(path);
     const char *in = std::getenv("QUILLORY_HOLD_IN");
-    if (atRemove() && in && std::strstr(path, in) && !g_done.exchange(true))
+    const bool due = atRemove() || (atOldTree() && g_exchanged.load());
+    if (due && in && std::strstr(path, in) && !g_done.exchange(true))
         hold();
+    return result;
+}
+
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
+{
+    const int result = next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2")(
+        fromDir, from, toDir, to, flags);
+    if (result == 0 && (flags & RENAME_EXCHANGE))
+        g_exchanged.store(true);
     return result;
 }
 

@@ -12,6 +12,10 @@
         <translation>正在升级</translation>
     </message>
     <message>
+        <source>Waiting for the update that is running</source>
+        <translation>正在等待另一个升级完成</translation>
+    </message>
+    <message>
         <source>sure</source>
         <translation>确定</translation>
     </message>
