@@ -119,7 +119,14 @@ void Widget::waitForOtherRun()
     m_caption->setGeometry(35, 211, 530, 30);
     m_caption->setText(tr("Waiting for the update that is running"));
     m_progress->setRange(0, 0); // busy
-    show();
+    // Once the construction is over: the program's entry hides the window it has just built.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_waiting)
+                show();
+        },
+        Qt::QueuedConnection);
     m_waiter = new FileLockWaiter(InstallLock::lockPath(m_installDir), this);
     connect(m_waiter, &FileLockWaiter::released, this, &Widget::otherRunEnded);
     m_waiter->start();

@@ -83,6 +83,7 @@ private:
         if (beforeStart)
             beforeStart();
         m_widget.reset(new Widget);
+        m_widget->hide(); // as the program's entry does
         m_quits.reset(new QSignalSpy(m_widget->launcher(), &ClientLauncher::sigQuitRequested));
         DownLoadSoftWare *dl = m_widget->downloader();
         dl->setRetryDelay(20);
