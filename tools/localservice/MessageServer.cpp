@@ -149,6 +149,8 @@ void MessageServer::clearReceived()
 
 void MessageServer::record(int session, const SocketFrame &frame)
 {
+    if (m_recordLimit == 0)
+        return; // not even a copy of a huge frame to throw away
     Received kept{session, frame};
     // Not the batch the session read it in, which holds the frames around it too.
     kept.frame.squeeze();
