@@ -1,5 +1,6 @@
 #include "tools/localservice/MessageServer.h"
 
+#include "platform/system/LogText.h"
 #include "tools/localservice/MessageSession.h"
 #include "tools/localservice/ScenarioPlayer.h"
 
@@ -300,9 +301,11 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         if (frame.entryText(3) == QLatin1String("upd.index")) {
             bool ok = false;
             const int index = frame.entryText(4).toInt(&ok);
-            if (!ok || !store(session->roomId()).updateElement(key, index, frame.entryText(1))) {
-                qWarning() << "message server: element update of" << key << "with the index"
-                           << frame.entryText(4) << "refused";
+            QString refusal = QStringLiteral("the index is no number");
+            if (!ok || !store(session->roomId()).updateElement(key, index, frame.entryText(1), &refusal)) {
+                qWarning().noquote() << "message server: element update of" << LogText::of(key)
+                                     << "with the index" << LogText::of(frame.entryText(4))
+                                     << "refused:" << refusal;
                 break;
             }
             // Members learn the whole list, its entries joined by "##".
@@ -315,7 +318,12 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         } else {
             const QString kind = frame.entryText(1);
             const QString content = frame.entryText(2);
-            store(session->roomId()).update(key, kind, content);
+            QString refusal;
+            if (!store(session->roomId()).update(key, kind, content, &refusal)) {
+                qWarning().noquote() << "message server: update of" << LogText::of(key)
+                                     << "refused:" << refusal;
+                break;
+            }
             sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
                                             {{1, key}, {2, content}, {3, kind}}, session->userId()));
         }
