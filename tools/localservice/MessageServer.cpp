@@ -285,8 +285,10 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         }
         break;
     case SocketMsgType::SendRoomMessage:
-        sendToOthers(session, makeFrame(session, SocketMsgType::RoomMessage, {{1, frame.entryText(0)}},
-                                        session->userId()));
+        sendToOthers(session, [&] {
+            return makeFrame(session, SocketMsgType::RoomMessage, {{1, frame.entryText(0)}},
+                             session->userId());
+        });
         break;
     case SocketMsgType::GetShareContent: {
         const QString key = frame.entryText(0);
@@ -309,12 +311,13 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
                 break;
             }
             // Members learn the whole list, its entries joined by "##".
-            sendToOthers(session,
-                         makeFrame(session, SocketMsgType::ShareContentUpdated,
-                                   {{1, key},
-                                    {2, store(session->roomId()).list(key).join(QLatin1String("##"))},
-                                    {3, QStringLiteral("n")}},
-                                   session->userId()));
+            sendToOthers(session, [&] {
+                return makeFrame(session, SocketMsgType::ShareContentUpdated,
+                                 {{1, key},
+                                  {2, store(session->roomId()).list(key).join(QLatin1String("##"))},
+                                  {3, QStringLiteral("n")}},
+                                 session->userId());
+            });
         } else {
             const QString kind = frame.entryText(1);
             const QString content = frame.entryText(2);
@@ -324,8 +327,10 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
                                      << "refused:" << refusal;
                 break;
             }
-            sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
-                                            {{1, key}, {2, content}, {3, kind}}, session->userId()));
+            sendToOthers(session, [&] {
+                return makeFrame(session, SocketMsgType::ShareContentUpdated,
+                                 {{1, key}, {2, content}, {3, kind}}, session->userId());
+            });
         }
         break;
     }
@@ -336,6 +341,11 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
 
 void MessageServer::sendToOthers(MessageSession *from, const QByteArray &frame)
 {
+    sendToOthers(from, [&frame] { return frame; });
+}
+
+void MessageServer::sendToOthers(MessageSession *from, const std::function<QByteArray()> &make)
+{
     // The members as they are now: a send may close a connection, and nothing that follows from it
     // may change the list being walked.
     QVector<QPointer<MessageSession>> others;
@@ -343,6 +353,9 @@ void MessageServer::sendToOthers(MessageSession *from, const QByteArray &frame)
         if (other != from && other->isLoggedIn() && other->roomId() == from->roomId())
             others.append(other);
     }
+    if (others.isEmpty())
+        return; // a huge relay is not even made
+    const QByteArray frame = make();
     for (const QPointer<MessageSession> &other : qAsConst(others)) {
         if (other)
             other->send(frame);
