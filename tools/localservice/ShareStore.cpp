@@ -59,13 +59,19 @@ bool ShareStore::update(const QString &key, const QString &kind, const QString &
         const auto it = m_lists.constFind(key);
         const bool isNew = it == m_lists.constEnd();
         const qint64 before = isNew ? 2 : it->jsonBytes;
-        const qint64 added = elementBytes(content) + (isNew || it->elements.isEmpty() ? 0 : 1);
-        if (!fits(keyBytes + before + added, added + (isNew ? keyBytes + before : 0), isNew, refusal))
+        const qint64 comma = isNew || it->elements.isEmpty() ? 0 : 1;
+        const qint64 listed = isNew ? keyBytes + before : 0;
+        // In quotes, a character is a byte at least: a list that cannot take that is not measured.
+        const qint64 least = content.size() + 2 + comma;
+        if (!fits(keyBytes + before + least, least + listed, isNew, refusal))
+            return false;
+        const qint64 added = elementBytes(content) + comma;
+        if (!fits(keyBytes + before + added, added + listed, isNew, refusal))
             return false;
         List &list = m_lists[key];
         list.elements.append(content);
         list.jsonBytes = before + added;
-        m_bytes += added + (isNew ? keyBytes + before : 0);
+        m_bytes += added + listed;
         return true;
     }
     const auto it = m_values.constFind(key);
