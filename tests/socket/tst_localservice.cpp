@@ -1,5 +1,6 @@
 #include "app/SocketFrameReader.h"
 #include "app/SocketHandler.h"
+#include "tests/TestWait.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
@@ -17,12 +18,18 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,10 +75,10 @@ struct RawMember
     }
 
     // Logs in and waits for the room's answer.
-    bool enter(quint16 port, const QString &room, const QString &id)
+    bool enter(quint16 port, const QString &room, const QString &id, int wait = Wait)
     {
         socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!socket.waitForConnected(Wait)) {
+        if (!socket.waitForConnected(wait)) {
             qWarning() << "cannot connect:" << socket.errorString();
             return false;
         }
@@ -86,8 +93,46 @@ struct RawMember
                     return f.type == qint16(SocketMsgType::RoomCreated);
                 });
             },
-            Wait);
+            wait);
     }
+
+    // From now on takes every frame as it comes: room messages are counted, the others kept.
+    void keepReading()
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { take(); });
+        take();
+    }
+    void take()
+    {
+        reader.append(socket.readAll());
+        const bool ok = reader.drain([this](const char *data, qsizetype size) {
+            SocketFrame frame = SocketFrame::decode(data, size);
+            if (frame.type == qint16(SocketMsgType::RoomMessage))
+                ++roomMessages;
+            else
+                frames.append(frame);
+        });
+        if (!ok)
+            qWarning() << "a frame of" << reader.badLength() << "bytes, longer than a client takes";
+    }
+    int count(SocketMsgType type) const
+    {
+        return int(std::count_if(frames.cbegin(), frames.cend(),
+                                 [type](const SocketFrame &f) { return f.type == qint16(type); }));
+    }
+    // Whether the room told this member that the member with that id joined (event 11) or left (12).
+    bool heard(qint32 event, const QString &id) const
+    {
+        return std::any_of(frames.cbegin(), frames.cend(), [&](const SocketFrame &f) {
+            return f.type == qint16(SocketMsgType::MemberEvent) && f.entryKey(0) == event &&
+                   (event == 12
+                        ? f.entryText(0) == id
+                        : QJsonDocument::fromJson(f.entryText(0).toUtf8()).object().value("id").toString() ==
+                              id);
+        });
+    }
+
+    int roomMessages = 0;
 
     // Goes with a reset rather than an orderly close: the service's next write to it fails at once.
     void reset()
@@ -96,6 +141,69 @@ struct RawMember
         ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         socket.abort();
     }
+};
+
+// A member on a blocking connection of its own that never reads what it is sent. It can send a
+// frame again and again from a thread of its own until it is stopped.
+class BlockingMember
+{
+public:
+    explicit BlockingMember(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~BlockingMember()
+    {
+        stop();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BlockingMember(const BlockingMember &) = delete;
+    BlockingMember &operator=(const BlockingMember &) = delete;
+
+    bool send(const QByteArray &bytes)
+    {
+        qsizetype done = 0;
+        while (m_fd >= 0 && done < bytes.size()) {
+            const ssize_t n =
+                ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return m_fd >= 0;
+    }
+    void stream(const QByteArray &frame)
+    {
+        m_thread = std::thread([this, frame] {
+            while (!m_stop.load() && send(frame))
+                ++m_streamed;
+        });
+    }
+    // Frames that the system has taken whole.
+    int streamed() const { return m_streamed.load(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR); // ends a send that waits
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    int m_fd = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_streamed{0};
 };
 
 bool processStopped(qint64 pid)
@@ -184,6 +292,54 @@ quint16 startProgram(QProcess &program, const QStringList &arguments)
     return quint16(m.captured(1).toUInt());
 }
 
+// The same for a program whose resident size the test measures. Under AddressSanitizer freed
+// memory waits in the sanitizer's quarantine before it can be reused; without it the resident size
+// shows what the service itself keeps.
+quint16 startMeasuredProgram(QProcess &program, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString sanitizer = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS",
+                       (sanitizer.isEmpty() ? QString() : sanitizer + ':') + "quarantine_size_mb=0");
+    program.setProcessEnvironment(environment);
+    return startProgram(program, arguments);
+}
+
+// A share update as the client writes it.
+QByteArray shareUpdate(const QString &room, const QString &key, const QString &kind, const QString &content)
+{
+    return SocketFrame::encode(qint16(SocketMsgType::UpdateShareContent), room, "3", QString(),
+                               {{1, key}, {2, kind}, {3, content}, {4, "upd"}}, 0);
+}
+
+// A text of that many bytes that starts with its number and ":".
+QString numberedText(int number, int bytes)
+{
+    QString text = QString::number(number) + QLatin1Char(':');
+    return text + QString(bytes - text.size(), QLatin1Char('e'));
+}
+
+// Writes the frames, keeping no more than a few MB queued in the socket, while the event loop runs.
+bool writeAll(QTcpSocket &socket, int count, const std::function<QByteArray(int)> &frame)
+{
+    constexpr qint64 Window = 4 * 1024 * 1024;
+    for (int i = 0; i < count; ++i) {
+        socket.write(frame(i));
+        if (socket.bytesToWrite() > Window &&
+            !QTest::qWaitFor([&socket] { return socket.bytesToWrite() <= Window; }, TestWait))
+            return false;
+    }
+    return QTest::qWaitFor([&socket] { return socket.bytesToWrite() == 0; }, TestWait);
+}
+
+// Lines of the program's log that hold the words.
+int logLines(const QByteArray &log, const char *words)
+{
+    const QList<QByteArray> lines = log.split('\n');
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [words](const QByteArray &line) { return line.contains(words); }));
+}
+
 } // namespace
 
 class TestLocalService : public QObject
@@ -219,6 +375,13 @@ private slots:
     void recordKeepsTheNewestFrames();
     void programKeepsNoFrames_data();
     void programKeepsNoFrames();
+    void shareStoreBounds_data();
+    void shareStoreBounds();
+    void memberThatNeverReadsIsDropped();
+    void memberThatTakesNothingIsDropped();
+    void framesLongerThanAClientTakesNotSent();
+    void listAppendsBounded();
+    void loginsAnsweredWhileAMemberStreams();
 };
 
 void TestLocalService::shareStore()
@@ -910,14 +1073,7 @@ void TestLocalService::programKeepsNoFrames()
         arguments << "--scenario" << file.fileName();
     }
     QProcess program;
-    // Under AddressSanitizer freed memory waits in the sanitizer's quarantine before it can be
-    // reused; without it the resident size shows what the service itself keeps.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString sanitizer = environment.value("ASAN_OPTIONS");
-    environment.insert("ASAN_OPTIONS",
-                       (sanitizer.isEmpty() ? QString() : sanitizer + ':') + "quarantine_size_mb=0");
-    program.setProcessEnvironment(environment);
-    const quint16 port = startProgram(program, arguments);
+    const quint16 port = startMeasuredProgram(program, arguments);
     QVERIFY(port != 0);
     RawMember member;
     QVERIFY(member.enter(port, "room-9", "3"));
@@ -949,6 +1105,259 @@ void TestLocalService::programKeepsNoFrames()
              qPrintable(QStringLiteral("%1 MB before, %2 MB after").arg(before >> 20).arg(after >> 20)));
     program.terminate();
     QVERIFY(program.waitForFinished(Wait));
+}
+
+// A room's shared objects stay within their bounds: an update past one is refused as a whole and
+// changes nothing, a smaller one is taken again, and every object a fetch sends fits in a frame a
+// client takes. Each step is "kind key size" (kind "1" a value, "n" an append) or "i key index size"
+// (an element update), the size in bytes or with "M" in MB; results are "+" taken, "-" refused.
+void TestLocalService::shareStoreBounds_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("results");
+    QTest::newRow("a value of 9 MB") << QStringList{"1 info 9M"} << "-";
+    QTest::newRow("an element of 9 MB") << QStringList{"n board 9M"} << "-";
+    // Seven elements of 1 MB in quotes, six commas, the brackets and the key: 7340059 bytes; an
+    // eighth makes 8388638, past 8 MB (8388608).
+    QTest::newRow("appends of 1 MB up to 8 MB a list")
+        << QStringList(QVector<QString>(8, "n board 1M").toList()) << "+++++++-";
+    // Four values of 7 MB hold 28 MB of the room's 32; a fifth would make 35.
+    QTest::newRow("values up to 32 MB a room, then one made smaller")
+        << QStringList{"1 a 7M", "1 b 7M", "1 c 7M", "1 d 7M", "1 e 7M", "1 a 1M", "1 e 7M"} << "++++-++";
+    QStringList objects;
+    for (int i = 0; i < 4096; ++i)
+        objects << QStringLiteral("1 k%1 1").arg(i);
+    QTest::newRow("4096 objects a room, then a new one and one it holds")
+        << (objects + QStringList{"n board 1", "1 k7 2"}) << QString(4096, '+') + "-+";
+    QTest::newRow("element updates up to 8 MB a list")
+        << QStringList{"i starcount 0 7M", "i starcount 3 2M", "i starcount 0 1M", "i starcount 3 2M"}
+        << "+-++";
+    QTest::newRow("an index past the longest list") << QStringList{"i starcount 4096 1"} << "-";
+}
+
+void TestLocalService::shareStoreBounds()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, results);
+    QCOMPARE(steps.size(), results.size());
+    ShareStore store;
+    QSet<QPair<QString, QString>> objects; // key and kind
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList step = steps.at(i).split(' ');
+        const QString kind = step.at(0);
+        const QString key = step.at(1);
+        QString size = step.last();
+        const int bytes = size.endsWith('M') ? size.chopped(1).toInt() * 1024 * 1024 : size.toInt();
+        const QString content(bytes, QLatin1Char('x'));
+        const QString fetchKind = kind == "1" ? "1" : "n";
+        const auto held = [&store, &key, &fetchKind] {
+            return fetchKind == "1" ? QStringList{store.value(key)} : store.list(key);
+        };
+        const QStringList before = held();
+        const qint64 bytesBefore = store.bytes();
+        QString refusal;
+        const bool taken = kind == "i" ? store.updateElement(key, step.at(2).toInt(), content, &refusal)
+                                       : store.update(key, kind, content, &refusal);
+        QVERIFY2(taken == (results.at(i) == '+'), qPrintable(steps.at(i) + ": " + refusal));
+        if (!taken) {
+            QVERIFY(!refusal.isEmpty());
+            QCOMPARE(store.bytes(), bytesBefore);
+            QVERIFY(held() == before);
+        } else {
+            objects.insert({key, fetchKind});
+        }
+    }
+    for (const QPair<QString, QString> &object : qAsConst(objects)) {
+        const qint64 sent =
+            object.first.toUtf8().size() + store.fetch(object.first, object.second).toUtf8().size();
+        QVERIFY2(sent < SocketFrame::MaxLength, qPrintable(object.first));
+    }
+}
+
+// A member that never reads what it is sent is dropped, with one line in the log, and the service
+// lets go of what waited for it: 96 room messages of 1 MB to its room leave the program holding less
+// than 64 MB more than before them. The member that reads gets every message and learns that the
+// other one left.
+void TestLocalService::memberThatNeverReadsIsDropped()
+{
+    const int megabyte = 1024 * 1024;
+    constexpr int Messages = 96;
+    QProcess program;
+    const quint16 port = startMeasuredProgram(program, {"--message-port", "0"});
+    QVERIFY(port != 0);
+    RawMember reader, sender;
+    QVERIFY(reader.enter(port, "room-9", "3", TestWait));
+    reader.keepReading();
+    QVERIFY(sender.enter(port, "room-9", "4", TestWait));
+    BlockingMember sleeper(port);
+    QVERIFY(sleeper.send(RawMember::loginFrame("room-9", "5")));
+    QTRY_VERIFY_WITH_TIMEOUT(reader.heard(11, "5"), TestWait);
+
+    const qint64 before = residentBytes(program.processId());
+    QVERIFY(before > 0);
+    QVERIFY(writeAll(sender.socket, Messages, [&](int i) { return numberedMessage("room-9", i, megabyte); }));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.roomMessages, Messages, TestWait);
+    const qint64 after = residentBytes(program.processId());
+    QVERIFY2(after < before + 64 * megabyte,
+             qPrintable(QStringLiteral("%1 MB before, %2 MB after").arg(before >> 20).arg(after >> 20)));
+    QTRY_VERIFY_WITH_TIMEOUT(reader.heard(12, "5"), TestWait);
+
+    program.terminate();
+    QVERIFY(program.waitForFinished(TestWait));
+    QCOMPARE(logLines(program.readAllStandardError(), "dropping it"), 1);
+}
+
+// A member that stops reading with less than a whole frame waiting for it is dropped once nothing of
+// what waits has been taken for the drain bound (200 ms here); the member that reads learns that it
+// left. 14 MB of room messages: more than the system's buffers hold for a member that does not read,
+// less than a frame of the largest size.
+void TestLocalService::memberThatTakesNothingIsDropped()
+{
+    const int megabyte = 1024 * 1024;
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    MessageServer *server = service.messageServer();
+    RawMember reader, sender;
+    QVERIFY(reader.enter(service.messagePort(), "room-9", "3", TestWait));
+    reader.keepReading();
+    QVERIFY(sender.enter(service.messagePort(), "room-9", "4", TestWait));
+    BlockingMember sleeper(service.messagePort());
+    QVERIFY(sleeper.send(RawMember::loginFrame("room-9", "5")));
+    QTRY_VERIFY_WITH_TIMEOUT(reader.heard(11, "5"), TestWait);
+    const int sleeperSession = server->sessionIds().last();
+    server->session(sleeperSession)->setDrainTimeout(200);
+
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(
+            QStringLiteral("session %1 has taken none of the \\d+ bytes waiting").arg(sleeperSession)));
+    for (int i = 0; i < 14; ++i)
+        sender.socket.write(numberedMessage("room-9", i, megabyte));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.roomMessages, 14, TestWait);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.heard(12, "5"), TestWait);
+    QVERIFY(!server->session(sleeperSession));
+}
+
+// A room message whose text is no UTF-8 goes on longer than it came, each such byte as a replacement
+// character of three bytes: one of 6 MB would reach the others as a frame of 18 MB, more than a client
+// takes, and every client in the room would leave over it. It is not sent; the members stay and get
+// the next message.
+void TestLocalService::framesLongerThanAClientTakesNotSent()
+{
+    LocalService service;
+    QVERIFY(service.startMessageServer(0));
+    Student bob;
+    QVERIFY(bob.enter(service.messagePort(), "4", "Bob"));
+    RawMember sender;
+    QVERIFY(sender.enter(service.messagePort(), "room-9", "3", TestWait));
+
+    const QByteArray text(6 * 1024 * 1024, '\xff');
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << qint32(0) << qint16(SocketMsgType::SendRoomMessage) << qint32(0);
+    for (const QByteArray &header : {QByteArray("room-9"), QByteArray("3"), QByteArray()}) {
+        out << quint32(header.size());
+        out.writeRawData(header.constData(), header.size());
+    }
+    out << qint32(0) << qint32(1) << qint32(1) << quint32(text.size());
+    out.writeRawData(text.constData(), text.size());
+    qToBigEndian<qint32>(frame.size() - 4, frame.data());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is longer than a client takes; not sent"));
+    sender.socket.write(frame);
+    sender.socket.write(numberedMessage("room-9", 1, 16));
+    QTRY_COMPARE_WITH_TIMEOUT(bob.message.count(), 1, TestWait);
+    QVERIFY(bob.message.at(0).at(1).toString().startsWith("1:"));
+    QCOMPARE(bob.relogin.count(), 0);
+}
+
+// 200 appends of 1 MB to one list: the room keeps the first that fit its bound and refuses the rest,
+// each with a line in the log, and passes the refused to nobody. A fetch of the list answers in a
+// frame a client takes, with those first elements as they were sent, and the program holds less than
+// 64 MB more than before the appends.
+void TestLocalService::listAppendsBounded()
+{
+    const int megabyte = 1024 * 1024;
+    constexpr int Appends = 200;
+    QProcess program;
+    const quint16 port = startMeasuredProgram(program, {"--message-port", "0"});
+    QVERIFY(port != 0);
+    RawMember writer, other;
+    QVERIFY(writer.enter(port, "room-9", "3", TestWait));
+    writer.keepReading();
+    QVERIFY(other.enter(port, "room-9", "4", TestWait));
+    other.keepReading();
+    other.frames.clear();
+
+    const qint64 before = residentBytes(program.processId());
+    QVERIFY(before > 0);
+    QVERIFY(writeAll(writer.socket, Appends,
+                     [&](int i) { return shareUpdate("room-9", "board", "n", numberedText(i, megabyte)); }));
+    // Handled after every append before it.
+    writer.socket.write(numberedMessage("room-9", Appends, 16));
+    QTRY_COMPARE_WITH_TIMEOUT(other.roomMessages, 1, TestWait);
+    const qint64 after = residentBytes(program.processId());
+    QVERIFY2(after < before + 64 * megabyte,
+             qPrintable(QStringLiteral("%1 MB before, %2 MB after").arg(before >> 20).arg(after >> 20)));
+
+    writer.frames.clear();
+    writer.socket.write(SocketFrame::encode(qint16(SocketMsgType::GetShareContent), "room-9", "3", QString(),
+                                            {{1, "board"}, {2, "n"}}, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(writer.count(SocketMsgType::ShareContent), 1, TestWait);
+    const QJsonArray list = QJsonDocument::fromJson(writer.frames.first().entryText(2).toUtf8()).array();
+    QVERIFY(!list.isEmpty());
+    QVERIFY(list.size() < Appends);
+    for (int i = 0; i < list.size(); ++i)
+        QVERIFY2(list.at(i).toString() == numberedText(i, megabyte), qPrintable(QString::number(i)));
+    // The others heard of the appends kept, and of no other.
+    QCOMPARE(other.count(SocketMsgType::ShareContentUpdated), list.size());
+
+    program.terminate();
+    QVERIFY(program.waitForFinished(TestWait));
+    QCOMPARE(logLines(program.readAllStandardError(), "refused"), Appends - list.size());
+}
+
+// While one member streams room messages of 15 MB into a room, fresh members log in there one after
+// another and read their answers only, as a member that has gone quiet. Each is answered; each is
+// dropped once more than a whole frame waits for it; the stream goes on being taken, and the program
+// then holds less than 64 MB more than before the newcomers.
+void TestLocalService::loginsAnsweredWhileAMemberStreams()
+{
+    constexpr int Newcomers = 5;
+    QProcess program;
+    const quint16 port = startMeasuredProgram(program, {"--message-port", "0"});
+    QVERIFY(port != 0);
+    BlockingMember streamer(port);
+    QVERIFY(streamer.send(RawMember::loginFrame("room-9", "3")));
+    streamer.stream(numberedMessage("room-9", 1, 15 * 1024 * 1024));
+    QTRY_VERIFY_WITH_TIMEOUT(streamer.streamed() >= 1, TestWait);
+
+    const qint64 before = residentBytes(program.processId());
+    QVERIFY(before > 0);
+    std::vector<std::unique_ptr<RawMember>> newcomers;
+    for (int i = 0; i < Newcomers; ++i) {
+        newcomers.push_back(std::make_unique<RawMember>());
+        RawMember &newcomer = *newcomers.back();
+        QVERIFY2(newcomer.enter(port, "room-9", QString::number(10 + i), TestWait),
+                 qPrintable(QString::number(i)));
+        // and the member list
+        QTRY_VERIFY_WITH_TIMEOUT((newcomer.take(), newcomer.count(SocketMsgType::MemberEvent) >= 1),
+                                 TestWait);
+        newcomer.socket.setReadBufferSize(1); // reads no more
+    }
+    QByteArray log;
+    QTRY_COMPARE_WITH_TIMEOUT((log += program.readAllStandardError(), logLines(log, "dropping it")),
+                              Newcomers, TestWait);
+    const int streamed = streamer.streamed();
+    QTRY_VERIFY_WITH_TIMEOUT(streamer.streamed() >= streamed + 2, TestWait);
+    const qint64 after = residentBytes(program.processId());
+    QVERIFY2(after < before + 64 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 MB before, %2 MB after").arg(before >> 20).arg(after >> 20)));
+
+    streamer.stop();
+    program.terminate();
+    QVERIFY(program.waitForFinished(TestWait));
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

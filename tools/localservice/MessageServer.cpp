@@ -1,5 +1,6 @@
 #include "tools/localservice/MessageServer.h"
 
+#include "platform/system/LogText.h"
 #include "tools/localservice/MessageSession.h"
 #include "tools/localservice/ScenarioPlayer.h"
 
@@ -149,6 +150,8 @@ void MessageServer::clearReceived()
 
 void MessageServer::record(int session, const SocketFrame &frame)
 {
+    if (m_recordLimit == 0)
+        return; // not even a copy of a huge frame to throw away
     Received kept{session, frame};
     // Not the batch the session read it in, which holds the frames around it too.
     kept.frame.squeeze();
@@ -282,8 +285,10 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         }
         break;
     case SocketMsgType::SendRoomMessage:
-        sendToOthers(session, makeFrame(session, SocketMsgType::RoomMessage, {{1, frame.entryText(0)}},
-                                        session->userId()));
+        sendToOthers(session, [&] {
+            return makeFrame(session, SocketMsgType::RoomMessage, {{1, frame.entryText(0)}},
+                             session->userId());
+        });
         break;
     case SocketMsgType::GetShareContent: {
         const QString key = frame.entryText(0);
@@ -298,24 +303,34 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
         if (frame.entryText(3) == QLatin1String("upd.index")) {
             bool ok = false;
             const int index = frame.entryText(4).toInt(&ok);
-            if (!ok || !store(session->roomId()).updateElement(key, index, frame.entryText(1))) {
-                qWarning() << "message server: element update of" << key << "with the index"
-                           << frame.entryText(4) << "refused";
+            QString refusal = QStringLiteral("the index is no number");
+            if (!ok || !store(session->roomId()).updateElement(key, index, frame.entryText(1), &refusal)) {
+                qWarning().noquote() << "message server: element update of" << LogText::of(key)
+                                     << "with the index" << LogText::of(frame.entryText(4))
+                                     << "refused:" << refusal;
                 break;
             }
             // Members learn the whole list, its entries joined by "##".
-            sendToOthers(session,
-                         makeFrame(session, SocketMsgType::ShareContentUpdated,
-                                   {{1, key},
-                                    {2, store(session->roomId()).list(key).join(QLatin1String("##"))},
-                                    {3, QStringLiteral("n")}},
-                                   session->userId()));
+            sendToOthers(session, [&] {
+                return makeFrame(session, SocketMsgType::ShareContentUpdated,
+                                 {{1, key},
+                                  {2, store(session->roomId()).list(key).join(QLatin1String("##"))},
+                                  {3, QStringLiteral("n")}},
+                                 session->userId());
+            });
         } else {
             const QString kind = frame.entryText(1);
             const QString content = frame.entryText(2);
-            store(session->roomId()).update(key, kind, content);
-            sendToOthers(session, makeFrame(session, SocketMsgType::ShareContentUpdated,
-                                            {{1, key}, {2, content}, {3, kind}}, session->userId()));
+            QString refusal;
+            if (!store(session->roomId()).update(key, kind, content, &refusal)) {
+                qWarning().noquote() << "message server: update of" << LogText::of(key)
+                                     << "refused:" << refusal;
+                break;
+            }
+            sendToOthers(session, [&] {
+                return makeFrame(session, SocketMsgType::ShareContentUpdated,
+                                 {{1, key}, {2, content}, {3, kind}}, session->userId());
+            });
         }
         break;
     }
@@ -326,6 +341,11 @@ void MessageServer::handleFrame(MessageSession *session, const SocketFrame &fram
 
 void MessageServer::sendToOthers(MessageSession *from, const QByteArray &frame)
 {
+    sendToOthers(from, [&frame] { return frame; });
+}
+
+void MessageServer::sendToOthers(MessageSession *from, const std::function<QByteArray()> &make)
+{
     // The members as they are now: a send may close a connection, and nothing that follows from it
     // may change the list being walked.
     QVector<QPointer<MessageSession>> others;
@@ -333,6 +353,9 @@ void MessageServer::sendToOthers(MessageSession *from, const QByteArray &frame)
         if (other != from && other->isLoggedIn() && other->roomId() == from->roomId())
             others.append(other);
     }
+    if (others.isEmpty())
+        return; // a huge relay is not even made
+    const QByteArray frame = make();
     for (const QPointer<MessageSession> &other : qAsConst(others)) {
         if (other)
             other->send(frame);

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <functional>
+
 class MessageSession;
 class QTcpServer;
 
@@ -96,8 +98,9 @@ private:
     void record(int session, const SocketFrame &frame);
     // Drops the oldest frames while the record holds more than bytes.
     void trimRecord(qint64 bytes);
-    // To the other members of the sender's room.
+    // To the other members of the sender's room; a frame that is made when there are any.
     void sendToOthers(MessageSession *from, const QByteArray &frame);
+    void sendToOthers(MessageSession *from, const std::function<QByteArray()> &make);
     void startPlayer(MessageSession *session, const Scenario &scenario);
     QByteArray memberJson(const MessageSession *session) const;
     QString memberListJson(const QString &room) const;

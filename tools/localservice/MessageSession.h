@@ -7,12 +7,27 @@
 #include <QString>
 
 class QTcpSocket;
+class QTimer;
 
-// One client connection to the local message server.
+// One client connection to the local message server. What the member does not read does not pile
+// up here: a member that leaves more than one whole frame waiting when the next one comes, or that
+// takes nothing of what waits for the drain bound, is dropped (one log line) and the others are
+// served on. Reads take a bounded slice per turn of the event loop, so that a member sending huge
+// frames leaves the others their turns.
 class MessageSession : public QObject
 {
     Q_OBJECT
 public:
+    // Bytes that may still wait to go when the next frame comes: one frame of the largest size a
+    // client takes. A client that keeps up has taken the frame before last by then.
+    static constexpr qint64 MaxQueuedBytes = 4 + qint64(SocketFrame::MaxLength);
+    // How long bytes may wait without any of them being taken: three of the client's heartbeat
+    // intervals. A client reads all the time, also while it waits for an HTTP reply.
+    static constexpr int DefaultDrainTimeoutMs = 30000;
+    // Bytes read from the connection in one turn of the event loop at most. The rest waits in the
+    // system's buffers, which holds a fast sender back.
+    static constexpr qint64 ReadSlice = 256 * 1024;
+
     MessageSession(int id, QTcpSocket *socket, QObject *parent = nullptr);
 
     int id() const { return m_id; }
@@ -37,6 +52,10 @@ public:
     void sendRaw(const QByteArray &bytes);
     void close();
     bool isOpen() const;
+    // Bytes sent to the member that wait to go.
+    qint64 queuedBytes() const;
+    void setDrainTimeout(int ms);
+    int drainTimeout() const { return m_drainTimeoutMs; }
 
 signals:
     void frameReceived(const SocketFrame &frame);
@@ -44,9 +63,14 @@ signals:
 
 private:
     void readFrames();
+    // Written bytes have gone: the drain bound starts again, or ends when nothing waits.
+    void bytesTaken();
+    void drop(const QString &why);
 
     int m_id;
     QTcpSocket *m_socket;
+    QTimer *m_drainTimer;
+    int m_drainTimeoutMs = DefaultDrainTimeoutMs;
     SocketFrameReader m_reader;
     bool m_loggedIn = false;
     bool m_silent = false;
