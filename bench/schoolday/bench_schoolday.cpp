@@ -47,6 +47,7 @@
 #include "rooms/small/ChatRoomSix.h"
 #include "tests/e2e/LobbyPage.h"
 #include "tests/e2e/OutTestPage.h"
+#include "tests/e2e/ProgramTranslation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -472,7 +473,11 @@ bool startDay(Client &client, const QTemporaryDir &home, const QStringList &scen
     }
     const QString httpPort = QString::fromLatin1(ports.mid(ports.indexOf("http=") + 5).trimmed());
 
-    // The client, as its start sets it up; its log goes to its file in the working folder.
+    // The client, as its start sets it up: its Chinese texts, its log in its file in the working folder.
+    if (!installProgramTranslation()) {
+        std::fprintf(stderr, "bench_schoolday: the program's translation did not load\n");
+        return false;
+    }
     QDir::setCurrent(home.filePath("work"));
     LogHandler::install();
     QFile update(QStringLiteral("update.ini"));
