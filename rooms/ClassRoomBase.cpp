@@ -32,6 +32,11 @@
 #include <QWebEngineView>
 #include <QtDebug>
 
+namespace {
+// After a class, how long the browser side takes to let go of the class's closed pages and windows.
+constexpr int LateReleaseMs = 3000;
+} // namespace
+
 ClassRoomBase::ClassRoomBase(QWidget *parent) : QWidget(parent)
 {
     ImageResources::init();
@@ -371,6 +376,12 @@ void ClassRoomBase::hideEvent(QHideEvent *event)
             return;
         destroy();
         FreeMemory::returnToSystem();
+    });
+    // The browser side lets go of the class's pages, and of a test window closed with its class,
+    // only after they are gone: what they free comes later and goes back to the system too.
+    QTimer::singleShot(LateReleaseMs, this, [this] {
+        if (isHidden() && !m_bClassActive)
+            FreeMemory::returnToSystem();
     });
 }
 

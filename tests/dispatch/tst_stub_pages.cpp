@@ -321,6 +321,75 @@ void TestStubPages::lotteryShowsTheDraws()
     QCOMPARE(evaluate(view, "typeof window.__hit").toString(), QStringLiteral("undefined"));
 }
 
+void TestStubPages::gameShowsAsAStudentReadsIt_data()
+{
+    QTest::addColumn<QStringList>("data"); // what the teacher's "open"s hand the page, in order
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("round");
+    QTest::addColumn<QStringList>("result");
+
+    const QString started = QString::fromUtf8("游戏开始了！");
+    const QString handedIn = QString::fromUtf8("你的成绩已交给老师");
+    QTest::newRow("nothing yet") << QStringList() << QString::fromUtf8("等待老师开始游戏…") << QStringList()
+                                 << QStringList();
+    QTest::newRow("the one-to-six lesson's game")
+        << QStringList{R"({"level":1,"stubResult":{"right":9,"score":90}})"} << handedIn
+        << QStringList{QString::fromUtf8("第 1 关")}
+        << QStringList{QString::fromUtf8("得分：90"), QString::fromUtf8("答对：9 题")};
+    QTest::newRow("the sixteen-seat lesson's game")
+        << QStringList{R"({"kind":"cards","rounds":1})"} << started
+        << QStringList{QString::fromUtf8("共 1 轮")} << QStringList();
+    QTest::newRow("nested values left out")
+        << QStringList{R"({"level":{"n":1},"stubResult":{"score":5,"detail":{"x":1},"list":[1,2],"name":"Ann"}})"}
+        << handedIn << QStringList()
+        << QStringList{QString::fromUtf8("得分：5"), QString::fromUtf8("name：Ann")};
+    QTest::newRow("markup in the data")
+        << QStringList{R"({"level":"<b id=\"x\">2</b>","stubResult":{"score":"<img src=x onerror=\"window.__hit=1\">"}})"}
+        << handedIn << QStringList{QString::fromUtf8("第 <b id=\"x\">2</b> 关")}
+        << QStringList{QString::fromUtf8("得分：<img src=x onerror=\"window.__hit=1\">")};
+    QTest::newRow("not JSON") << QStringList{"stubResult"}
+                              << QString::fromUtf8("游戏内容无法读取，请等待老师") << QStringList()
+                              << QStringList();
+    QTest::newRow("the next round after a result")
+        << QStringList{R"({"level":1,"stubResult":{"score":90}})", R"({"level":2})"} << started
+        << QStringList{QString::fromUtf8("第 2 关")} << QStringList();
+}
+
+// The game box shows what a student reads: that the game has started, its round and the result
+// handed in, each as a line of text; never the data's JSON, and markup in the data as text.
+void TestStubPages::gameShowsAsAStudentReadsIt()
+{
+    QFETCH(QStringList, data);
+    QFETCH(QString, status);
+    QFETCH(QStringList, round);
+    QFETCH(QStringList, result);
+    WebViewWidget view(640, 360);
+    view.show();
+    QVERIFY(load(view, RoomPageData::GamePage));
+    for (const QString &text : qAsConst(data))
+        view.runJavaScript(LobbyPageCalls::getResponse(text));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), data.size(), 10000);
+    const auto shown = [&view](const char *list) {
+        return QJsonDocument::fromJson(
+                   evaluate(view, QStringLiteral("JSON.stringify(Array.from("
+                                                 "document.querySelectorAll('#%1 li'),"
+                                                 " function (l) { return l.textContent; }))")
+                                      .arg(QLatin1String(list)))
+                       .toString()
+                       .toUtf8())
+            .array()
+            .toVariantList();
+    };
+    QCOMPARE(evaluate(view, "document.getElementById('status').textContent").toString(), status);
+    QCOMPARE(QVariant(shown("round")).toStringList(), round);
+    QCOMPARE(QVariant(shown("result")).toStringList(), result);
+    const QString page = evaluate(view, "document.body.innerText").toString();
+    QVERIFY2(!page.contains(QLatin1String("{\"")) && !page.contains(QLatin1String("stubResult")),
+             qPrintable(page));
+    QCOMPARE(evaluate(view, "document.querySelectorAll('#box img, #box b').length").toInt(), 0);
+    QCOMPARE(evaluate(view, "typeof window.__hit").toString(), QStringLiteral("undefined"));
+}
+
 // Names and answers from the network are shown as text: markup in them makes no element.
 void TestStubPages::textsShowAsText()
 {

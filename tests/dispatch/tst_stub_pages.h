@@ -21,6 +21,8 @@ private slots:
     void playerReportsLoadedAndJumps();
     void gameBoxSendsOnlyAskedResults_data();
     void gameBoxSendsOnlyAskedResults();
+    void gameShowsAsAStudentReadsIt_data();
+    void gameShowsAsAStudentReadsIt();
     void answerStatisticsClose_data();
     void answerStatisticsClose();
     void lotteryShowsTheDraws_data();

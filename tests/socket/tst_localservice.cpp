@@ -371,6 +371,9 @@ private slots:
     void scenarioNamesInStudentsLanguage_data();
     void scenarioNamesInStudentsLanguage();
     void endedLessonReplaysFromItsOwnState();
+    void storedStateFollowsTheTeacher_data();
+    void storedStateFollowsTheTeacher();
+    void oneToSixLessonStoresItsCourseware();
     void recordKeepsTheNewestFrames_data();
     void recordKeepsTheNewestFrames();
     void programKeepsNoFrames_data();
@@ -980,11 +983,145 @@ void TestLocalService::endedLessonReplaysFromItsOwnState()
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), ended + 1, Wait);
         // The scenario has sent its last step; the updates are still on their way to the student.
         QTRY_COMPARE_WITH_TIMEOUT(student.update.count(), 2, Wait);
-        QCOMPARE(service.messageServer()->store("lesson").value("classroominfo"),
-                 QStringLiteral(R"({"rest":true})"));
+        // The break is kept with the page the teacher shows.
+        QCOMPARE(
+            service.messageServer()->store("lesson").value("classroominfo"),
+            QStringLiteral(R"({"content":{"docId":"d1","page_num":1},"currentpage":"ppt","rest":true})"));
         student.handler.sendLeaveRoom();
         student.handler.closeConnection();
     }
+}
+
+void TestLocalService::storedStateFollowsTheTeacher_data()
+{
+    QTest::addColumn<QString>("key");       // the room information of the row
+    QTest::addColumn<QByteArray>("stored"); // what the lesson starts with
+    QTest::addColumn<QByteArray>("steps");  // the teacher's steps, after the login
+    QTest::addColumn<QByteArray>("after");  // what a student who comes in then reads
+    QTest::addColumn<QStringList>("live");  // the updates of the key that reach the student
+
+    const QByteArray board = R"({"currentpage":"board","rest":false})";
+    const QByteArray onPage3 =
+        R"({"currentpage":"ppt","content":{"docId":"d1","page_num":3,"page_count":6},"rest":false})";
+    QTest::newRow("to the courseware")
+        << "classroominfo" << board
+        << QByteArray(R"([{"send":{"type":402,"message":{"domain":"function_switch","command":"ppt"}}}])")
+        << QByteArray(R"({"currentpage":"ppt","rest":false})") << QStringList();
+    QTest::newRow("the courseware's document, then another page and step")
+        << "classroominfo" << board
+        << QByteArray(R"([{"send":{"type":402,"message":{"domain":"function_switch","command":"ppt"}}},
+            {"send":{"type":402,"message":{"domain":"doc","command":"turn","content":
+              {"docId":"d2","page_num":1,"page_count":6,"step_num":0,"step_count":1}}}},
+            {"send":{"type":402,"message":{"domain":"doc","command":"open","content":
+              {"docId":"d2","page_num":2,"page_count":6,"step_num":1,"step_count":2}}}}])")
+        << QByteArray(R"({"currentpage":"ppt","rest":false,"content":
+              {"docId":"d2","page_num":2,"page_count":6,"step_num":1,"step_count":2}})")
+        << QStringList();
+    QTest::newRow("back to the board, the document kept")
+        << "classroominfo" << onPage3 << QByteArray(R"([{"send":{"type":402,"from":"T900",
+              "message":{"domain":"function_switch","command":"board"}}}])")
+        << QByteArray(R"({"currentpage":"board","content":{"docId":"d1","page_num":3,"page_count":6},
+              "rest":false})")
+        << QStringList();
+    QTest::newRow("team scores")
+        << "classroominfo" << board
+        << QByteArray(
+               R"([{"send":{"type":402,"message":{"domain":"pk","content":{"ratio":"12:8","score":"30:20"}}}}])")
+        << QByteArray(R"({"currentpage":"board","rest":false,"ratio":"12:8","score":"30:20"})")
+        << QStringList();
+    QTest::newRow("a break keeps the page")
+        << "classroominfo" << onPage3
+        << QByteArray(R"([{"share":{"key":"classroominfo","content":{"rest":true},"from":"T900"}},
+            {"share":{"key":"classroominfo","content":{"rest":false},"from":"T900"}}])")
+        << onPage3 << QStringList{R"({"rest":true})", R"({"rest":false})"};
+    QTest::newRow("commands that change no page")
+        << "classroominfo" << onPage3
+        << QByteArray(R"([{"send":{"type":402,"message":{"domain":"function_switch","command":"video"}}},
+            {"send":{"type":402,"message":{"domain":"doc","command":"close","content":{"docId":"d1"}}}},
+            {"send":{"type":402,"message":{"domain":"doc","command":"open"}}},
+            {"send":{"type":402,"message":{"domain":"pk"}}},
+            {"send":{"type":402,"message":{"domain":"game","command":"open","content":{"game_data":{}}}}},
+            {"send":{"type":402,"message":"function_switch"}}])")
+        << onPage3 << QStringList();
+    QTest::newRow("a classmate's message")
+        << "classroominfo" << board << QByteArray(R"([{"send":{"type":402,"from":"1002",
+              "message":{"domain":"function_switch","command":"ppt"}}}])")
+        << board << QStringList();
+    QTest::newRow("the large class's break keeps its page")
+        << "largeclassroominfo" << QByteArray(R"({"currentpage":"largeboard"})")
+        << QByteArray(R"([{"share":{"key":"largeclassroominfo","content":{"rest":true}}}])")
+        << QByteArray(R"({"currentpage":"largeboard","rest":true})") << QStringList{R"({"rest":true})"};
+}
+
+// The room information the service stores is what the teacher's last commands made it: a student
+// who comes in after a switch, a page turn, a team score or a break reads the page the teacher
+// shows. The updates the students get live stay what the teacher wrote.
+void TestLocalService::storedStateFollowsTheTeacher()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, steps);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, live);
+    QJsonArray all{QJsonObject{{"on", 101}}};
+    for (const QJsonValue &step : QJsonDocument::fromJson(steps).array())
+        all.append(step);
+    QVERIFY(all.size() > 1);
+    const QJsonObject lesson{
+        {"teacher", QJsonObject{{"id", "900"}, {"name", "T"}, {"agoraId", "90"}}},
+        {"share", QJsonObject{{key, QJsonObject{{"kind", "1"},
+                                                {"content", QJsonDocument::fromJson(stored).object()}}}}},
+        {"steps", all}};
+    LocalService service;
+    service.messageServer()->setScenario(parsed(QJsonDocument(lesson).toJson()));
+    QSignalSpy finished(service.messageServer(), &MessageServer::scenarioFinished);
+    QVERIFY(service.startMessageServer(0));
+    Student present;
+    QVERIFY(present.enter(service.messagePort(), "3", "Ann"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(present.update.count(), live.size(), Wait);
+
+    Student late;
+    QVERIFY(late.enter(service.messagePort(), "4", "Bob"));
+    late.handler.getShareContent(key, "1");
+    QTRY_COMPARE_WITH_TIMEOUT(late.share.count(), 1, Wait);
+    QCOMPARE(late.share.at(0).at(0).toString(), key);
+    QCOMPARE(QJsonDocument::fromJson(late.share.at(0).at(2).toString().toUtf8()).object(),
+             QJsonDocument::fromJson(after).object());
+    QStringList updates;
+    for (const QList<QVariant> &update : qAsConst(present.update)) {
+        QCOMPARE(update.at(1).toString(), key);
+        updates << update.at(3).toString();
+    }
+    QCOMPARE(updates, live);
+}
+
+// The one-to-six lesson switches to its courseware soon after the login: a student whose first
+// request for the room's state comes after that switch reads the courseware, not the whiteboard
+// the lesson started with.
+void TestLocalService::oneToSixLessonStoresItsCourseware()
+{
+    LocalService service;
+    QString error;
+    QVERIFY2(service.loadScenario(QDir(SCENARIO_DIR).filePath("lesson-one-to-six.json"), &error),
+             qPrintable(error));
+    QVERIFY(service.startMessageServer(0));
+    Student student;
+    QVERIFY(student.enter(service.messagePort(), "7", "Ann", "room102"));
+    // The switch, then the courseware's document.
+    QTRY_VERIFY_WITH_TIMEOUT(student.message.count() >= 2, Wait);
+    QVERIFY(student.message.at(0).at(1).toString().contains(R"("domain":"function_switch")"));
+    QVERIFY(student.message.at(1).at(1).toString().contains(R"("command":"turn")"));
+    student.handler.getShareContent("classroominfo", "1");
+    QTRY_COMPARE_WITH_TIMEOUT(student.share.count(), 1, Wait);
+    const QJsonObject state = QJsonDocument::fromJson(student.share.at(0).at(2).toString().toUtf8()).object();
+    QCOMPARE(state.value("currentpage").toString(), QStringLiteral("ppt"));
+    QCOMPARE(
+        state.value("content").toObject(),
+        (QJsonObject{
+            {"docId", "lesson102"}, {"page_num", 1}, {"page_count", 6}, {"step_num", 0}, {"step_count", 1}}));
+    student.handler.sendLeaveRoom();
+    student.handler.closeConnection();
 }
 
 // In a test's process the service records the frames it receives for the test to read, the newest

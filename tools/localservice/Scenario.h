@@ -35,7 +35,8 @@
 // "value", and its body}:
 // "message" (402), "event" with "data" (404), "key" / "kind" / "content" (405, 406), or
 // "entries": {"1": ..., "2": ...}. A "share" step takes "from" too. JSON values in a body are
-// sent as compact JSON text.
+// sent as compact JSON text. The room information the server stores follows the teacher's own
+// room messages and writes, as the teacher's client keeps it (TeacherRoomState).
 class Scenario
 {
 public:

@@ -2,7 +2,9 @@
 
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/MessageSession.h"
+#include "tools/localservice/TeacherRoomState.h"
 
+#include <QJsonObject>
 #include <QTimer>
 
 namespace {
@@ -106,6 +108,7 @@ void ScenarioPlayer::runAction()
     if (!step.send.isEmpty()) {
         m_server->sendFrame(m_session,
                             Scenario::buildFrame(step.send, session->roomId(), m_scenario.teacherId()));
+        keepRoomState(session->roomId(), step.send);
     }
     if (!step.share.isEmpty()) {
         const QString key = Scenario::valueText(step.share.value(QLatin1String("key")));
@@ -115,7 +118,13 @@ void ScenarioPlayer::runAction()
         const QString content = Scenario::valueText(step.share.value(QLatin1String("content")));
         // The sender, as for "send": the teacher's bare id unless "from" names another.
         const QString from = Scenario::valueText(step.share.value(QLatin1String("from")));
-        m_server->store(session->roomId()).update(key, kind, content);
+        ShareStore &store = m_server->store(session->roomId());
+        // The teacher's client writes the room information whole: what it writes now changes those
+        // members, and the rest of the room's state stays stored.
+        if (kind != QLatin1String("n") && TeacherRoomState::isRoomInfo(key))
+            store.setValue(key, TeacherRoomState::afterWrite(store.value(key), content));
+        else
+            store.update(key, kind, content);
         m_server->sendFrame(m_session, SocketMsgType::ShareContentUpdated,
                             {{1, key}, {2, content}, {3, kind}}, 0, from);
     }
@@ -140,6 +149,25 @@ void ScenarioPlayer::runAction()
     }
     ++m_step;
     enterStep();
+}
+
+void ScenarioPlayer::keepRoomState(const QString &room, const QJsonObject &send)
+{
+    // The teacher's room messages; a classmate's relayed ones change nothing of it.
+    const QJsonValue message = send.value(QLatin1String("message"));
+    if (send.value(QLatin1String("type")).toInt() != int(SocketMsgType::RoomMessage) || !message.isObject())
+        return;
+    if (send.contains(QLatin1String("from"))) {
+        const QString from = Scenario::valueText(send.value(QLatin1String("from")));
+        const QString teacher = m_scenario.teacherId();
+        if (from != teacher && from != QLatin1Char('T') + teacher)
+            return;
+    }
+    ShareStore &store = m_server->store(room);
+    const std::optional<QString> state =
+        TeacherRoomState::afterCommand(store.value(TeacherRoomState::RoomInfoKey), message.toObject());
+    if (state)
+        store.setValue(TeacherRoomState::RoomInfoKey, *state);
 }
 
 void ScenarioPlayer::timerFired()

@@ -43,6 +43,9 @@ private:
     void runAction();
     void timerFired();
     bool takeMatch(const Scenario::Match &match);
+    // The room information the server keeps follows the teacher's room message, as the teacher's
+    // client keeps it.
+    void keepRoomState(const QString &room, const QJsonObject &send);
 
     MessageServer *m_server;
     int m_session;
