@@ -1,11 +1,13 @@
 #include "tools/localservice/ScenarioPlayer.h"
 
+#include "platform/system/LogText.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/MessageSession.h"
 #include "tools/localservice/TeacherRoomState.h"
 
 #include <QJsonObject>
 #include <QTimer>
+#include <QtDebug>
 
 namespace {
 // Heartbeats alone would grow the queue for ever when no step waits; large frames would grow it by
@@ -121,12 +123,20 @@ void ScenarioPlayer::runAction()
         ShareStore &store = m_server->store(session->roomId());
         // The teacher's client writes the room information whole: what it writes now changes those
         // members, and the rest of the room's state stays stored.
-        if (kind != QLatin1String("n") && TeacherRoomState::isRoomInfo(key))
+        bool stored = true;
+        if (kind != QLatin1String("n") && TeacherRoomState::isRoomInfo(key)) {
             store.setValue(key, TeacherRoomState::afterWrite(store.value(key), content));
-        else
-            store.update(key, kind, content);
-        m_server->sendFrame(m_session, SocketMsgType::ShareContentUpdated,
-                            {{1, key}, {2, content}, {3, kind}}, 0, from);
+        } else {
+            QString refusal;
+            stored = store.update(key, kind, content, &refusal);
+            if (!stored)
+                qWarning().noquote() << "scenario: the teacher's update of" << LogText::of(key)
+                                     << "refused:" << refusal;
+        }
+        // What the server refuses to keep it does not pass on either, as for a client's update.
+        if (stored)
+            m_server->sendFrame(m_session, SocketMsgType::ShareContentUpdated,
+                                {{1, key}, {2, content}, {3, kind}}, 0, from);
     }
     if (step.silentMs >= 0) {
         m_server->setSilent(m_session, true);
