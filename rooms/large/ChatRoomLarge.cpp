@@ -494,7 +494,20 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         m_rewards->awardRow(),
         m_cards->clickerRow(),
     });
-    table.add(teacherCommandRows());
+    // The teacher's end of the class takes the answer cards and their results first, also a card
+    // still playing the answer it sent: nothing of them reaches a class that has ended.
+    QVector<RoomDispatch::Domain> commands = teacherCommandRows();
+    for (RoomDispatch::Domain &row : commands) {
+        if (row.name != QLatin1String("class"))
+            continue;
+        const RoomDispatch::Handler classEnds = row.handler;
+        row.handler = [this, classEnds](const RoomMessage &message) {
+            m_cards->reset();
+            answerRound()->reset();
+            classEnds(message);
+        };
+    }
+    table.add(commands);
     table.add(closingRows());
     return table;
 }

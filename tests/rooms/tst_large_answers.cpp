@@ -51,9 +51,10 @@ private:
 // - The teacher's return empties the answer lists and hides the statistics page; it takes the
 //   plain result off the screen but its time runs on and then opens the statistics page (of the
 //   emptied list); it leaves the themed result page as it is.
-// - The class's end (the teacher's) and the student's leave take every result page without its
-//   result, also one that the question's end left running hidden: no star, no statistics page
-//   after it.
+// - The class's end (the teacher's message, acknowledged by the student after the result's
+//   time) and the student's leave take every result page without its result at once, also one
+//   that the question's end left running hidden: no star, no statistics page after it; the class
+//   ends with the stars it had.
 // - Each student is listed once a question: a classmate's answer that comes again is not listed
 //   again; an answer of the kind of the question left ("i-clicker" or "orb" after an "orb" or
 //   "yoka" start) that comes late is not listed in the next question.
@@ -279,6 +280,8 @@ void TestLargeAnswers::answerRound()
 
     bool questionOpen = true;
     bool classOver = false;
+    bool classMessage = false;
+    QSignalSpy classEnds(room, &ClassRoomBase::sigEndClass);
     const auto nextQuestion = [&](const Kind &kindAsked) {
         current = kindAsked;
         teacherSends(current.domain, current.start, question);
@@ -344,10 +347,13 @@ void TestLargeAnswers::answerRound()
     } else if (next.endsWith(QLatin1String("class ends"))) {
         if (next.startsWith(QLatin1String("end")))
             teacherSends(current.domain, QStringLiteral("end"));
-        // The student acknowledges the teacher's end, and the lobby closes the window.
-        room->teacher_end_class();
-        room->close();
+        // The teacher ends the class: the room leaves the message server at once. The student
+        // acknowledges it below, once a result's time would be over, and the lobby closes the
+        // window.
+        m_class.classEndsOnServer();
+        told(QStringLiteral(R"({"domain":"class"})"));
         classOver = true;
+        classMessage = true;
     } else if (next.startsWith(QLatin1String("leave"))) {
         // The student's leave, confirmed; the lobby closes the window.
         room->sure_btn_clicked();
@@ -370,6 +376,14 @@ void TestLargeAnswers::answerRound()
     QCOMPARE(state, afterEvent);
 
     QVERIFY(room->resultsRunOut());
+    if (classMessage) {
+        // The class ends with the stars it had when the teacher ended it.
+        room->teacher_end_class();
+        QCOMPARE(classEnds.size(), 1);
+        QCOMPARE(classEnds.first().at(1).toInt(), stars.size());
+        room->close();
+        QVERIFY(m_class.connectAgain());
+    }
     if (questionOpen && !classOver)
         teacherSends(current.domain, QStringLiteral("end"));
     settle();
