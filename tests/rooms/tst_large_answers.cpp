@@ -84,60 +84,78 @@ void TestLargeAnswers::answerRound_data()
     const QStringList emptied{"B"};
     const QStringList forgotten{""};
 
-    // The plain card (teacher mode 1): its result lasts 3 s and gives no star.
-    QTest::newRow("plain: own time") << "plain" << true << "own time" << true << "gone" << none << own << own
-                                     << "statistics";
-    QTest::newRow("plain: close button")
-        << "plain" << true << "close button" << true << "gone" << none << own << own << "statistics";
-    QTest::newRow("plain: end within")
-        << "plain" << true << "end" << true << "gone" << none << own << own << "statistics";
-    QTest::newRow("plain: end after")
-        << "plain" << true << "end" << false << "-" << none << own << own << "statistics";
-    QTest::newRow("plain: close within")
-        << "plain" << true << "close" << true << "gone" << none << own << emptied << "none";
-    QTest::newRow("plain: close after")
-        << "plain" << true << "close" << false << "-" << none << own << emptied << "none";
-    QTest::newRow("plain: plain open within")
-        << "plain" << true << "plain open" << true << "gone" << none << own << next << "statistics";
-    QTest::newRow("plain: plain open after")
-        << "plain" << true << "plain open" << false << "-" << none << own << next << "statistics";
-    QTest::newRow("plain: orb start within")
-        << "plain" << true << "other start" << true << "gone" << none << own << next << "statistics wbdr";
-    QTest::newRow("plain: orb start after")
-        << "plain" << true << "other start" << false << "-" << none << own << next << "statistics wbdr";
-    // The orb answered right in teacher mode 1: listed once, no star.
-    QTest::newRow("plain: orb start within, orb answered")
-        << "plain" << true << "other start, answered" << true << "gone" << none << own
-        << QStringList{"B", "Ed", "Mia"} << "statistics wbdr";
-    QTest::newRow("plain: teacher back within") << "plain" << true << "teacher back" << true << "runs hidden"
-                                                << none << own << emptied << "statistics";
-    QTest::newRow("plain: teacher back, then orb start, within")
-        << "plain" << true << "teacher back, then orb start" << true << "gone" << none << own << next
-        << "statistics wbdr";
-    QTest::newRow("plain: teacher back after")
-        << "plain" << true << "teacher back" << false << "-" << none << own << emptied << "none";
-    QTest::newRow("plain: class ends within")
-        << "plain" << true << "class ends" << true << "gone" << none << own << forgotten << "none";
-    QTest::newRow("plain: class ends after")
-        << "plain" << true << "class ends" << false << "-" << none << own << forgotten << "none";
-    QTest::newRow("plain: leave within")
-        << "plain" << true << "leave" << true << "gone" << none << own << forgotten << "none";
-    QTest::newRow("plain: leave after")
-        << "plain" << true << "leave" << false << "-" << none << own << forgotten << "none";
-    // The plain card left unanswered.
-    QTest::newRow("plain unanswered: end")
-        << "plain" << false << "end" << true << "-" << none << ann << ann << "statistics";
-    QTest::newRow("plain unanswered: close")
-        << "plain" << false << "close" << true << "-" << none << ann << emptied << "none";
-    QTest::newRow("plain unanswered: orb start")
-        << "plain" << false << "other start" << true << "-" << none << ann << next << "statistics wbdr";
-    // The student answers the card left open by the last question after the next one started:
-    // the start took that card, so nothing of it reaches the next question.
-    QTest::newRow("plain unanswered: orb start, then the old card")
-        << "plain" << false << "other start, then the old card" << true << "-" << none << ann << next
-        << "statistics wbdr";
-    QTest::newRow("plain unanswered: teacher back")
-        << "plain" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics";
+    // The cards whose rows this program runs: three programs share the table, each with a part of
+    // its rows, so that each needs a small part of its time limit.
+    const QStringList cards = QStringLiteral(LARGE_ANSWER_CARDS).split(QLatin1Char(' '));
+
+    if (cards.contains(QLatin1String("plain"))) {
+        // The plain card (teacher mode 1): its result lasts 3 s and gives no star.
+        QTest::newRow("plain: own time")
+            << "plain" << true << "own time" << true << "gone" << none << own << own << "statistics";
+        QTest::newRow("plain: close button")
+            << "plain" << true << "close button" << true << "gone" << none << own << own << "statistics";
+        QTest::newRow("plain: end within")
+            << "plain" << true << "end" << true << "gone" << none << own << own << "statistics";
+        QTest::newRow("plain: end after")
+            << "plain" << true << "end" << false << "-" << none << own << own << "statistics";
+        QTest::newRow("plain: close within")
+            << "plain" << true << "close" << true << "gone" << none << own << emptied << "none";
+        QTest::newRow("plain: close after")
+            << "plain" << true << "close" << false << "-" << none << own << emptied << "none";
+        QTest::newRow("plain: plain open within")
+            << "plain" << true << "plain open" << true << "gone" << none << own << next << "statistics";
+        QTest::newRow("plain: plain open after")
+            << "plain" << true << "plain open" << false << "-" << none << own << next << "statistics";
+        QTest::newRow("plain: orb start within")
+            << "plain" << true << "other start" << true << "gone" << none << own << next << "statistics wbdr";
+        QTest::newRow("plain: orb start after")
+            << "plain" << true << "other start" << false << "-" << none << own << next << "statistics wbdr";
+        // The orb answered right in teacher mode 1: listed once, no star.
+        QTest::newRow("plain: orb start within, orb answered")
+            << "plain" << true << "other start, answered" << true << "gone" << none << own
+            << QStringList{"B", "Ed", "Mia"} << "statistics wbdr";
+        QTest::newRow("plain: teacher back within")
+            << "plain" << true << "teacher back" << true << "runs hidden" << none << own << emptied
+            << "statistics";
+        QTest::newRow("plain: teacher back, then orb start, within")
+            << "plain" << true << "teacher back, then orb start" << true << "gone" << none << own << next
+            << "statistics wbdr";
+        QTest::newRow("plain: teacher back after")
+            << "plain" << true << "teacher back" << false << "-" << none << own << emptied << "none";
+        QTest::newRow("plain: class ends within")
+            << "plain" << true << "class ends" << true << "gone" << none << own << forgotten << "none";
+        QTest::newRow("plain: class ends after")
+            << "plain" << true << "class ends" << false << "-" << none << own << forgotten << "none";
+        QTest::newRow("plain: leave within")
+            << "plain" << true << "leave" << true << "gone" << none << own << forgotten << "none";
+        QTest::newRow("plain: leave after")
+            << "plain" << true << "leave" << false << "-" << none << own << forgotten << "none";
+        // The plain card left unanswered.
+        QTest::newRow("plain unanswered: end")
+            << "plain" << false << "end" << true << "-" << none << ann << ann << "statistics";
+        QTest::newRow("plain unanswered: close")
+            << "plain" << false << "close" << true << "-" << none << ann << emptied << "none";
+        QTest::newRow("plain unanswered: orb start")
+            << "plain" << false << "other start" << true << "-" << none << ann << next << "statistics wbdr";
+        // The student answers the card left open by the last question after the next one started:
+        // the start took that card, so nothing of it reaches the next question.
+        QTest::newRow("plain unanswered: orb start, then the old card")
+            << "plain" << false << "other start, then the old card" << true << "-" << none << ann << next
+            << "statistics wbdr";
+        QTest::newRow("plain unanswered: teacher back")
+            << "plain" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics";
+        // The teacher's end comes twice at once: the second finds nothing more to close.
+        QTest::newRow("plain: end twice within")
+            << "plain" << true << "end twice" << true << "gone" << none << own << own << "statistics";
+        // Ann's answer to the question left comes late, after the next question of another kind
+        // started: it is not listed in the next question.
+        QTest::newRow("plain: orb start, then a late answer")
+            << "plain" << true << "other start, late answer" << true << "gone" << none << own << next
+            << "statistics wbdr";
+        // Ann's answer comes a second time while the result shows: she is listed once.
+        QTest::newRow("plain: Ann again within")
+            << "plain" << true << "Ann again" << true << "shows" << none << own << own << "statistics";
+    }
 
     // The themed cards (teacher mode 0): the result lasts 2 s and a right answer gives a star.
     struct Themed
@@ -156,6 +174,8 @@ void TestLargeAnswers::answerRound_data()
             return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(t.name), what)));
         };
         const QString k = QString::fromLatin1(t.name);
+        if (!cards.contains(k))
+            continue;
         row("own time") << k << true << "own time" << true << "gone" << star << own << own << t.page;
         row("close button") << k << true << "close button" << true << "gone" << star << own << own << t.page;
         row("end within") << k << true << "end" << true << "runs hidden" << star << own << own << t.page;
@@ -188,47 +208,43 @@ void TestLargeAnswers::answerRound_data()
         row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
         row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
     }
-    // The teacher's message comes twice at once: a second start finds a question without its
-    // answers, a second end finds nothing more to close.
-    QTest::newRow("orb: same start twice within")
-        << "orb" << true << "same start twice" << true << "runs hidden" << star << own << next
-        << "statistics wbdr";
-    QTest::newRow("orb: end twice within")
-        << "orb" << true << "end twice" << true << "runs hidden" << star << own << own << "statistics wbdr";
-    QTest::newRow("plain: end twice within")
-        << "plain" << true << "end twice" << true << "gone" << none << own << own << "statistics";
-    // The student leaves and enters the next class while the result shows: nothing of it comes.
-    QTest::newRow("orb: leave, enter again, within")
-        << "orb" << true << "leave, enter again" << true << "gone" << none << own << forgotten << "none";
-    // Ann's answer to the question left comes late, after the next question of another kind
-    // started: it is not listed in the next question.
-    QTest::newRow("plain: orb start, then a late answer")
-        << "plain" << true << "other start, late answer" << true << "gone" << none << own << next
-        << "statistics wbdr";
-    QTest::newRow("orb: yoka start, then a late answer")
-        << "orb" << true << "other start, late answer" << true << "runs hidden" << star << own << next
-        << "statistics xyzd";
-    // Ann's answer comes a second time while the result shows: she is listed once.
-    QTest::newRow("plain: Ann again within")
-        << "plain" << true << "Ann again" << true << "shows" << none << own << own << "statistics";
-    QTest::newRow("orb: Ann again within")
-        << "orb" << true << "Ann again" << true << "shows" << star << own << own << "statistics wbdr";
-    // The teacher turns the layout (the video layout) or the teacher mode (1) while the result
-    // shows: the page stays where it is, and the mode at its close decides the star.
-    QTest::newRow("orb: layout switch within") << "orb" << true << "layout switch" << true << "runs hidden"
+    if (cards.contains(QLatin1String("orb"))) {
+        // The teacher's message comes twice at once: a second start finds a question without its
+        // answers, a second end finds nothing more to close.
+        QTest::newRow("orb: same start twice within")
+            << "orb" << true << "same start twice" << true << "runs hidden" << star << own << next
+            << "statistics wbdr";
+        QTest::newRow("orb: end twice within") << "orb" << true << "end twice" << true << "runs hidden"
                                                << star << own << own << "statistics wbdr";
-    QTest::newRow("orb: teacher mode 1 within")
-        << "orb" << true << "teacher mode 1" << true << "shows" << none << own << own << "statistics wbdr";
-    // The orb left unanswered.
-    QTest::newRow("orb unanswered: end")
-        << "orb" << false << "end" << true << "-" << none << ann << ann << "statistics wbdr";
-    QTest::newRow("orb unanswered: same start")
-        << "orb" << false << "same start" << true << "-" << none << ann << next << "statistics wbdr";
-    QTest::newRow("orb unanswered: plain open, then the old card")
-        << "orb" << false << "plain open, then the old card" << true << "-" << none << ann << next
-        << "statistics";
-    QTest::newRow("orb unanswered: teacher back")
-        << "orb" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics wbdr";
+        // The student leaves and enters the next class while the result shows: nothing of it comes.
+        QTest::newRow("orb: leave, enter again, within")
+            << "orb" << true << "leave, enter again" << true << "gone" << none << own << forgotten << "none";
+        // Ann's answer to the question left comes late, after the next question of another kind
+        // started: it is not listed in the next question.
+        QTest::newRow("orb: yoka start, then a late answer")
+            << "orb" << true << "other start, late answer" << true << "runs hidden" << star << own << next
+            << "statistics xyzd";
+        // Ann's answer comes a second time while the result shows: she is listed once.
+        QTest::newRow("orb: Ann again within")
+            << "orb" << true << "Ann again" << true << "shows" << star << own << own << "statistics wbdr";
+        // The teacher turns the layout (the video layout) or the teacher mode (1) while the result
+        // shows: the page stays where it is, and the mode at its close decides the star.
+        QTest::newRow("orb: layout switch within")
+            << "orb" << true << "layout switch" << true << "runs hidden" << star << own << own
+            << "statistics wbdr";
+        QTest::newRow("orb: teacher mode 1 within") << "orb" << true << "teacher mode 1" << true << "shows"
+                                                    << none << own << own << "statistics wbdr";
+        // The orb left unanswered.
+        QTest::newRow("orb unanswered: end")
+            << "orb" << false << "end" << true << "-" << none << ann << ann << "statistics wbdr";
+        QTest::newRow("orb unanswered: same start")
+            << "orb" << false << "same start" << true << "-" << none << ann << next << "statistics wbdr";
+        QTest::newRow("orb unanswered: plain open, then the old card")
+            << "orb" << false << "plain open, then the old card" << true << "-" << none << ann << next
+            << "statistics";
+        QTest::newRow("orb unanswered: teacher back")
+            << "orb" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics wbdr";
+    }
 }
 
 void TestLargeAnswers::answerRound()
