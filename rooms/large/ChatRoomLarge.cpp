@@ -68,10 +68,11 @@ void ChatRoomLarge::composeFeatures()
         rewards->playOwnAward(kind, burstStyle);
     };
     m_cards = std::make_unique<ThemedCards>(
-        ThemedCards::Host{this, seats()->panel(), mediaRights()->awardSound(), screen,
-                          [this] { return popupSize(); }, [this](QWidget *popup) { placePopup(popup); },
-                          [this] { return seats()->ownIconIndex(); }, [rewards] { rewards->nextQuestion(); },
-                          [rewards] { rewards->addOwnScore(); }, addOwnStars, playOwnAward},
+        ThemedCards::Host{
+            this, seats()->panel(), mediaRights()->awardSound(), screen, [this] { return popupSize(); },
+            [this](QWidget *popup) { placePopup(popup); }, [this] { return seats()->ownIconIndex(); },
+            [rewards] { rewards->nextQuestion(); }, [rewards] { return rewards->answerSequence(); },
+            [rewards](int question) { rewards->addOwnScore(question); }, addOwnStars, playOwnAward},
         boardTools(), answerRound(), roomPages());
     m_activities = std::make_unique<LargeActivities>(LargeActivities::Host{
         this, boardTools(), m_pLargeVideo, mediaRights()->awardSound(), [this] { return m_pOwnVideo; },
