@@ -23,6 +23,7 @@ public:
 
     // 0 smash-egg, 1 dig-treasure, 2 plain; mode 2 shows no end picture.
     void setAnswerMode(int mode);
+    int answerMode() const { return m_iMode; }
     // Shows the result, keeps strData and (re)starts the close timer.
     void showResult(bool bRight, QString strRightAnswer, QString strData);
     QString resultData() const { return m_strData; }

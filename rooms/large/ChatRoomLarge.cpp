@@ -68,10 +68,11 @@ void ChatRoomLarge::composeFeatures()
         rewards->playOwnAward(kind, burstStyle);
     };
     m_cards = std::make_unique<ThemedCards>(
-        ThemedCards::Host{this, seats()->panel(), mediaRights()->awardSound(), screen,
-                          [this] { return popupSize(); }, [this](QWidget *popup) { placePopup(popup); },
-                          [this] { return seats()->ownIconIndex(); }, [rewards] { rewards->nextQuestion(); },
-                          [rewards] { rewards->addOwnScore(); }, addOwnStars, playOwnAward},
+        ThemedCards::Host{
+            this, seats()->panel(), mediaRights()->awardSound(), screen, [this] { return popupSize(); },
+            [this](QWidget *popup) { placePopup(popup); }, [this] { return seats()->ownIconIndex(); },
+            [rewards] { rewards->nextQuestion(); }, [rewards] { return rewards->answerSequence(); },
+            [rewards](int question) { rewards->addOwnScore(question); }, addOwnStars, playOwnAward},
         boardTools(), answerRound(), roomPages());
     m_activities = std::make_unique<LargeActivities>(LargeActivities::Host{
         this, boardTools(), m_pLargeVideo, mediaRights()->awardSound(), [this] { return m_pOwnVideo; },
@@ -494,7 +495,20 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         m_rewards->awardRow(),
         m_cards->clickerRow(),
     });
-    table.add(teacherCommandRows());
+    // The teacher's end of the class takes the answer cards and their results first, also a card
+    // still playing the answer it sent: nothing of them reaches a class that has ended.
+    QVector<RoomDispatch::Domain> commands = teacherCommandRows();
+    for (RoomDispatch::Domain &row : commands) {
+        if (row.name != QLatin1String("class"))
+            continue;
+        const RoomDispatch::Handler classEnds = row.handler;
+        row.handler = [this, classEnds](const RoomMessage &message) {
+            m_cards->reset();
+            answerRound()->reset();
+            classEnds(message);
+        };
+    }
+    table.add(commands);
     table.add(closingRows());
     return table;
 }

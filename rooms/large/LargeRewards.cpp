@@ -168,10 +168,10 @@ void LargeRewards::sendLikeCount(int likes)
     showOwnTotal(OwnTotals::Likes);
 }
 
-void LargeRewards::addOwnScore()
+void LargeRewards::addOwnScore(int question)
 {
     const std::optional<int> points =
-        OwnTotals::questionPoints(HttpInterFace::instance()->questionScores, m_iAnswersequence);
+        OwnTotals::questionPoints(HttpInterFace::instance()->questionScores, question);
     if (!points)
         return;
     publish(OwnTotals::Scores, m_totals.add(OwnTotals::Scores, *points, RoomIds::ownUid()));

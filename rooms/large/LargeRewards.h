@@ -60,7 +60,10 @@ public:
     // Likes given in a praise (the large video and the teacher tile).
     void sendLikeCount(int likes);
     // A right answer: the points of the question now asked (the large video and the score badge).
-    void addOwnScore();
+    void addOwnScore() { addOwnScore(m_iAnswersequence); }
+    // A right answer to that question, which may have been left for the next one while the card
+    // played its answer: that question's points.
+    void addOwnScore(int question);
     const OwnTotals &totals() const { return m_totals; }
 
     // The number of the question now asked; each answer card adds one.

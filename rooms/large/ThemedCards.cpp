@@ -40,9 +40,10 @@ RoomDispatch::Domain ThemedCards::clickerRow()
 void ThemedCards::reset()
 {
     m_bLastAnswerRight = false;
-    if (m_pThemedCard)
-        m_pThemedCard->stopCountDown();
-    LargePopup::replace(m_pThemedCard, this);
+    dropCard(m_pThemedCard);
+    for (CardOf &left : m_leftCards)
+        dropCard(left.card);
+    m_leftCards.clear();
     LargePopup::replace(m_pThemedResult, this);
     for (QPointer<AnswerHintPageBigClass> &page : m_forgottenResults)
         LargePopup::replace(page, this);
@@ -73,7 +74,9 @@ void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
     // A result page of the question left has been earned: it keeps its time and gives its result
     // once. A card left unanswered goes without a result.
     forgetResult(false);
-    takeThemedCard();
+    // A card of the question left that plays its answer still gives its result.
+    leaveThemedCard(true);
+    ++m_iRound;
     OptionWidgetBigClass *card = nullptr;
     if (kind == 2 && m_host.screen().screenMode == 1) {
         QLabel *panel = m_host.seatArea;
@@ -90,20 +93,55 @@ void ThemedCards::onThemedStart(int kind, const RoomMessage &message)
     card->show();
     if (kind != 0)
         card->raise();
-    connect(card, &OptionWidgetBigClass::sigOwerAnswer, this, &ThemedCards::close_option_widget_large);
+    // Each card reports as itself: the room may have left its question while it played its answer.
+    connect(card, &OptionWidgetBigClass::sigOwerAnswer, this,
+            [this, card](bool bRight, QString strRightAnswer, QString strData) {
+                if (card == m_pThemedCard) {
+                    close_option_widget_large(bRight, strRightAnswer, strData);
+                    return;
+                }
+                for (const CardOf &left : qAsConst(m_leftCards)) {
+                    if (left.card == card) {
+                        const CardOf reporting = left;
+                        cardReported(reporting, bRight, strRightAnswer, strData);
+                        return;
+                    }
+                }
+            });
     m_pThemedCard = card;
+    m_current = CardOf{card, kind, m_host.question(), m_iRound};
 }
 
-void ThemedCards::takeThemedCard()
+void ThemedCards::leaveThemedCard(bool keepShown)
 {
-    if (m_pThemedCard)
-        m_pThemedCard->stopCountDown();
-    LargePopup::replace(m_pThemedCard, this);
+    if (!m_pThemedCard)
+        return;
+    m_pThemedCard->stopCountDown();
+    // The click has sent the answer and its frames play: the card reports it when they are over.
+    if (m_pThemedCard->isFrameTimerActive()) {
+        if (!keepShown)
+            m_pThemedCard->hide();
+        CardOf left = m_current;
+        left.card = m_pThemedCard;
+        for (auto it = m_leftCards.begin(); it != m_leftCards.end();)
+            it = it->card ? it + 1 : m_leftCards.erase(it);
+        m_leftCards.append(left);
+        m_pThemedCard = nullptr;
+        return;
+    }
+    dropCard(m_pThemedCard);
+}
+
+void ThemedCards::dropCard(QPointer<OptionWidgetBigClass> &card)
+{
+    if (card)
+        card->stopCountDown();
+    LargePopup::replace(card, this);
 }
 
 void ThemedCards::onThemedEnd()
 {
-    takeThemedCard();
+    leaveThemedCard(false);
     forgetResult(false);
     openAnswerStatistics();
 }
@@ -112,7 +150,7 @@ void ThemedCards::onThemedClose(bool forgetRightAnswer)
 {
     m_answers->answers().clear();
     forgetResult(true);
-    LargePopup::replace(m_pThemedCard, this);
+    leaveThemedCard(false);
     RoomPages::emptyPage(m_pages->answerPage());
     if (forgetRightAnswer)
         m_answers->rightAnswer().clear();
@@ -120,14 +158,25 @@ void ThemedCards::onThemedClose(bool forgetRightAnswer)
 
 void ThemedCards::close_option_widget_large(bool bRight, QString strRightAnswer, QString strData)
 {
+    CardOf current = m_current;
+    current.card = m_pThemedCard;
+    cardReported(current, bRight, strRightAnswer, strData);
+}
+
+void ThemedCards::cardReported(const CardOf &card, bool bRight, const QString &strRightAnswer,
+                               const QString &strData)
+{
     if (bRight)
-        m_host.addOwnScore();
+        m_host.addOwnScore(card.question);
     m_bLastAnswerRight = bRight;
-    // The own answer, when it is the submit of this kind of card.
-    const QString domain = m_iAnswerKind == 1   ? QStringLiteral("orb")
-                           : m_iAnswerKind == 0 ? QStringLiteral("yoka")
-                                                : QStringLiteral("i-clicker");
-    if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData, domain)) {
+    // The own answer, when it is the submit of this kind of card and its question is still the one
+    // asked: after the next question it belongs to no list the class sees.
+    const QString domain = card.kind == 1   ? QStringLiteral("orb")
+                           : card.kind == 0 ? QStringLiteral("yoka")
+                                            : QStringLiteral("i-clicker");
+    if (card.round != m_iRound) {
+        qDebug().noquote() << "own answer of a question left, not listed:" << domain;
+    } else if (const std::optional<AnswerRecord> own = AnswerRecord::fromSubmitMessage(strData, domain)) {
         if (own->userAnswer == m_answers->rightAnswer()) {
             AnswerRecord record = *own;
             record.userId = HttpInterFace::instance()->user_id;
@@ -135,14 +184,24 @@ void ThemedCards::close_option_widget_large(bool bRight, QString strRightAnswer,
         }
     }
     m_answers->feedAnswerPage();
-    if (m_pThemedCard)
-        m_pThemedCard->stopCountDown();
-    LargePopup::replace(m_pThemedCard, this);
-    LargePopup::replace(m_pThemedResult, this);
+    // Its own card goes, never one of a question asked since.
+    if (card.card && card.card == m_pThemedCard) {
+        dropCard(m_pThemedCard);
+    } else {
+        for (auto it = m_leftCards.begin(); it != m_leftCards.end(); ++it) {
+            if (it->card == card.card) {
+                dropCard(it->card);
+                m_leftCards.erase(it);
+                break;
+            }
+        }
+    }
+    // A result page still running keeps its time and gives its own result.
+    forgetResult(false);
     const QSize size = m_host.popupSize();
     auto *result = new AnswerHintPageBigClass(size.width(), size.height());
     m_host.placePopup(result);
-    result->setAnswerMode(m_iAnswerKind);
+    result->setAnswerMode(card.kind);
     result->showResult(bRight, strRightAnswer, strData);
     result->show();
     // The page gives its own answer's result, also once the room has forgotten it.
@@ -229,9 +288,10 @@ void ThemedCards::onClicker(const RoomMessage &message)
             return;
         if (message.command == QLatin1String("open")) {
             m_host.nextQuestion();
-            // A themed card of the last question still open goes unanswered; a result page it
-            // already gave keeps its time.
-            takeThemedCard();
+            // A themed card of the last question still open goes unanswered, or, playing the
+            // answer it sent, gives its result still; a result page it already gave keeps its time.
+            leaveThemedCard(true);
+            ++m_iRound;
             m_questionDomain = QStringLiteral("i-clicker");
             m_answers->clickerOpen(message);
         } else if (message.command == QLatin1String("end")) {

@@ -39,10 +39,12 @@ public:
         std::function<void(QWidget *)> placePopup;
         // The own head-picture number, shown on the cards.
         std::function<int()> ownIcon;
-        // A new question is asked ("answersequence" one more).
+        // A new question is asked ("answersequence" one more), and the number of the question now
+        // asked.
         std::function<void()> nextQuestion;
-        // A right answer's points and a star won.
-        std::function<void()> addOwnScore;
+        std::function<int()> question;
+        // A right answer's points (of the question it answers) and a star won.
+        std::function<void(int question)> addOwnScore;
         std::function<void(int stars)> addOwnStars;
         std::function<void(int kind, int burstStyle)> playOwnAward;
     };
@@ -61,12 +63,25 @@ public:
     QPointer<AnswerHintPageBigClass> &result() { return m_pThemedResult; }
 
 public slots:
-    // The themed card reported the student's answer: its result page over the card's place.
+    // The current themed card reported the student's answer: its result page over the card's place.
     void close_option_widget_large(bool bRight, QString strRightAnswer, QString strData);
     // The themed result page closed: the star (and a star more in teacher mode 0) or the boom.
     void close_answer_sheet_large(QString strData);
 
 private:
+    // The room's current themed card, or a card whose question the room has left while the card
+    // played its answer: it reports the answer still.
+    struct CardOf
+    {
+        QPointer<OptionWidgetBigClass> card;
+        // 0 smash-egg ("yoka"), 1 dig-treasure ("orb"), 2 plain ("i-clicker").
+        int kind = 0;
+        // Its question's number ("answersequence"), and the count of questions asked in this room
+        // when it opened.
+        int question = 0;
+        int round = 0;
+    };
+
     // A result page closed by itself (its time was up, or its close button): it goes, and the
     // answer it showed plays its star (adding one in teacher mode 0) or its boom.
     void resultClosed(AnswerHintPageBigClass *page, bool right);
@@ -77,8 +92,15 @@ private:
     // Another student's answer: listed when it is of the kind of the question asked now (any
     // kind while no question has been asked in this class).
     void onSubmit(const QString &domain, const RoomMessage &message);
-    // The themed card goes without a result.
-    void takeThemedCard();
+    // The room leaves the current themed card (the question's end or close, the next question). A
+    // card whose answer has gone and plays its frames is forgotten with its report still coming
+    // (hidden unless keepShown); a card not answered goes at once, and nothing of it comes.
+    void leaveThemedCard(bool keepShown);
+    // A card reported the student's answer: its points, its listing when its question is still the
+    // one asked, its own card closed (never a card opened since) and its result page.
+    void cardReported(const CardOf &card, bool bRight, const QString &strRightAnswer, const QString &strData);
+    // The card goes with its signals to the room cut.
+    void dropCard(QPointer<OptionWidgetBigClass> &card);
     void onThemedStart(int kind, const RoomMessage &message);
     void onThemedEnd();
     void onThemedClose(bool forgetRightAnswer);
@@ -93,6 +115,11 @@ private:
     bool m_bLastAnswerRight = false;
     // The kind of the current themed card: 0 smash-egg ("yoka"), 1 dig-treasure ("orb"), 2 plain.
     int m_iAnswerKind = 0;
+    // Questions asked in this room, of every kind: a card's answer is listed only in its own.
+    int m_iRound = 0;
+    // The current card's kind, question and round, and the cards left with their answer playing.
+    CardOf m_current;
+    QList<CardOf> m_leftCards;
     // The domain of the question asked now ("orb", "yoka", "i-clicker"), empty before the first.
     QString m_questionDomain;
     QPointer<OptionWidgetBigClass> m_pThemedCard;

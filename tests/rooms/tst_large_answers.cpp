@@ -1,153 +1,17 @@
-#include "ApiRecorder.h"
-#include "LargeClassSetup.h"
-#include "SentFrames.h"
+#include "LargeAnswerProbe.h"
 
-#include "activities/AnswerHintPage.h"
-#include "activities/AnswerHintPageBigClass.h"
-#include "activities/OptionWidget.h"
-#include "activities/OptionWidgetBigClass.h"
-#include "app/LocalWebApp.h"
-#include "lobby/pages/WebViewWidget.h"
 #include "media/VideoWidget.h"
-#include "rooms/large/ChatRoomLarge.h"
-#include "tests/rooms/RoomProbe.h"
-#include "tools/localservice/MessageServer.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTimer>
-#include <QWebEngineView>
-#include <QtTest>
-
-#include <memory>
-
-using namespace LargeClassSetup;
-
-namespace {
-
-// A room message of the teacher side with its content written as JSON text.
-void teacherSends(const QString &domain, const QString &command, const QString &content = QString())
-{
-    QJsonObject message{{QStringLiteral("domain"), domain}, {QStringLiteral("command"), command}};
-    if (!content.isEmpty())
-        message.insert(QStringLiteral("content"), QJsonDocument::fromJson(content.toUtf8()).object());
-    told(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-}
-
-// A student's answer as the card sends it (the own one) or the server relays it (a classmate's).
-QString answerOf(const QString &name, int userId)
-{
-    return QStringLiteral(R"({"userAnswer":"B","icon":"2","time":3,"userName":"%1","userId":"%2"})")
-        .arg(name)
-        .arg(userId);
-}
-
-QString ownSubmit(const QString &domain)
-{
-    return QStringLiteral(R"({"domain":"%1","command":"submit","content":%2})")
-        .arg(domain, answerOf(QStringLiteral("Mia"), 77));
-}
-
-void settle()
-{
-    QTest::qWait(20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The page's close timer runs out now: it closes as it does when its time is up.
-template <typename Page> void runOut(Page *page)
-{
-    if (!page || !page->isCloseTimerActive())
-        return;
-    for (QTimer *timer : page->template findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (timer->isActive())
-            timer->start(0);
-    }
-}
-
-// The question's kinds: the domain that starts it, its start command, the statistics page that
-// its end shows.
-struct Kind
-{
-    QString domain, start, page;
-};
-
-Kind kindOf(const QString &name)
-{
-    if (name == QLatin1String("orb"))
-        return {QStringLiteral("orb"), QStringLiteral("start"), QStringLiteral("statistics wbdr")};
-    if (name == QLatin1String("yoka"))
-        return {QStringLiteral("yoka"), QStringLiteral("start"), QStringLiteral("statistics xyzd")};
-    // "plain" in teacher mode 1 and the themed "i-clicker" in teacher mode 0 alike.
-    return {QStringLiteral("i-clicker"), QStringLiteral("open"), QStringLiteral("statistics")};
-}
-
-} // namespace
-
-class AnswersLarge : public RoomProbe<ChatRoomLarge>
-{
-public:
-    AnswersLarge() : RoomProbe<ChatRoomLarge>(96) {}
-    using ChatRoomLarge::first_remote_video_frame_drawn;
-    using ChatRoomLarge::teacherVideo;
-    void fetched(const QString &key, const QString &text) { receive_share_object_data(key, QString(), text); }
-    QPointer<OptionWidgetBigClass> &themedCard() { return cards()->card(); }
-    QPointer<AnswerHintPageBigClass> &themedResult() { return cards()->result(); }
-
-    // The list that the statistics page gets: the right answer, then the names in list order.
-    QStringList statisticsList() const
-    {
-        const QJsonObject results = answerResultsForLoadedPage();
-        QStringList out{results.value(QStringLiteral("rightAnswer")).toString()};
-        for (const QJsonValue &answer : results.value(QStringLiteral("list")).toArray())
-            out << answer.toObject().value(QStringLiteral("userName")).toString();
-        return out;
-    }
-    // The statistics page shown ("none" when hidden): "statistics" and the kind's type.
-    QString statisticsPage() const
-    {
-        WebViewWidget *page = answerPage();
-        if (!page || page->isHidden())
-            return QStringLiteral("none");
-        const QString url = page->view()->url().toString();
-        if (!url.contains(QLatin1String("#/answerStatistics")))
-            return QStringLiteral("another page");
-        const int type = url.indexOf(QLatin1String("?type="));
-        return type < 0 ? QStringLiteral("statistics") : QStringLiteral("statistics ") + url.mid(type + 6);
-    }
-    // Every result page of the window whose time runs runs out now; returns once none runs.
-    bool resultsRunOut()
-    {
-        const auto running = [this] {
-            int n = 0;
-            for (AnswerHintPage *page : findChildren<AnswerHintPage *>())
-                n += page->isCloseTimerActive() ? 1 : 0;
-            for (AnswerHintPageBigClass *page : findChildren<AnswerHintPageBigClass *>())
-                n += page->isCloseTimerActive() ? 1 : 0;
-            return n;
-        };
-        for (AnswerHintPage *page : findChildren<AnswerHintPage *>())
-            runOut(page);
-        for (AnswerHintPageBigClass *page : findChildren<AnswerHintPageBigClass *>())
-            runOut(page);
-        const bool done = QTest::qWaitFor([&] { return running() == 0; }, 5000);
-        settle();
-        return done;
-    }
-};
+using namespace LargeAnswers;
 
 class TestLargeAnswers : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanupTestCase();
+    void initTestCase() { QVERIFY(m_class.setUp()); }
+    void init() { QVERIFY(m_class.nextRow()); }
+    void cleanupTestCase() { m_class.tearDown(); }
 
     void answerRound_data();
     void answerRound();
@@ -155,52 +19,8 @@ private slots:
     void teacherTileTakesTheParentTeachersPicture();
 
 private:
-    // The star totals sent since the last look.
-    QStringList starUpdates();
-    ApiRecorder m_api;
-    MessageServer m_server;
-    // One window for every row: each row is a class of its own in it.
-    std::unique_ptr<AnswersLarge> m_room;
+    AnswerClass m_class;
 };
-
-void TestLargeAnswers::initTestCase()
-{
-    QVERIFY(servicesUp(m_api, m_server));
-    // The web application's stand-in pages, where the room looks for them: the statistics page
-    // loads and turns from one kind to another as the room asks.
-    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
-    QVERIFY(LocalWebApp::restore());
-    m_room = std::make_unique<AnswersLarge>();
-}
-
-void TestLargeAnswers::init()
-{
-    // A row that failed half-way leaves its class: it ends here.
-    m_room->close();
-    settle();
-    classData();
-    HttpInterFace::instance()->questionScores = {{1, 10}, {2, 20}};
-    m_api.clear();
-}
-
-void TestLargeAnswers::cleanupTestCase()
-{
-    m_room.reset();
-}
-
-QStringList TestLargeAnswers::starUpdates()
-{
-    if (sentFramesArrived(m_server) < 0)
-        qWarning("the marker frame did not arrive");
-    QStringList out;
-    for (const SocketFrame &frame : m_server.receivedOfType(SocketMsgType::UpdateShareContent)) {
-        if (frame.entryText(3) == QLatin1String("upd.index") &&
-            frame.entryText(0) == QLatin1String("starcount"))
-            out << frame.entryText(1);
-    }
-    m_server.clearReceived();
-    return out;
-}
 
 // The answer round of the large class, whatever the teacher sends next.
 //
@@ -231,9 +51,10 @@ QStringList TestLargeAnswers::starUpdates()
 // - The teacher's return empties the answer lists and hides the statistics page; it takes the
 //   plain result off the screen but its time runs on and then opens the statistics page (of the
 //   emptied list); it leaves the themed result page as it is.
-// - The class's end (the teacher's) and the student's leave take every result page without its
-//   result, also one that the question's end left running hidden: no star, no statistics page
-//   after it.
+// - The class's end (the teacher's message, acknowledged by the student after the result's
+//   time) and the student's leave take every result page without its result at once, also one
+//   that the question's end left running hidden: no star, no statistics page after it; the class
+//   ends with the stars it had.
 // - Each student is listed once a question: a classmate's answer that comes again is not listed
 //   again; an answer of the kind of the question left ("i-clicker" or "orb" after an "orb" or
 //   "yoka" start) that comes late is not listed in the next question.
@@ -263,60 +84,78 @@ void TestLargeAnswers::answerRound_data()
     const QStringList emptied{"B"};
     const QStringList forgotten{""};
 
-    // The plain card (teacher mode 1): its result lasts 3 s and gives no star.
-    QTest::newRow("plain: own time") << "plain" << true << "own time" << true << "gone" << none << own << own
-                                     << "statistics";
-    QTest::newRow("plain: close button")
-        << "plain" << true << "close button" << true << "gone" << none << own << own << "statistics";
-    QTest::newRow("plain: end within")
-        << "plain" << true << "end" << true << "gone" << none << own << own << "statistics";
-    QTest::newRow("plain: end after")
-        << "plain" << true << "end" << false << "-" << none << own << own << "statistics";
-    QTest::newRow("plain: close within")
-        << "plain" << true << "close" << true << "gone" << none << own << emptied << "none";
-    QTest::newRow("plain: close after")
-        << "plain" << true << "close" << false << "-" << none << own << emptied << "none";
-    QTest::newRow("plain: plain open within")
-        << "plain" << true << "plain open" << true << "gone" << none << own << next << "statistics";
-    QTest::newRow("plain: plain open after")
-        << "plain" << true << "plain open" << false << "-" << none << own << next << "statistics";
-    QTest::newRow("plain: orb start within")
-        << "plain" << true << "other start" << true << "gone" << none << own << next << "statistics wbdr";
-    QTest::newRow("plain: orb start after")
-        << "plain" << true << "other start" << false << "-" << none << own << next << "statistics wbdr";
-    // The orb answered right in teacher mode 1: listed once, no star.
-    QTest::newRow("plain: orb start within, orb answered")
-        << "plain" << true << "other start, answered" << true << "gone" << none << own
-        << QStringList{"B", "Ed", "Mia"} << "statistics wbdr";
-    QTest::newRow("plain: teacher back within") << "plain" << true << "teacher back" << true << "runs hidden"
-                                                << none << own << emptied << "statistics";
-    QTest::newRow("plain: teacher back, then orb start, within")
-        << "plain" << true << "teacher back, then orb start" << true << "gone" << none << own << next
-        << "statistics wbdr";
-    QTest::newRow("plain: teacher back after")
-        << "plain" << true << "teacher back" << false << "-" << none << own << emptied << "none";
-    QTest::newRow("plain: class ends within")
-        << "plain" << true << "class ends" << true << "gone" << none << own << forgotten << "none";
-    QTest::newRow("plain: class ends after")
-        << "plain" << true << "class ends" << false << "-" << none << own << forgotten << "none";
-    QTest::newRow("plain: leave within")
-        << "plain" << true << "leave" << true << "gone" << none << own << forgotten << "none";
-    QTest::newRow("plain: leave after")
-        << "plain" << true << "leave" << false << "-" << none << own << forgotten << "none";
-    // The plain card left unanswered.
-    QTest::newRow("plain unanswered: end")
-        << "plain" << false << "end" << true << "-" << none << ann << ann << "statistics";
-    QTest::newRow("plain unanswered: close")
-        << "plain" << false << "close" << true << "-" << none << ann << emptied << "none";
-    QTest::newRow("plain unanswered: orb start")
-        << "plain" << false << "other start" << true << "-" << none << ann << next << "statistics wbdr";
-    // The student answers the card left open by the last question after the next one started:
-    // the start took that card, so nothing of it reaches the next question.
-    QTest::newRow("plain unanswered: orb start, then the old card")
-        << "plain" << false << "other start, then the old card" << true << "-" << none << ann << next
-        << "statistics wbdr";
-    QTest::newRow("plain unanswered: teacher back")
-        << "plain" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics";
+    // The cards whose rows this program runs: three programs share the table, each with a part of
+    // its rows, so that each needs a small part of its time limit.
+    const QStringList cards = QStringLiteral(LARGE_ANSWER_CARDS).split(QLatin1Char(' '));
+
+    if (cards.contains(QLatin1String("plain"))) {
+        // The plain card (teacher mode 1): its result lasts 3 s and gives no star.
+        QTest::newRow("plain: own time")
+            << "plain" << true << "own time" << true << "gone" << none << own << own << "statistics";
+        QTest::newRow("plain: close button")
+            << "plain" << true << "close button" << true << "gone" << none << own << own << "statistics";
+        QTest::newRow("plain: end within")
+            << "plain" << true << "end" << true << "gone" << none << own << own << "statistics";
+        QTest::newRow("plain: end after")
+            << "plain" << true << "end" << false << "-" << none << own << own << "statistics";
+        QTest::newRow("plain: close within")
+            << "plain" << true << "close" << true << "gone" << none << own << emptied << "none";
+        QTest::newRow("plain: close after")
+            << "plain" << true << "close" << false << "-" << none << own << emptied << "none";
+        QTest::newRow("plain: plain open within")
+            << "plain" << true << "plain open" << true << "gone" << none << own << next << "statistics";
+        QTest::newRow("plain: plain open after")
+            << "plain" << true << "plain open" << false << "-" << none << own << next << "statistics";
+        QTest::newRow("plain: orb start within")
+            << "plain" << true << "other start" << true << "gone" << none << own << next << "statistics wbdr";
+        QTest::newRow("plain: orb start after")
+            << "plain" << true << "other start" << false << "-" << none << own << next << "statistics wbdr";
+        // The orb answered right in teacher mode 1: listed once, no star.
+        QTest::newRow("plain: orb start within, orb answered")
+            << "plain" << true << "other start, answered" << true << "gone" << none << own
+            << QStringList{"B", "Ed", "Mia"} << "statistics wbdr";
+        QTest::newRow("plain: teacher back within")
+            << "plain" << true << "teacher back" << true << "runs hidden" << none << own << emptied
+            << "statistics";
+        QTest::newRow("plain: teacher back, then orb start, within")
+            << "plain" << true << "teacher back, then orb start" << true << "gone" << none << own << next
+            << "statistics wbdr";
+        QTest::newRow("plain: teacher back after")
+            << "plain" << true << "teacher back" << false << "-" << none << own << emptied << "none";
+        QTest::newRow("plain: class ends within")
+            << "plain" << true << "class ends" << true << "gone" << none << own << forgotten << "none";
+        QTest::newRow("plain: class ends after")
+            << "plain" << true << "class ends" << false << "-" << none << own << forgotten << "none";
+        QTest::newRow("plain: leave within")
+            << "plain" << true << "leave" << true << "gone" << none << own << forgotten << "none";
+        QTest::newRow("plain: leave after")
+            << "plain" << true << "leave" << false << "-" << none << own << forgotten << "none";
+        // The plain card left unanswered.
+        QTest::newRow("plain unanswered: end")
+            << "plain" << false << "end" << true << "-" << none << ann << ann << "statistics";
+        QTest::newRow("plain unanswered: close")
+            << "plain" << false << "close" << true << "-" << none << ann << emptied << "none";
+        QTest::newRow("plain unanswered: orb start")
+            << "plain" << false << "other start" << true << "-" << none << ann << next << "statistics wbdr";
+        // The student answers the card left open by the last question after the next one started:
+        // the start took that card, so nothing of it reaches the next question.
+        QTest::newRow("plain unanswered: orb start, then the old card")
+            << "plain" << false << "other start, then the old card" << true << "-" << none << ann << next
+            << "statistics wbdr";
+        QTest::newRow("plain unanswered: teacher back")
+            << "plain" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics";
+        // The teacher's end comes twice at once: the second finds nothing more to close.
+        QTest::newRow("plain: end twice within")
+            << "plain" << true << "end twice" << true << "gone" << none << own << own << "statistics";
+        // Ann's answer to the question left comes late, after the next question of another kind
+        // started: it is not listed in the next question.
+        QTest::newRow("plain: orb start, then a late answer")
+            << "plain" << true << "other start, late answer" << true << "gone" << none << own << next
+            << "statistics wbdr";
+        // Ann's answer comes a second time while the result shows: she is listed once.
+        QTest::newRow("plain: Ann again within")
+            << "plain" << true << "Ann again" << true << "shows" << none << own << own << "statistics";
+    }
 
     // The themed cards (teacher mode 0): the result lasts 2 s and a right answer gives a star.
     struct Themed
@@ -335,6 +174,8 @@ void TestLargeAnswers::answerRound_data()
             return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(t.name), what)));
         };
         const QString k = QString::fromLatin1(t.name);
+        if (!cards.contains(k))
+            continue;
         row("own time") << k << true << "own time" << true << "gone" << star << own << own << t.page;
         row("close button") << k << true << "close button" << true << "gone" << star << own << own << t.page;
         row("end within") << k << true << "end" << true << "runs hidden" << star << own << own << t.page;
@@ -367,47 +208,43 @@ void TestLargeAnswers::answerRound_data()
         row("leave within") << k << true << "leave" << true << "gone" << none << own << forgotten << "none";
         row("leave after") << k << true << "leave" << false << "-" << star << own << forgotten << "none";
     }
-    // The teacher's message comes twice at once: a second start finds a question without its
-    // answers, a second end finds nothing more to close.
-    QTest::newRow("orb: same start twice within")
-        << "orb" << true << "same start twice" << true << "runs hidden" << star << own << next
-        << "statistics wbdr";
-    QTest::newRow("orb: end twice within")
-        << "orb" << true << "end twice" << true << "runs hidden" << star << own << own << "statistics wbdr";
-    QTest::newRow("plain: end twice within")
-        << "plain" << true << "end twice" << true << "gone" << none << own << own << "statistics";
-    // The student leaves and enters the next class while the result shows: nothing of it comes.
-    QTest::newRow("orb: leave, enter again, within")
-        << "orb" << true << "leave, enter again" << true << "gone" << none << own << forgotten << "none";
-    // Ann's answer to the question left comes late, after the next question of another kind
-    // started: it is not listed in the next question.
-    QTest::newRow("plain: orb start, then a late answer")
-        << "plain" << true << "other start, late answer" << true << "gone" << none << own << next
-        << "statistics wbdr";
-    QTest::newRow("orb: yoka start, then a late answer")
-        << "orb" << true << "other start, late answer" << true << "runs hidden" << star << own << next
-        << "statistics xyzd";
-    // Ann's answer comes a second time while the result shows: she is listed once.
-    QTest::newRow("plain: Ann again within")
-        << "plain" << true << "Ann again" << true << "shows" << none << own << own << "statistics";
-    QTest::newRow("orb: Ann again within")
-        << "orb" << true << "Ann again" << true << "shows" << star << own << own << "statistics wbdr";
-    // The teacher turns the layout (the video layout) or the teacher mode (1) while the result
-    // shows: the page stays where it is, and the mode at its close decides the star.
-    QTest::newRow("orb: layout switch within") << "orb" << true << "layout switch" << true << "runs hidden"
+    if (cards.contains(QLatin1String("orb"))) {
+        // The teacher's message comes twice at once: a second start finds a question without its
+        // answers, a second end finds nothing more to close.
+        QTest::newRow("orb: same start twice within")
+            << "orb" << true << "same start twice" << true << "runs hidden" << star << own << next
+            << "statistics wbdr";
+        QTest::newRow("orb: end twice within") << "orb" << true << "end twice" << true << "runs hidden"
                                                << star << own << own << "statistics wbdr";
-    QTest::newRow("orb: teacher mode 1 within")
-        << "orb" << true << "teacher mode 1" << true << "shows" << none << own << own << "statistics wbdr";
-    // The orb left unanswered.
-    QTest::newRow("orb unanswered: end")
-        << "orb" << false << "end" << true << "-" << none << ann << ann << "statistics wbdr";
-    QTest::newRow("orb unanswered: same start")
-        << "orb" << false << "same start" << true << "-" << none << ann << next << "statistics wbdr";
-    QTest::newRow("orb unanswered: plain open, then the old card")
-        << "orb" << false << "plain open, then the old card" << true << "-" << none << ann << next
-        << "statistics";
-    QTest::newRow("orb unanswered: teacher back")
-        << "orb" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics wbdr";
+        // The student leaves and enters the next class while the result shows: nothing of it comes.
+        QTest::newRow("orb: leave, enter again, within")
+            << "orb" << true << "leave, enter again" << true << "gone" << none << own << forgotten << "none";
+        // Ann's answer to the question left comes late, after the next question of another kind
+        // started: it is not listed in the next question.
+        QTest::newRow("orb: yoka start, then a late answer")
+            << "orb" << true << "other start, late answer" << true << "runs hidden" << star << own << next
+            << "statistics xyzd";
+        // Ann's answer comes a second time while the result shows: she is listed once.
+        QTest::newRow("orb: Ann again within")
+            << "orb" << true << "Ann again" << true << "shows" << star << own << own << "statistics wbdr";
+        // The teacher turns the layout (the video layout) or the teacher mode (1) while the result
+        // shows: the page stays where it is, and the mode at its close decides the star.
+        QTest::newRow("orb: layout switch within")
+            << "orb" << true << "layout switch" << true << "runs hidden" << star << own << own
+            << "statistics wbdr";
+        QTest::newRow("orb: teacher mode 1 within") << "orb" << true << "teacher mode 1" << true << "shows"
+                                                    << none << own << own << "statistics wbdr";
+        // The orb left unanswered.
+        QTest::newRow("orb unanswered: end")
+            << "orb" << false << "end" << true << "-" << none << ann << ann << "statistics wbdr";
+        QTest::newRow("orb unanswered: same start")
+            << "orb" << false << "same start" << true << "-" << none << ann << next << "statistics wbdr";
+        QTest::newRow("orb unanswered: plain open, then the old card")
+            << "orb" << false << "plain open, then the old card" << true << "-" << none << ann << next
+            << "statistics";
+        QTest::newRow("orb unanswered: teacher back")
+            << "orb" << false << "teacher back" << true << "-" << none << ann << emptied << "statistics wbdr";
+    }
 }
 
 void TestLargeAnswers::answerRound()
@@ -422,28 +259,20 @@ void TestLargeAnswers::answerRound()
     QFETCH(QStringList, lastList);
     QFETCH(QString, page);
 
-    AnswersLarge *room = m_room.get();
+    AnswersLarge *room = m_class.room();
     const bool plain = kind == QLatin1String("plain");
     enter(room, plain ? kGroup : kLarge);
     // The class's star list holds the student second, with no star yet.
     room->fetched(QStringLiteral("starcount"), QStringLiteral(R"(["{\"201\":9}","{\"4242\":0}"])"));
-    QVERIFY(connectionSettled(m_server));
-    m_server.clearReceived();
+    QVERIFY(connectionSettled(m_class.server()));
+    m_class.server().clearReceived();
     Kind current = kindOf(kind);
     const QString question = QStringLiteral(R"({"optioncount":4,"rightanswer":"B"})");
 
     teacherSends(current.domain, current.start, question);
     QPointer<QWidget> result;
     if (answered) {
-        if (plain) {
-            QVERIFY(room->m_pOptionWidget);
-            emit room->m_pOptionWidget->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
-            result = room->m_pAnswerHintPage.data();
-        } else {
-            QVERIFY(room->themedCard());
-            emit room->themedCard()->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
-            result = room->themedResult().data();
-        }
+        result = room->answersRight(plain);
         QVERIFY(result && result->isVisible());
     }
     teacherSends(current.domain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
@@ -461,12 +290,14 @@ void TestLargeAnswers::answerRound()
         QVERIFY(room->resultsRunOut());
         QVERIFY(!result || !running());
         // A statistics page that the result's close opened has loaded before the next thing.
-        QTRY_VERIFY_WITH_TIMEOUT(!room->answerPage()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!room->answerPage()->isLoading(), TestWait);
     }
     const bool runningBefore = result && running();
 
     bool questionOpen = true;
     bool classOver = false;
+    bool classMessage = false;
+    QSignalSpy classEnds(room, &ClassRoomBase::sigEndClass);
     const auto nextQuestion = [&](const Kind &kindAsked) {
         current = kindAsked;
         teacherSends(current.domain, current.start, question);
@@ -474,7 +305,7 @@ void TestLargeAnswers::answerRound()
     };
     if (next == QLatin1String("own time")) {
         // The page's own 3 s (plain) or 2 s (themed).
-        QVERIFY(QTest::qWaitFor([&] { return !running(); }, 6000));
+        QVERIFY(QTest::qWaitFor([&] { return !running(); }, TestWait));
     } else if (next == QLatin1String("close button")) {
         QPushButton *button = result->findChild<QPushButton *>();
         QVERIFY(button);
@@ -497,26 +328,25 @@ void TestLargeAnswers::answerRound()
         nextQuestion(kindOf(kind == QLatin1String("orb") ? QStringLiteral("yoka") : QStringLiteral("orb")));
         if (next.endsWith(QLatin1String("answered"))) {
             QVERIFY(room->themedCard());
-            emit room->themedCard()->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(current.domain));
+            QVERIFY(room->answersRight(false));
         } else if (next.endsWith(QLatin1String("late answer"))) {
             teacherSends(leftDomain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
         } else if (next.endsWith(QLatin1String("old card"))) {
+            // The student answers the card of the question left, if she still can.
             settle();
-            if (leftCard)
-                emit leftCard->sigOwerAnswer(true, QStringLiteral("B"),
-                                             ownSubmit(QStringLiteral("i-clicker")));
+            if (studentClicks(optionOf(leftCard, QStringLiteral("B"))))
+                studentClicks(confirmOf(leftCard));
         }
     } else if (next.startsWith(QLatin1String("plain open"))) {
         const QPointer<OptionWidgetBigClass> leftCard = room->themedCard().data();
-        const QString leftDomain = current.domain;
         if (!plain)
             room->applyScreen(kGroup, true);
         nextQuestion(kindOf(QStringLiteral("plain")));
         QVERIFY(room->m_pOptionWidget);
         if (next.endsWith(QLatin1String("old card"))) {
             settle();
-            if (leftCard)
-                emit leftCard->sigOwerAnswer(true, QStringLiteral("B"), ownSubmit(leftDomain));
+            studentClicks(optionOf(leftCard, QStringLiteral("B")));
+            QTRY_VERIFY_WITH_TIMEOUT(!playsItsAnswer(leftCard), TestWait);
         }
     } else if (next.startsWith(QLatin1String("teacher back"))) {
         room->member_offline(QStringLiteral("T900"));
@@ -533,10 +363,13 @@ void TestLargeAnswers::answerRound()
     } else if (next.endsWith(QLatin1String("class ends"))) {
         if (next.startsWith(QLatin1String("end")))
             teacherSends(current.domain, QStringLiteral("end"));
-        // The student acknowledges the teacher's end, and the lobby closes the window.
-        room->teacher_end_class();
-        room->close();
+        // The teacher ends the class: the room leaves the message server at once. The student
+        // acknowledges it below, once a result's time would be over, and the lobby closes the
+        // window.
+        m_class.classEndsOnServer();
+        told(QStringLiteral(R"({"domain":"class"})"));
         classOver = true;
+        classMessage = true;
     } else if (next.startsWith(QLatin1String("leave"))) {
         // The student's leave, confirmed; the lobby closes the window.
         room->sure_btn_clicked();
@@ -559,12 +392,20 @@ void TestLargeAnswers::answerRound()
     QCOMPARE(state, afterEvent);
 
     QVERIFY(room->resultsRunOut());
+    if (classMessage) {
+        // The class ends with the stars it had when the teacher ended it.
+        room->teacher_end_class();
+        QCOMPARE(classEnds.size(), 1);
+        QCOMPARE(classEnds.first().at(1).toInt(), stars.size());
+        room->close();
+        QVERIFY(m_class.connectAgain());
+    }
     if (questionOpen && !classOver)
         teacherSends(current.domain, QStringLiteral("end"));
     settle();
-    QCOMPARE(starUpdates(), stars);
+    QCOMPARE(m_class.sentSinceLastLook().stars, stars);
     QCOMPARE(room->statisticsList(), lastList);
-    QTRY_COMPARE_WITH_TIMEOUT(room->statisticsPage(), page, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(room->statisticsPage(), page, TestWait);
     room->close();
 }
 
@@ -581,7 +422,7 @@ void TestLargeAnswers::teacherTileTakesTheParentTeachersPicture_data()
 void TestLargeAnswers::teacherTileTakesTheParentTeachersPicture()
 {
     QFETCH(QString, screen);
-    AnswersLarge *room = m_room.get();
+    AnswersLarge *room = m_class.room();
     enter(room, screen);
     VideoWidget *tile = room->teacherVideo();
     QVERIFY(tile);
