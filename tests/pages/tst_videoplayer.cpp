@@ -3,6 +3,7 @@
 #include "platform/vlc/VlcAudioTap.h"
 #include "platform/vlc/VlcCommon.h"
 #include "platform/vlc/VlcInstance.h"
+#include "platform/vlc/VlcLogFilter.h"
 #include "platform/vlc/VlcMediaPlayer.h"
 #include "platform/vlc/VlcVideoFrames.h"
 #include "platform/vlc/VlcWidgetSeek.h"
@@ -81,6 +82,10 @@ private slots:
     void cropAndFit();
     void timeText_data();
     void timeText();
+    void logFilter_data();
+    void logFilter();
+    void logKinds_data();
+    void logKinds();
 
     void clipPaintsItsColour_data();
     void clipPaintsItsColour();
@@ -208,6 +213,104 @@ void TestVideoPlayer::timeText()
     QFETCH(int, ms);
     QFETCH(QString, text);
     QCOMPARE(VlcWidgetSeek::timeText(ms), text);
+}
+
+void TestVideoPlayer::logFilter_data()
+{
+    // Messages as "kind|text|ms" (ms of the filter's clock), or "flush" (the instance ends); the
+    // lines that reach the log, in order.
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one message") << QStringList{"a|A|0", "flush"} << QStringList{"A"};
+    QTest::newRow("repeats summed up at the end") << QStringList{"a|A|0", "a|A|10", "a|A|2500", "flush"}
+                                                  << QStringList{"A", "A (repeated 2 times in 2 s)"};
+    QTest::newRow("once") << QStringList{"a|A|0", "a|A|10", "flush"}
+                          << QStringList{"A", "A (repeated once in 0 s)"};
+    // A block of sound that cannot be played: several errors, the same for every block.
+    QTest::newRow("a cycle of kinds")
+        << QStringList{"a|A|0", "b|B|1", "c|C|2", "a|A|40", "b|B|41", "c|C|42", "a|A|80", "b|B|81", "flush"}
+        << QStringList{"A",
+                       "B",
+                       "C",
+                       "A (repeated 2 times in 0 s)",
+                       "B (repeated 2 times in 0 s)",
+                       "C (repeated once in 0 s)"};
+    QTest::newRow("summed up every 30 s")
+        << QStringList{"a|A|0",     "a|A|1000",  "a|A|29999", "a|A|30000", "a|A|30001",
+                       "a|A|59999", "a|A|60000", "a|A|61000", "flush"}
+        << QStringList{"A", "A (repeated 3 times in 30 s)", "A (repeated 3 times in 30 s)",
+                       "A (repeated once in 1 s)"};
+    QTest::newRow("the latest text of a kind")
+        << QStringList{"a|error 1|0", "a|error 2|5", "a|error 3|7", "flush"}
+        << QStringList{"error 1", "error 3 (repeated 2 times in 0 s)"};
+    QTest::newRow("nothing after a flush") << QStringList{"a|A|0", "flush", "flush"} << QStringList{"A"};
+    QTest::newRow("a kind comes afresh after a flush")
+        << QStringList{"a|A|0", "a|A|1", "flush", "a|A|2", "flush"}
+        << QStringList{"A", "A (repeated once in 0 s)", "A"};
+    // One more kind than the filter keeps: the one whose last line is the oldest is summed up and
+    // forgotten, and comes afresh later.
+    QStringList many{"k0|T0|0", "k0|T0|1"};
+    QStringList manyLines{"T0"};
+    for (int i = 1; i < VlcLogFilter::MaxKinds; ++i) {
+        many << QStringLiteral("k%1|T%1|%2").arg(i).arg(i + 1);
+        manyLines << QStringLiteral("T%1").arg(i);
+    }
+    many << QStringLiteral("k%1|T%1|100").arg(VlcLogFilter::MaxKinds) << "k0|T0|101"
+         << "k1|T1|102"
+         << "flush";
+    manyLines << "T0 (repeated once in 0 s)" << QStringLiteral("T%1").arg(VlcLogFilter::MaxKinds) << "T0";
+    // T1 was forgotten for T0: it comes afresh too.
+    manyLines << "T1";
+    QTest::newRow("more kinds than kept") << many << manyLines;
+}
+
+// libvlc's messages reach the log once per kind, with the repeats summed up.
+void TestVideoPlayer::logFilter()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, lines);
+    QCOMPARE(VlcLogFilter::MaxKinds, 64);
+    QCOMPARE(VlcLogFilter::SummaryIntervalMs, 30000);
+    VlcLogFilter filter;
+    QStringList logged;
+    for (const QString &message : qAsConst(messages)) {
+        if (message == "flush") {
+            logged << filter.flush();
+            continue;
+        }
+        const QStringList parts = message.split('|');
+        logged << filter.take(parts[0].toUtf8(), parts[1], parts[2].toLongLong());
+    }
+    QCOMPARE(logged, lines);
+}
+
+void TestVideoPlayer::logKinds_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("sameKind");
+    QTest::newRow("same text") << "module not functional"
+                               << "module not functional" << true;
+    QTest::newRow("other numbers") << "picture late by 12 ms (pts 4000)"
+                                   << "picture late by 9140 ms (pts 123)" << true;
+    QTest::newRow("other address") << "buffer 0x7f3a12c0 lost"
+                                   << "buffer 0X55ab lost" << true;
+    QTest::newRow("other words") << "Audio output failed"
+                                 << "Video output failed" << false;
+    QTest::newRow("other file") << "cannot open file /a.mp4"
+                                << "cannot open file /b.mp4" << false;
+    QTest::newRow("a number and none") << "stream 1 ended"
+                                       << "stream ended" << false;
+    QTest::newRow("x after a zero is no address") << "size 0xyz"
+                                                  << "size 1xyz" << true;
+}
+
+void TestVideoPlayer::logKinds()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, sameKind);
+    QCOMPARE(VlcLogFilter::kindOf(first) == VlcLogFilter::kindOf(second), sameKind);
 }
 
 void TestVideoPlayer::clipPaintsItsColour_data()
