@@ -38,9 +38,13 @@ private:
     static QImage screenPicture(VideoPlayer &player);
     // The share of the clip's still pixels that the picture shows in the clip's colours.
     double stillShare(const QImage &picture) const;
+    // The largest share of pixels that the picture shows as one of ffmpeg's own frames of the clip
+    // from 0.4 s before to 0.4 s after the moment (ms) does.
+    double frameShare(const QImage &picture, int ms) const;
 
     QTemporaryDir m_dir;
     LocalService m_service;
+    QString m_clip;
     QImage m_reference;
     QVector<QPoint> m_still;
 };
@@ -92,7 +96,8 @@ void TestRecordedLesson::initTestCase()
     VlcCommon::setExtraArgs({});
 
     // The demo's clip, made as scripts/run-demo makes it.
-    const QString clip = m_dir.filePath(QStringLiteral("vod/1V1/101.mp4"));
+    m_clip = m_dir.filePath(QStringLiteral("vod/1V1/101.mp4"));
+    const QString clip = m_clip;
     QVERIFY(QDir().mkpath(QFileInfo(clip).absolutePath()));
     QVERIFY(ffmpeg({"-f",        "lavfi",     "-i",         "testsrc2=s=640x360:r=25:d=20",
                     "-f",        "lavfi",     "-i",         "sine=frequency=440:duration=20",
@@ -168,6 +173,27 @@ double TestRecordedLesson::stillShare(const QImage &picture) const
     return double(same) / m_still.size();
 }
 
+double TestRecordedLesson::frameShare(const QImage &picture, int ms) const
+{
+    QTemporaryDir frames;
+    const QString from = QString::number(qMax(0, ms - 400) / 1000.0, 'f', 3);
+    if (!frames.isValid() ||
+        !ffmpeg({"-ss", from, "-i", m_clip, "-frames:v", "20", frames.filePath(QStringLiteral("%02d.png"))}))
+        return 0;
+    double best = 0;
+    for (const QFileInfo &file : QDir(frames.path()).entryInfoList({"*.png"}, QDir::Files, QDir::Name)) {
+        const QImage frame = QImage(file.filePath()).convertToFormat(QImage::Format_RGB32);
+        if (frame.size() != picture.size())
+            continue;
+        int same = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                same += channelGap(frame.pixel(x, y), picture.pixel(x, y)) <= 48 ? 1 : 0;
+        best = qMax(best, double(same) / (frame.width() * frame.height()));
+    }
+    return best;
+}
+
 // The whole lesson plays, paused and resumed on the way, to its end and again from its start, on
 // a machine where libvlc can open no audio output. Its picture reaches the screen, and the log
 // keeps what came before it: the missing sound device is told once, not for every block of
@@ -209,7 +235,9 @@ void TestRecordedLesson::lessonPlaysWithoutSoundAndALogThatHolds()
         QTest::qWait(600);
         QCOMPARE(widestGap(screenPicture(player), paused), 0);
         QCOMPARE(player.mediaPlayer()->time(), pausedAt);
-        QVERIFY2(stillShare(paused) > 0.8, qPrintable(QString::number(stillShare(paused))));
+        // The paused picture is the clip's whole frame of that moment, as ffmpeg decodes it.
+        const double share = frameShare(paused, pausedAt);
+        QVERIFY2(share > 0.97, qPrintable(QString::number(share)));
 
         // Resumed, played to its end: the play button shows play again.
         QTest::mouseClick(player.playButton(), Qt::LeftButton);

@@ -80,6 +80,8 @@ private slots:
 
     void cropAndFit_data();
     void cropAndFit();
+    void bufferRect_data();
+    void bufferRect();
     void timeText_data();
     void timeText();
     void logFilter_data();
@@ -89,6 +91,7 @@ private slots:
 
     void clipPaintsItsColour_data();
     void clipPaintsItsColour();
+    void pictureKeepsItsEdges();
     void endShowsPlayAndRestartsFromZero();
     void clickPausesAndResumes();
     void fullScreenMargins_data();
@@ -126,8 +129,13 @@ void TestVideoPlayer::initTestCase()
     m_modules = std::make_unique<VlcInstance>(VlcCommon::args());
     QVERIFY(m_dir.isValid());
     const QString vod = m_dir.filePath(QStringLiteral("vod"));
-    // 320x180 is padded to 320x192 by libvlc's buffers: a painted padding shows as a black band.
+    // libvlc's buffers for 320x180 have more rows (the decoder's padded size): padding painted
+    // as picture would show as a black band.
     QVERIFY(TestClips::make(vod + "/1V1/red.mp4", QStringLiteral("color=c=red:s=320x180"), 2));
+    // Black with a white band of 12 rows at its top and bottom edges.
+    QVERIFY(TestClips::make(vod + "/1V1/edges.mp4", QStringLiteral("color=c=black:s=320x180"), 2,
+                            QStringLiteral(",drawbox=x=0:y=0:w=iw:h=12:color=white:t=fill,"
+                                           "drawbox=x=0:y=168:w=iw:h=12:color=white:t=fill")));
     // 4:3 with blue bands that a 16:9 crop removes.
     QVERIFY(TestClips::make(vod + "/1V1/banded.mp4", QStringLiteral("color=c=red:s=320x240"), 2,
                             QStringLiteral(",drawbox=x=0:y=0:w=iw:h=24:color=blue:t=fill,"
@@ -195,6 +203,35 @@ void TestVideoPlayer::cropAndFit()
     const QRect source = VlcVideoFrames::cropRect(picture, Vlc::Ratio(crop));
     QCOMPARE(source, kept);
     QCOMPARE(VlcVideoFrames::fitRect(source.size(), target, Vlc::Ratio(crop)), painted);
+}
+
+void TestVideoPlayer::bufferRect_data()
+{
+    // libvlc scales the picture into a buffer of the decoder's padded size (the height rounded up
+    // to 32 rows, and 2 more).
+    QTest::addColumn<QRect>("part");
+    QTest::addColumn<QSize>("shape");
+    QTest::addColumn<QSize>("buffer");
+    QTest::addColumn<QRect>("inBuffer");
+    QTest::newRow("whole 640x360") << QRect(0, 0, 640, 360) << QSize(640, 360) << QSize(640, 386)
+                                   << QRect(0, 0, 640, 386);
+    QTest::newRow("whole 1280x720") << QRect(0, 0, 1280, 720) << QSize(1280, 720) << QSize(1280, 738)
+                                    << QRect(0, 0, 1280, 738);
+    // 30 * 258 / 240 = 32.25; 210 * 258 / 240 = 225.75.
+    QTest::newRow("16:9 of 4:3") << QRect(0, 30, 320, 180) << QSize(320, 240) << QSize(320, 258)
+                                 << QRect(0, 32, 320, 193);
+    QTest::newRow("same size") << QRect(50, 0, 320, 180) << QSize(420, 180) << QSize(420, 180)
+                               << QRect(50, 0, 320, 180);
+    QTest::newRow("no shape") << QRect(0, 0, 10, 10) << QSize() << QSize(320, 194) << QRect();
+}
+
+void TestVideoPlayer::bufferRect()
+{
+    QFETCH(QRect, part);
+    QFETCH(QSize, shape);
+    QFETCH(QSize, buffer);
+    QFETCH(QRect, inBuffer);
+    QCOMPARE(VlcVideoFrames::bufferRect(part, shape, buffer), inBuffer);
 }
 
 void TestVideoPlayer::timeText_data()
@@ -329,7 +366,7 @@ void TestVideoPlayer::clipPaintsItsColour()
     player.show();
     player.openMedia(clipUrl(clip));
     VlcWidgetVideo *video = player.videoWidget();
-    QTRY_VERIFY_WITH_TIMEOUT(video->frames()->pictureCount() > 2 && !video->visibleSize().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(video->frames()->pictureCount() > 2 && !video->pictureSize().isEmpty(), 15000);
     QTRY_VERIFY(video->frames()->hasPicture());
     const QImage image = video->grab().toImage();
     QCOMPARE(image.size(), video->size());
@@ -343,6 +380,33 @@ void TestVideoPlayer::clipPaintsItsColour()
             colour.red() > 200 && colour.green() < 70 && colour.blue() < 70,
             qPrintable(QStringLiteral("(%1,%2) is %3").arg(point.x()).arg(point.y()).arg(colour.name())));
     }
+}
+
+// The whole picture is shown, in its own shape: its first and last rows at the painted area's top
+// and bottom, and nothing of it stretched past them.
+void TestVideoPlayer::pictureKeepsItsEdges()
+{
+    VideoPlayer player;
+    player.resize(350, 245);
+    player.show();
+    player.openMedia(clipUrl("edges.mp4"));
+    VlcWidgetVideo *video = player.videoWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(video->frames()->pictureCount() > 2 && !video->pictureSize().isEmpty(), 15000);
+    QCOMPARE(video->pictureSize(), QSize(320, 180));
+    const QImage image = video->grab().toImage();
+    // The bands are 12 of 180 rows: a 16:9 picture of the widget's width shows each in as many
+    // rows of its own height.
+    const QRect painted = VlcVideoFrames::fitRect(QSize(16, 9), video->rect(), Vlc::R_16_9);
+    const int band = painted.height() * 12 / 180;
+    QVERIFY(band >= 8);
+    auto brightness = [&](int row) { return qGray(image.pixel(painted.center().x(), row)); };
+    for (int row :
+         {painted.top() + 1, painted.top() + band - 3, painted.bottom() - band + 3, painted.bottom() - 1})
+        QVERIFY2(brightness(row) > 200,
+                 qPrintable(QStringLiteral("row %1: %2").arg(row).arg(brightness(row))));
+    for (int row : {painted.top() + band + 3, painted.center().y(), painted.bottom() - band - 3})
+        QVERIFY2(brightness(row) < 60,
+                 qPrintable(QStringLiteral("row %1: %2").arg(row).arg(brightness(row))));
 }
 
 void TestVideoPlayer::endShowsPlayAndRestartsFromZero()
