@@ -85,13 +85,15 @@ void VlcInstance::logMessage(void *data, int level, const libvlc_log_t *context,
     auto *self = static_cast<VlcInstance *>(data);
     if (level < LIBVLC_ERROR || hardwareFallback(format))
         return;
-    if (audioOutputFailure(format) && !self->m_audioOutputFailed.exchange(true))
-        emit self->noAudioOutput();
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     const QString line = LogText::of(QString::fromUtf8(text), LogText::MessageLength);
-    QMutexLocker locker(&self->m_logMutex);
-    logLines(self->m_logFilter.take(VlcLogFilter::kindOf(line), line, self->m_clock.elapsed()));
+    {
+        QMutexLocker locker(&self->m_logMutex);
+        logLines(self->m_logFilter.take(VlcLogFilter::kindOf(line), line, self->m_clock.elapsed()));
+    }
+    if (audioOutputFailure(format) && !self->m_audioOutputFailed.exchange(true))
+        emit self->noAudioOutput();
 }
 
 QString VlcInstance::version()

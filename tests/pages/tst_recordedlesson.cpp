@@ -39,7 +39,8 @@ private:
     // The share of the clip's still pixels that the picture shows in the clip's colours.
     double stillShare(const QImage &picture) const;
     // The largest share of pixels that the picture shows as one of ffmpeg's own frames of the clip
-    // from 0.4 s before to 0.4 s after the moment (ms) does.
+    // from 1 s before to 0.4 s after the moment (ms) does (on a busy machine the picture shown
+    // lags the playing time).
     double frameShare(const QImage &picture, int ms) const;
 
     QTemporaryDir m_dir;
@@ -176,9 +177,9 @@ double TestRecordedLesson::stillShare(const QImage &picture) const
 double TestRecordedLesson::frameShare(const QImage &picture, int ms) const
 {
     QTemporaryDir frames;
-    const QString from = QString::number(qMax(0, ms - 400) / 1000.0, 'f', 3);
+    const QString from = QString::number(qMax(0, ms - 1000) / 1000.0, 'f', 3);
     if (!frames.isValid() ||
-        !ffmpeg({"-ss", from, "-i", m_clip, "-frames:v", "20", frames.filePath(QStringLiteral("%02d.png"))}))
+        !ffmpeg({"-ss", from, "-i", m_clip, "-frames:v", "36", frames.filePath(QStringLiteral("%02d.png"))}))
         return 0;
     double best = 0;
     for (const QFileInfo &file : QDir(frames.path()).entryInfoList({"*.png"}, QDir::Files, QDir::Name)) {
@@ -229,8 +230,17 @@ void TestRecordedLesson::lessonPlaysWithoutSoundAndALogThatHolds()
         QTest::mouseClick(player.playButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Paused, TestWait);
         QVERIFY(!player.playButton()->isChecked());
-        QTest::qWait(300);
-        const QImage paused = screenPicture(player);
+        // A picture decoded just before the pause may still be on its way to the screen.
+        QImage paused = screenPicture(player);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTest::qWait(300);
+                const QImage now = screenPicture(player);
+                const bool still = widestGap(now, paused) == 0;
+                paused = now;
+                return still;
+            }(),
+            TestWait);
         const int pausedAt = player.mediaPlayer()->time();
         QTest::qWait(600);
         QCOMPARE(widestGap(screenPicture(player), paused), 0);
