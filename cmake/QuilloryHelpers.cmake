@@ -30,11 +30,12 @@ function(quillory_library name)
     endif()
 endfunction()
 
-# quillory_test(<name> SOURCES <file>... LIBS <target>... [GUI] [WEBENGINE] [TIMEOUT s] [LABELS l...])
+# quillory_test(<name> SOURCES <file>... LIBS <target>... [GUI] [WEBENGINE] [XSCREEN] [TIMEOUT s] [LABELS l...])
 # A Qt Test executable under CTest. Plain and GUI tests run offscreen; WEBENGINE tests need
-# the X server that scripts/test starts (xvfb-run) and keep the real platform plugin.
+# the X server that scripts/test starts (xvfb-run) and keep the real platform plugin; XSCREEN
+# tests use that X server too, to read their windows back from its screen.
 function(quillory_test name)
-    cmake_parse_arguments(Q "GUI;WEBENGINE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(Q "GUI;WEBENGINE;XSCREEN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${Q_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${Q_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -48,6 +49,10 @@ function(quillory_test name)
         list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox" "QTWEBENGINE_DISABLE_SANDBOX=1")
         set_property(TEST ${name} APPEND PROPERTY LABELS webengine)
         set_property(TEST ${name} PROPERTY RUN_SERIAL TRUE)
+    elseif(Q_XSCREEN)
+        # Reads its windows back from the X server's screen (the test run's xvfb).
+        list(APPEND env "QT_QPA_PLATFORM=xcb")
+        set_property(TEST ${name} APPEND PROPERTY LABELS xscreen)
     else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()

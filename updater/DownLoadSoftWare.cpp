@@ -61,31 +61,73 @@ void DownLoadSoftWare::getSoftWareVersion(const QString &url)
         qWarning() << "A version query is running already";
         return;
     }
-    m_versionReply = m_versionManager->get(QNetworkRequest(QUrl(url)));
+    QNetworkRequest request{QUrl(url)};
+    // The bytes counted against the bound are the bytes sent: no transparent decompression.
+    request.setRawHeader("Accept-Encoding", "identity");
+    m_versionBody.clear();
+    m_versionReply = m_versionManager->get(request);
+    // The body is taken out of the reply as it arrives; the network layer reads no further ahead.
+    m_versionReply->setReadBufferSize(MaxVersionReplySize);
+    connect(m_versionReply, &QNetworkReply::metaDataChanged, this, &DownLoadSoftWare::readVersionReply);
+    connect(m_versionReply, &QNetworkReply::readyRead, this, &DownLoadSoftWare::readVersionReply);
     connect(m_versionReply, &QNetworkReply::finished, this, &DownLoadSoftWare::vGetSoftWareVersionFinish);
     m_versionTimer->start(m_versionTimeoutMs);
+}
+
+bool DownLoadSoftWare::readVersionReply()
+{
+    QNetworkReply *reply = m_versionReply;
+    if (!reply)
+        return false;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || announced.toLongLong() <= MaxVersionReplySize)
+        m_versionBody += reply->read(MaxVersionReplySize + 1 - m_versionBody.size());
+    const bool tooLong = (announced.isValid() && announced.toLongLong() > MaxVersionReplySize) ||
+                         m_versionBody.size() > MaxVersionReplySize;
+    if (!tooLong)
+        return true;
+    qWarning().noquote() << QStringLiteral("The version reply is longer than %1 bytes (%2); it is abandoned")
+                                .arg(MaxVersionReplySize)
+                                .arg(announced.isValid()
+                                         ? QStringLiteral("announced: %1 bytes").arg(announced.toLongLong())
+                                         : QStringLiteral("no length announced"));
+    m_versionTimer->stop();
+    m_versionReply = nullptr;
+    m_versionBody.clear();
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    emit vGetDownloadError(VersionQueryFailed);
+    return false;
 }
 
 void DownLoadSoftWare::vGetSoftWareVersionFinish()
 {
     m_versionTimer->stop();
     QNetworkReply *reply = m_versionReply;
-    m_versionReply = nullptr;
     if (!reply)
         return;
-    reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         qDebug() << "GetSoftWare:" << status.toInt();
     // The body of a failed answer is not looked at: an error page may well be JSON.
     const bool httpOk = !status.isValid() || (status.toInt() >= 200 && status.toInt() < 300);
     if (reply->error() != QNetworkReply::NoError || !httpOk) {
+        m_versionReply = nullptr;
+        m_versionBody.clear();
+        reply->deleteLater();
         qWarning().noquote() << "The version query failed:" << reply->error()
                              << LogText::of(reply->errorString());
         emit vGetDownloadError(VersionQueryFailed);
         return;
     }
-    const QByteArray body = reply->readAll();
+    // What is left of the body; a reply past the bound is abandoned there.
+    if (!readVersionReply())
+        return;
+    m_versionReply = nullptr;
+    reply->deleteLater();
+    const QByteArray body = m_versionBody;
+    m_versionBody.clear();
     qDebug().noquote() << LogText::of(body);
     emit vGetVersionFinish(body);
 }

@@ -41,6 +41,11 @@ public:
     static constexpr int MaxResumptions = 10;
     static constexpr int MaxRedirects = 5;
     static constexpr qint64 ReadBufferSize = 1024 * 1024;
+    // The most bytes a version reply may have. The reply is a small JSON envelope (a message, a
+    // status, a version and the package's address), a few hundred bytes; 64 KB leaves room for
+    // any address and text a service may add, while a reply that grows past it (a service gone
+    // wrong streaming without end) is abandoned before it costs memory.
+    static constexpr qint64 MaxVersionReplySize = 64 * 1024;
 
     explicit DownLoadSoftWare(QObject *parent = nullptr);
     ~DownLoadSoftWare() override;
@@ -68,6 +73,9 @@ signals:
 
 private slots:
     void vGetSoftWareVersionFinish();
+    // Takes what arrived of the version reply; abandons the reply (false) once it announces or
+    // brings more than MaxVersionReplySize bytes.
+    bool readVersionReply();
     void vDownloadSoftWareFinished();
     void vDownloadSoftWsareProgress(qint64 iDownload, qint64 iTotal);
     void vDownloadError(QNetworkReply::NetworkError errCode);
@@ -93,6 +101,7 @@ private:
     QNetworkAccessManager *m_versionManager;
     QNetworkAccessManager *m_downloadManager;
     QPointer<QNetworkReply> m_versionReply;
+    QByteArray m_versionBody; // what arrived of the version reply
     QPointer<QNetworkReply> m_downloadReply;
     QFile *m_file = nullptr;
     QString m_packagePath;

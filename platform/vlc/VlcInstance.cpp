@@ -5,10 +5,10 @@
 #include <vlc/vlc.h>
 
 #include <QByteArray>
+#include <QMutexLocker>
 #include <QVector>
 #include <QtDebug>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -27,22 +27,24 @@ bool hardwareFallback(const char *format)
     return false;
 }
 
-// Runs on libvlc's threads: only formats the text and hands it to the log.
-void logMessage(void *data, int level, const libvlc_log_t *context, const char *format, va_list args)
+// What a decoder reports for each block of sound when no audio output could be opened (no sound
+// device): libvlc tries again with the next block, hundreds of times a second.
+bool audioOutputFailure(const char *format)
 {
-    Q_UNUSED(data);
-    Q_UNUSED(context);
-    if (level < LIBVLC_ERROR || hardwareFallback(format))
-        return;
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    qWarning().noquote() << "libvlc:" << LogText::of(QString::fromUtf8(text), LogText::MessageLength);
+    return std::strcmp(format, "failed to create audio output") == 0;
+}
+
+void logLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        qWarning().noquote() << "libvlc:" << line;
 }
 
 } // namespace
 
 VlcInstance::VlcInstance(const QStringList &args, QObject *parent) : QObject(parent)
 {
+    m_clock.start();
     QVector<QByteArray> bytes;
     bytes.reserve(args.size());
     for (const QString &arg : args)
@@ -56,16 +58,42 @@ VlcInstance::VlcInstance(const QStringList &args, QObject *parent) : QObject(par
         qWarning() << "libvlc could not start with" << args;
         return;
     }
-    libvlc_log_set(m_instance, logMessage, nullptr);
+    libvlc_log_set(m_instance, &VlcInstance::logMessage, this);
     libvlc_set_user_agent(m_instance, "Quillory", "Quillory");
 }
 
 VlcInstance::~VlcInstance()
 {
-    if (m_instance) {
-        libvlc_log_unset(m_instance);
-        libvlc_release(m_instance);
+    if (!m_instance)
+        return;
+    // After this no message arrives: the repeats not summed up yet go to the log now.
+    libvlc_log_unset(m_instance);
+    QStringList lines;
+    {
+        QMutexLocker locker(&m_logMutex);
+        lines = m_logFilter.flush();
     }
+    logLines(lines);
+    libvlc_release(m_instance);
+}
+
+// Runs on libvlc's threads: formats the text and hands it to the log through the filter.
+void VlcInstance::logMessage(void *data, int level, const libvlc_log_t *context, const char *format,
+                             va_list args)
+{
+    Q_UNUSED(context);
+    auto *self = static_cast<VlcInstance *>(data);
+    if (level < LIBVLC_ERROR || hardwareFallback(format))
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    const QString line = LogText::of(QString::fromUtf8(text), LogText::MessageLength);
+    {
+        QMutexLocker locker(&self->m_logMutex);
+        logLines(self->m_logFilter.take(VlcLogFilter::kindOf(line), line, self->m_clock.elapsed()));
+    }
+    if (audioOutputFailure(format) && !self->m_audioOutputFailed.exchange(true))
+        emit self->noAudioOutput();
 }
 
 QString VlcInstance::version()

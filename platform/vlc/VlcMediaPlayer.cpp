@@ -35,6 +35,10 @@ VlcMediaPlayer::VlcMediaPlayer(VlcInstance *instance) : QObject(instance)
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player);
     for (libvlc_event_e type : kEvents)
         libvlc_event_attach(events, type, &VlcMediaPlayer::libvlcEvent, this);
+    // An instance that found no sound device before this player started never finds one later.
+    connect(instance, &VlcInstance::noAudioOutput, this, &VlcMediaPlayer::playWithoutSound);
+    if (instance->audioOutputFailed())
+        playWithoutSound();
 }
 
 VlcMediaPlayer::~VlcMediaPlayer()
@@ -89,6 +93,8 @@ void VlcMediaPlayer::handleEvent(int type, qint64 value, float number)
         emit buffering(number);
         break;
     case libvlc_MediaPlayerPlaying:
+        if (m_soundTrackOff)
+            libvlc_audio_set_track(m_player, -1);
         applyVolume();
         emit playing();
         emit stateChanged();
@@ -211,6 +217,23 @@ void VlcMediaPlayer::applyVolume()
 {
     if (m_player)
         libvlc_audio_set_volume(m_player, m_volume);
+}
+
+void VlcMediaPlayer::playWithoutSound()
+{
+    if (!m_player || m_silenced)
+        return;
+    m_silenced = true;
+    // The silent output takes the sound from the next block on, during this playback and every
+    // later one of this player.
+    if (libvlc_audio_output_set(m_player, "adummy") == 0) {
+        qWarning() << "VlcMediaPlayer: no sound device could be opened; playing on without sound";
+        return;
+    }
+    // Without libvlc's silent output, the sound track itself is left out.
+    m_soundTrackOff = true;
+    libvlc_audio_set_track(m_player, -1);
+    qWarning() << "VlcMediaPlayer: no sound device could be opened; playing on without the sound track";
 }
 
 void VlcMediaPlayer::setVideoWidget(VlcWidgetVideo *widget)

@@ -54,6 +54,9 @@ public:
     // The size of the decoded picture that libvlc reports (the memory buffers can be larger).
     QSize videoSize() const;
 
+    // Whether the player plays on without sound because libvlc could open no audio output.
+    bool isSilenced() const { return m_silenced; }
+
 signals:
     void opening();
     void buffering(float percent);
@@ -71,10 +74,15 @@ private:
     static void libvlcEvent(const libvlc_event_t *event, void *data);
     void handleEvent(int type, qint64 value, float number);
     void applyVolume();
+    // Sends the sound to libvlc's silent output: libvlc would otherwise try, and fail, to open an
+    // audio output for every block of sound, and report each failure.
+    void playWithoutSound();
 
     libvlc_media_player_t *m_player = nullptr;
     QPointer<VlcMedia> m_media;
     int m_volume = 100;
+    bool m_silenced = false;
+    bool m_soundTrackOff = false; // silenced without the silent output: each playback leaves it out
     // Held while libvlc may write into it.
     std::shared_ptr<VlcVideoFrames> m_frames;
     std::vector<std::shared_ptr<VlcVideoFrames>> m_retiredFrames;

@@ -72,6 +72,19 @@ QRect VlcVideoFrames::cropRect(const QSize &visible, Vlc::Ratio crop)
     return QRect(0, int((h - height) / 2), int(w), height);
 }
 
+QRect VlcVideoFrames::bufferRect(const QRect &part, const QSize &shape, const QSize &buffer)
+{
+    if (shape.isEmpty() || buffer.isEmpty())
+        return QRect();
+    const qint64 sw = shape.width();
+    const qint64 sh = shape.height();
+    const int left = int(part.left() * buffer.width() / sw);
+    const int top = int(part.top() * buffer.height() / sh);
+    const int right = int((part.right() + 1) * buffer.width() / sw);
+    const int bottom = int((part.bottom() + 1) * buffer.height() / sh);
+    return QRect(left, top, right - left, bottom - top).intersected(QRect(QPoint(0, 0), buffer));
+}
+
 QRect VlcVideoFrames::fitRect(const QSize &source, const QRect &target, Vlc::Ratio crop)
 {
     if (crop == Vlc::Ignore || source.isEmpty())
@@ -117,17 +130,20 @@ void VlcVideoFrames::convert(const Planes &planes, const Target &target, QImage 
                        int(out->bytesPerLine()), outWidth, outHeight);
 }
 
-QRect VlcVideoFrames::paint(QPainter &painter, const QRect &target, QSize visible, Vlc::Ratio crop)
+QRect VlcVideoFrames::paint(QPainter &painter, const QRect &target, QSize shape, Vlc::Ratio crop)
 {
     QMutexLocker locker(&m_mutex);
     if (!m_hasPicture || m_front.bytes.empty())
         return QRect();
+    // libvlc scales each picture to fill the buffer that setup() agreed on (the decoder's padded
+    // size, some rows more than the picture): the whole buffer is the picture, in the shape that
+    // libvlc reports for it.
     const QSize buffer{int(m_width), int(m_height)};
-    if (visible.isEmpty())
-        visible = buffer;
-    visible = visible.boundedTo(buffer);
-    const QRect source = cropRect(visible, crop);
-    const QRect placed = fitRect(source.size(), target, crop);
+    if (shape.isEmpty())
+        shape = buffer;
+    const QRect kept = cropRect(shape, crop);
+    const QRect source = bufferRect(kept, shape, buffer);
+    const QRect placed = fitRect(kept.size(), target, crop);
     if (source.isEmpty() || placed.isEmpty())
         return QRect();
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -43,12 +43,16 @@ public:
     quint64 pictureCount() const { return m_pictures; }
     quint64 paintedCount() const { return m_painted; }
 
-    // Paints the visible part of the front picture (clamped to the buffer), cropped to the ratio
-    // and scaled into target keeping its shape; nothing when no picture has arrived. Returns the
-    // rectangle painted (empty when nothing was).
-    QRect paint(QPainter &painter, const QRect &target, QSize visible, Vlc::Ratio crop);
+    // Paints the front picture, which fills the buffer whatever its own size, cropped to the ratio
+    // and scaled into target in the shape of a picture of the given size (the buffer's when
+    // empty); nothing when no picture has arrived. Returns the rectangle painted (empty when
+    // nothing was).
+    QRect paint(QPainter &painter, const QRect &target, QSize shape, Vlc::Ratio crop);
     // The part of a picture of the given size that the ratio keeps.
     static QRect cropRect(const QSize &visible, Vlc::Ratio crop);
+    // A part of a picture of the given shape, in the pixels of a buffer that holds the whole
+    // picture scaled to its size.
+    static QRect bufferRect(const QRect &part, const QSize &shape, const QSize &buffer);
     // Where a source of the given size lands in target (centred, shape kept unless ignored).
     static QRect fitRect(const QSize &source, const QRect &target, Vlc::Ratio crop);
 

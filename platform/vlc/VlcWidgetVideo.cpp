@@ -37,11 +37,11 @@ void VlcWidgetVideo::takeFrame()
     m_frames->frameTaken();
     const int serial = m_frames->formatSerial();
     if (serial != m_serial) {
-        // libvlc pads its buffers; the picture is the part that it reports.
+        // libvlc's buffers have some rows more than the picture, which it scales to fill them:
+        // the picture keeps the shape of the size that libvlc reports for it.
         m_serial = serial;
-        const QSize buffer = m_frames->bufferSize();
         const QSize reported = m_player ? m_player->videoSize() : QSize();
-        m_visible = reported.isEmpty() ? buffer : reported.boundedTo(buffer);
+        m_pictureSize = reported.isEmpty() ? m_frames->bufferSize() : reported;
     }
     update();
 }
@@ -50,7 +50,7 @@ void VlcWidgetVideo::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    const QRect picture = m_frames->paint(painter, rect(), m_visible, m_crop);
+    const QRect picture = m_frames->paint(painter, rect(), m_pictureSize, m_crop);
     // Black around the picture (or everywhere before the first one).
     for (const QRect &band : QRegion(rect()).subtracted(picture))
         painter.fillRect(band, Qt::black);

@@ -28,8 +28,8 @@ public:
     Vlc::Ratio cropGeometry() const { return m_crop; }
 
     std::shared_ptr<VlcVideoFrames> frames() const { return m_frames; }
-    // The part of the pictures that is painted (before cropping).
-    QSize visibleSize() const { return m_visible; }
+    // The size that libvlc reports for the pictures, whose shape they are shown in.
+    QSize pictureSize() const { return m_pictureSize; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,6 +40,6 @@ private:
     std::shared_ptr<VlcVideoFrames> m_frames;
     QPointer<VlcMediaPlayer> m_player;
     Vlc::Ratio m_crop = Vlc::Original;
-    QSize m_visible;
+    QSize m_pictureSize;
     int m_serial = 0;
 };

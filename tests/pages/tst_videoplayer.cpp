@@ -3,6 +3,7 @@
 #include "platform/vlc/VlcAudioTap.h"
 #include "platform/vlc/VlcCommon.h"
 #include "platform/vlc/VlcInstance.h"
+#include "platform/vlc/VlcLogFilter.h"
 #include "platform/vlc/VlcMediaPlayer.h"
 #include "platform/vlc/VlcVideoFrames.h"
 #include "platform/vlc/VlcWidgetSeek.h"
@@ -79,11 +80,18 @@ private slots:
 
     void cropAndFit_data();
     void cropAndFit();
+    void bufferRect_data();
+    void bufferRect();
     void timeText_data();
     void timeText();
+    void logFilter_data();
+    void logFilter();
+    void logKinds_data();
+    void logKinds();
 
     void clipPaintsItsColour_data();
     void clipPaintsItsColour();
+    void pictureKeepsItsEdges();
     void endShowsPlayAndRestartsFromZero();
     void clickPausesAndResumes();
     void fullScreenMargins_data();
@@ -121,8 +129,13 @@ void TestVideoPlayer::initTestCase()
     m_modules = std::make_unique<VlcInstance>(VlcCommon::args());
     QVERIFY(m_dir.isValid());
     const QString vod = m_dir.filePath(QStringLiteral("vod"));
-    // 320x180 is padded to 320x192 by libvlc's buffers: a painted padding shows as a black band.
+    // libvlc's buffers for 320x180 have more rows (the decoder's padded size): padding painted
+    // as picture would show as a black band.
     QVERIFY(TestClips::make(vod + "/1V1/red.mp4", QStringLiteral("color=c=red:s=320x180"), 2));
+    // Black with a white band of 12 rows at its top and bottom edges.
+    QVERIFY(TestClips::make(vod + "/1V1/edges.mp4", QStringLiteral("color=c=black:s=320x180"), 2,
+                            QStringLiteral(",drawbox=x=0:y=0:w=iw:h=12:color=white:t=fill,"
+                                           "drawbox=x=0:y=168:w=iw:h=12:color=white:t=fill")));
     // 4:3 with blue bands that a 16:9 crop removes.
     QVERIFY(TestClips::make(vod + "/1V1/banded.mp4", QStringLiteral("color=c=red:s=320x240"), 2,
                             QStringLiteral(",drawbox=x=0:y=0:w=iw:h=24:color=blue:t=fill,"
@@ -192,6 +205,35 @@ void TestVideoPlayer::cropAndFit()
     QCOMPARE(VlcVideoFrames::fitRect(source.size(), target, Vlc::Ratio(crop)), painted);
 }
 
+void TestVideoPlayer::bufferRect_data()
+{
+    // libvlc scales the picture into a buffer of the decoder's padded size (the height rounded up
+    // to 32 rows, and 2 more).
+    QTest::addColumn<QRect>("part");
+    QTest::addColumn<QSize>("shape");
+    QTest::addColumn<QSize>("buffer");
+    QTest::addColumn<QRect>("inBuffer");
+    QTest::newRow("whole 640x360") << QRect(0, 0, 640, 360) << QSize(640, 360) << QSize(640, 386)
+                                   << QRect(0, 0, 640, 386);
+    QTest::newRow("whole 1280x720") << QRect(0, 0, 1280, 720) << QSize(1280, 720) << QSize(1280, 738)
+                                    << QRect(0, 0, 1280, 738);
+    // 30 * 258 / 240 = 32.25; 210 * 258 / 240 = 225.75.
+    QTest::newRow("16:9 of 4:3") << QRect(0, 30, 320, 180) << QSize(320, 240) << QSize(320, 258)
+                                 << QRect(0, 32, 320, 193);
+    QTest::newRow("same size") << QRect(50, 0, 320, 180) << QSize(420, 180) << QSize(420, 180)
+                               << QRect(50, 0, 320, 180);
+    QTest::newRow("no shape") << QRect(0, 0, 10, 10) << QSize() << QSize(320, 194) << QRect();
+}
+
+void TestVideoPlayer::bufferRect()
+{
+    QFETCH(QRect, part);
+    QFETCH(QSize, shape);
+    QFETCH(QSize, buffer);
+    QFETCH(QRect, inBuffer);
+    QCOMPARE(VlcVideoFrames::bufferRect(part, shape, buffer), inBuffer);
+}
+
 void TestVideoPlayer::timeText_data()
 {
     QTest::addColumn<int>("ms");
@@ -210,6 +252,104 @@ void TestVideoPlayer::timeText()
     QCOMPARE(VlcWidgetSeek::timeText(ms), text);
 }
 
+void TestVideoPlayer::logFilter_data()
+{
+    // Messages as "kind|text|ms" (ms of the filter's clock), or "flush" (the instance ends); the
+    // lines that reach the log, in order.
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one message") << QStringList{"a|A|0", "flush"} << QStringList{"A"};
+    QTest::newRow("repeats summed up at the end") << QStringList{"a|A|0", "a|A|10", "a|A|2500", "flush"}
+                                                  << QStringList{"A", "A (repeated 2 times in 2 s)"};
+    QTest::newRow("once") << QStringList{"a|A|0", "a|A|10", "flush"}
+                          << QStringList{"A", "A (repeated once in 0 s)"};
+    // A block of sound that cannot be played: several errors, the same for every block.
+    QTest::newRow("a cycle of kinds")
+        << QStringList{"a|A|0", "b|B|1", "c|C|2", "a|A|40", "b|B|41", "c|C|42", "a|A|80", "b|B|81", "flush"}
+        << QStringList{"A",
+                       "B",
+                       "C",
+                       "A (repeated 2 times in 0 s)",
+                       "B (repeated 2 times in 0 s)",
+                       "C (repeated once in 0 s)"};
+    QTest::newRow("summed up every 30 s")
+        << QStringList{"a|A|0",     "a|A|1000",  "a|A|29999", "a|A|30000", "a|A|30001",
+                       "a|A|59999", "a|A|60000", "a|A|61000", "flush"}
+        << QStringList{"A", "A (repeated 3 times in 30 s)", "A (repeated 3 times in 30 s)",
+                       "A (repeated once in 1 s)"};
+    QTest::newRow("the latest text of a kind")
+        << QStringList{"a|error 1|0", "a|error 2|5", "a|error 3|7", "flush"}
+        << QStringList{"error 1", "error 3 (repeated 2 times in 0 s)"};
+    QTest::newRow("nothing after a flush") << QStringList{"a|A|0", "flush", "flush"} << QStringList{"A"};
+    QTest::newRow("a kind comes afresh after a flush")
+        << QStringList{"a|A|0", "a|A|1", "flush", "a|A|2", "flush"}
+        << QStringList{"A", "A (repeated once in 0 s)", "A"};
+    // One more kind than the filter keeps: the one whose last line is the oldest is summed up and
+    // forgotten, and comes afresh later.
+    QStringList many{"k0|T0|0", "k0|T0|1"};
+    QStringList manyLines{"T0"};
+    for (int i = 1; i < VlcLogFilter::MaxKinds; ++i) {
+        many << QStringLiteral("k%1|T%1|%2").arg(i).arg(i + 1);
+        manyLines << QStringLiteral("T%1").arg(i);
+    }
+    many << QStringLiteral("k%1|T%1|100").arg(VlcLogFilter::MaxKinds) << "k0|T0|101"
+         << "k1|T1|102"
+         << "flush";
+    manyLines << "T0 (repeated once in 0 s)" << QStringLiteral("T%1").arg(VlcLogFilter::MaxKinds) << "T0";
+    // T1 was forgotten for T0: it comes afresh too.
+    manyLines << "T1";
+    QTest::newRow("more kinds than kept") << many << manyLines;
+}
+
+// libvlc's messages reach the log once per kind, with the repeats summed up.
+void TestVideoPlayer::logFilter()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, lines);
+    QCOMPARE(VlcLogFilter::MaxKinds, 64);
+    QCOMPARE(VlcLogFilter::SummaryIntervalMs, 30000);
+    VlcLogFilter filter;
+    QStringList logged;
+    for (const QString &message : qAsConst(messages)) {
+        if (message == "flush") {
+            logged << filter.flush();
+            continue;
+        }
+        const QStringList parts = message.split('|');
+        logged << filter.take(parts[0].toUtf8(), parts[1], parts[2].toLongLong());
+    }
+    QCOMPARE(logged, lines);
+}
+
+void TestVideoPlayer::logKinds_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("sameKind");
+    QTest::newRow("same text") << "module not functional"
+                               << "module not functional" << true;
+    QTest::newRow("other numbers") << "picture late by 12 ms (pts 4000)"
+                                   << "picture late by 9140 ms (pts 123)" << true;
+    QTest::newRow("other address") << "buffer 0x7f3a12c0 lost"
+                                   << "buffer 0X55ab lost" << true;
+    QTest::newRow("other words") << "Audio output failed"
+                                 << "Video output failed" << false;
+    QTest::newRow("other file") << "cannot open file /a.mp4"
+                                << "cannot open file /b.mp4" << false;
+    QTest::newRow("a number and none") << "stream 1 ended"
+                                       << "stream ended" << false;
+    QTest::newRow("x after a zero is no address") << "size 0xyz"
+                                                  << "size 1xyz" << true;
+}
+
+void TestVideoPlayer::logKinds()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, sameKind);
+    QCOMPARE(VlcLogFilter::kindOf(first) == VlcLogFilter::kindOf(second), sameKind);
+}
+
 void TestVideoPlayer::clipPaintsItsColour_data()
 {
     QTest::addColumn<QString>("clip");
@@ -226,7 +366,7 @@ void TestVideoPlayer::clipPaintsItsColour()
     player.show();
     player.openMedia(clipUrl(clip));
     VlcWidgetVideo *video = player.videoWidget();
-    QTRY_VERIFY_WITH_TIMEOUT(video->frames()->pictureCount() > 2 && !video->visibleSize().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(video->frames()->pictureCount() > 2 && !video->pictureSize().isEmpty(), 15000);
     QTRY_VERIFY(video->frames()->hasPicture());
     const QImage image = video->grab().toImage();
     QCOMPARE(image.size(), video->size());
@@ -240,6 +380,33 @@ void TestVideoPlayer::clipPaintsItsColour()
             colour.red() > 200 && colour.green() < 70 && colour.blue() < 70,
             qPrintable(QStringLiteral("(%1,%2) is %3").arg(point.x()).arg(point.y()).arg(colour.name())));
     }
+}
+
+// The whole picture is shown, in its own shape: its first and last rows at the painted area's top
+// and bottom, and nothing of it stretched past them.
+void TestVideoPlayer::pictureKeepsItsEdges()
+{
+    VideoPlayer player;
+    player.resize(350, 245);
+    player.show();
+    player.openMedia(clipUrl("edges.mp4"));
+    VlcWidgetVideo *video = player.videoWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(video->frames()->pictureCount() > 2 && !video->pictureSize().isEmpty(), 15000);
+    QCOMPARE(video->pictureSize(), QSize(320, 180));
+    const QImage image = video->grab().toImage();
+    // The bands are 12 of 180 rows: a 16:9 picture of the widget's width shows each in as many
+    // rows of its own height.
+    const QRect painted = VlcVideoFrames::fitRect(QSize(16, 9), video->rect(), Vlc::R_16_9);
+    const int band = painted.height() * 12 / 180;
+    QVERIFY(band >= 8);
+    auto brightness = [&](int row) { return qGray(image.pixel(painted.center().x(), row)); };
+    for (int row :
+         {painted.top() + 1, painted.top() + band - 3, painted.bottom() - band + 3, painted.bottom() - 1})
+        QVERIFY2(brightness(row) > 200,
+                 qPrintable(QStringLiteral("row %1: %2").arg(row).arg(brightness(row))));
+    for (int row : {painted.top() + band + 3, painted.center().y(), painted.bottom() - band - 3})
+        QVERIFY2(brightness(row) < 60,
+                 qPrintable(QStringLiteral("row %1: %2").arg(row).arg(brightness(row))));
 }
 
 void TestVideoPlayer::endShowsPlayAndRestartsFromZero()

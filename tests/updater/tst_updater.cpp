@@ -13,11 +13,15 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -33,6 +37,104 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl &url) { opened << url; }
+};
+
+// A version service that answers every request with a body it sends in pieces of 16 KB: a fixed
+// body, or a body without end (with a length of its own, in chunks, or until the connection
+// closes), each piece after the last one has left, until the updater closes the connection.
+class StreamingVersionService : public QTcpServer
+{
+    Q_OBJECT
+public:
+    enum Framing
+    {
+        Length,      // Content-Length of the whole body
+        Chunked,     // Transfer-Encoding: chunked
+        UntilClosed, // no length: the body ends when the connection does
+    };
+    StreamingVersionService()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                m_socket = socket;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    m_head += socket->readAll();
+                    if (m_head.contains("\r\n\r\n") && !m_answering)
+                        answer(socket);
+                });
+                // A piece every 5 ms at most: an updater that keeps whatever comes gets some
+                // megabytes a second, not all the machine's memory, while the test waits.
+                connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+                    QTimer::singleShot(5, socket, [this, socket] { sendMore(socket); });
+                });
+            }
+        });
+    }
+    // body: sent whole (Length, of this length, or announced as a length of its own); endless:
+    // body, then "x" without end.
+    void serve(Framing framing, const QByteArray &body, bool endless, qint64 announced = -1)
+    {
+        m_framing = framing;
+        m_body = body;
+        m_endless = endless;
+        m_announced = announced < 0 ? body.size() : announced;
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    bool answered() const { return m_answering; }
+    qint64 sent() const { return m_sent; }
+    // The updater closed the connection while the body went on.
+    bool closedByPeer() const
+    {
+        return m_answering && m_socket && m_socket->state() != QAbstractSocket::ConnectedState;
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        m_answering = true;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        if (m_framing == Length)
+            head += "Content-Length: " + QByteArray::number(m_announced) + "\r\n";
+        else if (m_framing == Chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else
+            head += "Connection: close\r\n";
+        socket->write(head + "\r\n");
+        m_pending = m_body;
+        sendMore(socket);
+    }
+    void sendMore(QTcpSocket *socket)
+    {
+        if (!m_answering || socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+            return;
+        QByteArray piece = m_pending.left(16 * 1024);
+        m_pending.remove(0, piece.size());
+        if (piece.isEmpty() && m_endless)
+            piece = QByteArray(16 * 1024, 'x');
+        if (piece.isEmpty()) {
+            if (m_framing == Chunked)
+                socket->write("0\r\n\r\n");
+            else if (m_framing == UntilClosed)
+                socket->disconnectFromHost();
+            return;
+        }
+        m_sent += piece.size();
+        if (m_framing == Chunked)
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        else
+            socket->write(piece);
+    }
+
+    Framing m_framing = Length;
+    QByteArray m_body;
+    QByteArray m_pending;
+    bool m_endless = false;
+    qint64 m_announced = 0;
+    QByteArray m_head;
+    bool m_answering = false;
+    qint64 m_sent = 0;
+    QPointer<QTcpSocket> m_socket;
 };
 
 // The updater in this process, against the local service: the version check, the download
@@ -262,6 +364,74 @@ private slots:
         // The stand-in client writes the version it knows, none: an empty line.
         QTRY_COMPARE_WITH_TIMEOUT(m_quits->count(), 1, 20000);
         QTRY_COMPARE(TestFiles::read(m_record), QByteArray("\n"));
+    }
+
+    // A version reply is a few hundred bytes; one longer than 64 KB (a service that streams
+    // without end) is abandoned at that bound, with a line that says so, and the installed client
+    // starts, as for any other reply that cannot be used. The updater's own timer is set far
+    // beyond the test's wait: only the bound can end these replies in time.
+    void versionReplyBound_data()
+    {
+        QTest::addColumn<int>("framing");
+        QTest::addColumn<int>("size");         // the body's bytes; -1: without end
+        QTest::addColumn<qint64>("announced"); // Content-Length when other than the size
+        QTest::addColumn<QString>("outcome");  // "download" or "client"
+        const int bound = 64 * 1024;
+        using S = StreamingVersionService;
+        QTest::newRow("without end, chunked") << int(S::Chunked) << -1 << qint64(-1) << "client";
+        QTest::newRow("without end, until closed") << int(S::UntilClosed) << -1 << qint64(-1) << "client";
+        QTest::newRow("announced 100 MB, sent without end")
+            << int(S::Length) << -1 << qint64(100 * 1024 * 1024) << "client";
+        QTest::newRow("at the bound") << int(S::Length) << bound << qint64(-1) << "download";
+        QTest::newRow("at the bound, chunked") << int(S::Chunked) << bound << qint64(-1) << "download";
+        QTest::newRow("a byte past the bound") << int(S::Length) << bound + 1 << qint64(-1) << "client";
+        QTest::newRow("a byte past the bound, chunked")
+            << int(S::Chunked) << bound + 1 << qint64(-1) << "client";
+        QTest::newRow("a byte past the bound, until closed")
+            << int(S::UntilClosed) << bound + 1 << qint64(-1) << "client";
+    }
+    void versionReplyBound()
+    {
+        QFETCH(int, framing);
+        QFETCH(int, size);
+        QFETCH(qint64, announced);
+        QFETCH(QString, outcome);
+        // A reply that offers a newer client, its "note" filling it to the size.
+        const QByteArray head = "{\"meta\":{\"success\":true,\"message\":\"ok\"},\"data\":{\"status\":1,"
+                                "\"version_value\":\"2.0.0\",\"file_url\":\"" +
+                                packageUrl("fault=stall&then=stall").toUtf8() + "\",\"note\":\"";
+        const QByteArray tail = "\"}}";
+        QByteArray body = head;
+        if (size >= 0)
+            body += QByteArray(size - head.size() - tail.size(), 'x') + tail;
+        QVERIFY(size < 0 || body.size() == size);
+        StreamingVersionService service;
+        QVERIFY(service.listen(QHostAddress::LocalHost));
+        service.serve(StreamingVersionService::Framing(framing), body, size < 0, announced);
+        LogCapture log;
+        startUpdater(service.baseUrl());
+        m_widget->downloader()->setVersionTimeout(3600 * 1000);
+        m_widget->downloader()->setStallTimeout(60000);
+
+        if (outcome == "download") {
+            QTRY_COMPARE(m_fileRequests.size(), 1);
+            QVERIFY(m_widget->isVisible());
+            QCOMPARE(m_widget->downloader()->state(), DownLoadSoftWare::Downloading);
+            QCOMPARE(starts(m_record), QStringList());
+            QCOMPARE(LogCapture::lines().filter("version reply").size(), 0);
+            m_widget->downloader()->stopDownload();
+            return;
+        }
+        expectEnded(m_old.version);
+        QCOMPARE(m_fileRequests.size(), 0);
+        QVERIFY(!m_widget->isVisible());
+        QVERIFY(service.answered());
+        // A reply without end was abandoned: the updater closed the connection while the service
+        // sent on.
+        if (size < 0)
+            QTRY_VERIFY(service.closedByPeer());
+        const QStringList said = LogCapture::lines().filter("The version reply is longer than 65536 bytes");
+        QVERIFY2(said.size() == 1, qPrintable(LogCapture::lines().join('\n')));
     }
 
     void noAddressStartsTheClient()
