@@ -1484,8 +1484,10 @@ void TestLocalService::loginsAnsweredWhileAMemberStreams()
         newcomer.socket.setReadBufferSize(1); // reads no more
     }
     QByteArray log;
+    // A newcomer goes once two of the streamer's frames wait for it; on a crowded machine the
+    // streamer's frames come slowly.
     QTRY_COMPARE_WITH_TIMEOUT((log += program.readAllStandardError(), logLines(log, "dropping it")),
-                              Newcomers, TestWait);
+                              Newcomers, 4 * TestWait);
     const int streamed = streamer.streamed();
     QTRY_VERIFY_WITH_TIMEOUT(streamer.streamed() >= streamed + 2, TestWait);
     const qint64 after = residentBytes(program.processId());
