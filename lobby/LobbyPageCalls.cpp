@@ -18,10 +18,13 @@ QString escapedForScript(QString json)
 
 // A call on a classroom page's "clientEventMap". A view whose document has none (an empty view, a
 // courseware player still loading) loses the call, as it would lose any call it cannot take, but
-// without an uncaught error in the log; the courseware player asks for its slide once loaded.
+// without an uncaught error in the log; the courseware player asks for its slide once loaded. The
+// name is looked up as the call's own text looks it up, so that a page object made as a top-level
+// let or const, which is no property of the window, takes the call too.
 QString classroomPageCall(const QString &call)
 {
-    return QStringLiteral("if (window.clientEventMap) clientEventMap.") + call;
+    return QStringLiteral("if (typeof clientEventMap !== \"undefined\" && clientEventMap) clientEventMap.") +
+           call;
 }
 
 QString pageCall(const char *function, const QString &text)

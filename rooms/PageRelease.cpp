@@ -14,8 +14,10 @@ void PageRelease::release(const QList<QWebEngineView *> &views)
 {
     for (QWebEngineView *view : views) {
         QWebEnginePage *old = view ? view->page() : nullptr;
-        // A shown page belongs to a class; one that never loaded anything holds nothing.
-        if (!old || view->isVisible() || (old->url().isEmpty() && !holdsRenderer(view)))
+        // A shown page belongs to a class; one that was never asked to load anything holds
+        // nothing (a page asked for a moment ago has no address yet, but will hold a document).
+        if (!old || view->isVisible() ||
+            (old->url().isEmpty() && old->requestedUrl().isEmpty() && !holdsRenderer(view)))
             continue;
         view->setPage(WebViewWidget::createPage(old->webChannel(), view));
         delete old;

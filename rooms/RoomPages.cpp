@@ -89,7 +89,9 @@ void RoomPages::emptyPage(WebViewWidget *page)
 {
     if (!page)
         return;
-    if (showsWebAppPage(page))
+    // A page still loading holds one too, though the view may not show its address yet (each
+    // load has a new page of the view, whose address comes when the engine begins the load).
+    if (showsWebAppPage(page) || page->isLoading())
         page->loadUrl(QStringLiteral("about:blank"));
     page->hide();
 }

@@ -130,27 +130,64 @@ void WebViewWidget::load(const QUrl &url)
         qDebug().noquote() << "WebViewWidget: loading already" << LogText::of(url.toString());
         return;
     }
-    // Another fragment of the document of the last load: the engine moves that document there
-    // (or, when it has not reached the view yet, loads it there); no new load.
-    if (!blank && (waiting || m_hold == Hold::Ready) && url.hasFragment() && url != m_asked &&
-        url.adjusted(QUrl::RemoveFragment) == m_asked.adjusted(QUrl::RemoveFragment)) {
+    const bool otherFragment = !blank && url.hasFragment() && url != m_asked &&
+                               url.adjusted(QUrl::RemoveFragment) == m_asked.adjusted(QUrl::RemoveFragment);
+    // Another fragment of the document that is ready: the document moves there itself, asked by
+    // a script of this request's mark. The engine is not asked: it would load a new document
+    // when the page has moved there by itself already, and the document's own late word of
+    // that move would have taken the calls meant for the new one.
+    if (otherFragment && (m_hold == Hold::Ready || m_hold == Hold::Moving)) {
+        m_hold = Hold::Moving;
         m_asked = url;
-        if (m_hold == Hold::Ready) {
-            m_hold = Hold::Moving;
-            m_loadEnded = false;
-        }
-        m_view->load(url);
+        m_loadEnded = false;
+        m_loadMark = PageLoadReport::newLoadMark();
+        m_ignoredReports = 0;
+        // A document the move makes instead (the page has left for another file meanwhile)
+        // carries the same mark.
+        markDocuments(m_loadMark);
+        m_view->page()->runJavaScript(PageLoadReport::moveScript(m_loadMark, url));
         return;
     }
-    dropWaiting(blank ? "emptied while loading" : "another page asked for while loading");
+    // Another fragment of the page whose document is not ready yet: a new load, which takes the
+    // calls that wait.
+    if (!(otherFragment && m_hold == Hold::Waiting))
+        dropWaiting(blank ? "emptied while loading" : "another page asked for while loading");
     ++m_load;
     m_loadMark = PageLoadReport::newLoadMark();
+    m_ignoredReports = 0;
     m_asked = url;
     m_loadEnded = false;
     m_hold = blank ? Hold::Empty : Hold::Waiting;
+    // A document that the engine still makes for an earlier load of the view's page (its commit
+    // under way when this one was asked for) is created with the page's scripts of that moment,
+    // this load's mark among them, and would take this load's calls before this load's own
+    // document replaced it. So a page load after one whose document was never seen ready goes
+    // to a new page, which has no load but this one; and so does a fragment of the file the page
+    // loaded last, which the engine would take for a move of the document it shows (the page's
+    // document still there under a blank page asked for, or moved elsewhere by the page), so
+    // that no new document came. Emptying needs none: nothing waits for a blank page, and no
+    // report comes from one.
+    if (!blank) {
+        const QUrl file = url.adjusted(QUrl::RemoveFragment);
+        if (!m_pageSettled || (url.hasFragment() && file == m_pageFile))
+            takeNewPage();
+        m_pageSettled = false;
+        m_pageFile = file;
+    }
     watchPage(m_view->page());
     markDocuments(m_loadMark);
     m_view->load(url);
+}
+
+void WebViewWidget::takeNewPage()
+{
+    QPointer<QWebEnginePage> old = m_view->page();
+    m_view->setPage(createPage(m_channel, m_view));
+    m_pageSettled = true;
+    m_pageFile.clear();
+    // It may be the sender of what called here (its renderer's end, its channel's message).
+    if (old)
+        old->deleteLater();
 }
 
 void WebViewWidget::markDocuments(const QString &load)
@@ -196,20 +233,28 @@ void WebViewWidget::runJavaScript(const QString &code)
 void WebViewWidget::documentReady(const QString &load, const QUrl &address, bool moved)
 {
     followPage();
-    if (m_hold != Hold::Waiting && m_hold != Hold::Moving)
+    if (load != m_loadMark) {
+        // A document of an earlier request (a page still shown while another loads, one that
+        // moved by itself), or a page's own words.
+        if (PageLoadReport::isLogged(++m_ignoredReports))
+            qDebug().noquote()
+                << QStringLiteral("WebViewWidget: a report not of the last request ignored (%1 so far), at")
+                       .arg(m_ignoredReports)
+                << LogText::of(address.toString()) +
+                       (moved ? QStringLiteral(" after a move;") : QStringLiteral(";"))
+                << "asked" << LogText::of(m_asked.toString());
         return;
-    // The document made for the last load; or a document that moved within itself to the
-    // address asked for last (the engine moves the document shown when only the fragment
-    // differs), whichever load made it.
-    const bool madeForIt = m_hold == Hold::Waiting && load == m_loadMark;
-    const bool movedThere = (moved || m_hold == Hold::Moving) && address == m_asked;
-    if (madeForIt || movedThere)
+    }
+    // The document made for the last load, wherever its page took it since; or the document
+    // that the last move took to the address asked for.
+    if (m_hold == Hold::Waiting || (m_hold == Hold::Moving && address == m_asked))
         becomeReady();
 }
 
 void WebViewWidget::becomeReady()
 {
     m_hold = Hold::Ready;
+    m_pageSettled = true;
     const int load = m_load;
     const QUrl asked = m_asked;
     QStringList waiting = std::exchange(m_waitingCode, {});
@@ -268,9 +313,7 @@ void WebViewWidget::rendererDied()
     // to the renderer of its next document: the view takes a new page, what waited is dropped,
     // and the next request for a page loads it there.
     dropWaiting("its renderer died");
-    QWebEnginePage *old = m_view->page();
-    m_view->setPage(createPage(m_channel, m_view));
-    old->deleteLater();
+    takeNewPage();
     followPage();
 }
 
@@ -280,6 +323,9 @@ void WebViewWidget::followPage()
         return;
     dropWaiting("the page left the view while loading");
     m_hold = Hold::Nothing;
+    // A page put in by someone else (a class's end) has loaded nothing.
+    m_pageSettled = true;
+    m_pageFile.clear();
     disconnect(m_pageGone);
     disconnect(m_rendererGone);
     m_page = nullptr;

@@ -19,21 +19,27 @@ class Webkit;
 // the lobby's browser and its settings.
 //
 // A call handed to the view runs once, in the document of the last load asked for, as soon as that
-// document is ready: its page object "clientEventMap" is there and it is parsed. The document
-// says so itself (PageLoadReport): each load asked for gets a mark no earlier document can guess, its
-// document carries it and reports it, so that the engine's own reports (an address before a load starts, a
-// load's end that a picture of the page holds back for ever) decide nothing. Until then the calls wait; the
-// ends of a wait are
+// document is ready: parsed, its deferred and module scripts run, and its page object
+// "clientEventMap" there (pictures and other resources are not waited for). The document says so
+// itself (PageLoadReport): each request gets a mark no earlier document can guess, the documents
+// made for it carry it and report with it, and a report with any other mark is logged and
+// ignored, so that the engine's own reports (an address before a load starts, a load's end that a
+// picture of the page holds back for ever) and other documents decide nothing. A page load asked
+// for while an earlier one may still make its document, or one that the engine could take for a
+// move of the document shown, runs in a new page of the view, which nothing earlier can reach.
+// Until the document is ready the calls wait; the ends of a wait are
 // - the document ready: sigPageReady, then the waiting calls in the order they came;
 // - another load asked for before it is ready, the view emptied with "about:blank", its load
 //   failed (not a load it cut short), its renderer died, its page replaced under the view or
 //   destroyed (a class's end lets go of the pages of its hidden window), the widget destroyed:
 //   the waiting calls are dropped with one log line.
-// Another fragment of the document of the last load asked for is no new load: the document moves
-// to it (the engine reports no load for that) and is ready there once it says so. A call handed
-// to a view that has asked for no page, or whose last load is "about:blank" or failed, or whose
-// renderer died (the view takes a new page then), has no document to run in and is dropped with a
-// log line; the next request for the page loads it.
+// Another fragment of the document of the last load asked for is no new load: the document that
+// is ready moves there itself (the engine reports no load for that) and is ready there once it
+// says so with the move's mark; asked for before the document is ready, the fragment is loaded
+// anew and the waiting calls wait for it. A call handed to a view that has asked for no page, or
+// whose last load is "about:blank" or failed, or whose renderer died (the view takes a new page
+// then), has no document to run in and is dropped with a log line; the next request for the page
+// loads it.
 // sigLoadFinished is the engine's report of a load's end as it comes; a hidden view loads as a
 // shown one does.
 class WebViewWidget : public QWidget
@@ -86,7 +92,7 @@ private:
     {
         Nothing, // no page asked for in the view's page
         Waiting, // its document is not ready yet: calls wait
-        Moving,  // its document is ready and moves to another fragment of it: calls wait
+        Moving,  // its document was ready and moves to another fragment of itself: calls wait
         Ready,   // its document is ready: calls run at once
         Empty,   // "about:blank" asked for
         Failed,  // the engine failed its load before its document was ready
@@ -102,6 +108,8 @@ private:
     // The page's renderer has died: its document and the calls waiting for it are gone; the view
     // takes a new page.
     void rendererDied();
+    // Gives the view a new page of the profile, with the channel; the old one goes.
+    void takeNewPage();
     // The state belongs to the view's page; when the page has left the view (replaced or gone),
     // what waited for it is dropped and the view stands with nothing asked for.
     void followPage();
@@ -121,10 +129,18 @@ private:
     Webkit *m_bridge = nullptr;
     PageLoadReport *m_report = nullptr;
     Hold m_hold = Hold::Nothing;
-    // The last load asked for: its number and mark, its address (the fragment asked for last), and whether
-    // the engine has reported a load's end since.
+    // The last load asked for: its number, the mark of the last request (the load or a move of its
+    // document), its address (the fragment asked for last), and whether the engine has reported
+    // a load's end since.
     int m_load = 0;
     QString m_loadMark;
+    // Reports of other marks since the last request.
+    int m_ignoredReports = 0;
+    // No load of the view's page can make a document any more but the last one asked for: the
+    // page is new, or the last load's document has been ready in it.
+    bool m_pageSettled = true;
+    // The file the view's page was last asked to load (no fragment), empty in a new page.
+    QUrl m_pageFile;
     QUrl m_asked;
     bool m_loadEnded = false;
     // The view's page the state belongs to.
