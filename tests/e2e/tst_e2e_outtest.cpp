@@ -125,10 +125,14 @@ QString answerLost()
     return QString::fromUtf8("本节课已结束，你的答案没有送达老师。");
 }
 
-// The test window's close button, as the student finds it on the screen.
+// The test window's close button, when the student can see it: shown, and what the window shows at
+// the button's middle (not the page lying over it).
 QPushButton *closeButtonOf(const QWidget *test)
 {
-    return test ? test->findChild<QPushButton *>(QStringLiteral("OutTestWidget_CloseBtn")) : nullptr;
+    auto *button = test ? test->findChild<QPushButton *>(QStringLiteral("OutTestWidget_CloseBtn")) : nullptr;
+    if (!button || !button->isVisible() || test->childAt(button->geometry().center()) != button)
+        return nullptr;
+    return button;
 }
 
 } // namespace
@@ -363,7 +367,7 @@ void TestE2eOutTest::act(const QString &event)
         teacherSays("class", "end");
         QTRY_VERIFY_WITH_TIMEOUT(room()->findChild<MessageWidget *>(), PageTimeout);
     } else if (event == QLatin1String("close button")) {
-        QVERIFY(closeButtonOf(test) && closeButtonOf(test)->isVisible());
+        QVERIFY(closeButtonOf(test));
         QTest::mouseClick(closeButtonOf(test), Qt::LeftButton);
     } else if (event == QLatin1String("Escape")) {
         // The student clicks into the test window and, from the answer field, presses Escape.
@@ -406,7 +410,7 @@ QString TestE2eOutTest::testState() const
     const QPushButton *close = closeButtonOf(test);
     const QLabel *notice = noticeOf(test);
     return QStringLiteral("shown, close '%1', notice '%2'")
-        .arg(close && close->isVisible() ? close->text() : QStringLiteral("-"),
+        .arg(close ? close->text() : QStringLiteral("-"),
              notice && notice->isVisible() ? notice->text() : QStringLiteral("-"));
 }
 
