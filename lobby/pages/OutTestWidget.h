@@ -39,7 +39,6 @@ public:
     // A line of the program's own over the top of the page ("OutTestWidget_Notice", shown as plain
     // text); it stays until the window goes or another notice replaces it.
     void showNotice(const QString &text);
-    QPushButton *closeButton() const { return m_pCloseBtn; }
 
     // The client of every browser that test windows create: the lobby's page handler, which sets
     // itself here. Held weakly.
