@@ -8,27 +8,22 @@
 // the answers the message server received in this class, the lines that went to the log about
 // the test, and lobby or class).
 //
-//   window state            event                             timing              row
-//   ----------------------  --------------------------------  ------------------  ---------------------------
-//   shown, class runs       hand-in (a double click)          before the end      hand-in in time
-//   shown, class runs       the teacher's end                 -                   every "...after the end"
-//   row shown, class over       hand-in                           before the end      hand-in after the end
-//                                                             notice is answered
-//   shown, class over       the end notice answered           after a hand-in     hand-in after the end
-//   shown, class over       the end notice answered           no hand-in          never handed in, end
-//   answered shown, class over       the window's close button         before the notice   never handed in,
-//   close button shown, class over       Escape in the page                before the notice   never handed
-//   in, Escape shown, class runs       nothing comes (no hand-in,        -                   the class left
-//   by the student,
-//                           no end): the student leaves                           the class window closed
-//   shown, class runs       the class left (its close button  -                   the class left by the
-//   student
-//                           and "Sure")
-//   shown, class runs       the class window closed           -                   the class window closed
-//   shown, class runs       the window's close button, then   before the end      closed in class, given
-//   again
-//                           the class's test button
-//   none (class over)       the next class, its test          after the end       next class
+//   window       event                                 timing                   row
+//   -----------  ------------------------------------  -----------------------  ----------------------
+//   class runs   hand-in (a double click)              before the end           hand-in in time
+//   class runs   the teacher's end                     -                        each "... end" row
+//   class over   hand-in                               before the end answered  hand-in after the end
+//   class over   the end notice answered               after a hand-in          hand-in after the end
+//   class over   the end notice answered               never handed in          never ..., end answered
+//   class over   the window's close button             before the end answered  never ..., close button
+//   class over   Escape in the page                    before the end answered  never ..., Escape
+//   class runs   the class left (its close, "Sure")    never handed in          the class left
+//   class runs   the class window closed               never handed in          the class window closed
+//   class runs   the window's close button, then the   before the end           closed in class, given
+//                class's test button, then hand-in                              again
+//   none         the next class, its teacher's test    after the end answered   next class
+//
+// Every row runs in the sample large class and in the sample sixteen-seat class.
 //
 // What each step expects:
 // - the teacher gives the test: one window with the test page over the desktop, with a close
