@@ -308,10 +308,10 @@ void TestE2eOutTest::enterClass()
 void TestE2eOutTest::teacherSays(const char *domain, const char *command)
 {
     MessageServer *server = m_service->messageServer();
-    const QJsonObject spec{{"type", int(SocketMsgType::RoomMessage)},
-                           {"message", QJsonObject{{"domain", QString::fromLatin1(domain)},
-                                                   {"command", QString::fromLatin1(command)}}}};
-    server->sendFrame(m_session, Scenario::buildFrame(spec, ApiService::classChannel(m_classId),
+    const QJsonObject frame{{"type", int(SocketMsgType::RoomMessage)},
+                            {"message", QJsonObject{{"domain", QString::fromLatin1(domain)},
+                                                    {"command", QString::fromLatin1(command)}}}};
+    server->sendFrame(m_session, Scenario::buildFrame(frame, ApiService::classChannel(m_classId),
                                                       server->scenario().teacherId()));
 }
 
