@@ -13,9 +13,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,11 +29,31 @@ std::weak_ptr<WebClient> &processClient()
     return client;
 }
 
+const QSize CloseButtonSize(96, 36);
+const int CloseButtonMargin = 8;
+
 } // namespace
 
 OutTestWidget::OutTestWidget(int dpi, QWidget *parent) : QWidget(parent), m_iDpi(dpi)
 {
     setWindowTitle(tr("zorvanel"));
+    // The window covers the desktop and has no frame of its own on the screen: without this button
+    // nothing would let the student out but a hand-in that reaches the teacher.
+    m_pCloseBtn = new QPushButton(tr("Close"), this);
+    m_pCloseBtn->setObjectName(QStringLiteral("OutTestWidget_CloseBtn"));
+    m_pCloseBtn->setFixedSize(CloseButtonSize);
+    m_pCloseBtn->setFlat(true);
+    m_pCloseBtn->setFocusPolicy(Qt::NoFocus);
+    m_pCloseBtn->setCursor(Qt::PointingHandCursor);
+    m_pCloseBtn->setStyleSheet(QStringLiteral("QPushButton{background-color:#fe681c;color:#ffffff;"
+                                              "font-family:\"微软雅黑\";font-size:16px;border-radius:18px;}"
+                                              "QPushButton:flat{border:none;}"));
+    connect(m_pCloseBtn, &QPushButton::clicked, this, &QWidget::close);
+    // Escape, also while the page has the focus: the page lets the key's shortcut pass.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    placeControls();
 }
 
 OutTestWidget::~OutTestWidget()
@@ -88,6 +112,8 @@ void OutTestWidget::open(int paperId, int id)
         if (browser && !browser->isClosing() && !browser->isClosed())
             m_browser = browser;
     }
+    // The page's view came last and lies over everything: the program's own controls go back on top.
+    placeControls();
 }
 
 std::shared_ptr<WebBrowser> OutTestWidget::browser() const
@@ -113,23 +139,30 @@ void OutTestWidget::showNotice(const QString &text)
                                                 "padding:10px;border-bottom:1px solid #f0c36d;}"));
     }
     m_pNotice->setText(text);
-    placeNotice();
     m_pNotice->show();
-    // Over the page's view, which is a child of this window too.
-    m_pNotice->raise();
+    placeControls();
 }
 
-void OutTestWidget::placeNotice()
+void OutTestWidget::placeControls()
 {
-    if (m_pNotice)
+    // Over the page's view, which is a child of this window too; the button over the notice.
+    const int buttonSpace = CloseButtonSize.width() + 2 * CloseButtonMargin;
+    if (m_pNotice) {
+        // The text keeps clear of the button at the right.
+        m_pNotice->setContentsMargins(buttonSpace, 0, buttonSpace, 0);
         m_pNotice->setGeometry(0, 0, width(),
-                               qMax(m_pNotice->heightForWidth(width()), m_pNotice->sizeHint().height()));
+                               std::max({m_pNotice->heightForWidth(width()), m_pNotice->sizeHint().height(),
+                                         CloseButtonSize.height() + 2 * CloseButtonMargin}));
+        m_pNotice->raise();
+    }
+    m_pCloseBtn->move(qMax(0, width() - CloseButtonSize.width() - CloseButtonMargin), CloseButtonMargin);
+    m_pCloseBtn->raise();
 }
 
 void OutTestWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeNotice();
+    placeControls();
 }
 
 void OutTestWidget::closeEvent(QCloseEvent *event)

@@ -7,12 +7,15 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class WebBrowser;
 class WebClient;
 
 // The window of an out-of-class test: it covers the available desktop and shows the web
 // application's test route in a browser whose client is the process-wide page handler, so the
-// page's events (the submitted test) reach the lobby like the lobby page's own.
+// page's events (the submitted test) reach the lobby like the lobby page's own. The student can
+// always leave it: its close button ("OutTestWidget_CloseBtn") lies over the page's top right
+// corner, and Escape closes it too.
 class OutTestWidget : public QWidget
 {
     Q_OBJECT
@@ -34,7 +37,7 @@ public:
     bool showsBrowser(int identifier) const;
 
     // A line of the program's own over the top of the page ("OutTestWidget_Notice", shown as plain
-    // text); it stays until the window goes.
+    // text); it stays until the window goes or another notice replaces it.
     void showNotice(const QString &text);
 
     // The client of every browser that test windows create: the lobby's page handler, which sets
@@ -54,10 +57,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void placeNotice();
+    // The notice across the top and the close button at its right, both over the page.
+    void placeControls();
 
     std::shared_ptr<WebClient> m_handler;
     std::weak_ptr<WebBrowser> m_browser;
     int m_iDpi;
     QLabel *m_pNotice = nullptr;
+    QPushButton *m_pCloseBtn = nullptr;
 };

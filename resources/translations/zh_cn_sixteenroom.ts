@@ -37,5 +37,9 @@
         <source>The class has ended. Your answer did not reach the teacher.</source>
         <translation>本节课已结束，你的答案没有送达老师。</translation>
     </message>
+    <message>
+        <source>The class has ended. The test can no longer be handed in.</source>
+        <translation>本节课已结束，试卷已无法提交给老师。</translation>
+    </message>
 </context>
 </TS>

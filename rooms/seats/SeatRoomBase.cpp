@@ -412,7 +412,13 @@ void SeatRoomBase::resetTiles()
 QVector<RoomDispatch::Domain> SeatRoomBase::teacherCommandRows()
 {
     ClassOverlays *activities = overlays();
-    return {mediaRights()->audioRow(),  classRow(),
+    // The teacher's end also reaches the out-of-class test, after the end notice is up.
+    RoomDispatch::Domain classEnd = classRow();
+    classEnd.handler = [this, end = classEnd.handler](const RoomMessage &message) {
+        end(message);
+        m_tests->classEnded();
+    };
+    return {mediaRights()->audioRow(),  classEnd,
             activities->responderRow(), m_stage->headerMoveRow(),
             m_stage->headerPkRow(),     activities->timerRow(),
             m_stage->rostrumRow(),      mediaRights()->videoMoveRow(),

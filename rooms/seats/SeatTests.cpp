@@ -121,6 +121,18 @@ void SeatTests::submitOutTest(const QString &data)
         m_pOutTestWidget->showNotice(tr("The class has ended. Your answer did not reach the teacher."));
 }
 
+void SeatTests::classEnded()
+{
+    if (!m_pOutTestWidget)
+        return;
+    m_pOutTestWidget->showNotice(tr("The class has ended. The test can no longer be handed in."));
+    // The test window lies over the class window, whose end notice the student must answer.
+    if (m_window.window) {
+        m_window.window->raise();
+        m_window.window->activateWindow();
+    }
+}
+
 void SeatTests::applyStatus(const QString &text)
 {
     if (const std::optional<bool> status = ShareObjectReader::outTestStatus(text)) {
@@ -185,4 +197,7 @@ void SeatTests::reset()
     closeTestStatistic();
     if (m_pOutTestBtn)
         m_pOutTestBtn->hide();
+    // Its class is over and the class window goes: an answer handed in after the end went to the
+    // log then, and the page's renderer is not kept for nothing.
+    closeOutTestWindow();
 }

@@ -45,14 +45,18 @@ public:
 
     // The out-of-class test window: opened when there is none yet (or only one left from a class
     // that has ended, which it replaces), on the class's test paper over the available desktop; closed (its
-    // page first) once the answer has gone out to the message server in the class the window was opened in. A
-    // window the student closes goes with its page.
+    // page first) once the answer has gone out to the message server in the class the window was opened in,
+    // and with the class window's reset after its class. A window the student closes (its close button,
+    // Escape) goes with its page.
     void openOutTestWindow(int dpi);
     OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     // Hands in the out-of-class test: data is the text the test page submitted. An answer that
     // cannot go out (the class is over, or the connection is down) leaves the window open with a
     // notice saying so, and goes to the log.
     void submitOutTest(const QString &data);
+    // The teacher ended the class: an open test window says at once that it can no longer be handed
+    // in, and the class window comes over it, so that the student sees the class's end notice.
+    void classEnded();
     // The shared "out_test" status: true shows the button (false leaves it as it is).
     void applyStatus(const QString &text);
 
@@ -60,8 +64,8 @@ public:
     void closeTestStatistic();
     QPointer<PrimerTestWidget> &statistic() { return m_pTestStatistic; }
     QPointer<QWidget> &statisticMask() { return m_pTestStatisticMask; }
-    // The panel closed, any opening cancelled, the button hidden. A test window that stays belongs
-    // to a class that is over.
+    // The panel closed, any opening cancelled, the button hidden, the test window closed with its
+    // page: the class window is reset when it closes after its class.
     void reset();
 
 public slots:

@@ -835,11 +835,12 @@ void TestSixteenDispatch::outTestOpensOneWindow()
 
 // The student hands the test in from its page: in the class that runs it goes out and the window
 // closes; otherwise the window stays with a notice in Chinese and the answer goes to the log, on one
-// line and cut to its bound.
+// line and cut to its bound. A class window that closes takes its test window along: an answer that
+// its page had sent just before comes late and goes to the log only.
 void TestSixteenDispatch::outTestHandIn_data()
 {
     QTest::addColumn<QString>("meanwhile");
-    // Empty: the window closed.
+    // Empty: the window closed ("gone": with its class window, before the hand-in).
     QTest::addColumn<QString>("notice");
     // Handed in again once the connection is back.
     QTest::addColumn<bool>("again");
@@ -852,8 +853,8 @@ void TestSixteenDispatch::outTestHandIn_data()
     QTest::newRow("connection down, then back") << "connection down" << notConnected << true;
     QTest::newRow("teacher's end") << "teacher's end" << classOver << false;
     QTest::newRow("teacher's end acknowledged") << "teacher's end acknowledged" << classOver << false;
-    QTest::newRow("class left") << "class left" << classOver << false;
-    QTest::newRow("next class") << "next class" << classOver << false;
+    QTest::newRow("class left") << "class left"
+                                << "gone" << false;
 }
 
 void TestSixteenDispatch::outTestHandIn()
@@ -879,10 +880,10 @@ void TestSixteenDispatch::outTestHandIn()
             room->teacher_end_class();
     } else if (meanwhile == QLatin1String("class left")) {
         room->close();
-    } else if (meanwhile == QLatin1String("next class")) {
-        room->close();
-        room->connectServiceSignals();
-        room->initBoardState(8);
+    }
+    if (notice == QLatin1String("gone")) {
+        QTRY_VERIFY(!window);
+        QVERIFY(!room->outTestWindow());
     }
 
     // A line break between the answer's fields, and more than a log line quotes.
@@ -900,6 +901,13 @@ void TestSixteenDispatch::outTestHandIn()
         QTRY_VERIFY(!window);
         QVERIFY(!room->outTestWindow());
         QCOMPARE(lines, QStringList());
+    } else if (notice == QLatin1String("gone")) {
+        QVERIFY(!room->outTestWindow());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QLatin1String(
+                     "the class is over; the answer did not go out: {\"paperId\":67,\\n\"answer\":\"Bxxx")),
+                 qPrintable(lines.first()));
+        QVERIFY(lines.first().size() < 1100);
     } else {
         QVERIFY(window);
         QCOMPARE(room->outTestWindow(), window.data());
@@ -951,8 +959,9 @@ void TestSixteenDispatch::outTestWindowClosedByTheStudent()
     room->outTestWindow()->close();
 }
 
-// The window of a class that has ended still stands when the next class's teacher gives the test:
-// the student gets the test of the class that runs, and its answer goes out and closes the window.
+// The window of a class that has ended goes with its class window, before the next class's
+// teacher gives the test: the student gets the test of the class that runs, and its answer goes
+// out and closes the window.
 void TestSixteenDispatch::outTestOfTheNextClass()
 {
     ProbeSixteen *room = enterRoom();
@@ -960,10 +969,12 @@ void TestSixteenDispatch::outTestOfTheNextClass()
     QPointer<OutTestWidget> ended = room->outTestWindow();
     QVERIFY(ended);
     room->close();
+    QTRY_VERIFY(!ended);
     room->connectServiceSignals();
     room->initBoardState(8);
     settle();
     m_server.clearReceived();
+    QVERIFY(!room->outTestWindow());
 
     send(message("out_test", "open"));
     QPointer<OutTestWidget> window = room->outTestWindow();

@@ -634,24 +634,23 @@ void TestE2eLarge::activitiesThroughALesson()
     server->openGate(QStringLiteral("rostrum down"));
 
     // The teacher's end, with the out-of-class test still open: the answer given after it reaches
-    // no one, and the test window says so and stays until the student closes it.
+    // no one, and the test window says so; it goes with the class window.
     QTRY_VERIFY_WITH_TIMEOUT(m_room->findChild<MessageWidget *>(), 60000);
     shoot(QStringLiteral("activities-12-end"));
     QPointer<OutTestWidget> test = m_room->outTestWindow();
     QVERIFY(test);
     QVERIFY(handInTestPage(test, QStringLiteral("C")));
-    QTRY_VERIFY_WITH_TIMEOUT(noticeOf(test) && noticeOf(test)->isVisible(), PageTimeout);
-    QCOMPARE(noticeOf(test)->text(), QString::fromUtf8("本节课已结束，你的答案没有送达老师。"));
+    QTRY_COMPARE_WITH_TIMEOUT(noticeOf(test) && noticeOf(test)->isVisible() ? noticeOf(test)->text()
+                                                                            : QString(),
+                              QString::fromUtf8("本节课已结束，你的答案没有送达老师。"), PageTimeout);
     QTest::mouseClick(m_room->findChild<MessageWidget *>()->findChild<QPushButton *>(
                           QStringLiteral("MessageWidget_SureBtn")),
                       Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
     QVERIFY(!m_room->isVisible());
-    QVERIFY(test && test->isVisible());
-    QVERIFY(testAnswersReceived(*server).isEmpty());
-    test->close();
     QTRY_VERIFY_WITH_TIMEOUT(!test, PageTimeout);
     QVERIFY(!m_room->outTestWindow());
+    QVERIFY(testAnswersReceived(*server).isEmpty());
 }
 
 QTEST_MAIN(TestE2eLarge)

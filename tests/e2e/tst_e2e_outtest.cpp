@@ -1,0 +1,586 @@
+// The out-of-class test window through a class's roads, the whole client against the local
+// service: the lobby page enters the class, the test's teacher (this program) gives the test and
+// ends the class through the message server, the student uses the test page, the test window's
+// own close button and keys, and the class window's buttons.
+//
+// Each row is a road: a list of steps, each an event and what the student then has (the test
+// window, the test pages alive, the class window's prompt and whether it lies above everything,
+// the answers the message server received in this class, the lines that went to the log about
+// the test, and lobby or class).
+//
+//   window       event                                 timing                   row
+//   -----------  ------------------------------------  -----------------------  ----------------------
+//   class runs   hand-in (a double click)              before the end           hand-in in time
+//   class runs   the teacher's end                     -                        each "... end" row
+//   class over   hand-in                               before the end answered  hand-in after the end
+//   class over   the end notice answered               after a hand-in          hand-in after the end
+//   class over   the end notice answered               never handed in          never ..., end answered
+//   class over   the window's close button             before the end answered  never ..., close button
+//   class over   Escape in the page                    before the end answered  never ..., Escape
+//   class runs   the class left (its close, "Sure")    never handed in          the class left
+//   class runs   the class window closed               never handed in          the class window closed
+//   class runs   the window's close button, then the   before the end           closed in class, given
+//                class's test button, then hand-in                              again
+//   none         the next class, its teacher's test    after the end answered   next class
+//
+// Every row runs in the sample large class and in the sample sixteen-seat class.
+//
+// What each step expects:
+// - the teacher gives the test: one window with the test page over the desktop, with a close
+//   button "关闭", no notice;
+// - a hand-in while the class runs: the answer reaches the teacher once, the window goes with its
+//   page; a second press of the page's button is only logged;
+// - the teacher's end: the class's end notice ("老师已下课！") lies above everything on the screen;
+//   a test window still open says at once that the class has ended and keeps its close button;
+// - a hand-in after the end: nothing reaches the teacher, the window stays and says so, one log
+//   line;
+// - the window's close button or Escape: the window goes with its page, the class window's notice
+//   stays;
+// - the class window closing (the end answered, the class left, the window closed): its test
+//   window goes with it, and with it the page (and the page's renderer);
+// - the next class starts without a test window; its teacher's test reaches that teacher.
+#include "LobbyPage.h"
+#include "OutTestPage.h"
+#include "ProgramTranslation.h"
+
+#include "../dispatch/LogCapture.h"
+#include "app/CefBootstrap.h"
+#include "app/ClientConfig.h"
+#include "app/HttpInterFace.h"
+#include "app/LocalWebApp.h"
+#include "app/SocketHandler.h"
+#include "lobby/QCefViewRenderApp.h"
+#include "lobby/Widget.h"
+#include "lobby/ZorvanelWebAppHandler.h"
+#include "lobby/dialogs/MessageWidget.h"
+#include "lobby/pages/OutTestWidget.h"
+#include "media/AgoraRtcEngineInterface.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/web/WebBrowser.h"
+#include "rooms/large/ChatRoomLarge.h"
+#include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "tools/localservice/ApiService.h"
+#include "tools/localservice/HttpServer.h"
+#include "tools/localservice/LocalService.h"
+#include "tools/localservice/MessageServer.h"
+#include "tools/localservice/Scenario.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int PageTimeout = 30000;
+const int LargeClass = 107;
+const int SixteenClass = 106;
+
+struct Step
+{
+    QString event;
+    QString expected;
+};
+using Road = QVector<Step>;
+
+// What the student has after a step, as TestE2eOutTest::state() shows it.
+QString seen(const QString &test, int pages, const QString &prompt, const QString &answers, int logged,
+             bool inClass)
+{
+    return QStringLiteral("test %1 | pages %2 | prompt %3 | answers %4 | logged %5 | %6")
+        .arg(test, QString::number(pages), prompt, answers, QString::number(logged),
+             inClass ? QStringLiteral("in class") : QStringLiteral("lobby"));
+}
+
+QString window(const QString &notice = QStringLiteral("-"))
+{
+    return QStringLiteral("shown, close '%1', notice '%2'").arg(QString::fromUtf8("关闭"), notice);
+}
+
+const QString None = QStringLiteral("none");
+const QString Above = QStringLiteral("above");
+
+QString classOver()
+{
+    return QString::fromUtf8("本节课已结束，试卷已无法提交给老师。");
+}
+
+QString answerLost()
+{
+    return QString::fromUtf8("本节课已结束，你的答案没有送达老师。");
+}
+
+// The test window's close button, when the student can see it: shown, and what the window shows at
+// the button's middle (not the page lying over it).
+QPushButton *closeButtonOf(const QWidget *test)
+{
+    auto *button = test ? test->findChild<QPushButton *>(QStringLiteral("OutTestWidget_CloseBtn")) : nullptr;
+    if (!button || !button->isVisible() || test->childAt(button->geometry().center()) != button)
+        return nullptr;
+    return button;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Road)
+
+class TestE2eOutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void roads_data();
+    void roads();
+
+private:
+    SeatRoomBase *room() const;
+    // One event of a road, done as the student or the teacher does it.
+    void act(const QString &event);
+    void enterClass();
+    void teacherSays(const char *domain, const char *command);
+    void clickPromptButton(const char *name);
+    QString state() const;
+    QString testState() const;
+    QString promptState() const;
+    QString answers() const;
+    int livePages() const;
+    void shoot(const QString &name);
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<LocalService> m_service;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<LogCapture> m_log;
+    Widget *m_widget = nullptr;
+    int m_classId = 0;
+    int m_session = 0;
+    // The pages of every test window this road opened.
+    QVector<QPointer<QWebEnginePage>> m_pages;
+};
+
+void TestE2eOutTest::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QVERIFY(installProgramTranslation());
+    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
+    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
+    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(LocalWebApp::distDir()).removeRecursively();
+    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
+    QDir::setCurrent(m_tmp.path());
+    QFile update(QStringLiteral("update.ini"));
+    QVERIFY(update.open(QIODevice::WriteOnly));
+    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
+    update.close();
+    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
+    QDir(QStringLiteral(SCREENSHOT_DIR)).removeRecursively();
+    QVERIFY(QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)));
+
+    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
+    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
+
+    // The sample large and sixteen-seat classes; the teacher's steps are this program's, the
+    // message server only answers.
+    m_service = std::make_unique<LocalService>();
+    QVERIFY(m_service->startMessageServer(0));
+    QVERIFY(m_service->startHttpServer(0));
+    m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
+    Scenario quiet;
+    QString error;
+    QVERIFY2(Scenario::parse(R"({"steps":[]})", &quiet, &error), qPrintable(error));
+    m_service->messageServer()->setScenario(quiet);
+    QJsonArray classes;
+    for (const QJsonValue &c : ApiService::sampleClasses(m_service->messagePort()).toArray()) {
+        const int id = c.toObject().value(QStringLiteral("class_id")).toInt();
+        if (id == LargeClass || id == SixteenClass)
+            classes.append(c);
+    }
+    QCOMPARE(classes.size(), 2);
+    m_service->apiService()->setData(ApiService::ClassListPath, classes);
+    m_service->apiService()->setData(
+        ApiService::LoginPath,
+        QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1}, {"name", "Student"}});
+    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
+    SocketHandler::instance()->setIntervals(10000, 300);
+
+    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    char *argv[] = {program.data(), nullptr};
+    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
+
+    // As the program's start does.
+    AgoraRtcEngineInterface::instance()->initialize();
+    m_widget = new Widget(96);
+    m_widget->setScriptRunner([](const QString &script) {
+        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
+            handler->ExecuteJavaScript(script.toUtf8().toStdString());
+    });
+    m_widget->show();
+    QTRY_COMPARE_WITH_TIMEOUT(evalInLobbyPage("typeof window.clientEventMap").toString(),
+                              QStringLiteral("object"), PageTimeout);
+    evalInLobbyPage("document.getElementById('account').value = 'student';"
+                    "document.getElementById('password').value = 'pw';"
+                    "document.getElementById('loginButton').click(); true");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evalInLobbyPage(QStringLiteral("!!document.querySelector('#classList li[data-class-id=\"%1\"] "
+                                       "button.enter')")
+                            .arg(LargeClass))
+            .toBool(),
+        PageTimeout);
+}
+
+void TestE2eOutTest::cleanupTestCase()
+{
+    if (m_widget) {
+        m_widget->close();
+        delete m_widget;
+    }
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->hide();
+    m_service.reset();
+}
+
+void TestE2eOutTest::init()
+{
+    m_pages.clear();
+    m_classId = 0;
+}
+
+void TestE2eOutTest::cleanup()
+{
+    m_log.reset();
+    // Whatever the road left: the class is left, a test window closed.
+    if (m_widget->isInClass() && room()) {
+        if (room()->outTestWindow())
+            room()->outTestWindow()->close();
+        room()->close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
+}
+
+SeatRoomBase *TestE2eOutTest::room() const
+{
+    if (m_classId == SixteenClass)
+        return m_widget->chatRoomSixTeen();
+    return m_widget->chatRoomLarge();
+}
+
+void TestE2eOutTest::enterClass()
+{
+    QVERIFY(!m_widget->isInClass());
+    MessageServer *server = m_service->messageServer();
+    const QList<int> before = server->sessionIds();
+    QVERIFY(evalInLobbyPage(QStringLiteral("document.querySelector('#classList li[data-class-id=\"%1\"] "
+                                           "button.enter').click(); true")
+                                .arg(m_classId))
+                .toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(m_widget->isInClass() && room() && room()->isVisible(), PageTimeout);
+    QCOMPARE(room()->classId(), m_classId);
+    m_session = 0;
+    for (int id : server->sessionIds()) {
+        if (!before.contains(id))
+            m_session = qMax(m_session, id);
+    }
+    QVERIFY(m_session > 0);
+    server->clearReceived();
+    // The log of this class only.
+    m_log.reset();
+    m_log = std::make_unique<LogCapture>();
+}
+
+void TestE2eOutTest::teacherSays(const char *domain, const char *command)
+{
+    MessageServer *server = m_service->messageServer();
+    const QJsonObject frame{{"type", int(SocketMsgType::RoomMessage)},
+                            {"message", QJsonObject{{"domain", QString::fromLatin1(domain)},
+                                                    {"command", QString::fromLatin1(command)}}}};
+    server->sendFrame(m_session, Scenario::buildFrame(frame, ApiService::classChannel(m_classId),
+                                                      server->scenario().teacherId()));
+}
+
+void TestE2eOutTest::clickPromptButton(const char *name)
+{
+    const MessageWidget *prompt = nullptr;
+    for (const MessageWidget *box : room()->findChildren<MessageWidget *>()) {
+        if (box->isVisible())
+            prompt = box;
+    }
+    QVERIFY(prompt);
+    auto *button = prompt->findChild<QPushButton *>(QString::fromLatin1(name));
+    QVERIFY(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestE2eOutTest::act(const QString &event)
+{
+    OutTestWidget *test = room() ? room()->outTestWindow() : nullptr;
+    if (event == QLatin1String("enter")) {
+        enterClass();
+    } else if (event == QLatin1String("test given")) {
+        teacherSays("out_test", "open");
+        QTRY_VERIFY_WITH_TIMEOUT(room()->outTestWindow() && room()->outTestWindow()->browser(), PageTimeout);
+        m_pages << room()->outTestWindow()->browser()->page();
+    } else if (event == QLatin1String("test button")) {
+        // The student brings the class window up and presses its test button.
+        room()->raise();
+        QPushButton *button = room()->findChild<QPushButton *>(QStringLiteral("ChatRoomSizTeen_OutTest"));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(room()->outTestWindow() && room()->outTestWindow()->browser(), PageTimeout);
+        m_pages << room()->outTestWindow()->browser()->page();
+    } else if (event == QLatin1String("hand in") || event == QLatin1String("hand in twice")) {
+        QVERIFY(test);
+        QWebEnginePage *page = test->browser() ? test->browser()->page() : nullptr;
+        QVERIFY(page);
+        // The form shows once the page has loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(page, QStringLiteral("(function(){var t=document.getElementById('test');"
+                                          "return !!t && !t.classList.contains('hidden');})()"))
+                .toBool(),
+            PageTimeout);
+        const QString press = QStringLiteral("document.getElementById('testSubmit').click();");
+        evaluate(page, QStringLiteral("document.getElementById('testAnswer').value = 'B';%1 true")
+                           .arg(event.endsWith(QLatin1String("twice")) ? press + press : press));
+    } else if (event == QLatin1String("teacher's end")) {
+        teacherSays("class", "end");
+        QTRY_VERIFY_WITH_TIMEOUT(room()->findChild<MessageWidget *>(), PageTimeout);
+    } else if (event == QLatin1String("close button")) {
+        QVERIFY(closeButtonOf(test));
+        QTest::mouseClick(closeButtonOf(test), Qt::LeftButton);
+    } else if (event == QLatin1String("Escape")) {
+        // The student clicks into the test window and, from the answer field, presses Escape.
+        QVERIFY(test && test->browser() && test->browser()->page());
+        test->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(test->isActiveWindow(), PageTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(test->browser()->page(), QStringLiteral("document.getElementById('testAnswer').focus();"
+                                                             "document.activeElement.id === 'testAnswer'"))
+                .toBool(),
+            PageTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QApplication::focusWidget() && test->isAncestorOf(QApplication::focusWidget()), PageTimeout);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (event == QLatin1String("end answered")) {
+        clickPromptButton("MessageWidget_SureBtn");
+    } else if (event == QLatin1String("class left")) {
+        // The student brings the class window up, presses its close button and confirms.
+        room()->raise();
+        QPushButton *close = room()->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_ClosedBtn"));
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(room()->findChild<MessageWidget *>(), PageTimeout);
+        clickPromptButton("MessageWidget_SureBtn");
+    } else if (event == QLatin1String("class window closed")) {
+        // As the window manager closes it.
+        room()->close();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such event: %1").arg(event)));
+    }
+}
+
+QString TestE2eOutTest::testState() const
+{
+    const OutTestWidget *test = room() ? room()->outTestWindow() : nullptr;
+    if (!test)
+        return None;
+    if (!test->isVisible())
+        return QStringLiteral("hidden");
+    const QPushButton *close = closeButtonOf(test);
+    const QLabel *notice = noticeOf(test);
+    return QStringLiteral("shown, close '%1', notice '%2'")
+        .arg(close ? close->text() : QStringLiteral("-"),
+             notice && notice->isVisible() ? notice->text() : QStringLiteral("-"));
+}
+
+QString TestE2eOutTest::promptState() const
+{
+    const MessageWidget *prompt = nullptr;
+    if (room()) {
+        for (const MessageWidget *box : room()->findChildren<MessageWidget *>()) {
+            if (box->isVisible())
+                prompt = box;
+        }
+    }
+    if (!prompt)
+        return None;
+    // What the screen shows at the prompt's middle.
+    const QPoint middle = prompt->mapToGlobal(prompt->rect().center());
+    return QApplication::topLevelAt(middle) == room() ? Above : QStringLiteral("hidden");
+}
+
+QString TestE2eOutTest::answers() const
+{
+    QStringList given;
+    for (const MessageServer::Received &r : m_service->messageServer()->received()) {
+        if (r.frame.type != qint16(SocketMsgType::SendRoomMessage))
+            continue;
+        const QJsonObject message = QJsonDocument::fromJson(r.frame.entryText(0).toUtf8()).object();
+        if (message.value(QStringLiteral("domain")).toString() != QLatin1String("out_test"))
+            continue;
+        // The page's whole message is the answer's data.
+        const QJsonObject page = message.value(QStringLiteral("content"))
+                                     .toObject()
+                                     .value(QStringLiteral("data"))
+                                     .toObject()
+                                     .value(QStringLiteral("content"))
+                                     .toObject();
+        given
+            << QStringLiteral("%1 in %2").arg(page.value(QStringLiteral("answer")).toString()).arg(r.session);
+    }
+    return given.isEmpty() ? QStringLiteral("-") : given.join(QLatin1Char(','));
+}
+
+int TestE2eOutTest::livePages() const
+{
+    int live = 0;
+    for (const QPointer<QWebEnginePage> &page : m_pages)
+        live += page ? 1 : 0;
+    return live;
+}
+
+QString TestE2eOutTest::state() const
+{
+    int logged = 0;
+    for (const QString &line : LogCapture::lines())
+        logged += line.startsWith(QLatin1String("out-of-class test:")) ? 1 : 0;
+    return seen(testState(), livePages(), promptState(), answers(), logged, m_widget->isInClass());
+}
+
+// The whole screen as the student sees it, kept in the build folder's screenshots.
+void TestE2eOutTest::shoot(const QString &name)
+{
+    // The windows paint what the step changed first.
+    QTest::qWait(300);
+    const QDir folder(QStringLiteral(SCREENSHOT_DIR));
+    // The screen, and the test window also where the class window lies over it.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(folder.filePath(name + QStringLiteral(".png")));
+    if (OutTestWidget *test = room() ? room()->outTestWindow() : nullptr)
+        test->grab().save(folder.filePath(name + QStringLiteral("-test-window.png")));
+}
+
+void TestE2eOutTest::roads_data()
+{
+    QTest::addColumn<int>("classId");
+    QTest::addColumn<Road>("road");
+
+    // The answers: the answer and the message server's connection it came on ("this" is replaced
+    // by the class's connection).
+    const QString answered = QStringLiteral("B in this");
+    const auto entered = [](const QString &answers = QStringLiteral("-")) {
+        return seen(None, 0, None, answers, 0, true);
+    };
+    const auto given = [] { return seen(window(), 1, None, QStringLiteral("-"), 0, true); };
+    const auto ended = [](const QString &notice = classOver()) {
+        return seen(window(notice), 1, Above, QStringLiteral("-"), 0, true);
+    };
+    const auto left = [](const QString &answers = QStringLiteral("-"), int logged = 0) {
+        return seen(None, 0, None, answers, logged, false);
+    };
+    const QString lobby = left();
+
+    for (const int classId : {LargeClass, SixteenClass}) {
+        const QByteArray room = classId == LargeClass ? "large: " : "sixteen: ";
+        const auto row = [&room](const char *name) { return room + name; };
+
+        QTest::newRow(row("hand-in in time").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    // The second press of the page's button goes to the log only.
+                    {"hand in twice", seen(None, 0, None, answered, 1, true)},
+                    {"teacher's end", seen(None, 0, Above, answered, 1, true)},
+                    {"end answered", left(answered, 1)}};
+        QTest::newRow(row("hand-in after the end").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"teacher's end", ended()},
+                    {"hand in", seen(window(answerLost()), 1, Above, QStringLiteral("-"), 1, true)},
+                    {"end answered", left(QStringLiteral("-"), 1)}};
+        QTest::newRow(row("never handed in, end answered").constData()) << classId
+                                                                        << Road{{"enter", entered()},
+                                                                                {"test given", given()},
+                                                                                {"teacher's end", ended()},
+                                                                                {"end answered", lobby}};
+        QTest::newRow(row("never handed in, close button").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"teacher's end", ended()},
+                    {"close button", seen(None, 0, Above, QStringLiteral("-"), 0, true)},
+                    {"end answered", lobby}};
+        QTest::newRow(row("never handed in, Escape").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"teacher's end", ended()},
+                    {"Escape", seen(None, 0, Above, QStringLiteral("-"), 0, true)},
+                    {"end answered", lobby}};
+        QTest::newRow(row("the class left by the student").constData())
+            << classId << Road{{"enter", entered()}, {"test given", given()}, {"class left", lobby}};
+        QTest::newRow(row("the class window closed").constData())
+            << classId << Road{{"enter", entered()}, {"test given", given()}, {"class window closed", lobby}};
+        QTest::newRow(row("closed in class, given again").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"close button", entered()},
+                    {"test button", given()},
+                    {"hand in", seen(None, 0, None, answered, 0, true)},
+                    {"class left", left(answered)}};
+        QTest::newRow(row("next class").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"teacher's end", ended()},
+                    {"end answered", lobby},
+                    {"enter", entered()},
+                    {"test given", given()},
+                    {"hand in", seen(None, 0, None, answered, 0, true)},
+                    {"class left", left(answered)}};
+    }
+}
+
+void TestE2eOutTest::roads()
+{
+    QFETCH(int, classId);
+    QFETCH(Road, road);
+    m_classId = classId;
+    const QRegularExpression unsafe(QStringLiteral("[^a-z0-9]+"));
+    const QString name =
+        QString::fromLatin1(QTest::currentDataTag()).toLower().replace(unsafe, QStringLiteral("-"));
+    for (int i = 0; i < road.size(); ++i) {
+        const Step &step = road.at(i);
+        act(step.event);
+        if (QTest::currentTestFailed())
+            return;
+        QString expected = step.expected;
+        expected.replace(QLatin1String(" in this"), QStringLiteral(" in %1").arg(m_session));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), expected, PageTimeout);
+        shoot(QStringLiteral("%1-%2-%3")
+                  .arg(name)
+                  .arg(i)
+                  .arg(step.event.toLower().replace(unsafe, QStringLiteral("-"))));
+    }
+}
+
+QTEST_MAIN(TestE2eOutTest)
+#include "tst_e2e_outtest.moc"
