@@ -477,6 +477,12 @@ void TestE2eLarge::activitiesThroughALesson()
                            QStringLiteral("the teacher waits for the test's answer, 90 s at most"));
     QVERIFY(answerWait >= 0);
     lesson.steps[answerWait].timeoutMs = 500;
+    // The student here leaves the plain answer card unanswered; its teacher waits half a second.
+    const int cardWait = TeacherPace::noted(
+        QStringLiteral(LARGE_ACTIVITIES_SCENARIO),
+        QStringLiteral("the teacher waits for the student's answer to the card, 30 s at most"));
+    QVERIFY(cardWait >= 0);
+    lesson.steps[cardWait].timeoutMs = 500;
     MessageServer *server = m_service->messageServer();
     server->addScenario(lesson);
     server->clearReceived();
