@@ -1379,8 +1379,10 @@ void TestE2eLesson::entryEndsWhenTheServerDoesNotAccept_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<bool>("connectionStood");
-    QTest::newRow("closed port") << 141 << "closed" << 3000 << false;
-    QTest::newRow("silent server") << 101 << "silent" << 3000 << true;
+    // Long enough for the test to see the waiting label and the busy page before the time-out
+    // ends them, on a crowded machine too.
+    QTest::newRow("closed port") << 141 << "closed" << 8000 << false;
+    QTest::newRow("silent server") << 101 << "silent" << 8000 << true;
     QTest::newRow("other login before acceptance") << 101 << "refusing" << 60000 << true;
 }
 
