@@ -39,6 +39,8 @@ function(quillory_test name)
     add_executable(${name} ${Q_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${Q_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    # The shared wait of tests/TestWait.h, also as the bound of a plain QTRY_* in every source.
+    target_compile_options(${name} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/TestWait.h")
     add_test(NAME ${name} COMMAND ${name})
     # A home of its own in the build folder: the settings, caches and browser profile that a test
     # keeps under the home are its own, even when another build's tests run at the same time.

@@ -72,6 +72,9 @@ public:
     // this machine's clock.
     void startClassClock(int serverTime, int startTime);
 
+    // The class clock's one-second timer; each timeout is a tick (timer_out).
+    QTimer *classClock() const { return m_pClassTimer; }
+
     // The re-login notice, shown while the message server connection is being re-established.
     void hideReloginLabel() { m_chrome->hideReloginLabel(); }
 

@@ -221,7 +221,7 @@ void TestLargeClassPopups::redPacketOpened()
                             "\"domain_id\":0}"));
     // A later star count changes the text, not what was sent.
     packet.setStarCount(20);
-    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, RedPacketWgt::OpenMs + 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, TestWait);
     QVERIFY(clock.elapsed() >= RedPacketWgt::OpenMs - 100);
     QVERIFY(packet.isHidden());
     QCOMPARE(cornered.count(), 0);

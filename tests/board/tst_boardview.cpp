@@ -4,6 +4,7 @@
 #include "app/SocketHandler.h"
 #include "board/BoardPainter.h"
 #include "board/BoardView.h"
+#include "tests/TestWait.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int Wait = 10000;
+constexpr int Wait = TestWait;
 constexpr int OwnId = 7;
 constexpr int TeacherId = 900;
 

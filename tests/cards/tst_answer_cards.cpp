@@ -265,7 +265,7 @@ void TestAnswerCards::submitReachesMessageServer()
     QSignalSpy loggedIn(socket, &SocketHandler::sigLoginSuccess);
     socket->setIdentity("room-1", "4711");
     socket->connectToServer("127.0.0.1", QString::number(server.port()));
-    QVERIFY(loggedIn.wait(10000));
+    QVERIFY(loggedIn.wait(TestWait));
 
     OptionWidget card(1366, 738);
     card.setOptions(2, "B");
@@ -279,7 +279,7 @@ void TestAnswerCards::submitReachesMessageServer()
     egg.setOptions(2, "B");
     egg.answer_btn_clicked(0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(server.receivedOfType(SocketMsgType::SendRoomMessage).size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.receivedOfType(SocketMsgType::SendRoomMessage).size(), 2, TestWait);
     const auto frames = server.receivedOfType(SocketMsgType::SendRoomMessage);
     QCOMPARE(frames[0].entryText(0), answered[0][2].toString());
     QCOMPARE(parse(frames[1].entryText(0)).value("domain").toString(), QStringLiteral("yoka"));

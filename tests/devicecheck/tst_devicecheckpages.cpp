@@ -290,7 +290,7 @@ private slots:
         page.startCheck();
         QVERIFY(page.countdownLabel()->isVisible());
         QTRY_COMPARE(page.countdownLabel()->text(), QStringLiteral("19"));
-        QTRY_VERIFY_WITH_TIMEOUT(!page.countdownLabel()->isVisible(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.countdownLabel()->isVisible(), TestWait);
         QCOMPARE(page.countdownLabel()->text(), QStringLiteral("0"));
         QVERIFY(!page.checkingLabel()->isVisible());
         QVERIFY(page.reportCount() < 10);

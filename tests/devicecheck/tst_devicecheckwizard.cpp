@@ -101,7 +101,7 @@ private:
     // Answers a chooser page: "can" passes, "cannot" rejects every device in turn.
     static bool answer(DeviceCheckPage *page, const QString &how)
     {
-        if (!QTest::qWaitFor([page] { return page->canButton()->isVisible(); }))
+        if (!QTest::qWaitFor([page] { return page->canButton()->isVisible(); }, TestWait))
             return false;
         if (how == QLatin1String("can"))
             return press(page->canButton());
@@ -120,7 +120,8 @@ private:
             return false;
         if (netError) {
             if (!QTest::qWaitFor(
-                    [wizard] { return wizard->netErrorDialog() && wizard->netErrorDialog()->isVisible(); }))
+                    [wizard] { return wizard->netErrorDialog() && wizard->netErrorDialog()->isVisible(); },
+                    TestWait))
                 return false;
             press(wizard->netErrorDialog()->continueButton());
         }
@@ -149,21 +150,23 @@ private:
         if (!press(wizard->startPage()->startButton()))
             return false;
         if (page == QLatin1String("network"))
-            return QTest::qWaitFor([wizard] { return wizard->netPage()->reportCount() >= 3; });
+            return QTest::qWaitFor([wizard] { return wizard->netPage()->reportCount() >= 3; }, TestWait);
         if (page == QLatin1String("network error"))
             return QTest::qWaitFor(
-                [wizard] { return wizard->netErrorDialog() && wizard->netErrorDialog()->isVisible(); });
-        if (!QTest::qWaitFor([wizard] { return wizard->cameraPage()->canButton()->isVisible(); }))
+                [wizard] { return wizard->netErrorDialog() && wizard->netErrorDialog()->isVisible(); },
+                TestWait);
+        if (!QTest::qWaitFor([wizard] { return wizard->cameraPage()->canButton()->isVisible(); }, TestWait))
             return false;
         if (page == QLatin1String("camera"))
             return true;
         press(wizard->cameraPage()->canButton());
-        if (!QTest::qWaitFor([wizard] { return wizard->speakerPage()->canButton()->isVisible(); }))
+        if (!QTest::qWaitFor([wizard] { return wizard->speakerPage()->canButton()->isVisible(); }, TestWait))
             return false;
         if (page == QLatin1String("speaker"))
             return true;
         press(wizard->speakerPage()->canButton());
-        return QTest::qWaitFor([wizard] { return wizard->microphonePage()->canButton()->isVisible(); });
+        return QTest::qWaitFor([wizard] { return wizard->microphonePage()->canButton()->isVisible(); },
+                               TestWait);
     }
 
     bool leaveMidway(DeviceDetectionWidget *wizard)

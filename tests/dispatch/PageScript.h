@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/TestWait.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
@@ -16,7 +18,7 @@ inline QVariant evaluate(QWebEnginePage *page, const QString &code)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     page->runJavaScript(code, [result](const QVariant &value) { *result = value; });
-    QTest::qWaitFor([&result] { return result->has_value(); }, 10000);
+    (void)QTest::qWaitFor([&result] { return result->has_value(); }, TestWait);
     return result->value_or(QVariant());
 }
 

@@ -195,7 +195,7 @@ QStringList TestLargeDispatch::sentUpdates(int count)
         }
         return out;
     };
-    (void)QTest::qWaitFor([&] { return updates().size() >= count; }, 10000);
+    (void)QTest::qWaitFor([&] { return updates().size() >= count; }, TestWait);
     // And whatever else was sent so far.
     if (sentFramesArrived(m_server) < 0)
         qWarning("the marker frame did not arrive");
@@ -206,7 +206,7 @@ QStringList TestLargeDispatch::sentMessages(int count)
 {
     (void)QTest::qWaitFor(
         [this, count] { return m_server.receivedOfType(SocketMsgType::SendRoomMessage).size() >= count; },
-        10000);
+        TestWait);
     // And whatever else was sent so far.
     if (sentFramesArrived(m_server) < 0)
         qWarning("the marker frame did not arrive");
@@ -429,7 +429,7 @@ void TestLargeDispatch::likeTotal()
         sentMessages(1),
         QStringList{
             R"({"command":"submit","content":{"likecount":0,"userId":"5151","userName":"Mia"},"domain":"like"})"});
-    QTRY_VERIFY_WITH_TIMEOUT(!room->m_pClickPraiseStat, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!room->m_pClickPraiseStat, TestWait);
     send(message("like", "start"));
     QCOMPARE(room->where(room->m_pClickPraise), QStringLiteral("board"));
     const QSize size = room->popupSize();

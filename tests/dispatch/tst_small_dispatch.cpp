@@ -392,7 +392,7 @@ ProbeRoom *TestSmallDispatch::enterRoom(bool courseware, bool sameWindow)
     QSignalSpy firstFrame(AgoraRtcEngineInterface::instance(),
                           &AgoraRtcEngineInterface::firstLocalVideoFrame);
     room->joinChannel();
-    firstFrame.wait(5000);
+    firstFrame.wait(TestWait);
     room->initBoardState(8);
     room->show();
     for (int seat = 0; seat < 3; ++seat) {
@@ -427,7 +427,7 @@ QStringList TestSmallDispatch::sentMessages(int count)
 {
     (void)QTest::qWaitFor(
         [this, count] { return m_server.receivedOfType(SocketMsgType::SendRoomMessage).size() >= count; },
-        10000);
+        TestWait);
     // And whatever else was sent so far.
     if (sentFramesArrived(m_server) < 0)
         qWarning("the marker frame did not arrive");
@@ -1201,13 +1201,15 @@ void TestSmallDispatch::pages()
             QSignalSpy data(room->answerPage(), &WebViewWidget::sigWebData);
             evaluate(room->answerPage()->view()->page(),
                      QStringLiteral("document.getElementById('close').click()"));
-            QTRY_VERIFY_WITH_TIMEOUT(!data.isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!data.isEmpty(), TestWait);
         }
     }
+    // The calls reach each page in the order they were made, from its render process; one that a
+    // load's end brings may still be on its way on a crowded machine.
     QTest::qWait(100);
-    QCOMPARE(pageCalls(room->lotteryPage()->view()->page()), lottery);
-    QCOMPARE(pageCalls(room->answerPage()->view()->page()), answers);
-    QCOMPARE(pageCalls(room->gamePage()->view()->page()), game);
+    QTRY_COMPARE(pageCalls(room->lotteryPage()->view()->page()), lottery);
+    QTRY_COMPARE(pageCalls(room->answerPage()->view()->page()), answers);
+    QTRY_COMPARE(pageCalls(room->gamePage()->view()->page()), game);
     QStringList visible;
     for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
         if (it.value()->isVisible()) {
@@ -1379,7 +1381,7 @@ void TestSmallDispatch::lotteryWithAPictureThatNeverComes()
                    QLatin1String("undefined") &&
                got("studentAutoPlay") == next && got("getLotteryInfo").join(QString()).contains("\"type\":3");
     };
-    QTRY_VERIFY_WITH_TIMEOUT(newPageGotTheLottery(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(newPageGotTheLottery(), TestWait);
     QVERIFY(page->isVisible());
     QCOMPARE(shownDraws(page->view()->page()), QStringList{QString::fromUtf8("中奖：B")});
     cleanup();
@@ -1441,7 +1443,7 @@ void TestSmallDispatch::documentIds()
                              });
     };
     if (loads) {
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(TestWait));
         const QUrl url = view->page()->requestedUrl();
         QCOMPARE(url, CoursewareFolder::playerUrl(docId));
         QVERIFY(
@@ -1474,7 +1476,8 @@ void TestSmallDispatch::coursewareLoadsOnceAndFollows()
     // The page reports itself loaded and is brought to page 3, step 2.
     QTRY_VERIFY_WITH_TIMEOUT(!reported.isEmpty(), 20000);
     QCOMPARE(reported.first().first().toString(), QStringLiteral(R"({"isLoaded":true})"));
-    QTRY_COMPARE_WITH_TIMEOUT(pageCalls(view->page()), QStringList{QStringLiteral("jumpSlide(3, 2)")}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pageCalls(view->page()), QStringList{QStringLiteral("jumpSlide(3, 2)")},
+                              TestWait);
     QCOMPARE(room->boardArea()->overlayBoard()->currentPage(), 3);
 
     // The same document again: no new load, the slide follows.
@@ -1494,7 +1497,7 @@ void TestSmallDispatch::coursewareLoadsOnceAndFollows()
     QCOMPARE(started.size(), 1);
     // A loaded report brings it back to the last page and step.
     emit room->boardArea()->bridge()->sigSendData(QStringLiteral(R"({"isLoaded":true})"));
-    QTRY_COMPARE_WITH_TIMEOUT(pageCalls(view->page()).size(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pageCalls(view->page()).size(), 4, TestWait);
     QCOMPARE(pageCalls(view->page()).last(), QStringLiteral("jumpSlide(5, 0)"));
 }
 
@@ -1726,7 +1729,7 @@ void TestSmallDispatch::responderOrders()
     QCOMPARE(room->responderTimerId() != 0, timers == 1);
     // The time-out that runs is the last one: it hides the race with all its parts, once.
     if (QByteArray(QTest::currentDataTag()) == "result end result end") {
-        QTRY_COMPARE_WITH_TIMEOUT(room->responderTimerId(), 0, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(room->responderTimerId(), 0, TestWait);
         QCOMPARE(room->responderTimers(), 0);
         QVERIFY(room->responder()->isHidden() && room->responder()->buzzer()->isHidden());
     }

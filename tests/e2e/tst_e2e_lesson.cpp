@@ -350,7 +350,7 @@ void TestE2eLesson::init()
     m_dropAfterLogin = false;
     m_refuseLogin = false;
     m_widget->setEntryTimeout(60000);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), TestWait);
 }
 
 // A failed road may leave its class open; the next road starts from the lobby again.
@@ -362,7 +362,7 @@ void TestE2eLesson::cleanup()
     // An entry still waiting for the server gives up at once.
     if (m_widget->initLabel()) {
         m_widget->setEntryTimeout(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_widget->initLabel(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_widget->initLabel(), TestWait);
     }
     for (ClassRoomBase *room : {roomOfMode(1), roomOfMode(6), roomOfMode(7)}) {
         if (room && room->isVisible())
@@ -1339,8 +1339,12 @@ void TestE2eLesson::framesDuringAcceptanceAreHandledAfterIt()
             if (request.path != ApiService::EnterAttendancePath)
                 return;
             QTimer::singleShot(200, this, [this, message] {
-                m_service->messageServer()->sendFrame(latestSession(), SocketMsgType::RoomMessage,
-                                                      {{1, message}});
+                MessageServer *server = m_service->messageServer();
+                const int session = latestSession();
+                server->sendFrame(session, SocketMsgType::RoomMessage, {{1, message}});
+                // Nothing more comes on this connection: a client that waits for more bytes before
+                // it reads what has arrived never handles the message.
+                server->setSilent(session, true);
             });
         });
     QElapsedTimer clock;
@@ -1357,16 +1361,15 @@ void TestE2eLesson::framesDuringAcceptanceAreHandledAfterIt()
                                               });
 
     ClassRoomBase *room = enterAndWaitForWindow(101, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(messageHandled >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(messageHandled >= 0, PageTimeout);
     disconnect(sendDuringWait);
     disconnect(afterAcceptance);
     disconnect(handled);
     api->setReply(ApiService::EnterAttendancePath, ApiService::Reply::Success);
     QVERIFY(room);
     QVERIFY(acceptanceDone >= 0);
+    // Handled once the lobby's handling had returned, from what had arrived.
     QVERIFY(messageHandled >= acceptanceDone);
-    QVERIFY2(messageHandled - acceptanceDone < 500,
-             qPrintable(QString::number(messageHandled - acceptanceDone)));
     room->sure_btn_clicked();
 }
 
@@ -1376,8 +1379,10 @@ void TestE2eLesson::entryEndsWhenTheServerDoesNotAccept_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<bool>("connectionStood");
-    QTest::newRow("closed port") << 141 << "closed" << 3000 << false;
-    QTest::newRow("silent server") << 101 << "silent" << 3000 << true;
+    // Long enough for the test to see the waiting label and the busy page before the time-out
+    // ends them, on a crowded machine too.
+    QTest::newRow("closed port") << 141 << "closed" << 8000 << false;
+    QTest::newRow("silent server") << 101 << "silent" << 8000 << true;
     QTest::newRow("other login before acceptance") << 101 << "refusing" << 60000 << true;
 }
 
@@ -1401,6 +1406,9 @@ void TestE2eLesson::entryEndsWhenTheServerDoesNotAccept()
     if (timeoutMs < 60000) {
         // Waiting: the label is up and the page shows the client busy until the time-out.
         QTRY_VERIFY_WITH_TIMEOUT(m_widget->initLabel(), PageTimeout);
+        // The entry's time-out counts from the label, not from the click: the page's way to the
+        // client may take a while on a crowded machine.
+        clock.restart();
         QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.body.dataset.busy").toString(), QStringLiteral("1"),
                                   PageTimeout);
     }

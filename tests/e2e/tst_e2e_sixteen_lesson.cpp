@@ -202,6 +202,11 @@ void TestE2eSixteenLesson::initTestCase()
     Scenario lesson;
     QString error;
     QVERIFY2(Scenario::load(scenarioFile(), &lesson, &error), qPrintable(error));
+    // The observer that the test brings in takes the next free seat only while nobody has left
+    // yet: the first leave waits until the observer's seat has been looked at.
+    QVERIFY(TeacherPace::hold(lesson,
+                              TeacherPace::noted(scenarioFile(), QStringLiteral("a classmate leaves")),
+                              QStringLiteral("arrival seen")));
     QVERIFY(TeacherPace::hold(lesson,
                               TeacherPace::noted(scenarioFile(), QStringLiteral("a classmate arrives")),
                               QStringLiteral("leave seen")));
@@ -428,6 +433,7 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     // The other member came into the room too, and has a seat.
     QTRY_VERIFY_WITH_TIMEOUT(seats().contains(QStringLiteral("6:99@6")), PageTimeout);
     shoot(QStringLiteral("sixteen picture sent, another member arrived"));
+    m_service->messageServer()->openGate(QStringLiteral("arrival seen"));
 
     waitForStep(QStringLiteral("a classmate leaves"));
     QTRY_COMPARE_WITH_TIMEOUT(

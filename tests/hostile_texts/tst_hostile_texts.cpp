@@ -417,7 +417,7 @@ void TestHostileTexts::verifyNothingInterpreted()
     QVERIFY2(readers.isEmpty(), qPrintable(readers.join(QLatin1Char('\n'))));
     bool turned = false;
     QTimer::singleShot(0, this, [&turned] { turned = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(turned, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(turned, TestWait);
     const QStringList touched = m_watch->touched();
     QVERIFY2(touched.isEmpty(), qPrintable(QStringLiteral("opened: ") + touched.join(QLatin1String(", "))));
 }

@@ -226,12 +226,12 @@ void tst_HttpServer::silentHandlerSeesClientLeave()
     });
     QNetworkRequest request(QUrl(m_server->baseUrl() + "/silent"));
     QNetworkReply *reply = m_nam->get(request);
-    QTRY_VERIFY_WITH_TIMEOUT(kept, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(kept, TestWait);
     QVERIFY(!reply->isFinished());
     reply->abort();
     delete reply;
-    QTRY_VERIFY_WITH_TIMEOUT(left, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!kept, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(left, TestWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!kept, TestWait);
 }
 
 void tst_HttpServer::refusesOversizedBody()

@@ -53,7 +53,7 @@ private:
     {
         QueuedRecorder joined(m_rtc.get(), &AgoraRtcEngineInterface::userJoined);
         QCOMPARE(m_rtc->joinChannel(QStringLiteral("token"), channel, 7), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), expected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), expected, TestWait);
         // Users that do not belong here would have arrived with the others.
         m_engine->drain();
         QCoreApplication::processEvents();
@@ -147,7 +147,7 @@ void TestPeersTest::framesReachOnlyTheChannelsSurfaces()
     m_rtc->setRemoteCanvas(91, &parentTeacher);
 
     QCOMPARE(m_rtc->joinChannel(QStringLiteral("t"), QStringLiteral("parent107"), 7), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(parentFrames.count() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(parentFrames.count() >= 3, TestWait);
     QCOMPARE(teacherFrames.count(), 0);
 
     QCOMPARE(m_rtc->exitChannel(), 0);
@@ -157,7 +157,7 @@ void TestPeersTest::framesReachOnlyTheChannelsSurfaces()
     // The leave unbound the views, as in the vendor's engine: the next layout binds its teacher.
     m_rtc->setRemoteCanvas(90, &teacher);
     QCOMPARE(m_rtc->joinChannel(QStringLiteral("t"), QStringLiteral("room107"), 7), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(teacherFrames.count() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(teacherFrames.count() >= 3, TestWait);
     QCOMPARE(parentFrames.count(), parentBefore);
 
     m_rtc->exitChannel();

@@ -7,6 +7,7 @@
 #include "app/SocketHandler.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/TestWait.h"
 #include "tools/localservice/MessageServer.h"
 
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ inline bool servicesUp(ApiRecorder &api, MessageServer &server)
     SocketHandler *socket = SocketHandler::instance();
     QSignalSpy connected(socket, &SocketHandler::sigLoginSuccess);
     socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(server.port()));
-    return connected.wait(10000) || !connected.isEmpty();
+    return connected.wait(TestWait) || !connected.isEmpty();
 }
 
 // What the lobby knows of the class before the window opens; the roster holds the student only.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SocketHandler.h"
+#include "tests/TestWait.h"
 #include "tools/localservice/MessageServer.h"
 
 #include <QSignalSpy>
@@ -12,7 +13,7 @@
 // received before the marker, -1 when the marker did not come. The marker is a frame of a type the
 // client never sends otherwise; the server records it like any frame. The client's session is
 // written to session when given.
-inline int sentFramesArrived(MessageServer &server, int timeoutMs = 10000, int *session = nullptr)
+inline int sentFramesArrived(MessageServer &server, int timeoutMs = TestWait, int *session = nullptr)
 {
     int before = -1;
     const QMetaObject::Connection marker = QObject::connect(
@@ -33,7 +34,7 @@ inline int sentFramesArrived(MessageServer &server, int timeoutMs = 10000, int *
 // client sent has arrived, the server's answers to it have been handled, and what those answers
 // made the client send has arrived in turn, until a round brings no new frame. The server's marker
 // is the room state of a key no room knows; false when a marker did not come.
-inline bool connectionSettled(MessageServer &server, int timeoutMs = 10000)
+inline bool connectionSettled(MessageServer &server, int timeoutMs = TestWait)
 {
     int frames = -1;
     for (int round = 0; round < 20; ++round) {

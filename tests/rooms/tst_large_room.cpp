@@ -789,9 +789,9 @@ void TestLargeRoom::reloginAsksForTheLayoutAgain()
     QSignalSpy relogin(socket, &SocketHandler::sigRelogin);
     for (int id : m_server.sessionIds())
         m_server.closeSession(id);
-    QTRY_VERIFY_WITH_TIMEOUT(!relogin.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!relogin.isEmpty(), TestWait);
     QVERIFY(room.chrome()->isReloginLabelVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(room.layoutNumber(), int(ScreenLayout::LargeClassLayout), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(room.layoutNumber(), int(ScreenLayout::LargeClassLayout), TestWait);
     QCOMPARE(engine()->channelId(), kParentChannel);
     // What the layout asks for (the member list that comes with the new login asks for the counts).
     // The second request leaves once the first one's answer has set the layout: it may still be on
@@ -805,7 +805,7 @@ void TestLargeRoom::reloginAsksForTheLayoutAgain()
         }
         return keys;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(asked(), (QStringList{"screen", "largeclassroominfo"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(asked(), (QStringList{"screen", "largeclassroominfo"}), TestWait);
     room.close();
 }
 
@@ -935,7 +935,7 @@ void TestLargeRoom::themedResultAfterTheQuestionsEnd()
 
     if (when == QLatin1String("after")) {
         // The page's own time is up: the star.
-        QVERIFY(pageClosed.wait(10000));
+        QVERIFY(pageClosed.wait(TestWait));
         QCOMPARE(room->stars(), qMakePair(stars, stars));
         told(domain, ending);
     } else {
@@ -956,7 +956,7 @@ void TestLargeRoom::themedResultAfterTheQuestionsEnd()
             QVERIFY(page.isNull());
             return;
         }
-        QVERIFY(pageClosed.wait(10000));
+        QVERIFY(pageClosed.wait(TestWait));
     }
     QCOMPARE(pageClosed.size(), 1);
     QTRY_VERIFY(page.isNull());

@@ -754,7 +754,7 @@ void TestLargeState::teacherBackWhileTheResultShows()
     QVERIFY(room.answerPage()->isHidden());
 
     if (then == QLatin1String("time")) {
-        QVERIFY(hintClosed.wait(10000));
+        QVERIFY(hintClosed.wait(TestWait));
     } else if (then == QLatin1String("class ends")) {
         room.close();
     } else {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -128,6 +129,10 @@ void TestRoomShells::openClass(ClassRoomBase *room)
     room->connectServiceSignals();
     room->initBoardState(31);
     room->startClassClock(5000, 4000);
+    // Held where the lobby set it: the tests give the ticks themselves (timer_out). A running clock
+    // would announce a class the test has not ticked once it has taken a second, and a room that
+    // is never left would announce itself after its test, into the next test's count.
+    room->classClock()->stop();
     room->show();
 }
 
@@ -451,7 +456,7 @@ void TestRoomShells::classClockTicks()
     QCOMPARE(room.chrome()->clockText(), QStringLiteral("00:01"));
 
     // The running clock ticks by itself once a second.
-    QTRY_COMPARE_WITH_TIMEOUT(room.chrome()->clockText(), QStringLiteral("00:02"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(room.chrome()->clockText(), QStringLiteral("00:02"), TestWait);
     room.close();
 }
 

@@ -368,6 +368,10 @@ void TestSixteenRoom::enter(ChatRoomSixTeen *room)
     room->joinChannel();
     room->initBoardState(8);
     room->startClassClock(5000, 4000);
+    // The clock shows where the lobby set it and stays there: the tests give its ticks themselves
+    // (timer_out), so that what a tick does (the client-ready frame, the room state asked for, the
+    // clock's text) never depends on how long the machine took between two steps.
+    room->classClock()->stop();
     room->show();
 }
 

@@ -664,7 +664,7 @@ void TestSixteenState::liveRoomInfo()
         auto result = std::make_shared<QVariant>();
         view->page()->runJavaScript(QStringLiteral("(window.__jumps || []).join(' ')"),
                                     [result](const QVariant &value) { *result = value; });
-        QTest::qWaitFor([&result] { return result->isValid(); }, 5000);
+        (void)QTest::qWaitFor([&result] { return result->isValid(); }, TestWait);
         return result->toString().section(QLatin1Char(' '), -1);
     };
 

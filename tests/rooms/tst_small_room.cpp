@@ -470,14 +470,26 @@ void TestSmallRoom::savedCamera()
 void TestSmallRoom::clockWithoutServerTime()
 {
     ProbeRoom room;
-    // The class began ten minutes ago by this machine's clock; the time query failed.
+    // The class began ten minutes ago by this machine's clock; the time query failed (0, or a
+    // negative time). The window reads the machine's clock during the call: the clock shows the
+    // time since the start by a reading between the test's own readings before and after it,
+    // however long the machine took between them.
     const int start = int(QDateTime::currentSecsSinceEpoch()) - 600;
-    room.startClassClock(0, start);
-    QVERIFY2(room.chrome()->clockText() == QStringLiteral("10:00") ||
-                 room.chrome()->clockText() == QStringLiteral("10:01"),
-             qPrintable(room.chrome()->clockText()));
-    room.startClassClock(-5, start);
-    QVERIFY(room.chrome()->clockText().startsWith(QStringLiteral("10:")));
+    for (const int serverTime : {0, -5}) {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        room.startClassClock(serverTime, start);
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        QStringList possible;
+        for (qint64 now = before; now <= after; ++now) {
+            const qint64 elapsed = now - start;
+            possible << QStringLiteral("%1:%2")
+                            .arg(elapsed / 60, 2, 10, QLatin1Char('0'))
+                            .arg(elapsed % 60, 2, 10, QLatin1Char('0'));
+        }
+        QVERIFY2(possible.contains(room.chrome()->clockText()),
+                 qPrintable(room.chrome()->clockText() + QStringLiteral(" not in ") +
+                            possible.join(QLatin1Char(' '))));
+    }
     room.close();
 }
 
@@ -622,7 +634,7 @@ void TestSmallRoom::helpChoices()
     QVERIFY(!room.findChild<QuestionHelpWidget *>());
     QCOMPARE(room.findChild<HelpWidget *>() != nullptr, choice == 3);
     if (!hint.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(room.hintLabel()->isHidden(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(room.hintLabel()->isHidden(), TestWait);
 
     // The switch shows what the student chose, in this class only.
     if (choice == 1) {
@@ -756,7 +768,8 @@ void TestSmallRoom::countdownEnd()
     auto *notice = room.findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel"));
     QCOMPARE(notice->text(), QStringLiteral("Countdown is finished"));
     QCOMPARE(notice->geometry(), QRect((room.width() - 192) / 2, (room.height() - 72) / 2, 192, 72));
-    QTRY_VERIFY_WITH_TIMEOUT(!room.findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!room.findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel")),
+                             TestWait);
     room.close();
 }
 

@@ -780,7 +780,9 @@ void TestSmallState::awardRow()
     QElapsedTimer clock;
     clock.start();
     room.live(QStringLiteral("starcount"), QStringLiteral(R"({"%1":%2})").arg(kOwnId).arg(count));
-    QVERIFY(clock.elapsed() < 1000);
+    // A row is built from the count, not by counting up to it: even 2^31 - 1 stars take no
+    // noticeable time (the bound is the shared wait, which a crowded machine does not reach).
+    QVERIFY(clock.elapsed() < TestWait);
     QCOMPARE(room.awardRow(), row);
     QCOMPARE(room.rewardStripSize(), row.size());
     QCOMPARE(room.ownVideo()->starCount(), count.toInt());

@@ -314,7 +314,7 @@ private slots:
         {
             QueuedRecorder frames(fresh, &ImageVideo::sigFrame);
             rtc.setRemoteCanvas(8, fresh);
-            QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, TestWait);
         }
         rtc.setRemoteCanvas(8, nullptr);
         engine->drain();
@@ -692,7 +692,9 @@ private slots:
         QCOMPARE(counter.paints, count);
         QCOMPARE(counter.windowUpdates, 1);
 
-        // Frames to two surfaces every millisecond or so for 300 ms; the last one red.
+        // Frames to two surfaces in bursts of ten every millisecond or so for 300 ms; the last one
+        // red. Ten at a time: however late a crowded machine wakes the thread, the frames still
+        // come far faster than the screen refreshes.
         counter.paints = 0;
         std::atomic<bool> flooding{true};
         std::atomic<int> delivered{0};
@@ -702,9 +704,11 @@ private slots:
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < 300) {
-                renderers[0]->deliverFrame(blue, 0, false);
-                renderers[1]->deliverFrame(blue, 0, false);
-                delivered += 2;
+                for (int i = 0; i < 10; ++i) {
+                    renderers[0]->deliverFrame(blue, 0, false);
+                    renderers[1]->deliverFrame(blue, 0, false);
+                    delivered += 2;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             renderers[0]->deliverFrame(red, 0, false);
@@ -814,7 +818,7 @@ private slots:
         rtc.setVideoProfile(0);
         rtc.setLocalCanvas(5, &own);
         QCOMPARE(rtc.joinChannel("t", "c", 5), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(ownFrames.count() >= 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ownFrames.count() >= 10, TestWait);
         QCOMPARE(ownFirst.count(), 1);
         QCOMPARE(localFirst.count(), 1);
         QCOMPARE(localFirst.at(0), QList<QVariant>({240, 180, localFirst.at(0).at(2)}));
@@ -947,7 +951,7 @@ private slots:
         rtc.initialize();
         QueuedRecorder joined(&rtc, &AgoraRtcEngineInterface::userJoined);
         rtc.joinChannel("t", "stress", 100);
-        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), users, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(joined.count(), users, TestWait);
 
         // Surfaces destroyed before the engine bound them are expected here; keep the output readable.
         static QtMessageHandler previous = nullptr;
@@ -963,9 +967,12 @@ private slots:
         QVector<QPointer<ImageVideo>> surfaces(users + 1);
         QRandomGenerator rng(7);
         int rounds = 0;
+        // Three seconds of it, and at least a hundred rounds and a hundred frames delivered, which
+        // a crowded machine may need longer for.
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 3000) {
+        while (clock.elapsed() < 3000 || rounds <= 100 || engine->deliveredFrames() <= 100) {
+            QVERIFY2(clock.elapsed() < 4 * TestWait, qPrintable(QStringLiteral("%1 rounds").arg(rounds)));
             const uint uid = 1 + rng.bounded(users);
             const int action = rng.bounded(4);
             if (action == 0 || !surfaces[uid]) {

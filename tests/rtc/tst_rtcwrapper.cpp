@@ -474,7 +474,7 @@ private slots:
         rtc->setLocalCanvas(42, &own);
         rtc->setRemoteCanvas(7, &remote);
         QCOMPARE(rtc->joinChannel("tok", "room", 42), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("offline 7 1"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("offline 7 1"), TestWait);
         QCOMPARE(seen, QStringList({"joining", "joined room 42", "user 7", "decoded 7 240x180", "drawn 7",
                                     "offline 7 1"}));
         QVERIFY(!offThread);

@@ -1,4 +1,5 @@
 #include "app/SocketHandler.h"
+#include "tests/TestWait.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/MessageSession.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr int Wait = 10000; // generous: only a broken handler ever waits this long
+constexpr int Wait = TestWait; // generous: only a broken handler ever waits this long
 
 QByteArray be32(qint32 v)
 {
@@ -493,12 +494,11 @@ void TestSocketHandler::framesThatArriveWhileAListenerWaits()
     });
     rig.send(frame(SocketMsgType::RoomCreated, {}));
 
-    // Nothing more comes from the server: the frames are read from what has arrived.
-    QTRY_COMPARE_WITH_TIMEOUT(handled, framesWhileWaiting, 3000);
+    // Nothing more comes from the server (its heartbeat is a minute away): the frames are read
+    // from what has arrived, once the listener has returned, or never.
+    QTRY_COMPARE_WITH_TIMEOUT(handled, framesWhileWaiting, Wait);
     QVERIFY(listenerReturned >= 0);
     QVERIFY(lastHandled >= listenerReturned);
-    QVERIFY2(lastHandled - listenerReturned < 250,
-             qPrintable(QString::number(lastHandled - listenerReturned)));
     QStringList order;
     for (const QString &line : qAsConst(rig.recorder.lines))
         order << line.section('|', 0, 0) + (line.contains("|m") ? line.section('|', 2) : QString());

@@ -49,7 +49,7 @@ bool tick(ImageVideo &surface, bool expected = true)
 {
     QSignalSpy checked(FaceDetection::instance(), &FaceDetection::sigChecked);
     surface.on_timer();
-    checked.wait(expected ? 10000 : 300);
+    checked.wait(expected ? TestWait : 300);
     return !checked.isEmpty();
 }
 
@@ -102,7 +102,7 @@ void TestFaceCheck::initTestCase()
     QSignalSpy loggedIn(socket, &SocketHandler::sigLoginSuccess);
     socket->setIdentity(QStringLiteral("room-1"), QStringLiteral("123"));
     socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_service.messagePort()));
-    QVERIFY(loggedIn.wait(10000));
+    QVERIFY(loggedIn.wait(TestWait));
 }
 
 void TestFaceCheck::init()
@@ -130,7 +130,7 @@ QList<QJsonObject> TestFaceCheck::sentMessages()
         const auto frames = server->receivedOfType(SocketMsgType::SendRoomMessage);
         return !frames.isEmpty() && frames.last().entryText(0) == Sentinel;
     };
-    if (!QTest::qWaitFor(sentinelIn, 10000))
+    if (!QTest::qWaitFor(sentinelIn, TestWait))
         return {QJsonObject{{"error", "the sentinel did not arrive"}}};
     QList<QJsonObject> messages;
     for (const SocketFrame &frame : server->receivedOfType(SocketMsgType::SendRoomMessage)) {
@@ -311,7 +311,7 @@ void TestFaceCheck::surfaceGoneBeforeItsVerdict()
     surface->storeFrame(frameOf(picture("black")), 0, false);
     surface->on_timer();
     delete surface;
-    QVERIFY(checked.wait(10000));
+    QVERIFY(checked.wait(TestWait));
     QCOMPARE(sentMessages(), QList<QJsonObject>());
 }
 
@@ -330,7 +330,7 @@ void TestFaceCheck::hiddenTileIsCheckedAndAStoppedCameraIsNot()
     // well below the test detector's mean red of 98, so no face.
     rtc.setLocalCanvas(128, &own);
     QCOMPARE(rtc.joinChannel(QStringLiteral("t"), QStringLiteral("c"), 128), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, TestWait);
     sentMessages();
 
     // Judged although never painted: the second check without a face tells the teacher.

@@ -359,7 +359,7 @@ void TestTiles::awardRuns()
     clock.start();
     tile.play(kind);
     QVERIFY(tile.award()->isVisibleTo(tile.tile()));
-    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), TestWait);
     QVERIFY(clock.elapsed() >= 2200);
     if (!seat)
         QCOMPARE(finished.count(), 1);
@@ -388,11 +388,11 @@ void TestTiles::awardWhileOneRuns()
     QVERIFY(timeLine->currentTime() >= before);
     QCOMPARE(tile.kind(), 2);
     frames.clear();
-    QVERIFY(frames.wait(1000));
+    QVERIFY(frames.wait(TestWait));
     const int frame = frames.last().at(0).toInt();
     const QSize box = seat ? QSize(60, 60) : QSize(160, 110);
     QCOMPARE(shownImage(tile.award()), pictureAt(awardSet(2).arg(frame), box));
-    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.award()->isVisibleTo(tile.tile()), TestWait);
     if (!seat) {
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestWait);
         QTest::qWait(300); // and only once
@@ -571,7 +571,7 @@ void TestTiles::handDropsAfterFiveSeconds()
     clock.start();
     seat.setHandUp(true);
     QVERIFY(seat.isHandUp());
-    QTRY_VERIFY_WITH_TIMEOUT(!seat.isHandUp(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!seat.isHandUp(), TestWait);
     // A coarse timer may fire up to 5 % early.
     QVERIFY(clock.elapsed() >= 4700);
     QVERIFY(overlay->isHidden());

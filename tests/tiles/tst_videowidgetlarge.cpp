@@ -252,7 +252,7 @@ void TestVideoWidgetLarge::burstRunsOut()
     QSignalSpy finished(&tile, &VideoWidgetLarge::sigAniFinished);
     tile.playBurst(9);
     QVERIFY(burst->isVisibleTo(&tile));
-    QVERIFY(finished.wait(4000));
+    QVERIFY(finished.wait(TestWait));
     QVERIFY(burst->isHidden());
     QCOMPARE(burst->styleSheet(), before);
     QCOMPARE(finished.count(), 1);
@@ -271,13 +271,13 @@ void TestVideoWidgetLarge::stepsSignalOnceEach()
 
     tile.setBurstStyle(0);
     tile.playBurst(5);
-    QVERIFY(burst.wait(4000));
+    QVERIFY(burst.wait(TestWait));
     QTest::qWait(200);
     QCOMPARE(flight.count(), 0);
     QVERIFY(!part(&tile, "VideoWidgetLarge_AwardFrame"));
 
     tile.playAwardFrame();
-    QVERIFY(flight.wait(3000));
+    QVERIFY(flight.wait(TestWait));
     QTest::qWait(200);
     QCOMPARE(pulse.count(), 0);
     QLabel *reward = part(&tile, "VideoWidgetLarge_AwardFrame");
@@ -287,7 +287,7 @@ void TestVideoWidgetLarge::stepsSignalOnceEach()
              QStringLiteral(":/Image/BigClass/awardFrame/star/star_00002.png"));
 
     tile.playShake();
-    QVERIFY(pulse.wait(3000));
+    QVERIFY(pulse.wait(TestWait));
     QTest::qWait(200);
     QCOMPARE(burst.count(), 1);
     QCOMPARE(flight.count(), 1);
@@ -312,7 +312,7 @@ void TestVideoWidgetLarge::secondBurstKeepsItsEnd()
     tile.slotPic(3);
     QCOMPARE(borderImage(tile.findChild<AnimationLabel *>()->styleSheet()),
              QStringLiteral(":/Image/BigClass/awardFrame/candy/candy_00003.png"));
-    QVERIFY(finished.wait(4000));
+    QVERIFY(finished.wait(TestWait));
     QTest::qWait(300);
     QCOMPARE(finished.count(), 1);
 }
@@ -331,7 +331,7 @@ void TestVideoWidgetLarge::flightWhileOneFlies()
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels[0]->styleSheet(), QString());
     QCOMPARE(labels[0]->geometry(), QRect(550, 236, 266, 266));
-    QVERIFY(flight.wait(10000));
+    QVERIFY(flight.wait(TestWait));
     QTest::qWait(300);
     QCOMPARE(flight.count(), 1);
     QVERIFY(labels[0]->isHidden());
@@ -352,7 +352,7 @@ void TestVideoWidgetLarge::pulseDuringAPulse()
     QTest::qWait(500);
     QVERIFY(star->geometry().width() <= rest.width() + 6);
     // Only the new pulse ends, once.
-    QTRY_COMPARE_WITH_TIMEOUT(pulse.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pulse.count(), 1, TestWait);
     QTest::qWait(1000);
     QCOMPARE(pulse.count(), 1);
     QCOMPARE(star->geometry(), rest);
