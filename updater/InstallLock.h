@@ -24,7 +24,8 @@ public:
     {
         Held,        // this run holds the lock
         HeldByOther, // another live run holds it
-        Unusable     // no lock can be had: nothing that is not a plain file, no right, no room
+        Unusable     // no lock can be had: nothing that is not a plain file of its own (no hard
+                     // link), no right, no room
     };
 
     explicit InstallLock(const QString &installDir);

@@ -21,6 +21,12 @@ QString notPlain(const QString &path)
     return QStringLiteral("cannot lock %1: not a plain file").arg(path);
 }
 
+// The holder writes its word into the file: a file with another name elsewhere would take it too.
+QString otherNames(const QString &path)
+{
+    return QStringLiteral("cannot lock %1: the file has other names (hard links)").arg(path);
+}
+
 // Something other than a plain file lies at the path (a link, a folder, a pipe, a socket).
 bool otherThanPlainFile(const QByteArray &name)
 {
@@ -89,6 +95,10 @@ FileLock::Result FileLock::tryLock(QString *error)
         ::close(fd);
         return unavailable(notPlain(m_path));
     }
+    if (st.st_nlink != 1) {
+        ::close(fd);
+        return unavailable(otherNames(m_path));
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         code = errno;
         ::close(fd);
@@ -117,6 +127,11 @@ bool FileLock::writeNote(const QByteArray &note)
         return false;
     const int flags = ::fcntl(m_fd, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return false;
+    // A name given to the file elsewhere since it was locked: the word would be written there too.
+    // (A file deleted under the holder has none; the runs that wait on it still read the word.)
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || st.st_nlink > 1)
         return false;
     if (::ftruncate(m_fd, 0) != 0)
         return false;

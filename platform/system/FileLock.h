@@ -18,7 +18,8 @@ public:
     {
         Locked,      // this object holds the lock
         HeldByOther, // a live process (or another object) holds it
-        Unavailable  // no lock can be had on that path (no folder, no right, not a plain file)
+        Unavailable  // no lock can be had on that path (no folder, no right, not a plain file, a
+                     // file with other names)
     };
 
     explicit FileLock(const QString &path);
@@ -26,7 +27,8 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    // Does not wait. The reason of Unavailable goes to error: "not a plain file", or the system's
+    // Does not wait. The reason of Unavailable goes to error: "not a plain file", "the file has
+    // other names" (a hard link: the holder's word would reach a file elsewhere), or the system's
     // words for the call that failed (a folder that takes no new file says why it does not).
     Result tryLock(QString *error = nullptr);
     bool isLocked() const { return m_fd >= 0; }
@@ -39,7 +41,7 @@ public:
 
     // A short word that the holder leaves in the file for the processes that wait for it to end
     // (waitForRelease); it replaces what the file held. False when this process may only read the
-    // file, or the word is longer than NoteLimit.
+    // file, the file has been given another name meanwhile, or the word is longer than NoteLimit.
     bool writeNote(const QByteArray &note);
     static constexpr int NoteLimit = 256;
 

@@ -175,6 +175,9 @@ private slots:
                                                  << "not a plain file";
         QTest::newRow("named pipe") << "fifo"
                                     << "not a plain file";
+        // A name of a file elsewhere, which this account may write: the holder's word would go there.
+        QTest::newRow("hard link to a file elsewhere") << "hard link"
+                                                       << "the file has other names";
     }
     void unavailableNamesTheCause()
     {
@@ -217,6 +220,12 @@ private slots:
             QVERIFY(QFile::link(tmp.filePath("elsewhere"), path));
         } else if (place == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (place == "hard link") {
+            TestFiles::write(tmp.filePath("elsewhere"), "not the lock");
+            QCOMPARE(::chmod(QFile::encodeName(tmp.filePath("elsewhere")).constData(), 0666), 0);
+            QCOMPARE(::link(QFile::encodeName(tmp.filePath("elsewhere")).constData(),
+                            QFile::encodeName(path).constData()),
+                     0);
         }
 
         QString error;
@@ -227,12 +236,13 @@ private slots:
             FileLock lock(path);
             result = lock.tryLock(&error);
             QVERIFY(!lock.isLocked());
+            QVERIFY(!lock.writeNote("running 1\n"));
         }
         QCOMPARE(result, FileLock::Result::Unavailable);
         QVERIFY2(error.contains(path), qPrintable(error));
         QVERIFY2(error.contains(cause), qPrintable(error));
-        if (place == "link")
-            QCOMPARE(QFileInfo(tmp.filePath("elsewhere")).size(), qint64(12));
+        if (place == "link" || place == "hard link")
+            QCOMPARE(TestFiles::read(tmp.filePath("elsewhere")), QByteArray("not the lock"));
     }
 
     // The lock file is made readable by everyone even under a umask that keeps others out, so
@@ -261,7 +271,8 @@ private slots:
         QCOMPARE(theirs.tryLock(&error), FileLock::Result::Locked);
     }
 
-    // The holder's word: it replaces what the file held, within its bound.
+    // The holder's word: it replaces what the file held, within its bound, and never reaches a file
+    // elsewhere that the lock file has become another name of.
     void holderLeavesAWord()
     {
         QTemporaryDir dir;
@@ -277,6 +288,11 @@ private slots:
         QCOMPARE(TestFiles::read(path), QByteArray("ended 1\n"));
         QVERIFY(!lock.writeNote(QByteArray(FileLock::NoteLimit + 1, 'w')));
         QCOMPARE(TestFiles::read(path), QByteArray("ended 1\n"));
+        // Given another name meanwhile: that file is not written through this one.
+        const QString elsewhere = dir.filePath("elsewhere");
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(elsewhere).constData()), 0);
+        QVERIFY(!lock.writeNote("running 2\n"));
+        QCOMPARE(TestFiles::read(elsewhere), QByteArray("ended 1\n"));
     }
 
     // A process that waits for the holder goes on when the holder lets go, not before, and reads

@@ -419,11 +419,12 @@ private slots:
     // anything: it updates the installation and starts the new client. A run that another run
     // keeps out says so in the log, changes nothing, asks nothing and waits; when the first run has
     // ended it ends too, with no client of its own. A run that no lock can be had for (a folder, a
-    // link, a pipe, a file or a folder this account may not use) says why in the log, changes
-    // nothing in the installation or beside it, still asks for the newest version and starts the
-    // installed client. So the installation ends old or new, never mixed, and the student gets one
-    // client of the installation as it ends. Where no run can hold the lock, none reaches an
-    // unpack to be held in; the second run then starts once the first has ended.
+    // link, a pipe, another name of a file elsewhere, a file or a folder this account may not use)
+    // says why in the log, changes nothing in the installation or beside it, still asks for the
+    // newest version and starts the installed client. So the installation ends old or new, never
+    // mixed, and the student gets one client of the installation as it ends. Where no run can
+    // hold the lock, none reaches an unpack to be held in; the second run then starts once the
+    // first has ended.
     void whatStandsAtTheLock_data()
     {
         QTest::addColumn<QString>("lock");   // what stands at the lock's path
@@ -443,6 +444,7 @@ private slots:
             {"empty file", "empty", false, true, "Another update runs in"},
             {"folder", "folder", false, false, "not a plain file"},
             {"symbolic link to a file elsewhere", "link", false, false, "not a plain file"},
+            {"hard link to a file elsewhere", "hard link", false, false, "the file has other names"},
             {"named pipe", "fifo", false, false, "not a plain file"},
             {"file the running account may not read (mode 000)", "unreadable", true, false,
              "Permission denied"},
@@ -490,6 +492,9 @@ private slots:
             QVERIFY(QFile::link(elsewhere, path));
         } else if (lock == "fifo") {
             QCOMPARE(::mkfifo(encoded(path).constData(), 0644), 0);
+        } else if (lock == "hard link") {
+            TestFiles::write(elsewhere, "not a lock");
+            QCOMPARE(::link(encoded(elsewhere).constData(), encoded(path).constData()), 0);
         } else if (lock == "unreadable") {
             TestFiles::write(path, QByteArray());
             chownToOther(path);
@@ -575,7 +580,7 @@ private slots:
             QCOMPARE(modeOf(path) & 07777, mode_t(0644));
         else
             QCOMPARE(modeOf(path), lockMode);
-        if (lock == "link")
+        if (lock == "link" || lock == "hard link")
             QCOMPARE(TestFiles::read(elsewhere), QByteArray("not a lock"));
     }
 
