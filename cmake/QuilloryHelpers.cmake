@@ -33,7 +33,7 @@ endfunction()
 # quillory_test(<name> SOURCES <file>... LIBS <target>... [GUI] [WEBENGINE] [XSCREEN] [TIMEOUT s] [LABELS l...])
 # A Qt Test executable under CTest. Plain and GUI tests run offscreen; WEBENGINE tests need
 # the X server that scripts/test starts (xvfb-run) and keep the real platform plugin; XSCREEN
-# tests use that X server too, to read their windows back from its screen.
+# tests read their windows back from the screen of an X server of their own.
 function(quillory_test name)
     cmake_parse_arguments(Q "GUI;WEBENGINE;XSCREEN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${Q_SOURCES})
@@ -41,7 +41,12 @@ function(quillory_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     # The shared wait of tests/TestWait.h, also as the bound of a plain QTRY_* in every source.
     target_compile_options(${name} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/TestWait.h")
-    add_test(NAME ${name} COMMAND ${name})
+    if(Q_XSCREEN)
+        # On an X server of its own: another test's window never lies over the one it reads back.
+        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/own-xserver $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     # A home of its own in the build folder: the settings, caches and browser profile that a test
     # keeps under the home are its own, even when another build's tests run at the same time.
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
@@ -52,7 +57,7 @@ function(quillory_test name)
         set_property(TEST ${name} APPEND PROPERTY LABELS webengine)
         set_property(TEST ${name} PROPERTY RUN_SERIAL TRUE)
     elseif(Q_XSCREEN)
-        # Reads its windows back from the X server's screen (the test run's xvfb).
+        # Reads its windows back from the screen of its own X server.
         list(APPEND env "QT_QPA_PLATFORM=xcb")
         set_property(TEST ${name} APPEND PROPERTY LABELS xscreen)
     else()
