@@ -67,9 +67,18 @@ OptionWidget::OptionWidget(int width, int height, QWidget *parent)
     m_pPanelLayout->setContentsMargins(0, 0, 0, 0);
     m_pPanel->setLayout(m_pPanelLayout);
 
-    connect(m_pSureBtn, &QPushButton::clicked, this, &OptionWidget::sure_btn_clicked);
-    for (int i = 0; i < AnswerOptions::Count; ++i)
-        connect(m_pOptions->button(i), &QPushButton::clicked, this, [this, i] { answer_btn_clicked(i); });
+    // A button pressed before the card went (the window closed it, or its countdown hid it) still
+    // gets the release: a card the student no longer sees takes no click.
+    connect(m_pSureBtn, &QPushButton::clicked, this, [this] {
+        if (isVisible())
+            sure_btn_clicked();
+    });
+    for (int i = 0; i < AnswerOptions::Count; ++i) {
+        connect(m_pOptions->button(i), &QPushButton::clicked, this, [this, i] {
+            if (isVisible())
+                answer_btn_clicked(i);
+        });
+    }
     connect(m_clocks.answerClock(), &QTimer::timeout, this, &OptionWidget::time_out);
 }
 

@@ -95,9 +95,18 @@ OptionWidgetBigClass::OptionWidgetBigClass(int width, int height, QWidget *paren
 
     m_pFrameTimer = new QTimer(this);
 
-    for (int i = 0; i < AnswerOptions::Count; ++i)
-        connect(m_pOptions->button(i), &QPushButton::clicked, this, [this, i] { answer_btn_clicked(i); });
-    connect(m_pSureBtn, &QPushButton::clicked, this, &OptionWidgetBigClass::sure_btn_clicked);
+    // A button pressed before the card went (the window hid or closed it, or its countdown hid it)
+    // still gets the release: a card the student no longer sees takes no click.
+    for (int i = 0; i < AnswerOptions::Count; ++i) {
+        connect(m_pOptions->button(i), &QPushButton::clicked, this, [this, i] {
+            if (isVisible())
+                answer_btn_clicked(i);
+        });
+    }
+    connect(m_pSureBtn, &QPushButton::clicked, this, [this] {
+        if (isVisible())
+            sure_btn_clicked();
+    });
     connect(m_pFrameTimer, &QTimer::timeout, this, &OptionWidgetBigClass::slotPicTimer);
     connect(m_clocks.answerClock(), &QTimer::timeout, this, &OptionWidgetBigClass::time_out);
     setWindowFlag(Qt::FramelessWindowHint);

@@ -111,6 +111,8 @@ private slots:
     void countdown_data();
     void countdown();
     void countdownEndsAnimationStillReports();
+    void heldOverCountdownEnd_data();
+    void heldOverCountdownEnd();
     void themedLooks_data();
     void themedLooks();
     void cursorStaysOnCard();
@@ -269,6 +271,8 @@ void TestAnswerCards::submitReachesMessageServer()
 
     OptionWidget card(1366, 738);
     card.setOptions(2, "B");
+    // The student clicks a card that shows.
+    card.show();
     QSignalSpy answered(&card, &OptionWidget::sigOwerAnswer);
     option(&card, PlainButton, "B")->click();
     card.sure_btn_clicked();
@@ -421,6 +425,91 @@ void TestAnswerCards::countdownEndsAnimationStillReports()
         c->slotPicTimer();
     QCOMPARE(answered.count(), 1);
     QCOMPARE(answered[0][0].toBool(), true);
+}
+
+// The student presses the button that answers (the confirm of a card whose letter she chose, or
+// the egg or mound) and lets go; the card's 15 seconds run out in between or not. The press and
+// the release come through the window, which gives the release to the button pressed, also when
+// its card has hidden itself since: a card that has hidden itself takes no answer (nothing sent,
+// nothing reported, no frames), one still shown takes it.
+void TestAnswerCards::heldOverCountdownEnd_data()
+{
+    QTest::addColumn<int>("look");
+    QTest::addColumn<bool>("runsOut");
+    const QList<QPair<Look, const char *>> looks{
+        {Plain, "plain"}, {Egg, "egg"}, {Treasure, "treasure"}, {Bar, "bar"}, {Panel, "panel"}};
+    for (const auto &look : looks) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, let go in time").arg(QLatin1String(look.second))))
+            << int(look.first) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, let go after its time").arg(QLatin1String(look.second))))
+            << int(look.first) << true;
+    }
+}
+
+void TestAnswerCards::heldOverCountdownEnd()
+{
+    QFETCH(int, look);
+    QFETCH(bool, runsOut);
+
+    // The card over a window, as a classroom lays it.
+    QWidget window;
+    window.resize(1366, 738);
+    OptionWidget *plain = nullptr;
+    OptionWidgetBigClass *themed = nullptr;
+    if (look == Plain) {
+        plain = new OptionWidget(1366, 738, &window);
+        plain->setOptions(4, "B");
+    } else {
+        themed = new OptionWidgetBigClass(1366, 738, &window);
+        themed->setAnswerMode(look == Egg ? 0 : look == Treasure ? 1 : 2, look != Panel);
+        themed->setOptions(4, "B");
+    }
+    QWidget *card = plain ? static_cast<QWidget *>(plain) : themed;
+    // The test ticks the countdown by hand.
+    for (QTimer *timer : card->findChildren<QTimer *>()) {
+        if (timer->isActive())
+            timer->setInterval(24 * 3600 * 1000);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy answered(card, SIGNAL(sigOwerAnswer(bool, QString, QString)));
+
+    const QString name = plain ? PlainButton : ThemedButton;
+    QPushButton *held = option(card, name, "B");
+    QVERIFY(held);
+    const bool clickAnswers = look == Egg || look == Treasure;
+    if (!clickAnswers) {
+        QTest::mouseClick(held, Qt::LeftButton, Qt::NoModifier, held->rect().center());
+        held = nullptr;
+        for (QPushButton *button : card->findChildren<QPushButton *>()) {
+            if (button->objectName() != name)
+                held = button;
+        }
+        QVERIFY(held);
+    }
+    QVERIFY(held->isVisible());
+    const QPoint at = held->mapTo(&window, held->rect().center());
+    QCOMPARE(window.childAt(at), static_cast<QWidget *>(held));
+
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    if (runsOut) {
+        for (int i = 0; i < 16; ++i) {
+            if (plain)
+                plain->slotCountDownTimer();
+            else
+                themed->slotCountDownTimer();
+        }
+        QVERIFY(!card->isVisible());
+    }
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+
+    if (clickAnswers) {
+        // The egg or mound sends at the click and plays its frames before it reports.
+        QCOMPARE(themed->isFrameTimerActive(), !runsOut);
+        QCOMPARE(themed->chosenAnswer(), runsOut ? QString() : QStringLiteral("B"));
+    } else {
+        QCOMPARE(answered.count(), runsOut ? 0 : 1);
+    }
 }
 
 void TestAnswerCards::themedLooks_data()
