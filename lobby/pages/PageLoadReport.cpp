@@ -62,12 +62,15 @@ QString PageLoadReport::documentScript(const QString &load)
     // whenever the page sets the window's property, and every 100 ms after parsing until the
     // page object is there: a top-level let or const (which the window's property does not see)
     // or an object made later by a timer is found too. The empty document of a view emptied
-    // ("about:blank") is no page.
+    // ("about:blank") is no page. The report names the address the document was made for, read
+    // before any script of the page's has run: a page that writes its own address as it starts (a
+    // router that adds its query or its default route) is still the document of that address.
     return QStringLiteral(R"JS((function (load) {
     "use strict";
     if (location.protocol === "about:")
         return;
-%1    var every = window.setInterval, stopEvery = window.clearInterval, later = window.setTimeout;
+%1    var madeFor = location.href;
+    var every = window.setInterval, stopEvery = window.clearInterval, later = window.setTimeout;
     var pageObject, parsed = false, ready = false, poll = 0;
     function made() {
         var object;
@@ -84,7 +87,7 @@ QString PageLoadReport::documentScript(const QString &load)
         ready = true;
         if (poll)
             apply(stopEvery, window, [poll]);
-        tell(location.href);
+        tell(madeFor);
     }
     function finishedParsing() {
         if (parsed)

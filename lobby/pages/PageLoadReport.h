@@ -12,8 +12,10 @@
 // - once it is ready: parsed, its deferred and module scripts run (DOMContentLoaded) and its page
 //   object "clientEventMap" there, however the page made it (a property of the window, a
 //   top-level let or const, in any script, at once or later); pictures and other resources are
-//   not waited for;
-// - once the move asked for has taken it to the fragment asked for (moved).
+//   not waited for; it names the address it was made for, wherever its own scripts have taken
+//   it since;
+// - once the move asked for has taken it to the fragment asked for (moved), naming where it
+//   stands.
 // Every report names its mark; the view takes only those of its last request.
 //
 // The scripts write the report as one property through the channel's transport, so that they need
@@ -51,8 +53,8 @@ public:
     void setReport(const QString &text);
 
 signals:
-    // A document reports with the mark load that it stands at address, ready (moved: after a
-    // move).
+    // A document reports with the mark load that it is ready, made for address, or (moved) that
+    // a move has taken it to address.
     void documentReady(const QString &load, const QUrl &address, bool moved);
     void reportChanged();
 

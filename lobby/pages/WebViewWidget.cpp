@@ -245,9 +245,24 @@ void WebViewWidget::documentReady(const QString &load, const QUrl &address, bool
                 << "asked" << LogText::of(m_asked.toString());
         return;
     }
-    // The document made for the last load, wherever its page took it since; or the document
-    // that the last move took to the address asked for.
-    if (m_hold == Hold::Waiting || (m_hold == Hold::Moving && address == m_asked))
+    // The document made for the last load, wherever its page took it since; or, after a move,
+    // the document that the move took to the address asked for, or the one the engine made for
+    // that address when the move had to leave the document shown (the page stood on another file,
+    // or had written another query into its address). A document that a page went to by itself
+    // while it was being moved, made for another address, takes nothing: the move goes on.
+    if (m_hold == Hold::Waiting || (m_hold == Hold::Moving && address == m_asked)) {
+        becomeReady();
+        return;
+    }
+    if (m_hold == Hold::Moving && !moved) {
+        qDebug().noquote() << "WebViewWidget: a document made for another address while moving ignored, at"
+                           << LogText::of(address.toString()) << "; asked" << LogText::of(m_asked.toString());
+        return;
+    }
+    // Once ready, a new document of the view's page carries the last request's mark only when the
+    // page went to it by itself (a reload, a link, a script of its own): it is a loaded page as
+    // any other and the view is ready again, so that what a loaded page is given reaches it too.
+    if (m_hold == Hold::Ready && !moved)
         becomeReady();
 }
 

@@ -35,13 +35,15 @@ class Webkit;
 //   the waiting calls are dropped with one log line.
 // Another fragment of the document of the last load asked for is no new load: the document that
 // is ready moves there itself (the engine reports no load for that) and is ready there once it
-// says so with the move's mark; asked for before the document is ready, the fragment is loaded
-// anew and the waiting calls wait for it. A call handed to a view that has asked for no page, or
-// whose last load is "about:blank" or failed, or whose renderer died (the view takes a new page
-// then), has no document to run in and is dropped with a log line; the next request for the page
-// loads it.
-// sigLoadFinished is the engine's report of a load's end as it comes; a hidden view loads as a
-// shown one does.
+// says so with the move's mark; a document that stands on another file or query by then leaves
+// itself for the address, and the document the engine makes for it is ready as a loaded one.
+// Asked for before the document is ready, the fragment is loaded anew and the waiting calls wait
+// for it. A page that goes to a new document by itself once ready (a reload, a link) is ready
+// again once that document is: sigPageReady again, so that it gets what a loaded page gets. A call handed to
+// a view that has asked for no page, or whose last load is "about:blank" or failed, or whose renderer died
+// (the view takes a new page then), has no document to run in and is dropped with a log line; the next
+// request for the page loads it. sigLoadFinished is the engine's report of a load's end as it comes; a hidden
+// view loads as a shown one does.
 class WebViewWidget : public QWidget
 {
     Q_OBJECT
@@ -76,7 +78,8 @@ signals:
     // The engine reports the end of a load of the view's page.
     void sigLoadFinished(bool ok);
     // The document of the last load asked for is ready (also at another fragment of it asked
-    // for); what is connected here runs before the calls that waited for it.
+    // for, and again at a new document its page went to by itself); what is connected here runs
+    // before the calls that waited for it.
     void sigPageReady();
 
 public slots:

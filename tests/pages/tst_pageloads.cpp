@@ -57,8 +57,28 @@
 // view destroyed               | -               | calls dropped, 1 line     | -                  | as W          | -
 //                              |                 | [viewDestroyedWhile...,   |                    |               |
 //                              |                 | ... deferrednever]        |                    |               |
-// report with the last         | -               | sigPageReady, then the    | -                  | at the address| -
-// request's mark               |                 | calls in order, once -> R |                    | asked: as W   |
+// report with the last         | -               | sigPageReady, then the    | a new document the | the move's    | -
+// request's mark               |                 | calls in order, once -> R | page went to       | report at the |
+//                              |                 |                           | itself (a reload,  | address       |
+//                              |                 |                           | a link):           | asked, or a   |
+//                              |                 |                           | sigPageReady       | document made |
+//                              |                 |                           | again, stays R     | for that      |
+//                              |                 |                           | [the page reloads  | address (the  |
+//                              |                 |                           | itself; ... goes   | move left its |
+//                              |                 |                           | to another file    | document:     |
+//                              |                 |                           | itself]            | another file  |
+//                              |                 |                           |                    | or query),    |
+//                              |                 |                           |                    | wherever it   |
+//                              |                 |                           |                    | went since:   |
+//                              |                 |                           |                    | as W [the     |
+//                              |                 |                           |                    | page writes   |
+//                              |                 |                           |                    | ...; ... goes |
+//                              |                 |                           |                    | to ...]; one  |
+//                              |                 |                           |                    | made for      |
+//                              |                 |                           |                    | another       |
+//                              |                 |                           |                    | address:      |
+//                              |                 |                           |                    | logged,       |
+//                              |                 |                           |                    | ignored       |
 // report with another mark     | logged, ignored | logged, ignored [closed   | logged, ignored    | logged,       | logged, ignored
 // (an earlier request's doc-   |                 | while loading ...; forged |                    | ignored       |
 // ument, a page's forgery)     |                 | ...; a page claiming ...] |                    |               |
@@ -94,6 +114,18 @@
 // comes (not deferred)                   |
 // moves itself to another fragment while | ready where it went [the page moves itself while it loads]
 // it loads                               |
+// writes its own address as it starts (a | ready where it wrote it [the page writes its address]; asked
+// query of its own)                      | for another fragment, the move leaves the document (another
+//                                        | query) and the engine makes the document for that address,
+//                                        | ready as a loaded one wherever it wrote its address [..., another
+//                                        | fragment asked for]
+// goes to another file by itself once    | the move leaves that file's document; the document made for the
+// ready, then the room asks a fragment   | fragment asked for is ready [the page goes to another file, a
+// of the file it left (its own address   | fragment of its own asked for; ..., a fragment of a page that
+// kept, or written anew)                 | writes its address]
+// reloads itself, or goes to another     | ready again once its new document is: sigPageReady again, the
+// file by itself, once ready             | calls run there [the page reloads itself; the page goes to
+//                                        | another file itself]
 // moves itself once ready, then the room | the document stays and takes the call there; no new document
 // asks for that fragment, or another, or | [the page moves itself to the fragment asked for next;
 // while the view moves it                | ..., another fragment asked for; ... while the view moves it]
@@ -121,6 +153,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QtTest>
@@ -223,6 +256,8 @@ private:
     QString m_archive;
     SilentHost m_silent;
     HeldHost m_held;
+    // The view's sigPageReady in the row of hold() that runs.
+    QSignalSpy *m_readies = nullptr;
 };
 
 void TestPageLoads::initTestCase()
@@ -317,6 +352,10 @@ void TestPageLoads::initTestCase()
         {"forger/index.html", forger},
         {"claimer/index.html", claimer},
         {"mover/index.html", recordingPage("<script>location.hash = '/moved';</script>")},
+        // A page whose script writes its own address as it starts (a router that adds its query).
+        {"rewriter/index.html",
+         recordingPage("<script>if (location.search !== '?v=1')\n"
+                       "  history.replaceState(null, '', 'index.html?v=1' + location.hash);</script>")},
         {"slow/index.html", slow},
         {"plain/index.html", plain},
         {"picture/index.html", recordingPage("<img src=\"" + m_silent.url("p.png").toUtf8() + "\">")},
@@ -378,6 +417,11 @@ bool TestPageLoads::step(WebViewWidget &view, const QString &step)
             return waitForConnection(m_silent, [this] { return m_silent.connections() > 0; });
         if (what == "held")
             return waitForConnection(m_held, [this] { return m_held.held() > 0; });
+        // The view has said ready that many times in the row.
+        if (what.startsWith("readies ")) {
+            const int count = what.mid(8).toInt();
+            return m_readies && QTest::qWaitFor([this, count] { return m_readies->count() >= count; }, 10000);
+        }
         if (what == "ready") {
             // A document that is not there yet takes no question: the view's word first.
             if (view.isLoading() && !QSignalSpy(&view, &WebViewWidget::sigPageReady).wait(10000))
@@ -398,6 +442,9 @@ bool TestPageLoads::step(WebViewWidget &view, const QString &step)
                                      .mid(1)
                                      .chopped(1)))
             .toBool();
+    } else if (verb == "reload") {
+        // A script of the page reloads it.
+        return evaluate(engine->page(), QStringLiteral("location.reload(); true")).toBool();
     } else if (verb == "remove") {
         // The page gone from disk and no archive to restore it from: its load fails.
         LocalWebApp::setSourceArchive(m_dir.filePath("no-such/dist.zip"));
@@ -644,6 +691,35 @@ void TestPageLoads::hold_data()
     QTest::newRow("the page moves itself while it loads")
         << true << QStringList{"load mover#/a", "call kept", "wait ready", "at mover#/moved", "wait 200"}
         << R"(["kept"])" << false << 0 << false;
+    // A page whose script writes its own address as it starts is ready wherever it wrote it,
+    // loaded at once or reached by another fragment asked for once the page stands elsewhere (on
+    // another query or file): the move then has the engine make the document for the address
+    // asked, which is ready as a loaded one, wherever its script writes its address.
+    QTest::newRow("the page writes its address")
+        << true << QStringList{"load rewriter#/a", "call kept", "wait ready", "wait 200"} << R"(["kept"])"
+        << false << 0 << false;
+    QTest::newRow("the page writes its address, another fragment asked for")
+        << true << QStringList{"load rewriter#/a", "wait ready", "load rewriter#/b",
+                               "call kept",        "wait ready", "wait 200"}
+        << R"(["kept"])" << false << 0 << false;
+    QTest::newRow("the page goes to another file, a fragment of its own asked for")
+        << true << QStringList{"load record#/a", "wait ready", "move other",   "at other", "load record#/b",
+                               "call kept",      "wait ready", "at record#/b", "wait 200"}
+        << R"(["kept"])" << false << 0 << false;
+    QTest::newRow("the page goes to another file, a fragment of a page that writes its address")
+        << true << QStringList{"load rewriter#/a", "wait ready", "move other", "at other",
+                               "load rewriter#/b", "call kept",  "wait ready", "wait 200"}
+        << R"(["kept"])" << false << 0 << false;
+    // A page that goes to another document by itself once ready (a reload, a link): that document
+    // is ready once it says so, as a loaded one, and takes the calls from then on.
+    QTest::newRow("the page goes to another file itself")
+        << true << QStringList{"load record", "wait ready", "move timer", "wait readies 2",
+                               "call kept",   "at timer",   "wait 200"}
+        << R"(["kept"])" << false << 0 << false;
+    QTest::newRow("the page reloads itself")
+        << true
+        << QStringList{"load timer", "wait ready", "reload", "wait readies 2", "call kept", "wait 200"}
+        << R"(["kept"])" << false << 0 << false;
 
     // The page's renderer dies: a call after it is dropped with a log line; the next request for
     // the page, or a fragment of it, loads it and its calls run there.
@@ -674,6 +750,8 @@ void TestPageLoads::hold()
     if (shown)
         view.show();
     QSignalSpy finished(&view, &WebViewWidget::sigLoadFinished);
+    QSignalSpy readies(&view, &WebViewWidget::sigPageReady);
+    const QScopedValueRollback<QSignalSpy *> readiesOfRow(m_readies, &readies);
     QSignalSpy engineFinished(view.view(), &QWebEngineView::loadFinished);
     for (int i = 0; i < drops; ++i)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("dropped"));
