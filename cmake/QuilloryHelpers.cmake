@@ -31,9 +31,10 @@ function(quillory_library name)
 endfunction()
 
 # quillory_test(<name> SOURCES <file>... LIBS <target>... [GUI] [WEBENGINE] [XSCREEN] [TIMEOUT s] [LABELS l...])
-# A Qt Test executable under CTest. Plain and GUI tests run offscreen; WEBENGINE tests need
-# the X server that scripts/test starts (xvfb-run) and keep the real platform plugin; XSCREEN
-# tests read their windows back from the screen of an X server of their own.
+# A Qt Test executable under CTest. Plain and GUI tests run offscreen; WEBENGINE tests (the engine
+# needs an X server) and XSCREEN tests (they read their windows back from the screen) each run on
+# an X server of their own, so that no other test's window lies over theirs or takes their focus,
+# and they run beside each other.
 function(quillory_test name)
     cmake_parse_arguments(Q "GUI;WEBENGINE;XSCREEN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${Q_SOURCES})
@@ -41,8 +42,7 @@ function(quillory_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     # The shared wait of tests/TestWait.h, also as the bound of a plain QTRY_* in every source.
     target_compile_options(${name} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/TestWait.h")
-    if(Q_XSCREEN)
-        # On an X server of its own: another test's window never lies over the one it reads back.
+    if(Q_WEBENGINE OR Q_XSCREEN)
         add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/own-xserver $<TARGET_FILE:${name}>)
     else()
         add_test(NAME ${name} COMMAND ${name})
@@ -55,9 +55,7 @@ function(quillory_test name)
     if(Q_WEBENGINE)
         list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox" "QTWEBENGINE_DISABLE_SANDBOX=1")
         set_property(TEST ${name} APPEND PROPERTY LABELS webengine)
-        set_property(TEST ${name} PROPERTY RUN_SERIAL TRUE)
     elseif(Q_XSCREEN)
-        # Reads its windows back from the screen of its own X server.
         list(APPEND env "QT_QPA_PLATFORM=xcb")
         set_property(TEST ${name} APPEND PROPERTY LABELS xscreen)
     else()
