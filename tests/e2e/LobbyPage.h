@@ -45,3 +45,10 @@ inline void logInLobbyPage()
                     "document.getElementById('password').value = 'pw';"
                     "document.getElementById('loginButton').click(); true");
 }
+
+// The same, when the lobby page shows its login form rather than the class list.
+inline void logInLobbyPageIfNeeded()
+{
+    if (evalInLobbyPage("document.getElementById('classes').classList.contains('hidden')").toBool())
+        logInLobbyPage();
+}

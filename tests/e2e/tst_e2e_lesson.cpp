@@ -342,8 +342,7 @@ QVariant TestE2eLesson::evalInPage(const QString &script)
 
 void TestE2eLesson::loginIfNeeded()
 {
-    if (evalInPage("document.getElementById('classes').classList.contains('hidden')").toBool())
-        logInLobbyPage();
+    logInLobbyPageIfNeeded();
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.querySelectorAll('#classList li').length").toInt(),
                               m_classes.size(), PageTimeout);
 }

@@ -392,8 +392,7 @@ QVariant TestE2eSmallLessons::evalInLobby(const QString &script)
 
 void TestE2eSmallLessons::loginIfNeeded()
 {
-    if (evalInLobby("document.getElementById('classes').classList.contains('hidden')").toBool())
-        logInLobbyPage();
+    logInLobbyPageIfNeeded();
     QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("document.querySelectorAll('#classList li').length").toInt(),
                               m_classes.size(), PageTimeout);
 }
