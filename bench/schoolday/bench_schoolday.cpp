@@ -511,9 +511,7 @@ bool startDay(Client &client, const QTemporaryDir &home, const QStringList &scen
         std::fprintf(stderr, "bench_schoolday: the lobby page did not load\n");
         return false;
     }
-    evalInLobbyPage("document.getElementById('account').value = 'student';"
-                    "document.getElementById('password').value = 'pw';"
-                    "document.getElementById('loginButton').click(); true");
+    logInLobbyPage();
     const int classCount = int(std::size(Classes));
     if (!reached([&] {
             return evalInLobbyPage("document.querySelectorAll('#classList li').length").toInt() == classCount;

@@ -510,9 +510,7 @@ int runEntries(int argc, char *argv[], int delayMs)
     lobby->show();
     waitFor([] { return evalInPage("typeof window.clientEventMap").toString() == QLatin1String("object"); },
             WaitMs);
-    evalInPage("document.getElementById('account').value = 'student';"
-               "document.getElementById('password').value = 'pw';"
-               "document.getElementById('loginButton').click(); true");
+    logInLobbyPage();
     waitFor([] { return evalInPage("document.querySelectorAll('#classList li').length").toInt() == 5; },
             WaitMs);
     if (evalInPage("document.querySelectorAll('#classList li').length").toInt() != 5) {

@@ -10,16 +10,15 @@
 
 #include <memory>
 
-// Runs a script in the lobby page and waits (up to 10 s) for its value; an invalid value when
-// there is no page or no answer.
-inline QVariant evalInLobbyPage(const QString &script)
+// Runs a script in a page and waits (up to 10 s) for its value; an invalid value when there is no
+// page or no answer.
+inline QVariant evalInWebPage(QWebEnginePage *page, const QString &script)
 {
-    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
-    if (!handler || !handler->lobbyBrowser() || !handler->lobbyBrowser()->page())
+    if (!page)
         return QVariant();
     auto done = std::make_shared<bool>(false);
     auto result = std::make_shared<QVariant>();
-    handler->lobbyBrowser()->page()->runJavaScript(script, [done, result](const QVariant &value) {
+    page->runJavaScript(script, [done, result](const QVariant &value) {
         *result = value;
         *done = true;
     });
@@ -28,4 +27,28 @@ inline QVariant evalInLobbyPage(const QString &script)
     while (!*done && timer.elapsed() < 10000)
         QTest::qWait(20);
     return *result;
+}
+
+// The same in the lobby page.
+inline QVariant evalInLobbyPage(const QString &script)
+{
+    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
+    if (!handler || !handler->lobbyBrowser())
+        return QVariant();
+    return evalInWebPage(handler->lobbyBrowser()->page(), script);
+}
+
+// Logs the student in as the lobby page's form does: the account, the password, the login button.
+inline void logInLobbyPage()
+{
+    evalInLobbyPage("document.getElementById('account').value = 'student';"
+                    "document.getElementById('password').value = 'pw';"
+                    "document.getElementById('loginButton').click(); true");
+}
+
+// The same, when the lobby page shows its login form rather than the class list.
+inline void logInLobbyPageIfNeeded()
+{
+    if (evalInLobbyPage("document.getElementById('classes').classList.contains('hidden')").toBool())
+        logInLobbyPage();
 }

@@ -1,3 +1,4 @@
+#include "E2eSetUp.h"
 #include "LobbyPage.h"
 #include "OutTestPage.h"
 #include "ProgramTranslation.h"
@@ -10,16 +11,10 @@
 #include "activities/KnockStarWgt.h"
 #include "activities/OptionWidget.h"
 #include "activities/OptionWidgetBigClass.h"
-#include "app/CefBootstrap.h"
-#include "app/ClientConfig.h"
-#include "app/HttpInterFace.h"
-#include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
-#include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
-#include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
@@ -34,7 +29,6 @@
 #include "tests/dispatch/PageScript.h"
 #include "tests/rooms/EngineCalls.h"
 #include "tools/localservice/ApiService.h"
-#include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
@@ -45,7 +39,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QtTest>
@@ -142,64 +135,27 @@ private:
 
 void TestE2eLarge::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QVERIFY(installProgramTranslation());
-    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
-    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
-    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    QVERIFY(E2eSetUp::privateHome(m_tmp));
     // The demo's RTC script, read when the engine is made.
     agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(LocalWebApp::distDir()).removeRecursively();
-    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
-    QDir::setCurrent(m_tmp.path());
-    QFile update(QStringLiteral("update.ini"));
-    QVERIFY(update.open(QIODevice::WriteOnly));
-    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
-    update.close();
-    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
-
-    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
-    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
+    m_instance = E2eSetUp::holdInstanceKey();
+    QVERIFY(m_instance);
 
     // The sample classes of the local service, the large one with its parent class.
-    m_service = std::make_unique<LocalService>();
-    QVERIFY(m_service->startMessageServer(0));
-    QVERIFY(m_service->startHttpServer(0));
-    m_service->apiService()->setData(
-        ApiService::LoginPath,
-        QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1}, {"name", "Student"}});
-    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
-    SocketHandler::instance()->setIntervals(10000, 300);
+    m_service = E2eSetUp::startService(300);
+    QVERIFY(m_service);
+    E2eSetUp::answerLogin(m_service->apiService());
 
-    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {program.data(), nullptr};
-    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
-
-    // As the program's start does.
-    AgoraRtcEngineInterface::instance()->initialize();
-    m_widget = new Widget(96);
-    m_widget->setScriptRunner([](const QString &script) {
-        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
-            handler->ExecuteJavaScript(script.toUtf8().toStdString());
-    });
-    m_widget->show();
-    QTRY_COMPARE_WITH_TIMEOUT(evalInPage("typeof window.clientEventMap").toString(), QStringLiteral("object"),
-                              PageTimeout);
+    m_widget = E2eSetUp::startClient();
+    QVERIFY(m_widget);
+    QVERIFY(E2eSetUp::lobbyPageReady(PageTimeout));
     QVERIFY(engine());
 }
 
 void TestE2eLarge::cleanupTestCase()
 {
-    if (m_widget) {
-        m_widget->close();
-        delete m_widget;
-    }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->hide();
+    E2eSetUp::closeClient(m_widget);
     m_service.reset();
 }
 
@@ -286,9 +242,7 @@ void TestE2eLarge::layoutsThroughALesson()
     server->clearReceived();
 
     // Into the sample large class through the page.
-    evalInPage("document.getElementById('account').value = 'student';"
-               "document.getElementById('password').value = 'pw';"
-               "document.getElementById('loginButton').click(); true");
+    logInLobbyPage();
     QTRY_VERIFY_WITH_TIMEOUT(
         evalInPage(
             QStringLiteral("!!document.querySelector('#classList li[data-class-id=\"%1\"] button.enter')")

@@ -1,3 +1,4 @@
+#include "E2eSetUp.h"
 #include "LobbyPage.h"
 #include "OutTestPage.h"
 #include "ProgramTranslation.h"
@@ -16,7 +17,6 @@
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
-#include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
 #include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/CustomTitle.h"
@@ -33,7 +33,6 @@
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/ApiService.h"
-#include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
@@ -207,34 +206,13 @@ QJsonObject TestE2eLesson::classObject(int classId, int mode, int teacherId, qui
 
 void TestE2eLesson::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QVERIFY(installProgramTranslation());
-    // Private temp, runtime, config and working folders: the single-instance lock, the unpacked pages,
-    // "setting.ini" and "update.ini" are this test's own.
-    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
-    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
-    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                                      QFile::WriteUser | QFile::ExeUser));
-    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(LocalWebApp::distDir()).removeRecursively();
-    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
-    QDir::setCurrent(m_tmp.path());
-    QFile update(QStringLiteral("update.ini"));
-    QVERIFY(update.open(QIODevice::WriteOnly));
-    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
-    update.close();
-    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
+    QVERIFY(E2eSetUp::privateHome(m_tmp));
+    m_instance = E2eSetUp::holdInstanceKey();
+    QVERIFY(m_instance);
 
-    // The media engine, as the client's start sets it up.
-    AgoraRtcEngineInterface::instance()->initialize();
-    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
-    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
-
-    m_service = std::make_unique<LocalService>();
-    QVERIFY(m_service->startMessageServer(0));
-    QVERIFY(m_service->startHttpServer(0));
+    m_service = E2eSetUp::startService(1000);
+    QVERIFY(m_service);
     const quint16 port = m_service->messagePort();
     m_closedPort = freePort();
     m_latePort = freePort();
@@ -269,9 +247,7 @@ void TestE2eLesson::initTestCase()
         m_classes.replace(i, c);
     }
     ApiService *api = m_service->apiService();
-    api->setData(
-        ApiService::LoginPath,
-        QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1}, {"name", "Student"}});
+    E2eSetUp::answerLogin(api);
     api->setData(ApiService::ClassListPath, m_classes);
 
     MessageServer *server = m_service->messageServer();
@@ -296,25 +272,12 @@ void TestE2eLesson::initTestCase()
                                                     QString(), {}, 0, SocketHandler::MultispotLoginCode));
     });
 
-    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
-    SocketHandler::instance()->setIntervals(10000, 1000);
-
-    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {program.data(), nullptr};
-    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
-
-    m_widget = new Widget(96);
-    m_widget->setScriptRunner([this](const QString &script) {
-        m_calls.append(script);
-        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
-            handler->ExecuteJavaScript(script.toUtf8().toStdString());
-    });
-    m_widget->show();
+    m_widget = E2eSetUp::startClient(&m_calls);
+    QVERIFY(m_widget);
 
     // Each load ends with isEnterClassroom(0) and the version.
     QTRY_VERIFY_WITH_TIMEOUT(m_calls.contains(LobbyPageCalls::useAnimation("1.0.0")), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(evalInPage("typeof window.clientEventMap").toString(), QStringLiteral("object"),
-                              PageTimeout);
+    QVERIFY(E2eSetUp::lobbyPageReady(PageTimeout));
     // No login is stored yet, so every load end also logs the page out.
     QVERIFY(m_calls.contains(LobbyPageCalls::logout()));
 }
@@ -379,11 +342,7 @@ QVariant TestE2eLesson::evalInPage(const QString &script)
 
 void TestE2eLesson::loginIfNeeded()
 {
-    if (evalInPage("document.getElementById('classes').classList.contains('hidden')").toBool()) {
-        evalInPage("document.getElementById('account').value = 'student';"
-                   "document.getElementById('password').value = 'pw';"
-                   "document.getElementById('loginButton').click(); true");
-    }
+    logInLobbyPageIfNeeded();
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage("document.querySelectorAll('#classList li').length").toInt(),
                               m_classes.size(), PageTimeout);
 }

@@ -39,28 +39,21 @@
 // - the class window closing (the end answered, the class left, the window closed): its test
 //   window goes with it, and with it the page (and the page's renderer);
 // - the next class starts without a test window; its teacher's test reaches that teacher.
+#include "E2eSetUp.h"
 #include "LobbyPage.h"
 #include "OutTestPage.h"
 #include "ProgramTranslation.h"
 
 #include "../dispatch/LogCapture.h"
-#include "app/CefBootstrap.h"
-#include "app/ClientConfig.h"
-#include "app/HttpInterFace.h"
-#include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
-#include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
-#include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/OutTestWidget.h"
-#include "media/AgoraRtcEngineInterface.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tools/localservice/ApiService.h"
-#include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
@@ -73,7 +66,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -174,33 +166,16 @@ private:
 
 void TestE2eOutTest::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QVERIFY(installProgramTranslation());
-    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
-    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
-    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(LocalWebApp::distDir()).removeRecursively();
-    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
-    QDir::setCurrent(m_tmp.path());
-    QFile update(QStringLiteral("update.ini"));
-    QVERIFY(update.open(QIODevice::WriteOnly));
-    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
-    update.close();
-    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
-    QDir(QStringLiteral(SCREENSHOT_DIR)).removeRecursively();
-    QVERIFY(QDir().mkpath(QStringLiteral(SCREENSHOT_DIR)));
-
-    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
-    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
+    QVERIFY(E2eSetUp::privateHome(m_tmp));
+    QVERIFY(E2eSetUp::emptyFolder(QStringLiteral(SCREENSHOT_DIR)));
+    m_instance = E2eSetUp::holdInstanceKey();
+    QVERIFY(m_instance);
 
     // The sample large and sixteen-seat classes; the teacher's steps are this program's, the
     // message server only answers.
-    m_service = std::make_unique<LocalService>();
-    QVERIFY(m_service->startMessageServer(0));
-    QVERIFY(m_service->startHttpServer(0));
+    m_service = E2eSetUp::startService(300);
+    QVERIFY(m_service);
     m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
     Scenario quiet;
     QString error;
@@ -214,29 +189,12 @@ void TestE2eOutTest::initTestCase()
     }
     QCOMPARE(classes.size(), 2);
     m_service->apiService()->setData(ApiService::ClassListPath, classes);
-    m_service->apiService()->setData(
-        ApiService::LoginPath,
-        QJsonObject{{"swid", 7}, {"token", "tok-1"}, {"user_id", 42}, {"user_type", 1}, {"name", "Student"}});
-    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
-    SocketHandler::instance()->setIntervals(10000, 300);
+    E2eSetUp::answerLogin(m_service->apiService());
 
-    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {program.data(), nullptr};
-    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
-
-    // As the program's start does.
-    AgoraRtcEngineInterface::instance()->initialize();
-    m_widget = new Widget(96);
-    m_widget->setScriptRunner([](const QString &script) {
-        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
-            handler->ExecuteJavaScript(script.toUtf8().toStdString());
-    });
-    m_widget->show();
-    QTRY_COMPARE_WITH_TIMEOUT(evalInLobbyPage("typeof window.clientEventMap").toString(),
-                              QStringLiteral("object"), PageTimeout);
-    evalInLobbyPage("document.getElementById('account').value = 'student';"
-                    "document.getElementById('password').value = 'pw';"
-                    "document.getElementById('loginButton').click(); true");
+    m_widget = E2eSetUp::startClient();
+    QVERIFY(m_widget);
+    QVERIFY(E2eSetUp::lobbyPageReady(PageTimeout));
+    logInLobbyPage();
     QTRY_VERIFY_WITH_TIMEOUT(
         evalInLobbyPage(QStringLiteral("!!document.querySelector('#classList li[data-class-id=\"%1\"] "
                                        "button.enter')")
@@ -247,13 +205,7 @@ void TestE2eOutTest::initTestCase()
 
 void TestE2eOutTest::cleanupTestCase()
 {
-    if (m_widget) {
-        m_widget->close();
-        delete m_widget;
-    }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->hide();
+    E2eSetUp::closeClient(m_widget);
     m_service.reset();
 }
 

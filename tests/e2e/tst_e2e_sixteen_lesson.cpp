@@ -1,20 +1,15 @@
+#include "E2eSetUp.h"
+#include "LobbyPage.h"
 #include "ProgramTranslation.h"
 #include "RawSession.h"
 #include "TeacherPace.h"
 
-#include "app/CefBootstrap.h"
-#include "app/ClientConfig.h"
-#include "app/HttpInterFace.h"
-#include "app/LocalWebApp.h"
 #include "app/SocketFrame.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
-#include "lobby/QCefViewRenderApp.h"
 #include "lobby/Widget.h"
-#include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
-#include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/RtcEngineFactory.h"
@@ -25,7 +20,6 @@
 #include "rooms/HeadSelecteWidget.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tools/localservice/ApiService.h"
-#include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/MessageSession.h"
@@ -38,7 +32,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -169,34 +162,16 @@ private:
 
 void TestE2eSixteenLesson::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QVERIFY(installProgramTranslation());
     agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
-    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
-    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
-    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(LocalWebApp::distDir()).removeRecursively();
-    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
-    QDir::setCurrent(m_tmp.path());
-    QFile update(QStringLiteral("update.ini"));
-    QVERIFY(update.open(QIODevice::WriteOnly));
-    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
-    update.close();
-    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
+    QVERIFY(E2eSetUp::privateHome(m_tmp));
     m_shots = QStringLiteral(SCREENSHOT_DIR);
-    QDir(m_shots).removeRecursively();
-    QVERIFY(QDir().mkpath(m_shots));
+    QVERIFY(E2eSetUp::emptyFolder(m_shots));
+    m_instance = E2eSetUp::holdInstanceKey();
+    QVERIFY(m_instance);
 
-    AgoraRtcEngineInterface::instance()->initialize();
-    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
-    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
-
-    m_service = std::make_unique<LocalService>();
-    QVERIFY(m_service->startMessageServer(0));
-    QVERIFY(m_service->startHttpServer(0));
+    m_service = E2eSetUp::startService(1000);
+    QVERIFY(m_service);
     m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
     // The teacher's steps that end a stage looked at here wait until it has been looked at.
     Scenario lesson;
@@ -222,61 +197,27 @@ void TestE2eSixteenLesson::initTestCase()
     QCOMPARE(m_classes.size(), 1);
     m_service->apiService()->setData(ApiService::ClassListPath, m_classes);
 
-    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
-    SocketHandler::instance()->setIntervals(10000, 1000);
-
-    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {program.data(), nullptr};
-    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
-
-    m_widget = new Widget(96);
-    m_widget->setScriptRunner([this](const QString &script) {
-        m_calls.append(script);
-        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
-            handler->ExecuteJavaScript(script.toUtf8().toStdString());
-    });
-    m_widget->show();
-    QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("typeof window.clientEventMap").toString(),
-                              QStringLiteral("object"), PageTimeout);
+    m_widget = E2eSetUp::startClient(&m_calls);
+    QVERIFY(m_widget);
+    QVERIFY(E2eSetUp::lobbyPageReady(PageTimeout));
 }
 
 void TestE2eSixteenLesson::cleanupTestCase()
 {
-    if (m_widget) {
-        if (m_widget->chatRoomSixTeen() && m_widget->chatRoomSixTeen()->isVisible())
-            m_widget->chatRoomSixTeen()->sure_btn_clicked();
-        m_widget->close();
-        delete m_widget;
-    }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->hide();
+    if (m_widget && m_widget->chatRoomSixTeen() && m_widget->chatRoomSixTeen()->isVisible())
+        m_widget->chatRoomSixTeen()->sure_btn_clicked();
+    E2eSetUp::closeClient(m_widget);
     m_service.reset();
 }
 
 QVariant TestE2eSixteenLesson::evalIn(QWebEnginePage *page, const QString &script)
 {
-    if (!page)
-        return QVariant();
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    page->runJavaScript(script, [done, result](const QVariant &value) {
-        *result = value;
-        *done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!*done && timer.elapsed() < 10000)
-        QTest::qWait(20);
-    return *result;
+    return evalInWebPage(page, script);
 }
 
 QVariant TestE2eSixteenLesson::evalInLobby(const QString &script)
 {
-    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
-    if (!handler || !handler->lobbyBrowser())
-        return QVariant();
-    return evalIn(handler->lobbyBrowser()->page(), script);
+    return evalInLobbyPage(script);
 }
 
 ScenarioPlayer *TestE2eSixteenLesson::player() const
@@ -344,9 +285,7 @@ void TestE2eSixteenLesson::shoot(const QString &stage)
 void TestE2eSixteenLesson::sixteenSeatLesson()
 {
     // Into the class from the lobby page.
-    evalInLobby("document.getElementById('account').value = 'student';"
-                "document.getElementById('password').value = 'pw';"
-                "document.getElementById('loginButton').click(); true");
+    logInLobbyPage();
     QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("document.querySelectorAll('#classList li').length").toInt(), 1,
                               PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("document.body.dataset.busy || '0'").toString(),

@@ -1,3 +1,5 @@
+#include "E2eSetUp.h"
+#include "LobbyPage.h"
 #include "PageScript.h"
 #include "ProgramTranslation.h"
 #include "TeacherPace.h"
@@ -10,17 +12,12 @@
 #include "activities/ResponderWidget.h"
 #include "activities/RestWgt.h"
 #include "activities/TinyTimerWidget.h"
-#include "app/CefBootstrap.h"
-#include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
-#include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
 #include "lobby/LobbyPageCalls.h"
-#include "lobby/QCefViewRenderApp.h"
 #include "lobby/SourceLoadingWidget.h"
 #include "lobby/Widget.h"
-#include "lobby/ZorvanelWebAppHandler.h"
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
@@ -32,7 +29,6 @@
 #include "rooms/BoardArea.h"
 #include "rooms/small/ChatRoomSix.h"
 #include "tools/localservice/ApiService.h"
-#include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/MessageSession.h"
@@ -46,7 +42,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -319,35 +314,17 @@ private:
 
 void TestE2eSmallLessons::initTestCase()
 {
-    QVERIFY(m_tmp.isValid());
     QVERIFY(installProgramTranslation());
     // The demo's remote users, read when the engine is made.
     agora::rtc::setEngineScriptFile(QStringLiteral(RTC_DEMO_SCRIPT));
-    qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
-    QVERIFY(QDir(m_tmp.path()).mkdir(QStringLiteral("runtime")));
-    QVERIFY(QFile::setPermissions(m_tmp.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(LocalWebApp::distDir()).removeRecursively();
-    LocalWebApp::setSourceArchive(QStringLiteral(QUILLORY_DIST_ZIP));
-    QDir::setCurrent(m_tmp.path());
-    QFile update(QStringLiteral("update.ini"));
-    QVERIFY(update.open(QIODevice::WriteOnly));
-    update.write("[update]\nversion=1.0.0\nclassversion=1.0.0\ngameversion=1.0.0\n");
-    update.close();
-    ClientConfig::instance()->writeSetting("CLIENT", "isfirstlogin", "1");
+    QVERIFY(E2eSetUp::privateHome(m_tmp));
     m_shots = QStringLiteral(SCREENSHOT_DIR);
-    QDir(m_shots).removeRecursively();
-    QVERIFY(QDir().mkpath(m_shots));
+    QVERIFY(E2eSetUp::emptyFolder(m_shots));
+    m_instance = E2eSetUp::holdInstanceKey();
+    QVERIFY(m_instance);
 
-    AgoraRtcEngineInterface::instance()->initialize();
-    m_instance = std::make_unique<SingleInstance>(QStringLiteral("Quillory"));
-    QVERIFY2(!m_instance->isRunning(), "another client holds the test's single-instance key");
-
-    m_service = std::make_unique<LocalService>();
-    QVERIFY(m_service->startMessageServer(0));
-    QVERIFY(m_service->startHttpServer(0));
+    m_service = E2eSetUp::startService(1000);
+    QVERIFY(m_service);
     m_service->hostFiles(QStringLiteral(COURSEWARE_DIR));
     for (const char *name : {"lesson-one-to-one", "lesson-one-to-six", "other-login"}) {
         Scenario lesson;
@@ -376,22 +353,9 @@ void TestE2eSmallLessons::initTestCase()
     m_classes.append(other);
     m_service->apiService()->setData(ApiService::ClassListPath, m_classes);
 
-    HttpInterFace::instance()->setApiBase(m_service->httpServer()->baseUrl());
-    SocketHandler::instance()->setIntervals(10000, 1000);
-
-    QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    char *argv[] = {program.data(), nullptr};
-    QCOMPARE(initCef(1, argv, std::make_shared<QCefViewRenderApp>()), -1);
-
-    m_widget = new Widget(96);
-    m_widget->setScriptRunner([this](const QString &script) {
-        m_calls.append(script);
-        if (ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance())
-            handler->ExecuteJavaScript(script.toUtf8().toStdString());
-    });
-    m_widget->show();
-    QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("typeof window.clientEventMap").toString(),
-                              QStringLiteral("object"), PageTimeout);
+    m_widget = E2eSetUp::startClient(&m_calls);
+    QVERIFY(m_widget);
+    QVERIFY(E2eSetUp::lobbyPageReady(PageTimeout));
     qApp->installEventFilter(this);
 
     // The window as the lobby has just opened it, before the class's messages reach it.
@@ -412,48 +376,23 @@ void TestE2eSmallLessons::cleanup()
 void TestE2eSmallLessons::cleanupTestCase()
 {
     qApp->removeEventFilter(this);
-    if (m_widget) {
-        m_widget->close();
-        delete m_widget;
-    }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->hide();
+    E2eSetUp::closeClient(m_widget);
     m_service.reset();
 }
 
 QVariant TestE2eSmallLessons::evalIn(QWebEnginePage *page, const QString &script)
 {
-    if (!page)
-        return QVariant();
-    auto done = std::make_shared<bool>(false);
-    auto result = std::make_shared<QVariant>();
-    page->runJavaScript(script, [done, result](const QVariant &value) {
-        *result = value;
-        *done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!*done && timer.elapsed() < 10000)
-        QTest::qWait(20);
-    return *result;
+    return evalInWebPage(page, script);
 }
 
 QVariant TestE2eSmallLessons::evalInLobby(const QString &script)
 {
-    ZorvanelWebAppHandler *handler = ZorvanelWebAppHandler::instance();
-    if (!handler || !handler->lobbyBrowser())
-        return QVariant();
-    return evalIn(handler->lobbyBrowser()->page(), script);
+    return evalInLobbyPage(script);
 }
 
 void TestE2eSmallLessons::loginIfNeeded()
 {
-    if (evalInLobby("document.getElementById('classes').classList.contains('hidden')").toBool()) {
-        evalInLobby("document.getElementById('account').value = 'student';"
-                    "document.getElementById('password').value = 'pw';"
-                    "document.getElementById('loginButton').click(); true");
-    }
+    logInLobbyPageIfNeeded();
     QTRY_COMPARE_WITH_TIMEOUT(evalInLobby("document.querySelectorAll('#classList li').length").toInt(),
                               m_classes.size(), PageTimeout);
 }
