@@ -68,6 +68,9 @@ function(quillory_test name)
         # AddressSanitizer and UBSan make the code about three times slower.
         math(EXPR Q_TIMEOUT "${Q_TIMEOUT} * 3")
     endif()
+    # Qt Test ends a test function after 5 minutes on its own; the program's limit is the bound.
+    math(EXPR function_timeout "${Q_TIMEOUT} * 1000")
+    list(APPEND env "QTEST_FUNCTION_TIMEOUT=${function_timeout}")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${Q_TIMEOUT}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     if(Q_LABELS)

@@ -16,8 +16,10 @@
 #include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/OutTestWidget.h"
 #include "lobby/pages/WebViewWidget.h"
+#include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
+#include "platform/rtc/SimRtcEngine.h"
 #include "rooms/RoomIds.h"
 #include "rooms/TestStatistic.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
@@ -525,6 +527,13 @@ void TestSixteenDispatch::domains()
     QFETCH(QStringList, changes);
     QFETCH(QStringList, media);
 
+    // The engine's own volume reports would light a seat's speaking mark whenever one comes in
+    // the row; the rows check what the room's messages do, so the engine holds its reports.
+    agora::rtc::SimRtcEngine *engine =
+        agora::rtc::SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+    QVERIFY(engine);
+    engine->setReportsHeld(true);
+    const auto release = qScopeGuard([engine] { engine->setReportsHeld(false); });
     ProbeSixteen *room = enterRoom();
     QMap<QString, QString> expected = room->facts();
     for (const QString &change : qAsConst(changes)) {

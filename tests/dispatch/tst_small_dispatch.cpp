@@ -1365,9 +1365,9 @@ void TestSmallDispatch::lotteryWithAPictureThatNeverComes()
     sendAll({message(QStringLiteral("lottery"), QStringLiteral("open"), QJsonObject{{"lottery_data", "2"}}),
              lotteryDraw(QStringLiteral(R"({"winner":1})"))});
     QTRY_COMPARE_WITH_TIMEOUT(got("studentAutoPlay"),
-                              QStringList{QStringLiteral(R"(studentAutoPlay({"winner":1}))")}, 10000);
+                              QStringList{QStringLiteral(R"(studentAutoPlay({"winner":1}))")}, 2 * TestWait);
     QTRY_VERIFY_WITH_TIMEOUT(
-        page->isVisible() && got("getLotteryInfo").join(QString()).contains("\"type\":2"), 10000);
+        page->isVisible() && got("getLotteryInfo").join(QString()).contains("\"type\":2"), 2 * TestWait);
     // The picture was asked for and has not come: the engine has not ended the load.
     QTRY_VERIFY(host.connections() > 0);
     QVERIFY(loads.isEmpty());

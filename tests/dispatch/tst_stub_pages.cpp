@@ -117,7 +117,7 @@ void TestStubPages::callsArriveIntact()
     QVERIFY(load(view, page));
     QSignalSpy sent(&view, &WebViewWidget::sigWebData);
     view.runJavaScript(call(text));
-    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), 1, 2 * TestWait);
     QCOMPARE(recordedCalls(view).first().toObject(), ::call(name, QJsonArray{text}));
     // Nothing of it goes back to the client.
     QVERIFY(sent.isEmpty());
@@ -136,12 +136,12 @@ void TestStubPages::playerReportsLoadedAndJumps()
     view.show();
     QSignalSpy sent(&view, &WebViewWidget::sigWebData);
     QVERIFY(loadUrl(view, CoursewareFolder::playerUrl(QStringLiteral("doc 7#a")).toString()));
-    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 2 * TestWait);
     QVERIFY(RoomPageData::isLoadedReport(sent.first().first().toString()));
 
     view.runJavaScript(LobbyPageCalls::jumpSlide(3, 2));
     view.runJavaScript(LobbyPageCalls::jumpSlide(-1, 2147483647));
-    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), 2, 2 * TestWait);
     QCOMPARE(recordedCalls(view), QJsonArray({call("jumpSlide", QJsonArray{3, 2}),
                                               call("jumpSlide", QJsonArray{-1, 2147483647})}));
     QCOMPARE(evaluate(view, "document.getElementById('page').textContent").toString(),
@@ -185,7 +185,8 @@ void TestStubPages::gameBoxSendsOnlyAskedResults()
     view.runJavaScript(LobbyPageCalls::getResponse(data));
     // A second, asked result marks the end: whatever the first sent arrives before it.
     view.runJavaScript(LobbyPageCalls::getResponse(R"({"stubResult":{"end":1}})"));
-    QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty() && sent.last().first().toString() == R"({"end":1})", 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty() && sent.last().first().toString() == R"({"end":1})",
+                             2 * TestWait);
     QStringList texts;
     for (const QList<QVariant> &signal : sent)
         texts << signal.first().toString();
@@ -219,13 +220,13 @@ void TestStubPages::answerStatisticsClose()
     QSignalSpy sent(&view, &WebViewWidget::sigWebData);
     QCOMPARE(evaluate(view, "document.getElementById('close').offsetParent !== null").toBool(), true);
     evaluate(view, "document.getElementById('close').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 2 * TestWait);
     QVERIFY(RoomPageData::closesAnswerPage(sent.first().first().toString()));
 
     // Back on the lottery route the button is gone.
     evaluate(view, "location.hash = ''");
     QTRY_VERIFY_WITH_TIMEOUT(
-        evaluate(view, "document.getElementById('close').offsetParent === null").toBool(), 10000);
+        evaluate(view, "document.getElementById('close').offsetParent === null").toBool(), 2 * TestWait);
 }
 
 // The senior lottery shows the theme it is given and reports a prize as the room reads it; the
@@ -241,7 +242,7 @@ void TestStubPages::seniorLotteryReportsThePrize()
                                  QString::fromUtf8("抽奖主题 2"),
                              10000);
     evaluate(view, "window.__sendPrize(4)");
-    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 2 * TestWait);
     const QJsonObject prize = QJsonDocument::fromJson(sent.first().first().toString().toUtf8()).object();
     QCOMPARE(prize.value(QStringLiteral("event_id")).toInt(), 3001);
     QCOMPARE(prize.value(QStringLiteral("content")).toObject().value(QStringLiteral("giftIndex")).toInt(), 4);
@@ -315,7 +316,7 @@ void TestStubPages::lotteryShowsTheDraws()
         view.runJavaScript(LobbyPageCalls::studentAutoPlay(draw));
     if (drawsFirst)
         view.runJavaScript(LobbyPageCalls::getLotteryInfo(users));
-    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), draws.size() + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), draws.size() + 1, 2 * TestWait);
     QCOMPARE(shownDraws(view.view()->page()), shown);
     QCOMPARE(evaluate(view, "document.querySelectorAll('#lottery img, #lottery b').length").toInt(), 0);
     QCOMPARE(evaluate(view, "typeof window.__hit").toString(), QStringLiteral("undefined"));
@@ -368,7 +369,7 @@ void TestStubPages::gameShowsAsAStudentReadsIt()
     QVERIFY(load(view, RoomPageData::GamePage));
     for (const QString &text : qAsConst(data))
         view.runJavaScript(LobbyPageCalls::getResponse(text));
-    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), data.size(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCalls(view).size(), data.size(), 2 * TestWait);
     const auto shown = [&view](const char *list) {
         return QJsonDocument::fromJson(
                    evaluate(view, QStringLiteral("JSON.stringify(Array.from("
@@ -405,7 +406,7 @@ void TestStubPages::textsShowAsText()
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.querySelector('#users li') ? "
                                              "document.querySelector('#users li').textContent : ''")
                                   .toString(),
-                              name, 10000);
+                              name, 2 * TestWait);
     QCOMPARE(evaluate(view, "document.querySelectorAll('img').length").toInt(), 0);
     QCOMPARE(evaluate(view, "typeof window.__hit").toString(), QStringLiteral("undefined"));
 }

@@ -730,8 +730,11 @@ void TestE2eSmallLessons::oneToSixLesson()
     QTRY_COMPARE_WITH_TIMEOUT(room.studentVideo(1)->pkTeam(), QStringLiteral("blue"), PageTimeout);
     QCOMPARE(room.studentVideo(0)->pkTeam(), QStringLiteral("red"));
     QTRY_COMPARE_WITH_TIMEOUT(room.rewardStripSize(), 1, PageTimeout);
-    // The page's request follows the room info's answer.
-    QTRY_VERIFY2_WITH_TIMEOUT(firstTickFetchesTheRoomStateThen(QStringLiteral("board/n")),
+    // The page's request follows the room info's answer: the board, which the stored room info
+    // names at the start, or the courseware's first page where the teacher's switch to it (1.5 s
+    // after the login, which the teacher's client stores as well) came before the first tick.
+    QTRY_VERIFY2_WITH_TIMEOUT(firstTickFetchesTheRoomStateThen(QStringLiteral("board/n")) ||
+                                  firstTickFetchesTheRoomStateThen(QStringLiteral("ppt:1/n")),
                               qPrintable(shareRequests().join(QStringLiteral(", "))), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.studentVideo(0)), PageTimeout);
     shoot(QStringLiteral("one to six entered: five classmates"));

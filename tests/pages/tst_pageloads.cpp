@@ -166,7 +166,7 @@ namespace {
 template <typename Arrived> bool waitForConnection(QTcpServer &host, Arrived arrived)
 {
     QSignalSpy connected(&host, &QTcpServer::newConnection);
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(2 * TestWait);
     while (!arrived()) {
         if (deadline.hasExpired() || !connected.wait(int(deadline.remainingTime())))
             return arrived();
@@ -406,11 +406,11 @@ bool TestPageLoads::step(WebViewWidget &view, const QString &step)
     } else if (verb == "wait") {
         // Waits for what the engine reports next, or for the document shown to be ready.
         if (what == "started")
-            return QSignalSpy(engine, &QWebEngineView::loadStarted).wait(10000);
+            return QSignalSpy(engine, &QWebEngineView::loadStarted).wait(2 * TestWait);
         if (what == "address")
-            return QSignalSpy(engine, &QWebEngineView::urlChanged).wait(10000);
+            return QSignalSpy(engine, &QWebEngineView::urlChanged).wait(2 * TestWait);
         if (what == "end")
-            return QSignalSpy(engine, &QWebEngineView::loadFinished).wait(10000);
+            return QSignalSpy(engine, &QWebEngineView::loadFinished).wait(2 * TestWait);
         // The hosts' connections, waited for in an event loop of the test's own: polled, the
         // engine's requests come seconds late.
         if (what == "silent")
@@ -420,13 +420,14 @@ bool TestPageLoads::step(WebViewWidget &view, const QString &step)
         // The view has said ready that many times in the row.
         if (what.startsWith("readies ")) {
             const int count = what.mid(8).toInt();
-            return m_readies && QTest::qWaitFor([this, count] { return m_readies->count() >= count; }, 10000);
+            return m_readies &&
+                   QTest::qWaitFor([this, count] { return m_readies->count() >= count; }, 2 * TestWait);
         }
         if (what == "ready") {
             // A document that is not there yet takes no question: the view's word first.
-            if (view.isLoading() && !QSignalSpy(&view, &WebViewWidget::sigPageReady).wait(10000))
+            if (view.isLoading() && !QSignalSpy(&view, &WebViewWidget::sigPageReady).wait(2 * TestWait))
                 return false;
-            return QTest::qWaitFor([&view] { return recorded(view) != "null"; }, 10000);
+            return QTest::qWaitFor([&view] { return recorded(view) != "null"; }, 2 * TestWait);
         }
         QTest::qWait(what.toInt());
     } else if (verb == "answer") {
@@ -465,14 +466,14 @@ bool TestPageLoads::step(WebViewWidget &view, const QString &step)
             [&view, &address] {
                 return evaluate(view.view()->page(), QStringLiteral("location.href")).toString() == address;
             },
-            10000);
+            2 * TestWait);
     } else if (verb == "crash") {
         // The page's renderer dies.
         QSignalSpy died(engine->page(), &QWebEnginePage::renderProcessTerminated);
         const qint64 pid = engine->page()->renderProcessPid();
         if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
             return false;
-        return died.wait(10000);
+        return died.wait(2 * TestWait);
     } else if (verb == "show") {
         view.show();
     } else if (verb == "hide") {
@@ -757,7 +758,7 @@ void TestPageLoads::hold()
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("dropped"));
     for (const QString &s : qAsConst(steps))
         QVERIFY2(step(view, s), qPrintable(s));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded(view), calls, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded(view), calls, 2 * TestWait);
     QCOMPARE(view.isLoading(), loading);
     // The engine's load ends, each once.
     QCOMPARE(finished.count(), engineFinished.count());
@@ -784,7 +785,7 @@ void TestPageLoads::viewDestroyedWhileLoading()
     next.show();
     next.loadUrl(pageUrl("slow"));
     next.runJavaScript(LobbyPageCalls::getResponse(QStringLiteral("next")));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded(next), QStringLiteral(R"(["next"])"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded(next), QStringLiteral(R"(["next"])"), 2 * TestWait);
 }
 
 int main(int argc, char *argv[])

@@ -189,7 +189,7 @@ void TestPageViews::textsReachThePageAndComeBack()
     QCOMPARE(loadAndWaitReady(view, pageUrl("lottery/index.html")), QStringLiteral("ready"));
     QSignalSpy data(&view, &WebViewWidget::sigWebData);
     view.runJavaScript(call(text));
-    QTRY_COMPARE_WITH_TIMEOUT(data.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(data.count(), 1, 2 * TestWait);
     QCOMPARE(data.first().first().toString(), text);
     QTest::qWait(200);
     QCOMPARE(data.count(), 1);
@@ -202,7 +202,7 @@ void TestPageViews::sendCommandCall()
     QCOMPARE(loadAndWaitReady(view, pageUrl("lottery/index.html")), QStringLiteral("ready"));
     QSignalSpy data(&view, &WebViewWidget::sigWebData);
     view.runJavaScript(LobbyPageCalls::getSendCommond());
-    QTRY_COMPARE_WITH_TIMEOUT(data.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(data.count(), 1, 2 * TestWait);
     QCOMPARE(data.first().first().toString(), QStringLiteral("command:0"));
 }
 
@@ -247,7 +247,7 @@ void TestPageViews::loadUrl()
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
     QCOMPARE(finished.first().first().toBool(), loads);
     if (loads) {
-        QTRY_VERIFY_WITH_TIMEOUT(!data.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!data.isEmpty(), 2 * TestWait);
         QCOMPARE(data.first().first().toString(), ready);
         QFile page(pageFile("lottery/index.html"));
         QVERIFY(page.open(QIODevice::ReadOnly));
@@ -283,9 +283,9 @@ void TestPageViews::statisticsPagesWithoutClose()
         const QString late = QStringLiteral("late answer %1").arg(round);
         view.loadUrl(pageUrl(pages.at(round)));
         view.runJavaScript(LobbyPageCalls::getResponse(late));
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), round + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), round + 1, 2 * TestWait);
         QTRY_VERIFY2_WITH_TIMEOUT(recorded(view).endsWith(QStringLiteral(R"("answers","%1"])").arg(late)),
-                                  qPrintable(pages.at(round) + " " + recorded(view)), 10000);
+                                  qPrintable(pages.at(round) + " " + recorded(view)), 2 * TestWait);
         QCOMPARE(view.view()->url(), QUrl(pageUrl(pages.at(round))));
         QVERIFY(!view.isLoading());
     }
@@ -304,7 +304,7 @@ void TestPageViews::viewFollowsTheWidgetSize()
     QVERIFY(QFile::remove(pageFile("lottery/index.html")));
     QSignalSpy finished(&view, &WebViewWidget::sigLoadFinished);
     view.loadUrl("about:blank");
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 2 * TestWait);
     QVERIFY(finished.first().first().toBool());
     QVERIFY(!QFile::exists(pageFile("lottery/index.html")));
     for (const QString &refused : {QStringLiteral("http://127.0.0.1:1/lottery/index.html"),

@@ -177,9 +177,11 @@ double TestRecordedLesson::stillShare(const QImage &picture) const
 double TestRecordedLesson::frameShare(const QImage &picture, int ms) const
 {
     QTemporaryDir frames;
-    const QString from = QString::number(qMax(0, ms - 1000) / 1000.0, 'f', 3);
+    // The player's clock and the picture on the screen may be a few frames apart, and more on a
+    // crowded machine: the frames of the three seconds before the pause and of the one after.
+    const QString from = QString::number(qMax(0, ms - 3000) / 1000.0, 'f', 3);
     if (!frames.isValid() ||
-        !ffmpeg({"-ss", from, "-i", m_clip, "-frames:v", "36", frames.filePath(QStringLiteral("%02d.png"))}))
+        !ffmpeg({"-ss", from, "-i", m_clip, "-frames:v", "100", frames.filePath(QStringLiteral("%03d.png"))}))
         return 0;
     double best = 0;
     for (const QFileInfo &file : QDir(frames.path()).entryInfoList({"*.png"}, QDir::Files, QDir::Name)) {

@@ -2,6 +2,8 @@
 
 #include "media/VideoWidget.h"
 
+#include <QTimer>
+
 using namespace LargeAnswers;
 
 class TestLargeAnswers : public QObject
@@ -271,9 +273,19 @@ void TestLargeAnswers::answerRound()
 
     teacherSends(current.domain, current.start, question);
     QPointer<QWidget> result;
+    // The result's time is the page's own timer; on a crowded machine the test's steps up to the
+    // next thing can take longer than it. A row whose next thing comes within that time holds the
+    // timer from the result's start and starts it again just before the next thing, as if the
+    // steps between had taken no time.
+    QPointer<QTimer> heldTime;
     if (answered) {
         result = room->answersRight(plain);
         QVERIFY(result && result->isVisible());
+        if (within) {
+            heldTime = result->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(heldTime && heldTime->isActive());
+            heldTime->stop();
+        }
     }
     teacherSends(current.domain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
     QCOMPARE(room->statisticsList(), firstList);
@@ -292,6 +304,8 @@ void TestLargeAnswers::answerRound()
         // A statistics page that the result's close opened has loaded before the next thing.
         QTRY_VERIFY_WITH_TIMEOUT(!room->answerPage()->isLoading(), TestWait);
     }
+    if (heldTime)
+        heldTime->start();
     const bool runningBefore = result && running();
 
     bool questionOpen = true;
