@@ -469,7 +469,7 @@ void TestSixteenRoom::joinChannelCalls()
     QVERIFY(!badgeShown(room.ownVideo(), "VideoWidget_PenBadge"));
     // The own picture, the profiles, the volume reports, the join, the camera on, the microphone
     // muted and the stored camera, in this order.
-    QCOMPARE(
+    QTRY_COMPARE(
         engineCalls(),
         (QStringList{
             QStringLiteral(R"(setupLocalVideo(4242, view, 1, ""))"),
