@@ -37,6 +37,7 @@
 #include "tools/localservice/MessageServer.h"
 #include "tools/localservice/Scenario.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -854,6 +855,37 @@ QStringList entrySnapshot(QWidget *room)
     return lines;
 }
 
+// The entry's picture once it holds still: names, tiles and the room's state reach the window each
+// in its own time, later on a crowded machine.
+QStringList steadyEntrySnapshot(QWidget *room)
+{
+    QStringList last = entrySnapshot(room);
+    QDeadlineTimer deadline(PageTimeout);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(500);
+        RoomSnapshot::settle();
+        const QStringList now = entrySnapshot(room);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// The lines one entry shows and the other does not, each prefixed with the entry it is in.
+QStringList entryDifference(const QStringList &first, const QStringList &second)
+{
+    QStringList difference;
+    for (const QString &line : first)
+        if (second.count(line) < first.count(line))
+            difference << QLatin1String("first only: ") + line;
+    for (const QString &line : second)
+        if (first.count(line) < second.count(line))
+            difference << QLatin1String("second only: ") + line;
+    difference.removeDuplicates();
+    return difference;
+}
+
 // Puts the demo's RTC users of one of its channels into another channel of the engine, joining,
 // leaving and coming back as the demo has them; returns their uids, and in early those who are
 // there from the start.
@@ -1023,7 +1055,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     };
     QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
-    const QStringList firstEntry = entrySnapshot(room);
+    const QStringList firstEntry = steadyEntrySnapshot(room);
     server->openGate(QStringLiteral("entry seen"));
     // Counted once the window is up: the leave of an earlier class may still be on its way.
     const int leaves = framesOfType(SocketMsgType::LeaveRoom);
@@ -1173,16 +1205,7 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     RoomSnapshot::settle();
     QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
-    const QStringList second = entrySnapshot(room);
-    QStringList onlyFirst;
-    QStringList onlySecond;
-    for (const QString &line : firstEntry)
-        if (second.count(line) < firstEntry.count(line))
-            onlyFirst << line;
-    for (const QString &line : second)
-        if (firstEntry.count(line) < second.count(line))
-            onlySecond << line;
-    QCOMPARE(onlySecond, onlyFirst);
+    QTRY_COMPARE_WITH_TIMEOUT(entryDifference(firstEntry, entrySnapshot(room)), QStringList(), PageTimeout);
     room->close();
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
 }

@@ -29,7 +29,8 @@
 // - the teacher gives the test: one window with the test page over the desktop, with a close
 //   button "关闭", no notice;
 // - a hand-in while the class runs: the answer reaches the teacher once, the window goes with its
-//   page; a second press of the page's button is only logged;
+//   page; a second press of the page's button is only logged (when it reaches the client before
+//   the page goes);
 // - the teacher's end: the class's end notice ("老师已下课！") lies above everything on the screen;
 //   a test window still open says at once that the class has ended and keeps its close button;
 // - a hand-in after the end: nothing reaches the teacher, the window stays and says so, one log
@@ -84,6 +85,19 @@ struct Step
     QString expected;
 };
 using Road = QVector<Step>;
+
+// The count of log lines a state shows, and the state with another count.
+int loggedIn(const QString &state)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\| logged (\\d+) \\|")).match(state);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString withLogged(QString state, int logged)
+{
+    return state.replace(QRegularExpression(QStringLiteral("\\| logged \\d+ \\|")),
+                         QStringLiteral("| logged %1 |").arg(logged));
+}
 
 // What the student has after a step, as TestE2eOutTest::state() shows it.
 QString seen(const QString &test, int pages, const QString &prompt, const QString &answers, int logged,
@@ -160,6 +174,9 @@ private:
     Widget *m_widget = nullptr;
     int m_classId = 0;
     int m_session = 0;
+    // Log lines a row expects that cannot come: a second press of the page's button that never
+    // reached the client before the first hand-in took the page away.
+    int m_neverSent = 0;
     // The pages of every test window this road opened.
     QVector<QPointer<QWebEnginePage>> m_pages;
 };
@@ -213,6 +230,7 @@ void TestE2eOutTest::init()
 {
     m_pages.clear();
     m_classId = 0;
+    m_neverSent = 0;
 }
 
 void TestE2eOutTest::cleanup()
@@ -526,6 +544,21 @@ void TestE2eOutTest::roads()
             return;
         QString expected = step.expected;
         expected.replace(QLatin1String(" in this"), QStringLiteral(" in %1").arg(m_session));
+        if (step.event == QLatin1String("hand in twice")) {
+            // Both presses are made in one go inside the page; the page's messages reach the
+            // client one by one, and the first hand-in closes the window with its page. The second
+            // is either logged or never reaches the client: with the page gone (the expected
+            // state holds no page), nothing more can come, and later steps count what came.
+            const QString withoutSecond = withLogged(expected, loggedIn(expected) - 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(state() == expected || state() == withoutSecond,
+                                      qPrintable(state() + QLatin1String(" is neither ") + expected),
+                                      PageTimeout);
+            if (state() == withoutSecond) {
+                qInfo("the second press never reached the client before the page went");
+                m_neverSent = 1;
+            }
+        }
+        expected = withLogged(expected, loggedIn(expected) - m_neverSent);
         QTRY_COMPARE_WITH_TIMEOUT(state(), expected, PageTimeout);
         shoot(QStringLiteral("%1-%2-%3")
                   .arg(name)
