@@ -855,8 +855,7 @@ QStringList entrySnapshot(QWidget *room)
     return lines;
 }
 
-// The entry's picture once it holds still: names, tiles and the room's state reach the window each
-// in its own time, later on a crowded machine.
+// The entry's picture once it holds still, or nothing if it never does.
 QStringList steadyEntrySnapshot(QWidget *room)
 {
     QStringList last = entrySnapshot(room);
@@ -869,7 +868,7 @@ QStringList steadyEntrySnapshot(QWidget *room)
             return now;
         last = now;
     }
-    return last;
+    return {};
 }
 
 // The lines one entry shows and the other does not, each prefixed with the entry it is in.
@@ -1044,18 +1043,54 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     // class finds it on entry.
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 1, PageTimeout);
     QTest::qWait(300);
-    // The room's stored state shows the whiteboard: the entry is complete once the board shows it.
-    const auto roomStateShown = [room] {
-        for (const QString &line : entrySnapshot(room)) {
-            if (line.contains(QLatin1String("_BoardStack/BoardView|")) &&
-                line.contains(QLatin1String("|board|")))
-                return true;
+    // The entry is complete once the window shows the room's stored state, each part of which
+    // comes in its own answer: the whiteboard with its one stroke, the classmates' stars and
+    // pictures, the own stars; and the teacher's video. Then the window is looked at once it holds
+    // still.
+    const auto entryMissing = [room] {
+        QStringList missing;
+        int strokes = -1;
+        QString mode;
+        for (BoardView *view : room->findChildren<BoardView *>()) {
+            if (!view->parentWidget() ||
+                !view->parentWidget()->objectName().endsWith(QLatin1String("_BoardStack")))
+                continue;
+            strokes = 0;
+            for (const BoardPage &page : view->pages())
+                strokes += page.size();
+            mode = view->boardMode();
         }
-        return false;
+        if (mode != QLatin1String("board") || strokes != 1)
+            missing << QStringLiteral("board: %1 with %2 strokes").arg(mode).arg(strokes);
+        const auto seat = [room, &missing](uint uid, int stars, int picture) {
+            const StudentHeaderWidget *seat = seatOf(room, uid);
+            if (!seat)
+                missing << QStringLiteral("no seat of %1").arg(uid);
+            else if (seat->starCount() != stars || (picture >= 0 && seat->avatarIndex() != picture))
+                missing << QStringLiteral("seat of %1: %2 stars, picture %3")
+                               .arg(uid)
+                               .arg(seat->starCount())
+                               .arg(seat->avatarIndex());
+        };
+        seat(12, 1, 5);
+        seat(14, 0, 9);
+        seat(15, 3, -1);
+        seat(16, 2, -1);
+        const auto *own = room->findChild<StudentHeaderWidget *>(QStringLiteral("ChatRoomSixTeen_Seat0"));
+        if (!own || own->starCount() != 4)
+            missing << QStringLiteral("own stars: %1").arg(own ? own->starCount() : -1);
+        const auto *teacher = room->findChild<VideoWidget *>(QStringLiteral("ChatRoomSixTeen_TeacherVideo"));
+        const auto *video =
+            teacher ? teacher->findChild<QWidget *>(QStringLiteral("VideoWidget_Video")) : nullptr;
+        if (!video || video->isHidden())
+            missing << QStringLiteral("the teacher's video");
+        return missing;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(entryMissing().isEmpty(), qPrintable(entryMissing().join(QLatin1String("; "))),
+                              PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
     const QStringList firstEntry = steadyEntrySnapshot(room);
+    QVERIFY2(!firstEntry.isEmpty(), "the first entry never held still");
     server->openGate(QStringLiteral("entry seen"));
     // Counted once the window is up: the leave of an earlier class may still be on its way.
     const int leaves = framesOfType(SocketMsgType::LeaveRoom);
@@ -1203,9 +1238,16 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
     QTRY_COMPARE_WITH_TIMEOUT(framesOfType(SocketMsgType::ClientReady), ready + 2, PageTimeout);
     QTest::qWait(300);
     RoomSnapshot::settle();
-    QTRY_VERIFY_WITH_TIMEOUT(roomStateShown(), PageTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(entryMissing().isEmpty(), qPrintable(entryMissing().join(QLatin1String("; "))),
+                              PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(rtcUsersJoined(), PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(entryDifference(firstEntry, entrySnapshot(room)), QStringList(), PageTimeout);
+    // The second entry shows what the first did, and goes on showing it once it holds still.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        entryDifference(firstEntry, entrySnapshot(room)).isEmpty(),
+        qPrintable(entryDifference(firstEntry, entrySnapshot(room)).join(QLatin1Char('\n'))), PageTimeout);
+    const QStringList secondEntry = steadyEntrySnapshot(room);
+    QVERIFY2(entryDifference(firstEntry, secondEntry).isEmpty(),
+             qPrintable(entryDifference(firstEntry, secondEntry).join(QLatin1Char('\n'))));
     room->close();
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isInClass(), PageTimeout);
 }

@@ -89,7 +89,8 @@ using Road = QVector<Step>;
 // The count of log lines a state shows, and the state with another count.
 int loggedIn(const QString &state)
 {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\| logged (\\d+) \\|")).match(state);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("\\| logged (\\d+) \\|")).match(state);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -548,13 +549,16 @@ void TestE2eOutTest::roads()
             // Both presses are made in one go inside the page; the page's messages reach the
             // client one by one, and the first hand-in closes the window with its page. The second
             // is either logged or never reaches the client: with the page gone (the expected
-            // state holds no page), nothing more can come, and later steps count what came.
+            // state holds no page), nothing more can come, and later steps count what came. (That
+            // a second hand-in that does come is only logged is shown without this timing by the
+            // dispatch tests of the sixteen-seat room.)
             const QString withoutSecond = withLogged(expected, loggedIn(expected) - 1);
             QTRY_VERIFY2_WITH_TIMEOUT(state() == expected || state() == withoutSecond,
-                                      qPrintable(state() + QLatin1String(" is neither ") + expected),
+                                      qPrintable(state() + QLatin1String(" is neither ") + expected +
+                                                 QLatin1String(" nor ") + withoutSecond),
                                       PageTimeout);
             if (state() == withoutSecond) {
-                qInfo("the second press never reached the client before the page went");
+                QWARN("the second press never reached the client before the page went");
                 m_neverSent = 1;
             }
         }
