@@ -290,7 +290,7 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation, bool back)
             return;
         RemoteUser &user = m_users[uid];
         user.present = true;
-        ++user.session;
+        user.session = ++m_remoteSessions;
         leaveAfter = back ? -1 : user.leaveTimes(m_channel).first;
         reason = user.reason;
     }

@@ -173,6 +173,7 @@ private:
         bool present = false;
         bool videoMuted = false;
         bool audioMuted = false;
+        // Which stay in the channel this is: a first picture is reported once for each.
         int session = 0;
         QStringList channels; // empty: every channel
         bool isIn(const QString &channel) const { return channels.isEmpty() || channels.contains(channel); }
@@ -221,6 +222,9 @@ private:
     bool m_previewing = false;
     bool m_inChannel = false;
     int m_generation = 0;
+    // The last remote stay handed out, counted across users, so that a user dropped and added
+    // again does not start from a stay whose first picture was reported already.
+    int m_remoteSessions = 0;
     QString m_channel;
     uid_t m_uid = 0;
     QElapsedTimer m_joinClock;

@@ -10,9 +10,11 @@
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/Widget.h"
 #include "lobby/dialogs/MessageWidget.h"
+#include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "platform/rtc/RtcEngineFactory.h"
+#include "platform/rtc/SimRtcEngine.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
 #include "rooms/BoardArea.h"
@@ -115,6 +117,9 @@ public:
 private:
     ChatRoomSixTeen *m_room;
 };
+
+// The teacher's uid in the demo's engine.
+const uint TeacherRtcUid = 90;
 
 bool videoShown(VideoWidget *tile)
 {
@@ -403,6 +408,15 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     QTRY_VERIFY_WITH_TIMEOUT(!room.penButton()->isEnabled(), PageTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!videoShown(room.teacherVideo()), PageTimeout);
     shoot(QStringLiteral("sixteen the teacher is away"));
+    // The teacher's media comes back once the teacher has left the room: the demo's engine takes
+    // the teacher's media away and back on its own clock, which a slow run may reach before the
+    // teacher's leave; the teacher's video then rightly stays hidden, as the leave hides it and
+    // the teacher's return brings no video of its own.
+    auto *rtc = agora::rtc::SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
+    QVERIFY(rtc);
+    const QString channel = rtc->channelId();
+    rtc->removeRemoteUser(TeacherRtcUid);
+    rtc->addRemoteUser(TeacherRtcUid, 0, -1, agora::rtc::USER_OFFLINE_QUIT, QStringList{channel});
     m_service->messageServer()->openGate(QStringLiteral("away seen"));
     waitForStep(QStringLiteral("and is back"));
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.teacherVideo()), PageTimeout);
