@@ -576,8 +576,10 @@ void TestLocalService::scenarioSteps()
 void TestLocalService::scenarioExpectTimesOut()
 {
     LocalService service;
+    // The ready frame that is sent is waited for as long as a crowded machine may take to bring
+    // it; the frame that never comes ends its step after 50 ms.
     service.messageServer()->setScenario(parsed(R"({"steps": [
-        {"expect": 304, "timeout": 50},
+        {"expect": 304, "timeout": 30000},
         {"expect": 999, "timeout": 50},
         {"send": {"type": 402, "message": "done"}}]})"));
     QSignalSpy problems(service.messageServer(), &MessageServer::scenarioProblem);
