@@ -1063,14 +1063,14 @@ void TestE2eLesson::sixteenSeatLessonPlaysThrough()
         if (mode != QLatin1String("board") || strokes != 1)
             missing << QStringLiteral("board: %1 with %2 strokes").arg(mode).arg(strokes);
         const auto seat = [room, &missing](uint uid, int stars, int picture) {
-            const StudentHeaderWidget *seat = seatOf(room, uid);
-            if (!seat)
+            const StudentHeaderWidget *tile = seatOf(room, uid);
+            if (!tile)
                 missing << QStringLiteral("no seat of %1").arg(uid);
-            else if (seat->starCount() != stars || (picture >= 0 && seat->avatarIndex() != picture))
+            else if (tile->starCount() != stars || (picture >= 0 && tile->avatarIndex() != picture))
                 missing << QStringLiteral("seat of %1: %2 stars, picture %3")
                                .arg(uid)
-                               .arg(seat->starCount())
-                               .arg(seat->avatarIndex());
+                               .arg(tile->starCount())
+                               .arg(tile->avatarIndex());
         };
         seat(12, 1, 5);
         seat(14, 0, 9);
