@@ -47,10 +47,12 @@ function(quillory_test name)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()
-    # A home of its own in the build folder: the settings, caches and browser profile that a test
-    # keeps under the home are its own, even when another build's tests run at the same time.
+    # A home and a working folder of its own in the build folder: the settings, caches and browser
+    # profile that a test keeps under the home, and the client's setting.ini and update.ini that sit
+    # in the working folder, are its own while other tests, or another build's, run at the same time.
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
-    file(MAKE_DIRECTORY ${home})
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${name})
+    file(MAKE_DIRECTORY ${home} ${work})
     set(env "QT_LOGGING_RULES=qt.qpa.*=false" "HOME=${home}")
     if(Q_WEBENGINE)
         list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox" "QTWEBENGINE_DISABLE_SANDBOX=1")
@@ -72,7 +74,7 @@ function(quillory_test name)
     math(EXPR function_timeout "${Q_TIMEOUT} * 1000")
     list(APPEND env "QTEST_FUNCTION_TIMEOUT=${function_timeout}")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${Q_TIMEOUT}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        WORKING_DIRECTORY ${work})
     if(Q_LABELS)
         set_property(TEST ${name} APPEND PROPERTY LABELS ${Q_LABELS})
     endif()
