@@ -31,10 +31,7 @@ function(quillory_library name)
 endfunction()
 
 # quillory_test(<name> SOURCES <file>... LIBS <target>... [GUI] [WEBENGINE] [XSCREEN] [TIMEOUT s] [LABELS l...])
-# A Qt Test executable under CTest. Plain and GUI tests run offscreen; WEBENGINE tests (the engine
-# needs an X server) and XSCREEN tests (they read their windows back from the screen) each run on
-# an X server of their own, so that no other test's window lies over theirs or takes their focus,
-# and they run beside each other.
+# A Qt Test executable under CTest, run once under its own name (see quillory_test_run).
 function(quillory_test name)
     cmake_parse_arguments(Q "GUI;WEBENGINE;XSCREEN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${Q_SOURCES})
@@ -42,24 +39,49 @@ function(quillory_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     # The shared wait of tests/TestWait.h, also as the bound of a plain QTRY_* in every source.
     target_compile_options(${name} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/TestWait.h")
-    if(Q_WEBENGINE OR Q_XSCREEN)
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/own-xserver $<TARGET_FILE:${name}>)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
+    set(kind)
+    if(Q_WEBENGINE)
+        set(kind WEBENGINE)
+    elseif(Q_XSCREEN)
+        set(kind XSCREEN)
     endif()
-    # A home and a working folder of its own in the build folder: the settings, caches and browser
-    # profile that a test keeps under the home, and the client's setting.ini and update.ini that sit
-    # in the working folder, are its own while other tests, or another build's, run at the same time.
-    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
-    set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${name})
+    quillory_test_run(${name} PROGRAM ${name} ${kind} TIMEOUT "${Q_TIMEOUT}" LABELS ${Q_LABELS})
+endfunction()
+
+# quillory_test_run(<test> PROGRAM <target> [WEBENGINE] [XSCREEN] [SCREEN <w>x<h>] [TIMEOUT s]
+#                   [ARGS <arg>...] [LABELS l...])
+# One CTest test that runs the test program <target> (with ARGS, e.g. the test functions to run).
+# Plain and GUI tests run offscreen; WEBENGINE tests (the engine needs an X server) and XSCREEN
+# tests (they read their windows back from the screen) each run on an X server of their own (of
+# SCREEN's size when given), so that no other test's window lies over theirs or takes their focus,
+# and they run beside each other.
+function(quillory_test_run test)
+    cmake_parse_arguments(Q "WEBENGINE;XSCREEN" "PROGRAM;SCREEN;TIMEOUT" "ARGS;LABELS" ${ARGN})
+    if(Q_WEBENGINE OR Q_XSCREEN)
+        set(server ${CMAKE_SOURCE_DIR}/tests/own-xserver)
+        if(Q_SCREEN)
+            list(APPEND server --screen ${Q_SCREEN})
+        endif()
+        add_test(NAME ${test} COMMAND ${server} $<TARGET_FILE:${Q_PROGRAM}> ${Q_ARGS})
+    else()
+        add_test(NAME ${test} COMMAND ${Q_PROGRAM} ${Q_ARGS})
+    endif()
+    # A home and a working folder of each test's own in the build folder: the settings, caches and
+    # browser profile that a test keeps under the home (the XDG folders too, wherever the outer
+    # environment puts them), and the client's setting.ini and update.ini that sit in the working
+    # folder, are its own while other tests (another run of the same program among them), or
+    # another build's, run at the same time.
+    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${test})
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${test})
     file(MAKE_DIRECTORY ${home} ${work})
-    set(env "QT_LOGGING_RULES=qt.qpa.*=false" "HOME=${home}")
+    set(env "QT_LOGGING_RULES=qt.qpa.*=false" "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config"
+        "XDG_DATA_HOME=${home}/.local/share" "XDG_CACHE_HOME=${home}/.cache")
     if(Q_WEBENGINE)
         list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox" "QTWEBENGINE_DISABLE_SANDBOX=1")
-        set_property(TEST ${name} APPEND PROPERTY LABELS webengine)
+        set_property(TEST ${test} APPEND PROPERTY LABELS webengine)
     elseif(Q_XSCREEN)
         list(APPEND env "QT_QPA_PLATFORM=xcb")
-        set_property(TEST ${name} APPEND PROPERTY LABELS xscreen)
+        set_property(TEST ${test} APPEND PROPERTY LABELS xscreen)
     else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
@@ -73,10 +95,10 @@ function(quillory_test name)
     # Qt Test ends a test function after 5 minutes on its own; the program's limit is the bound.
     math(EXPR function_timeout "${Q_TIMEOUT} * 1000")
     list(APPEND env "QTEST_FUNCTION_TIMEOUT=${function_timeout}")
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${Q_TIMEOUT}
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${Q_TIMEOUT}
         WORKING_DIRECTORY ${work})
     if(Q_LABELS)
-        set_property(TEST ${name} APPEND PROPERTY LABELS ${Q_LABELS})
+        set_property(TEST ${test} APPEND PROPERTY LABELS ${Q_LABELS})
     endif()
 endfunction()
 
