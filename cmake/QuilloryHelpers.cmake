@@ -57,6 +57,10 @@ endfunction()
 # and they run beside each other.
 function(quillory_test_run test)
     cmake_parse_arguments(Q "WEBENGINE;XSCREEN" "PROGRAM;SCREEN;TIMEOUT" "ARGS;LABELS" ${ARGN})
+    if(NOT Q_PROGRAM OR Q_UNPARSED_ARGUMENTS OR (Q_SCREEN AND NOT (Q_WEBENGINE OR Q_XSCREEN)))
+        message(FATAL_ERROR "quillory_test_run(${test}): needs PROGRAM, knows no '${Q_UNPARSED_ARGUMENTS}', "
+            "and a SCREEN only for a WEBENGINE or XSCREEN test")
+    endif()
     if(Q_WEBENGINE OR Q_XSCREEN)
         set(server ${CMAKE_SOURCE_DIR}/tests/own-xserver)
         if(Q_SCREEN)
@@ -67,10 +71,10 @@ function(quillory_test_run test)
         add_test(NAME ${test} COMMAND ${Q_PROGRAM} ${Q_ARGS})
     endif()
     # A home and a working folder of each test's own in the build folder: the settings, caches and
-    # browser profile that a test keeps under the home (the XDG folders too, wherever the outer
-    # environment puts them), and the client's setting.ini and update.ini that sit in the working
-    # folder, are its own while other tests (another run of the same program among them), or
-    # another build's, run at the same time.
+    # browser profile that a test keeps under the home (its XDG config, data and cache folders too,
+    # wherever the outer environment puts them), and the client's setting.ini and update.ini that
+    # sit in the working folder, are its own while other tests (another run of the same program
+    # among them), or another build's, run at the same time.
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${test})
     set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${test})
     file(MAKE_DIRECTORY ${home} ${work})

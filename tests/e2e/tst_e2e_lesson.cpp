@@ -1310,6 +1310,7 @@ void TestE2eLesson::secondStartIsRefused()
     env.insert("HOME", m_tmp.path());
     env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
     env.insert("XDG_DATA_HOME", m_tmp.filePath("data"));
+    env.insert("XDG_CACHE_HOME", m_tmp.filePath("cache"));
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(m_tmp.path());
     second.setProcessChannelMode(QProcess::SeparateChannels);
