@@ -118,9 +118,6 @@ private:
     ChatRoomSixTeen *m_room;
 };
 
-// The teacher's uid in the demo's engine.
-const uint TeacherRtcUid = 90;
-
 bool videoShown(VideoWidget *tile)
 {
     return !tile->findChild<QWidget *>(QStringLiteral("VideoWidget_Video"))->isHidden();
@@ -415,8 +412,8 @@ void TestE2eSixteenLesson::sixteenSeatLesson()
     auto *rtc = agora::rtc::SimRtcEngine::fromEngine(AgoraRtcEngineInterface::instance()->engine());
     QVERIFY(rtc);
     const QString channel = rtc->channelId();
-    rtc->removeRemoteUser(TeacherRtcUid);
-    rtc->addRemoteUser(TeacherRtcUid, 0, -1, agora::rtc::USER_OFFLINE_QUIT, QStringList{channel});
+    rtc->removeRemoteUser(ApiService::TeacherUid);
+    rtc->addRemoteUser(ApiService::TeacherUid, 0, -1, agora::rtc::USER_OFFLINE_QUIT, QStringList{channel});
     m_service->messageServer()->openGate(QStringLiteral("away seen"));
     waitForStep(QStringLiteral("and is back"));
     QTRY_VERIFY_WITH_TIMEOUT(videoShown(room.teacherVideo()), PageTimeout);
