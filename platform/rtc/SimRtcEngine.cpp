@@ -266,27 +266,27 @@ int SimRtcEngine::joinChannel(const char *token, const char *channelId, const ch
         refreshTimers();
         for (uid_t remote : scripted) {
             QMutexLocker lock(&m_mutex);
-            const int after = m_users.value(remote).joinAfterMs;
+            const RemoteUser user = m_users.value(remote);
             lock.unlock();
-            scheduleUser(remote, generation, after);
+            scheduleUser(remote, generation, user.entry, user.joinAfterMs);
         }
     });
     return 0;
 }
 
-void SimRtcEngine::scheduleUser(uid_t uid, int generation, int joinAfterMs)
+void SimRtcEngine::scheduleUser(uid_t uid, int generation, int entry, int joinAfterMs)
 {
-    postDelayed(joinAfterMs, [this, uid, generation] { userJoinsNow(uid, generation); });
+    postDelayed(joinAfterMs, [this, uid, generation, entry] { userJoinsNow(uid, generation, entry); });
 }
 
-void SimRtcEngine::userJoinsNow(uid_t uid, int generation, bool back)
+void SimRtcEngine::userJoinsNow(uid_t uid, int generation, int entry, bool back)
 {
     int leaveAfter = -1;
     USER_OFFLINE_REASON_TYPE reason = USER_OFFLINE_QUIT;
     {
         QMutexLocker lock(&m_mutex);
-        if (generation != m_generation || !m_inChannel || !m_users.contains(uid) || m_users[uid].present ||
-            !m_users[uid].isIn(m_channel))
+        if (generation != m_generation || !m_inChannel || !m_users.contains(uid) ||
+            m_users[uid].entry != entry || m_users[uid].present || !m_users[uid].isIn(m_channel))
             return;
         RemoteUser &user = m_users[uid];
         user.present = true;
@@ -298,15 +298,18 @@ void SimRtcEngine::userJoinsNow(uid_t uid, int generation, bool back)
         h->onUserJoined(uid, elapsedMs());
     syncVideo();
     if (leaveAfter >= 0)
-        postDelayed(leaveAfter, [this, uid, generation, reason] { userLeavesNow(uid, generation, reason); });
+        postDelayed(leaveAfter, [this, uid, generation, entry, reason] {
+            userLeavesNow(uid, generation, entry, reason);
+        });
 }
 
-void SimRtcEngine::userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_TYPE reason)
+void SimRtcEngine::userLeavesNow(uid_t uid, int generation, int entry, USER_OFFLINE_REASON_TYPE reason)
 {
     int rejoinAfter = -1;
     {
         QMutexLocker lock(&m_mutex);
-        if (generation != m_generation || !m_users.contains(uid) || !m_users[uid].present)
+        if (generation != m_generation || !m_users.contains(uid) || m_users[uid].entry != entry ||
+            !m_users[uid].present)
             return;
         m_users[uid].present = false;
         rejoinAfter = m_users[uid].leaveTimes(m_channel).second;
@@ -315,7 +318,8 @@ void SimRtcEngine::userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_
     if (IRtcEngineEventHandler *h = handler())
         h->onUserOffline(uid, reason);
     if (rejoinAfter >= 0)
-        postDelayed(rejoinAfter, [this, uid, generation] { userJoinsNow(uid, generation, true); });
+        postDelayed(rejoinAfter,
+                    [this, uid, generation, entry] { userJoinsNow(uid, generation, entry, true); });
 }
 
 int SimRtcEngine::leaveChannel()
@@ -948,9 +952,13 @@ void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs,
                                  USER_OFFLINE_REASON_TYPE reason, const QStringList &channels)
 {
     int generation = -1;
+    int entry = 0;
     {
         QMutexLocker lock(&m_mutex);
         RemoteUser &user = m_users[uid];
+        if (user.entry == 0)
+            user.entry = ++m_remoteEntries;
+        entry = user.entry;
         user.joinAfterMs = qMax(0, joinAfterMs);
         user.leaveAfterMs = leaveAfterMs;
         user.reason = reason;
@@ -959,7 +967,7 @@ void SimRtcEngine::addRemoteUser(uid_t uid, int joinAfterMs, int leaveAfterMs,
             generation = m_generation;
     }
     if (generation >= 0)
-        scheduleUser(uid, generation, joinAfterMs);
+        scheduleUser(uid, generation, entry, joinAfterMs);
 }
 
 void SimRtcEngine::setRemoteRejoin(uid_t uid, int rejoinAfterMs)

@@ -175,6 +175,9 @@ private:
         bool audioMuted = false;
         // Which stay in the channel this is: a first picture is reported once for each.
         int session = 0;
+        // Which addition made this user: the engine's own join, leave and return act only on the
+        // addition that scheduled them, never on the same uid removed and added again meanwhile.
+        int entry = 0;
         QStringList channels; // empty: every channel
         bool isIn(const QString &channel) const { return channels.isEmpty() || channels.contains(channel); }
     };
@@ -183,10 +186,10 @@ private:
     void postDelayed(int ms, std::function<void()> fn);
     void syncVideo();
     void refreshTimers();
-    void scheduleUser(uid_t uid, int generation, int joinAfterMs);
+    void scheduleUser(uid_t uid, int generation, int entry, int joinAfterMs);
     // back: the user's return after a scripted leave, which stays.
-    void userJoinsNow(uid_t uid, int generation, bool back = false);
-    void userLeavesNow(uid_t uid, int generation, USER_OFFLINE_REASON_TYPE reason);
+    void userJoinsNow(uid_t uid, int generation, int entry, bool back = false);
+    void userLeavesNow(uid_t uid, int generation, int entry, USER_OFFLINE_REASON_TYPE reason);
     void onFirstFrame(int kind, uint uid, int width, int height);
     void networkTick();
     void volumeTick();
@@ -225,6 +228,7 @@ private:
     // The last remote stay handed out, counted across users, so that a user dropped and added
     // again does not start from a stay whose first picture was reported already.
     int m_remoteSessions = 0;
+    int m_remoteEntries = 0;
     QString m_channel;
     uid_t m_uid = 0;
     QElapsedTimer m_joinClock;

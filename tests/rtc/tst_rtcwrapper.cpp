@@ -521,6 +521,43 @@ private slots:
         m_engine->removeRemoteUser(8);
     }
 
+    // A user removed and added again is a new stay: its picture is reported as a first picture
+    // again, and the leave the engine had scheduled for the first addition never reaches the
+    // second.
+    void aUserAddedAgainIsANewStay()
+    {
+        const auto offlineOf = [](const QueuedRecorder &left, uint uid) {
+            QList<int> reasons;
+            for (const QList<QVariant> &call : left.calls) {
+                if (call.at(0).toUInt() == uid)
+                    reasons << call.at(1).toInt();
+            }
+            return reasons;
+        };
+        ImageVideo remote(1);
+        remote.resize(120, 90);
+        // The first addition of 7 leaves, dropped, 4 s after it joins; 6 joins with it and leaves
+        // half a second after that, so once 6 has left, 7's old leave has had its turn.
+        m_engine->addRemoteUser(7, 0, 4000, USER_OFFLINE_DROPPED);
+        m_engine->addRemoteUser(6, 0, 4500, USER_OFFLINE_QUIT);
+        QueuedRecorder left(m_rtc.get(), &AgoraRtcEngineInterface::userOffline);
+        QueuedRecorder decoded(m_rtc.get(), &AgoraRtcEngineInterface::firstRemoteVideoDecoded);
+        m_rtc->setRemoteCanvas(7, &remote);
+        QCOMPARE(m_rtc->joinChannel("t", "room", 1), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 1, TestWait);
+        QVERIFY(left.calls.isEmpty());
+
+        m_engine->removeRemoteUser(7);
+        m_engine->addRemoteUser(7);
+        QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 2, TestWait);
+        QCOMPARE(decoded.at(1).at(0).toUInt(), 7u);
+        QTRY_COMPARE_WITH_TIMEOUT(offlineOf(left, 6), QList<int>{USER_OFFLINE_QUIT}, TestWait);
+        // 7 went once, by its removal, and is still in the channel.
+        QCOMPARE(offlineOf(left, 7), QList<int>{USER_OFFLINE_QUIT});
+        m_rtc->setRemoteCanvas(7, nullptr);
+        m_rtc->exitChannel();
+    }
+
     void uidSignalsAreQueued()
     {
         m_engine->addRemoteUser(9);
