@@ -577,20 +577,23 @@ void TestLocalService::scenarioExpectTimesOut()
 {
     LocalService service;
     // The ready frame that is sent is waited for as long as a crowded machine may take to bring
-    // it; the frame that never comes ends its step after 50 ms.
-    service.messageServer()->setScenario(parsed(R"({"steps": [
-        {"expect": 304, "timeout": 30000},
+    // it; the frame that never comes ends its step after its own 50 ms.
+    service.messageServer()->setScenario(parsed(QStringLiteral(R"({"steps": [
+        {"expect": 304, "timeout": %1},
         {"expect": 999, "timeout": 50},
-        {"send": {"type": 402, "message": "done"}}]})"));
+        {"send": {"type": 402, "message": "done"}}]})")
+                                                    .arg(Wait)
+                                                    .toUtf8()));
     QSignalSpy problems(service.messageServer(), &MessageServer::scenarioProblem);
     QVERIFY(service.startMessageServer(0));
     Student ann;
     QVERIFY(ann.enter(service.messagePort(), "3", "Ann"));
     ann.handler.sendClientReady();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("step 1: no frame 999"));
-    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(ann.message.count(), 1, 2 * Wait);
     QCOMPARE(problems.count(), 1);
-    QVERIFY(problems.at(0).at(1).toString().contains("999"));
+    QVERIFY(problems.at(0).at(1).toString().contains("no frame 999"));
+    QVERIFY(problems.at(0).at(1).toString().contains("within 50 ms"));
 }
 
 void TestLocalService::scenarioSilentAndClose()
