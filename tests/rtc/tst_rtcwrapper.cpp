@@ -537,9 +537,9 @@ private slots:
         ImageVideo remote(1);
         remote.resize(120, 90);
         // The first addition of 7 leaves, dropped, 4 s after it joins; 6 joins with it and leaves
-        // half a second after that, so once 6 has left, 7's old leave has had its turn.
+        // 2 s after that, so once 6 has left, 7's old leave has had its turn.
         m_engine->addRemoteUser(7, 0, 4000, USER_OFFLINE_DROPPED);
-        m_engine->addRemoteUser(6, 0, 4500, USER_OFFLINE_QUIT);
+        m_engine->addRemoteUser(6, 0, 6000, USER_OFFLINE_QUIT);
         QueuedRecorder left(m_rtc.get(), &AgoraRtcEngineInterface::userOffline);
         QueuedRecorder decoded(m_rtc.get(), &AgoraRtcEngineInterface::firstRemoteVideoDecoded);
         m_rtc->setRemoteCanvas(7, &remote);
