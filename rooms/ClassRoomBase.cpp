@@ -193,6 +193,9 @@ RoomDispatch::Domain ClassRoomBase::classRow()
         socket->sendLeaveRoom();
         socket->closeConnection();
         disconnectServiceSignals();
+        // The answer card and its result page go with the class, also a card whose button is held
+        // down now: its answer could no longer reach the teacher and must not show as given.
+        m_answers->reset();
         MessageWidget *notice = m_chrome->openPrompt(MessageWidget::Notice, tr("Teacher end class!"));
         connect(notice, &MessageWidget::sigSureClicked, this, &ClassRoomBase::teacher_end_class);
     });

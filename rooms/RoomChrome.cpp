@@ -4,6 +4,8 @@
 #include "lobby/dialogs/MessageWidget.h"
 #include "rooms/RewardStripPlan.h"
 
+#include <QChildEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +37,11 @@ QPushButton *makeTitleButton(const char *name, QWidget *parent)
 
 RoomChrome::RoomChrome(QWidget *window, const QSize &desk) : m_window(window), m_desk(desk)
 {
+    // A question the student must answer stays above every overlay, also one that comes or is
+    // raised while the question is open: the window's children are watched for it.
+    for (QObject *child : m_window->children())
+        watchWindowChild(child);
+    m_window->installEventFilter(this);
     // First child, so everything else lies over it.
     auto *background = new QLabel(m_window);
     background->setGeometry(0, 0, desk.width(), desk.height());
@@ -230,6 +237,27 @@ MessageWidget *RoomChrome::openPrompt(int type, const QString &content)
     m_pPrompt->setContent(content);
     m_pPrompt->show();
     return m_pPrompt;
+}
+
+void RoomChrome::watchWindowChild(QObject *child)
+{
+    if (child->isWidgetType())
+        child->installEventFilter(this);
+}
+
+bool RoomChrome::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::ChildAdded)
+            watchWindowChild(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
+    // A sibling that shows or is raised lies over the prompt's overlay: the overlay goes back on top.
+    if (m_pPromptMask && watched != m_pPromptMask &&
+        (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) &&
+        static_cast<QWidget *>(watched)->parentWidget() == m_window)
+        m_pPromptMask->raise();
+    return false;
 }
 
 void RoomChrome::closePrompt()

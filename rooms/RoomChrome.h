@@ -73,7 +73,13 @@ public slots:
     // The centred hint's two seconds are over.
     void close_question_hint();
 
+protected:
+    // Keeps an open prompt above whatever of the window shows or is raised while it is open.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchWindowChild(QObject *child);
+
     QWidget *m_window;
     QSize m_desk;
     QWidget *m_pTitleBar = nullptr;

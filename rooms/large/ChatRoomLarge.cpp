@@ -495,8 +495,9 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         m_rewards->awardRow(),
         m_cards->clickerRow(),
     });
-    // The teacher's end of the class takes the answer cards and their results first, also a card
-    // still playing the answer it sent: nothing of them reaches a class that has ended.
+    // The teacher's end of the class takes the themed cards and their results first, also a card
+    // still playing the answer it sent: nothing of them reaches a class that has ended. The plain
+    // card goes with the end itself, as in every room.
     QVector<RoomDispatch::Domain> commands = teacherCommandRows();
     for (RoomDispatch::Domain &row : commands) {
         if (row.name != QLatin1String("class"))
@@ -504,7 +505,6 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         const RoomDispatch::Handler classEnds = row.handler;
         row.handler = [this, classEnds](const RoomMessage &message) {
             m_cards->reset();
-            answerRound()->reset();
             classEnds(message);
         };
     }

@@ -4,6 +4,7 @@
 #include "../rooms/DesignBoard.h"
 #include "LogCapture.h"
 #include "MediaCalls.h"
+#include "activities/AnswerHintPage.h"
 #include "activities/GeneralListWidget.h"
 #include "activities/OptionWidget.h"
 #include "activities/PrimerTestWidget.h"
@@ -23,6 +24,7 @@
 #include "rooms/RoomIds.h"
 #include "rooms/TestStatistic.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
+#include "tests/rooms/CardButtons.h"
 #include "tests/rooms/RoomProbe.h"
 #include "tests/rooms/SentFrames.h"
 
@@ -723,6 +725,63 @@ void TestSixteenDispatch::countdownCardStaysAtZero()
     QVERIFY(!card);
 }
 
+void TestSixteenDispatch::leaveQuestionStaysOnTop_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    // While "Are you sure leave?" is open: the countdown's card comes (the teacher's "timer"), or
+    // the countdown ends and its notice shows for its two seconds over the middle of the window,
+    // where the question is.
+    QTest::newRow("countdown opens") << "opens";
+    QTest::newRow("countdown ends") << "ends";
+}
+
+// A question the student must answer stays above every overlay: what comes while it is open lies
+// under its dimmed layer, and both its buttons take her click.
+void TestSixteenDispatch::leaveQuestionStaysOnTop()
+{
+    QFETCH(QString, meanwhile);
+    ProbeSixteen *room = enterRoom();
+    if (meanwhile == QLatin1String("ends")) {
+        send(message("timer", "open", R"({"timer_data":1})"));
+        QVERIFY(room->m_pTinyTimerWidget);
+    }
+    QVERIFY(studentClicks(room->findChild<QPushButton *>(QStringLiteral("ChatRoomOne_ClosedBtn"))));
+    auto *question = room->findChild<MessageWidget *>();
+    QVERIFY(question && question->isVisible());
+    QWidget *layer = question->parentWidget();
+    const auto under = [room, question, layer](QWidget *overlay) {
+        const QPoint centre = overlay->mapTo(room, overlay->rect().center());
+        QWidget *top = room->childAt(centre);
+        if (top == question || question->isAncestorOf(top))
+            return QStringLiteral("question");
+        return top == layer ? QStringLiteral("dimmed layer") : top->objectName();
+    };
+    QString seen;
+    if (meanwhile == QLatin1String("opens")) {
+        send(message("timer", "open", R"({"timer_data":60})"));
+        QVERIFY(room->m_pTinyTimerWidget && room->m_pTinyTimerWidget->isVisible());
+        seen = under(room->m_pTinyTimerWidget);
+        QCOMPARE(seen, QStringLiteral("dimmed layer"));
+    } else {
+        // Looked at as the notice comes, in the turn the countdown ends: its two seconds do not matter.
+        connect(room->m_pTinyTimerWidget, &TinyTimerWidget::sigTimerOut, room, [&] {
+            auto *notice = room->findChild<QLabel *>(QStringLiteral("ChatRoomOne_CountdownLabel"));
+            seen = notice && notice->isVisible() ? under(notice) : QStringLiteral("no notice");
+        });
+        QTRY_VERIFY(!seen.isEmpty());
+        QCOMPARE(seen, QStringLiteral("question"));
+    }
+    for (const char *name : {"MessageWidget_CancelBtn", "MessageWidget_SureBtn"}) {
+        auto *button = question->findChild<QPushButton *>(QString::fromLatin1(name));
+        QVERIFY(button);
+        const QPoint centre = button->mapTo(room, button->rect().center());
+        QCOMPARE(room->childAt(centre), static_cast<QWidget *>(button));
+    }
+    QVERIFY(studentClicks(question->findChild<QPushButton *>(QStringLiteral("MessageWidget_CancelBtn"))));
+    settle();
+    QVERIFY(room->findChildren<MessageWidget *>().isEmpty());
+}
+
 void TestSixteenDispatch::lottery_data()
 {
     QTest::addColumn<QStringList>("messages");
@@ -821,6 +880,51 @@ void TestSixteenDispatch::answerRound()
                      .value(QStringLiteral("icon"))
                      .toInt(),
                  room->m_listAnswers.first().icon);
+}
+
+void TestSixteenDispatch::classEndTakesTheCard_data()
+{
+    QTest::addColumn<QString>("when");
+    // "open": the card is up, nothing chosen; "held": she chose "B" (the right answer) and holds the
+    // confirm down when the end comes, letting go in the same turn; "answered": she answered "B"
+    // and the result pop-up shows.
+    QTest::newRow("card open") << "open";
+    QTest::newRow("confirm held down across the end") << "held";
+    QTest::newRow("answered, result showing") << "answered";
+}
+
+// The teacher's end of the class takes the answer card and its result pop-up with it: an answer
+// that can no longer reach the teacher shows no result, and only the end notice stays.
+void TestSixteenDispatch::classEndTakesTheCard()
+{
+    QFETCH(QString, when);
+    ProbeSixteen *room = enterRoom();
+    send(message("i-clicker", "open", R"({"optioncount":4,"rightanswer":"B"})"));
+    QPointer<OptionWidget> card = room->m_pOptionWidget.data();
+    QVERIFY(card && card->isVisible());
+    const auto classEnds = [this] { send(message("class", "end")); };
+    if (when == QLatin1String("open")) {
+        classEnds();
+    } else {
+        QVERIFY(studentClicks(optionOf(card, QStringLiteral("B"))));
+        if (when == QLatin1String("held")) {
+            QVERIFY(studentHoldsDown(confirmOf(card), classEnds));
+        } else {
+            QVERIFY(studentClicks(confirmOf(card)));
+            QTRY_VERIFY(room->m_pAnswerHintPage && room->m_pAnswerHintPage->isVisible());
+            classEnds();
+        }
+    }
+    // Whatever the released button could start has had its turn.
+    settle();
+    QVERIFY(!card);
+    QVERIFY(room->findChildren<AnswerHintPage *>().isEmpty());
+    QVERIFY(!room->m_pAnswerMask);
+    for (const AnswerRecord &answer : qAsConst(room->m_listAnswers))
+        QVERIFY(answer.userId != kOwnUserId);
+    const QList<MessageWidget *> notices = room->findChildren<MessageWidget *>();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first()->isVisible());
 }
 
 void TestSixteenDispatch::outTestOpensOneWindow()

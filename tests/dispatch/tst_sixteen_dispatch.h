@@ -34,10 +34,14 @@ private slots:
     void responderOrders();
     void closedCountdownNeverFinishes();
     void countdownCardStaysAtZero();
+    void leaveQuestionStaysOnTop_data();
+    void leaveQuestionStaysOnTop();
     void lottery_data();
     void lottery();
     void answerRound_data();
     void answerRound();
+    void classEndTakesTheCard_data();
+    void classEndTakesTheCard();
     void outTestOpensOneWindow();
     void outTestHandIn_data();
     void outTestHandIn();

@@ -26,6 +26,7 @@
 #include "platform/rtc/SimRtcEngine.h"
 #include "rooms/RoomPageData.h"
 #include "rooms/small/ChatRoomSix.h"
+#include "tests/rooms/CardButtons.h"
 #include "tests/rooms/RoomProbe.h"
 #include "tests/rooms/SentFrames.h"
 
@@ -938,6 +939,57 @@ void TestSmallDispatch::teacherEndStopsTheMessages()
     QCOMPARE(room->findChildren<MessageWidget *>().size(), 1);
     cleanup();
     reconnect();
+}
+
+void TestSmallDispatch::classEndTakesTheCard_data()
+{
+    QTest::addColumn<QString>("when");
+    // "open": the card is up, nothing chosen; "held": she chose "B" (the right answer) and holds the
+    // confirm down when the end comes, letting go in the same turn; "answered": she answered "B"
+    // and the result pop-up shows.
+    QTest::newRow("card open") << "open";
+    QTest::newRow("confirm held down across the end") << "held";
+    QTest::newRow("answered, result showing") << "answered";
+}
+
+// The teacher's end of the class takes the answer card and its result pop-up with it: an answer
+// that can no longer reach the teacher shows no result, and only the end notice stays.
+void TestSmallDispatch::classEndTakesTheCard()
+{
+    QFETCH(QString, when);
+    ProbeRoom *room = enterRoom();
+    // The end closes the connection: the next test gets its own again, also after a failure here.
+    const auto connectAgain = qScopeGuard([this] {
+        cleanup();
+        reconnect();
+    });
+    send(message(QStringLiteral("i-clicker"), QStringLiteral("open"),
+                 QStringLiteral(R"({"optioncount":4,"rightanswer":"B"})")));
+    QPointer<OptionWidget> card = room->m_pOptionWidget.data();
+    QVERIFY(card && card->isVisible());
+    const auto classEnds = [this] { send(message(QStringLiteral("class"), QStringLiteral("end"))); };
+    if (when == QLatin1String("open")) {
+        classEnds();
+    } else {
+        QVERIFY(studentClicks(optionOf(card, QStringLiteral("B"))));
+        if (when == QLatin1String("held")) {
+            QVERIFY(studentHoldsDown(confirmOf(card), classEnds));
+        } else {
+            QVERIFY(studentClicks(confirmOf(card)));
+            QTRY_VERIFY(room->m_pAnswerHintPage && room->m_pAnswerHintPage->isVisible());
+            classEnds();
+        }
+    }
+    // Whatever the released button could start has had its turn.
+    settle();
+    QVERIFY(!card);
+    QVERIFY(room->findChildren<AnswerHintPage *>().isEmpty());
+    QVERIFY(!room->m_pAnswerMask);
+    for (const AnswerRecord &answer : qAsConst(room->m_listAnswers))
+        QVERIFY(answer.userId != kOwnUserId);
+    const QList<MessageWidget *> notices = room->findChildren<MessageWidget *>();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first()->isVisible());
 }
 
 void TestSmallDispatch::hostile_data()

@@ -29,6 +29,8 @@ private slots:
     void eraserTakesTheItemUnderThePoint_data();
     void eraserTakesTheItemUnderThePoint();
     void teacherEndStopsTheMessages();
+    void classEndTakesTheCard_data();
+    void classEndTakesTheCard();
     void hostile_data();
     void hostile();
     void rankingLines();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiRecorder.h"
+#include "CardButtons.h"
 #include "LargeClassSetup.h"
 #include "SentFrames.h"
 
@@ -64,44 +65,6 @@ template <typename Page> void runOut(Page *page)
         if (timer->isActive())
             timer->start(0);
     }
-}
-
-// An answer card's option button of that letter (plain or themed card), and its confirm button.
-inline QPushButton *optionOf(QWidget *card, const QString &letter)
-{
-    if (!card)
-        return nullptr;
-    for (QPushButton *button : card->findChildren<QPushButton *>()) {
-        if (button->objectName().endsWith(QLatin1String("_AnswerBtn")) && button->text() == letter)
-            return button;
-    }
-    return nullptr;
-}
-
-inline QPushButton *confirmOf(QWidget *card)
-{
-    if (!card)
-        return nullptr;
-    for (QPushButton *button : card->findChildren<QPushButton *>()) {
-        if (!button->objectName().endsWith(QLatin1String("_AnswerBtn")))
-            return button;
-    }
-    return nullptr;
-}
-
-// The student clicks the button as a student can: only when it shows, takes clicks and nothing of
-// the window lies over it there. Returns whether the click was made.
-inline bool studentClicks(QPushButton *button)
-{
-    if (!button || !button->isVisible() || !button->isEnabled())
-        return false;
-    const QPoint centre = button->rect().center();
-    QWidget *window = button->window();
-    QWidget *under = window->childAt(button->mapTo(window, centre));
-    if (under != button && !button->isAncestorOf(under))
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, centre);
-    return true;
 }
 
 // A themed card whose click has sent the answer and whose frames still play.
