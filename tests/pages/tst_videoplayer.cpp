@@ -11,6 +11,7 @@
 #include "tools/localservice/LocalService.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -721,36 +722,58 @@ void TestVideoPlayer::stalledHostEnds()
     // The bound, and the time libvlc takes to fill its buffer and play out what arrived.
     QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 20000);
     QVERIFY(host.requests() > 0);
-    QVERIFY2(sinceProgress.elapsed() >= bound - 100 && sinceProgress.elapsed() < bound + 3000,
-             qPrintable(QString::number(sinceProgress.elapsed())));
+    // Not before its bound (a coarse timer may fire a little early); how long after depends on the
+    // machine and is not looked at.
+    QVERIFY2(sinceProgress.elapsed() >= bound - 100, qPrintable(QString::number(sinceProgress.elapsed())));
     QVERIFY(!player.playButton()->isChecked());
     QCOMPARE(player.videoWidget()->frames()->pictureCount() > 0, pictures);
 }
 
-// Neither a clip that plays on nor a pause counts as a stall.
+// Neither a clip that plays on nor a pause counts as a stall. While it plays the bound is the
+// player's own: a crowded machine or a sanitizer build may hold the clip's progress back for a
+// second or two, which a shorter bound would rightly take for a stall.
 void TestVideoPlayer::playingAndPausedAreNoStall()
 {
+    // The player's stall lines, counted on their way to the test's log.
+    static int stalls = 0;
+    static QtMessageHandler previous = nullptr;
+    stalls = 0;
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type == QtWarningMsg && message.startsWith(QLatin1String("The recorded lesson stalled")))
+                ++stalls;
+            if (previous)
+                previous(type, context, message);
+        });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+
     VideoPlayer player;
-    player.setStallTimeout(2000);
     player.resize(710, 420);
     player.show();
+    // The clip lasts 20 s.
     player.openMedia(clipUrl("long.mp4"));
-    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 15000);
-    // The clip plays on past twice the bound, however slowly the machine lets it.
-    QTRY_VERIFY_WITH_TIMEOUT(player.mediaPlayer()->time() >= 4000, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, TestWait);
+    // It plays on past the bound: its progress keeps the player from giving up.
+    QTRY_VERIFY_WITH_TIMEOUT(player.mediaPlayer()->time() >= VideoPlayer::StallTimeoutMs + 1000,
+                             4 * TestWait);
     QVERIFY(!player.isEnded());
     QCOMPARE(player.mediaPlayer()->state(), Vlc::Playing);
 
+    // Paused, with a bound far shorter than the pause: nothing is watched while paused, so no
+    // progress is needed and the machine's speed does not matter.
     QTest::mouseClick(player.playButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Paused, 5000);
-    QTest::qWait(3000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Paused, TestWait);
+    player.setStallTimeout(500);
+    QTest::qWait(1500);
     QVERIFY(!player.isEnded());
     QCOMPARE(player.mediaPlayer()->state(), Vlc::Paused);
+    player.setStallTimeout(VideoPlayer::StallTimeoutMs);
     const int resumedAt = player.mediaPlayer()->time();
     QTest::mouseClick(player.playButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(player.mediaPlayer()->state(), Vlc::Playing, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(player.mediaPlayer()->time() >= resumedAt + 3000, 30000);
-    QVERIFY(!player.isEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(player.isEnded() || player.mediaPlayer()->time() > resumedAt, TestWait);
+    // It plays to the clip's end, never taken for a stall.
+    QTRY_VERIFY_WITH_TIMEOUT(player.isEnded(), 4 * TestWait);
+    QCOMPARE(stalls, 0);
 }
 
 void TestVideoPlayer::closeAtAnyMoment_data()

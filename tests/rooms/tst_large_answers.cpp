@@ -274,17 +274,25 @@ void TestLargeAnswers::answerRound()
     teacherSends(current.domain, current.start, question);
     QPointer<QWidget> result;
     // The result's time is the page's own timer; on a crowded machine the test's steps up to the
-    // next thing can take longer than it. A row whose next thing comes within that time holds the
-    // timer from the result's start and starts it again just before the next thing, as if the
-    // steps between had taken no time.
+    // next thing, and the next thing's way through the message server, can take longer than it.
+    // A row whose next thing comes within that time stretches the timer's time from the result's
+    // start until the next thing has been handled, and then gives it its own time again, as if the
+    // steps had taken no time. The room sees a result whose time runs all along.
     QPointer<QTimer> heldTime;
+    int ownTime = 0;
+    const auto releaseHeldTime = [&] {
+        if (heldTime && heldTime->isActive())
+            heldTime->start(ownTime);
+        heldTime = nullptr;
+    };
     if (answered) {
         result = room->answersRight(plain);
         QVERIFY(result && result->isVisible());
         if (within) {
             heldTime = result->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
             QVERIFY(heldTime && heldTime->isActive());
-            heldTime->stop();
+            ownTime = heldTime->interval();
+            heldTime->start(100 * TestWait);
         }
     }
     teacherSends(current.domain, QStringLiteral("submit"), answerOf(QStringLiteral("Ann"), 11));
@@ -304,8 +312,6 @@ void TestLargeAnswers::answerRound()
         // A statistics page that the result's close opened has loaded before the next thing.
         QTRY_VERIFY_WITH_TIMEOUT(!room->answerPage()->isLoading(), TestWait);
     }
-    if (heldTime)
-        heldTime->start();
     const bool runningBefore = result && running();
 
     bool questionOpen = true;
@@ -319,6 +325,7 @@ void TestLargeAnswers::answerRound()
     };
     if (next == QLatin1String("own time")) {
         // The page's own 3 s (plain) or 2 s (themed).
+        releaseHeldTime();
         QVERIFY(QTest::qWaitFor([&] { return !running(); }, TestWait));
     } else if (next == QLatin1String("close button")) {
         QPushButton *button = result->findChild<QPushButton *>();
@@ -395,6 +402,7 @@ void TestLargeAnswers::answerRound()
         QFAIL("unknown next");
     }
     settle();
+    releaseHeldTime();
 
     QString state = QStringLiteral("-");
     if (runningBefore) {
