@@ -69,6 +69,15 @@ bool isSkipped(const QString &rel, const QStringList &skip)
 // The stage is a QTemporaryDir made from the stage prefix and this template: its name ends in six
 // letters or digits, and the old tree moved aside takes the same six.
 const QString kUniqueTemplate = QStringLiteral("XXXXXX");
+// What follows the target's name in the names of its stage and of its old tree moved aside.
+const QString kStageMark = QStringLiteral(".unpack-");
+const QString kAsideMark = QStringLiteral(".old-");
+
+QString prefixOf(const QString &target, const QString &mark)
+{
+    const QFileInfo info(QDir::cleanPath(QDir(target).absolutePath()));
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + mark;
+}
 
 // Only the forms this target's own stages and old trees take: "<prefix>" and six letters or digits.
 // Another folder's (say "<name>.old-1") begins the same but goes on past them.
@@ -101,14 +110,28 @@ StagedDir::~StagedDir()
 
 QString StagedDir::stagePrefix(const QString &target)
 {
-    const QFileInfo info(QDir::cleanPath(QDir(target).absolutePath()));
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unpack-");
+    return prefixOf(target, kStageMark);
 }
 
 QString StagedDir::asidePrefix(const QString &target)
 {
-    const QFileInfo info(QDir::cleanPath(QDir(target).absolutePath()));
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-");
+    return prefixOf(target, kAsideMark);
+}
+
+QString StagedDir::targetOf(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
+    const QString fileName = info.fileName();
+    for (const QString &mark : {kStageMark, kAsideMark}) {
+        // ".<name><mark>" and the six, with a name of at least one character.
+        const int nameLength = fileName.size() - 1 - mark.size() - kUniqueTemplate.size();
+        if (nameLength < 1 || !fileName.startsWith(QLatin1Char('.')))
+            continue;
+        const QString target = QDir(info.absolutePath()).filePath(fileName.mid(1, nameLength));
+        if (isOwnLeftover(fileName, QFileInfo(prefixOf(target, mark)).fileName()))
+            return target;
+    }
+    return QString();
 }
 
 void StagedDir::setExchangeFunction(ExchangeFunction exchange)

@@ -67,6 +67,9 @@ public:
     static void clearLeftovers(const QString &target);
     static QString stagePrefix(const QString &target); // "<parent>/.<name>.unpack-"
     static QString asidePrefix(const QString &target); // "<parent>/.<name>.old-"
+    // The target whose stage or old tree lies at path (of exactly the forms clearLeftovers
+    // removes): "<parent>/<name>"; empty for any other path.
+    static QString targetOf(const QString &path);
 
     // The exchange of two paths (0 or -1 with errno, as renameat2 with RENAME_EXCHANGE). Tests put
     // in one that fails, to play a file system that cannot exchange; nullptr restores the real one.
