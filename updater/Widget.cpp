@@ -46,7 +46,8 @@ QFont captionFont(int pixels, const char *family)
 
 } // namespace
 
-Widget::Widget(QWidget *parent) : QWidget(parent), m_installDir(QDir::currentPath())
+Widget::Widget(const QString &installDir, QWidget *parent)
+    : QWidget(parent), m_installDir(installDir.isEmpty() ? QDir::currentPath() : installDir)
 {
     initUpdaterResources();
     setFixedSize(600, 300);
@@ -106,6 +107,10 @@ void Widget::enterInstallation()
             QFile::remove(stalePackage);
         }
     }
+    // The files this run reads and writes from here on are those of the folder that lies at the
+    // installation's path now: another run may have exchanged the one this run started in.
+    if (!QDir::setCurrent(m_installDir))
+        qWarning() << "Could not enter" << m_installDir;
     askForNewestVersion();
 }
 
@@ -149,10 +154,7 @@ void Widget::otherRunEnded(bool ok, const QByteArray &note, const QString &error
     else
         qWarning().noquote() << "The other update can no longer be waited for ("
                              << LogText::of(error, LogText::MessageLength) << ")";
-    // As a run that starts now: in the folder that lies at the installation's path now (the other
-    // run may have exchanged the one this run started in).
-    if (!QDir::setCurrent(m_installDir))
-        qWarning() << "Could not enter" << m_installDir;
+    // As a run that starts now.
     enterInstallation();
 }
 

@@ -25,7 +25,8 @@ class Widget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Widget(QWidget *parent = nullptr);
+    // installDir: the installation this run works on (InstallationFolder); none: the working folder.
+    explicit Widget(const QString &installDir = QString(), QWidget *parent = nullptr);
     ~Widget() override;
 
     // True when a download is to start; otherwise the road out has been taken already.
@@ -73,7 +74,7 @@ private:
     void openDownloadPage();
     void installAndRestart(const QString &package);
 
-    QString m_installDir; // the working folder at start
+    QString m_installDir; // by its path: an update may exchange the folder under it
     std::unique_ptr<InstallLock> m_lock;
     bool m_holdsLock = false; // only then is anything in the installation or beside it changed
     bool m_waiting = false;   // for another run that holds the installation

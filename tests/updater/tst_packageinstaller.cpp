@@ -1,5 +1,6 @@
 #include "UpdaterFixture.h"
 #include "app/package/StagedDir.h"
+#include "updater/InstallationFolder.h"
 #include "updater/PackageInstaller.h"
 
 #include <QScopeGuard>
@@ -265,6 +266,45 @@ private slots:
 
         PackageInstaller::clearLeftovers(m_install);
         QCOMPARE(TestFiles::manifest(beside), othersBefore);
+    }
+
+    // A run of the updater started in the installation just before an update exchanged it works
+    // in a stage or in the old tree: the installation it belongs to is the one whose stage or old
+    // tree that is (".<name>.unpack-" or ".<name>.old-" and six letters or digits), and only
+    // those exact forms are taken for one. A folder of another name is an installation of its own.
+    void installationOfTheFolderARunStartedIn_data()
+    {
+        QTest::addColumn<QString>("startedIn");
+        QTest::addColumn<QString>("installation"); // empty: none
+        const struct
+        {
+            const char *name;
+            const char *startedIn;
+            const char *installation;
+        } rows[] = {
+            {"the installation", "install", "install"},
+            {"its stage or exchanged old tree", ".install.unpack-Ab12Cd", "install"},
+            {"its old tree moved aside", ".install.old-Ab12Cd", "install"},
+            {"the stage of its old tree's name", "..install.old-Ab12Cd.unpack-9zY8xW", "install"},
+            {"five letters", ".install.old-Ab12C", ".install.old-Ab12C"},
+            {"seven letters", ".install.unpack-Ab12Cd7", ".install.unpack-Ab12Cd7"},
+            {"a sign among the six", ".install.old-Ab-2Cd", ".install.old-Ab-2Cd"},
+            {"no dot before the name", "install.old-Ab12Cd", "install.old-Ab12Cd"},
+            {"of an installation that is gone", ".gone.unpack-Ab12Cd", ""},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.name) << QString(row.startedIn) << QString(row.installation);
+    }
+    void installationOfTheFolderARunStartedIn()
+    {
+        QFETCH(QString, startedIn);
+        QFETCH(QString, installation);
+        const QString beside = m_tmp.path() + "/" + QTest::currentTestFunction() + "_" +
+                               QString(QTest::currentDataTag()).replace(' ', '_');
+        QVERIFY(QDir().mkpath(beside + "/install"));
+        QVERIFY(QDir().mkpath(beside + "/" + startedIn));
+        const QString expected = installation.isEmpty() ? QString() : beside + "/" + installation;
+        QCOMPARE(InstallationFolder::of(beside + "/" + startedIn), expected);
     }
 };
 
