@@ -16,7 +16,8 @@ class UnpackHold
 public:
     // where: "" at the first file the unpack creates, "AT_FLUSH" at the flush before the exchange,
     // "AT_REMOVE" right after the first file of a stage removed, "AT_OLD_TREE" right after the
-    // first file of the old installation removed (the new client has started).
+    // first file of the old installation removed (the new client has started), "AT_EXCHANGE" right
+    // after the exchange of the two folders (before the new client starts).
     explicit UnpackHold(const QString &dir, const QString &where = QString())
         : m_reached(dir + QStringLiteral("/hold.reached") + where),
           m_release(dir + QStringLiteral("/hold.release") + where), m_where(where)

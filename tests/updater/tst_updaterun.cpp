@@ -73,6 +73,21 @@ void openToAll(const QString &dir)
     }
 }
 
+// The stand-in client that notes its version and the folder it runs in.
+QByteArray clientNotingItsFolder(const QString &record, const QString &version)
+{
+    return "#!/bin/sh\necho '" + version.toUtf8() + "' \"$(pwd -P)\" >> '" + record.toUtf8() + "'\n";
+}
+
+// The entries of a folder, hidden ones too.
+QStringList entriesOf(const QString &dir)
+{
+    QStringList found =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.sort();
+    return found;
+}
+
 } // namespace
 
 // A run kept out of the installation by a live run that holds it (the student's second click on
@@ -103,6 +118,10 @@ void openToAll(const QString &dir)
 //   the student closes K: cancel   | any                        | waits on                         | 11
 //   H never ends                   | any                        | waits, its window says so; the   | 10
 //                                  |                            | student can leave it             |
+//   K started in the folder H      | right after its exchange   | waits like any other run, ends   | 12
+//   exchanged away (the old tree,  |                            | with no client, leaves no file   |
+//   or, removed, where it was)     |                            | of its own                       |
+//   the same, H killed there       | (gone)                     | takes over in the installation   | 13
 //
 // A run that holds the lock, or finds none to be had, never waits (whatStandsAtTheLock). Rows:
 //   1 doubleClickDuringAnUpdate "second run while the first unpacks"; whatStandsAtTheLock "..., two runs";
@@ -118,6 +137,8 @@ void openToAll(const QString &dir)
 //   9 doubleClickDuringAnUpdate "lock file deleted/replaced while the second waits"
 //  10 tst_updater keptOutRunWaits "close button, sure", "window closed, sure"
 //  11 tst_updater keptOutRunWaits "close button, cancel, ...", "window closed, cancel, ..."
+//  12 startedInTheFolderAnUpdateExchanged "old tree, ...", "removed old tree, update at its exchange"
+//  13 startedInTheFolderAnUpdateExchanged "..., update killed at its exchange"
 
 // The real "Update" program against the local service in this process.
 class TestUpdaterRun : public QObject
@@ -165,6 +186,35 @@ private:
                                                             {"version_value", m_new.version},
                                                             {"file_url", m_host->baseUrl() + "pkg.zip"}});
         return offered;
+    }
+    // As offerSmallUpdate, with clients (the installed one and the package's) that note the
+    // folder they run in.
+    void offerSmallUpdateNotingFolders(Release *offered)
+    {
+        *offered = offerSmallUpdate();
+        TestFiles::write(m_install + "/Quillory", clientNotingItsFolder(m_record, m_old.version));
+        QVector<ZipEntry> entries = packageEntries(*offered, m_record);
+        entries.last() = {"Quillory", clientNotingItsFolder(m_record, offered->version), 0100755};
+        QVERIFY(makeZip(m_tmp.path() + "/files/pkg.zip", entries, 0));
+    }
+    // Starts the program as a launcher that entered the installation by its path (its PWD names
+    // the installation) while that folder was being exchanged away: the program starts in folder,
+    // or, removed, in the place of folder once it has been removed.
+    void startMovedAway(QProcess &process, const QString &folder, bool removed)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PWD", m_install);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        if (removed) {
+            process.setWorkingDirectory(QFileInfo(folder).absolutePath());
+            process.start("/bin/sh", {"-c", "cd \"$1\" && rm -rf -- \"$1\" && exec env PWD=\"$2\" \"$3\"",
+                                      "sh", folder, m_install, QStringLiteral(UPDATE_PROGRAM)});
+        } else {
+            process.setWorkingDirectory(folder);
+            process.start(QStringLiteral(UPDATE_PROGRAM), QStringList());
+        }
+        QVERIFY(process.waitForStarted(5000));
     }
     // asOther: as another account (see canRunAsOther).
     // Starts a run that stands at the hold; true once it does.
@@ -740,6 +790,106 @@ private slots:
         QCOMPARE(m_api->requests(ApiService::VersionPath).size(), requests);
         QCOMPARE(leftoversBeside(m_install), QStringList());
         QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+    }
+
+    // The student's click during a fast update: the launcher entered the installation right before
+    // the update that runs (H) exchanged it, so the program starts in the old tree, which lies under
+    // the stage's name, or, once that is removed, in no folder at all. H stands right after its
+    // exchange, its client not started. The run acts on the installation the student started, like
+    // any other run: while H holds it, the run waits, says so in the installation's log and ends
+    // with no client of its own; once H was killed there, the run holds the installation, clears
+    // the old tree, finds the new version installed and starts it. Either way the student gets one
+    // client, started in the installation, and no lock file or log of the run stays beside the
+    // installation or in the old tree.
+    void startedInTheFolderAnUpdateExchanged_data()
+    {
+        QTest::addColumn<bool>("removed");      // the old tree is gone before the program starts
+        QTest::addColumn<bool>("holderKilled"); // H is killed at its exchange before the run starts
+        QTest::newRow("old tree, update at its exchange") << false << false;
+        QTest::newRow("removed old tree, update at its exchange") << true << false;
+        QTest::newRow("old tree, update killed at its exchange") << false << true;
+        QTest::newRow("removed old tree, update killed at its exchange") << true << true;
+    }
+    void startedInTheFolderAnUpdateExchanged()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, holderKilled);
+        Release offered;
+        offerSmallUpdateNotingFolders(&offered);
+        if (QTest::currentTestFailed())
+            return;
+        const QString beside = QFileInfo(m_install).absolutePath();
+        const QString install = QFileInfo(m_install).canonicalFilePath();
+        UnpackHold hold(m_tmp.path(), "AT_EXCHANGE");
+        QProcess holder;
+        QVERIFY(startHeld(holder, hold));
+        // The old installation lies beside the new one under the stage's name.
+        const QStringList hidden =
+            QDir(beside).entryList({".install.unpack-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(hidden.size(), 1);
+        const QString oldTree = beside + "/" + hidden.first();
+        QCOMPARE(iniVersion(oldTree), m_old.version);
+        QCOMPARE(iniVersion(m_install), offered.version);
+        if (holderKilled) {
+            holder.kill();
+            QVERIFY(holder.waitForFinished(5000));
+        }
+        // Its log is the installation's by a hard link (the stage shares the files it keeps).
+        const QStringList oldTreeBefore = TestFiles::tree(oldTree);
+        const Manifest oldFilesBefore = installManifest(oldTree);
+        QStringList besideWhileWaiting = {".install.update.lock", "install"};
+        if (!removed)
+            besideWhileWaiting << hidden.first();
+        besideWhileWaiting.sort();
+
+        QProcess run;
+        startMovedAway(run, oldTree, removed);
+        if (!holderKilled) {
+            QTRY_VERIFY2(log().contains("Another update runs in " + install.toUtf8() + " ;"),
+                         log().constData());
+            QTest::qWait(200);
+            QCOMPARE(run.state(), QProcess::Running);
+            QCOMPARE(starts(m_record), QStringList());
+            QCOMPARE(entriesOf(beside), besideWhileWaiting);
+            if (!removed) {
+                QCOMPARE(TestFiles::tree(oldTree), oldTreeBefore);
+                QCOMPARE(installManifest(oldTree), oldFilesBefore);
+            }
+            hold.release();
+            expectEndedWell(holder);
+        }
+        expectEndedWell(run);
+
+        const QStringList oneClient = {offered.version + " " + install};
+        QTRY_COMPARE(starts(m_record), oneClient);
+        QTest::qWait(200);
+        QCOMPARE(starts(m_record), oneClient);
+        QCOMPARE(entriesOf(beside), QStringList({".install.update.lock", "install", "install.starts"}));
+        QCOMPARE(iniVersion(m_install), offered.version);
+        QVERIFY(!QFile::exists(m_install + "/edu_update.zip"));
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), holderKilled ? 2 : 1);
+    }
+
+    // The folder the student started the updater in is gone before the program starts, and no
+    // folder stands in its place (the installation was removed whole): the run finds no
+    // installation. It says so in one line, writes nothing, asks nothing and starts no client.
+    void startedInARemovedInstallation()
+    {
+        Release offered;
+        offerSmallUpdateNotingFolders(&offered);
+        if (QTest::currentTestFailed())
+            return;
+        const QString beside = QFileInfo(m_install).absolutePath();
+        const QString install = QFileInfo(m_install).canonicalFilePath();
+        QProcess run;
+        startMovedAway(run, m_install, true);
+        QTRY_COMPARE_WITH_TIMEOUT(run.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        const QByteArray said = run.readAllStandardError();
+        QVERIFY2(said.contains(install.toUtf8()), said.constData());
+        QTest::qWait(200);
+        QCOMPARE(entriesOf(beside), QStringList());
+        QCOMPARE(m_api->requests(ApiService::VersionPath).size(), 0);
     }
 
     // Another installation beside this one, whose name begins like this one's leftovers

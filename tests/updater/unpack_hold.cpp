@@ -12,6 +12,9 @@
 //   QUILLORY_HOLD_AT_OLD_TREE when set, the hold is instead right after the first such file
 //                          removed once two folders were exchanged: the old installation going,
 //                          after the new client started
+//   QUILLORY_HOLD_AT_EXCHANGE when set, the hold is instead right after two folders were
+//                          exchanged: the old installation lies under the stage's name, no client
+//                          has started yet
 // Without them, or once the hold has passed, every call goes straight to the C library.
 #include <atomic>
 #include <cstdarg>
@@ -52,6 +55,11 @@ bool atOldTree()
     return std::getenv("QUILLORY_HOLD_AT_OLD_TREE") != nullptr;
 }
 
+bool atExchange()
+{
+    return std::getenv("QUILLORY_HOLD_AT_EXCHANGE") != nullptr;
+}
+
 // Tells the test that the hold is reached and waits until it lets go.
 void hold()
 {
@@ -86,8 +94,8 @@ void holdIfDue(const char *path, int flags)
             g_armed.store(true);
         return;
     }
-    if (atFlush() || atRemove() || atOldTree() || !(flags & O_CREAT) || !std::strstr(path, in) ||
-        g_done.exchange(true))
+    if (atFlush() || atRemove() || atOldTree() || atExchange() || !(flags & O_CREAT) ||
+        !std::strstr(path, in) || g_done.exchange(true))
         return;
     hold();
 }
@@ -151,8 +159,11 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
 {
     const int result = next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2")(
         fromDir, from, toDir, to, flags);
-    if (result == 0 && (flags & RENAME_EXCHANGE))
+    if (result == 0 && (flags & RENAME_EXCHANGE)) {
         g_exchanged.store(true);
+        if (atExchange() && g_armed.load() && !g_done.exchange(true))
+            hold();
+    }
     return result;
 }
 
