@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QOperatingSystemVersion>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -31,6 +32,9 @@ const QString kQuestionScorePath = QStringLiteral("/class/listPptQuestionScore")
 const QString kPreviewPath = QStringLiteral("/teacher/getStudentPreviewInfo");
 const QString kHomeworkPath = QStringLiteral("/teacher/getStudentLastHomeworkInfo");
 const QString kTestEndPath = QStringLiteral("/teacher/statisticsByPaperId");
+
+// How far the network layer reads ahead of a reply's body being taken out.
+constexpr qint64 kReadBufferSize = 64 * 1024;
 
 // "data" as a variant map: the texts, ints and bools of the data steps follow QVariant's conversions.
 QVariantMap dataMap(const ApiReply &reply)
@@ -89,27 +93,77 @@ QString HttpInterFace::apiUrl(const QString &base, const QString &path, const Qu
 QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
 {
     // A silent server must not hold the caller for ever.
-    request.setTransferTimeout(m_transferTimeout);
+    const int transferTimeout = m_transferTimeout;
+    request.setTransferTimeout(transferTimeout);
+    // The bytes counted against the size bound are the bytes sent: no transparent decompression,
+    // which could make any size of a small compressed reply.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     QNetworkReply *reply = post ? manager->post(request, QByteArray()) : manager->get(request);
     if (!reply)
         return QByteArray();
+    // The body is taken out of the reply as it arrives; the network layer reads no further ahead.
+    reply->setReadBufferSize(kReadBufferSize);
+
+    const qint64 maxSize = m_maxReplySize;
+    const int timeLimit = m_replyTimeLimit;
+    QByteArray body;
+    QString givenUp; // the bound the reply went past, once it has
+    const auto giveUp = [reply, &givenUp](const QString &why) {
+        if (!givenUp.isEmpty())
+            return;
+        givenUp = why;
+        if (reply->isRunning())
+            reply->abort(); // finishes the reply as failed
+    };
+    const auto takeBody = [reply, maxSize, &body, &givenUp, &giveUp] {
+        if (!givenUp.isEmpty() || !reply->isOpen())
+            return;
+        body += reply->read(qMin(reply->bytesAvailable(), maxSize + 1 - body.size()));
+        if (body.size() > maxSize)
+            giveUp(QStringLiteral("the reply brings more than the %1 bytes allowed").arg(maxSize));
+    };
 
     // Wait for this reply only: a call made from a slot while we wait has its own
     // reply and loop, and neither can end or abort the other.
     QEventLoop loop;
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, maxSize, &giveUp] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxSize)
+            giveUp(QStringLiteral("the reply announces %1 bytes, more than the %2 bytes allowed")
+                       .arg(announced.toLongLong())
+                       .arg(maxSize));
+    });
+    connect(reply, &QNetworkReply::readyRead, &loop, takeBody);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, [timeLimit, &giveUp] {
+        giveUp(QStringLiteral("the reply is not complete within the %1 ms allowed").arg(timeLimit));
+    });
+    if (timeLimit > 0)
+        deadline.start(timeLimit);
     if (!reply->isFinished())
         loop.exec();
+    deadline.stop();
+    takeBody(); // what is left after the last readyRead
 
     const QNetworkReply::NetworkError error = reply->error();
-    QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-    if (error != QNetworkReply::NoError)
-        qWarning().noquote() << "HTTP request" << LogText::of(reply->url().toString(QUrl::RemoveQuery))
-                             << "failed:" << LogText::of(reply->errorString(), LogText::MessageLength);
-    // A transfer cut short (time-out, dropped connection) is no reply at all: a partial
-    // body must not pass for a complete one. HTTP error pages are still returned.
-    if (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
+    const QString url = LogText::of(reply->url().toString(QUrl::RemoveQuery));
+    if (!givenUp.isEmpty()) {
+        qWarning().noquote() << "HTTP request" << url << "abandoned:" << givenUp;
         body.clear();
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        // Nothing of ours aborted it: the network layer's transfer time-out did.
+        qWarning().noquote() << "HTTP request" << url << "abandoned: no data for" << transferTimeout << "ms";
+        body.clear();
+    } else if (error != QNetworkReply::NoError) {
+        qWarning().noquote() << "HTTP request" << url
+                             << "failed:" << LogText::of(reply->errorString(), LogText::MessageLength);
+        // A transfer cut short (dropped connection and the like) is no reply at all: a partial
+        // body must not pass for a complete one. HTTP error pages are still returned.
+        if (error <= QNetworkReply::UnknownNetworkError)
+            body.clear();
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         qDebug() << "getHttpData strUrl:" << status.toInt();

@@ -39,6 +39,26 @@ public:
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     static constexpr int DefaultTransferTimeout = 10000;
 
+    // A reply still not complete this long after its request is given up (its body is then
+    // empty), however steadily its bytes come: a server that sends a byte now and then never falls
+    // silent for the transfer time-out. Real replies are there within a second or two; 30 s, three
+    // times the silence bound, leaves a slow connection room for any of them while a reply that
+    // trickles holds its caller, and the window waiting on it, no longer. 0: no limit.
+    int replyTimeLimit() const { return m_replyTimeLimit; }
+    void setReplyTimeLimit(int ms) { m_replyTimeLimit = ms; }
+    static constexpr int DefaultReplyTimeLimit = 30000;
+
+    // A reply that announces or brings a longer body than this is given up at once (its body is
+    // then empty); the body is counted as it arrives, never held whole first. The API's replies are
+    // small JSON envelopes: an acknowledgement or the server's clock takes a few dozen bytes, the
+    // largest, the test statistic of a large class (an entry per student with a result per
+    // question), some hundreds of KB. 16 MB, the largest frame the message connection takes, is far
+    // above any of them, while a reply that grows past it (a service gone wrong streaming without
+    // end) is abandoned before it costs memory.
+    qint64 maxReplySize() const { return m_maxReplySize; }
+    void setMaxReplySize(qint64 bytes) { m_maxReplySize = bytes; }
+    static constexpr qint64 DefaultMaxReplySize = 16 * 1024 * 1024;
+
     // base + path, then "?" and key=value pairs in the given order, each value
     // percent-encoded so that "&", "#", "=" or "+" in it cannot change the query.
     static QString apiUrl(const QString &base, const QString &path, const QueryItems &items = {});
@@ -77,7 +97,9 @@ private:
     HttpInterFace();
     ~HttpInterFace() override;
 
-    // Sends one request and waits for its own reply; the reply is released afterwards.
+    // Sends one request and waits for its own reply, within the bounds above; the reply is
+    // released afterwards. A reply given up by a bound, or cut short, gives an empty body and one
+    // log line.
     QByteArray sendAndWait(QNetworkRequest request, bool post);
     // GET without the "token" header (version query and server time).
     QString plainGet(const QString &url);
@@ -85,4 +107,6 @@ private:
 
     QString m_apiBase;
     int m_transferTimeout = DefaultTransferTimeout;
+    int m_replyTimeLimit = DefaultReplyTimeLimit;
+    qint64 m_maxReplySize = DefaultMaxReplySize;
 };

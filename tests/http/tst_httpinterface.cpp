@@ -1,5 +1,6 @@
 #include "app/ClientConfig.h"
 #include "app/HttpInterFace.h"
+#include "tests/http/StreamedReply.h"
 #include "tools/localservice/ApiService.h"
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/LocalService.h"
@@ -12,6 +13,40 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+
+// The warnings (and worse) logged while a test collects them; everything still reaches Qt Test's
+// own handler.
+QStringList *g_warnings = nullptr;
+QtMessageHandler g_testHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (g_warnings && type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings->append(text);
+    if (g_testHandler)
+        g_testHandler(type, context, text);
+}
+
+// Collects the warnings logged while it lives.
+class WarningLog
+{
+public:
+    WarningLog()
+    {
+        g_warnings = &lines;
+        g_testHandler = qInstallMessageHandler(collectWarnings);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(g_testHandler);
+        g_warnings = nullptr;
+    }
+    QStringList lines;
+};
+
+} // namespace
 
 // Every API call of HttpInterFace driven against the local service's API.
 class tst_HttpInterFace : public QObject
@@ -54,6 +89,10 @@ private slots:
     void nestedCallsGetTheirOwnReplies();
     void repliesAreReleased();
     void cutBodyIsNoReply();
+    void repliesAreBounded_data();
+    void repliesAreBounded();
+    void versionQueryPastABoundIsAFailedQuery_data();
+    void versionQueryPastABoundIsAFailedQuery();
     void removeDir();
     void tokenCannotAddHeaders();
     void localServiceServesTheApi();
@@ -85,6 +124,9 @@ void tst_HttpInterFace::init()
 {
     m_api->reset();
     m_http->setTransferTimeout(HttpInterFace::DefaultTransferTimeout);
+    m_http->setReplyTimeLimit(HttpInterFace::DefaultReplyTimeLimit);
+    m_http->setMaxReplySize(HttpInterFace::DefaultMaxReplySize);
+    m_http->setApiBase(m_server.baseUrl());
     m_http->token = QStringLiteral("tok-42");
     fillOldValues();
 }
@@ -267,6 +309,7 @@ void tst_HttpInterFace::sendsPathMethodHeadersAndKeys()
     if (withToken)
         QCOMPARE(request.header("token"), QByteArray("tok-42"));
     QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
     QVERIFY(request.body.isEmpty());
     QStringList got;
     const QList<HttpRequest::FormItem> items = request.formItems();
@@ -570,6 +613,151 @@ void tst_HttpInterFace::cutBodyIsNoReply()
     // Empty, not "not JSON": the call fails instead of passing for a success.
     QVERIFY(!result);
     QCOMPARE(fieldsOf(QuestionList), QString("9/9/old"));
+}
+
+void tst_HttpInterFace::repliesAreBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size");
+    // The bounds the row sets; 0 leaves the client's own.
+    QTest::addColumn<qint64>("maxSize");
+    QTest::addColumn<int>("timeLimit");
+    QTest::addColumn<int>("transferTimeout");
+    // Whether the body arrives whole; otherwise the call fails with an empty body and one log line
+    // that names the bound.
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("bound");
+
+    // The client's own size bound: 16 MB.
+    const qint64 real = 16 * 1024 * 1024;
+    const QString realBound = "16777216 bytes";
+    QTest::newRow("normal reply") << "json" << qint64(0) << qint64(0) << 0 << 0 << true << "";
+    QTest::newRow("endless chunked body")
+        << "chunked" << StreamedReply::EndlessGuard << qint64(0) << 0 << 0 << false << realBound;
+    QTest::newRow("endless body up to the close")
+        << "close" << StreamedReply::EndlessGuard << qint64(0) << 0 << 0 << false << realBound;
+    QTest::newRow("endless body of a huge announced length")
+        << "announced" << StreamedReply::EndlessGuard << qint64(0) << 0 << 0 << false << realBound;
+    QTest::newRow("real bound: at the bound, chunked")
+        << "chunked" << real << qint64(0) << 0 << 0 << true << "";
+    QTest::newRow("real bound: a byte over, chunked")
+        << "chunked" << real + 1 << qint64(0) << 0 << 0 << false << realBound;
+    QTest::newRow("real bound: a byte over, announced")
+        << "length" << real + 1 << qint64(0) << 0 << 0 << false << realBound;
+    QTest::newRow("a byte under, announced")
+        << "length" << qint64(4095) << qint64(4096) << 0 << 0 << true << "";
+    QTest::newRow("at the bound, announced")
+        << "length" << qint64(4096) << qint64(4096) << 0 << 0 << true << "";
+    QTest::newRow("a byte over, announced")
+        << "length" << qint64(4097) << qint64(4096) << 0 << 0 << false << "4096 bytes";
+    QTest::newRow("at the bound, chunked")
+        << "chunked" << qint64(4096) << qint64(4096) << 0 << 0 << true << "";
+    QTest::newRow("a byte over, chunked")
+        << "chunked" << qint64(4097) << qint64(4096) << 0 << 0 << false << "4096 bytes";
+    QTest::newRow("at the bound, up to the close")
+        << "close" << qint64(4096) << qint64(4096) << 0 << 0 << true << "";
+    QTest::newRow("a byte over, up to the close")
+        << "close" << qint64(4097) << qint64(4096) << 0 << 0 << false << "4096 bytes";
+    // A byte every 100 ms for 10 s: never silent for the transfer time-out, past the 1 s limit.
+    // Asked for no compression, the client takes a compressed body as sent: a megabyte packed small
+    // is not unpacked past the bound.
+    QTest::newRow("compressed body that unpacks past the bound")
+        << "deflated" << qint64(1024 * 1024) << qint64(4096) << 0 << 0 << true << "";
+    QTest::newRow("trickle past the time limit")
+        << "trickle" << qint64(100) << qint64(0) << 1000 << 0 << false << "1000 ms";
+    QTest::newRow("silent past the transfer time-out")
+        << "silent" << qint64(0) << qint64(0) << 0 << 500 << false << "500 ms";
+}
+
+// A reply without end, too long or too slow is given up by its bound: the call returns as a failed
+// call does (an empty body) and logs one line naming the address without its query and the bound.
+void tst_HttpInterFace::repliesAreBounded()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, size);
+    QFETCH(qint64, maxSize);
+    QFETCH(int, timeLimit);
+    QFETCH(int, transferTimeout);
+    QFETCH(bool, whole);
+    QFETCH(QString, bound);
+
+    HttpServer server;
+    QVERIFY(server.listen());
+    server.setFallback(StreamedReply::handler(kind, size));
+    if (maxSize > 0)
+        m_http->setMaxReplySize(maxSize);
+    if (timeLimit > 0)
+        m_http->setReplyTimeLimit(timeLimit);
+    if (transferTimeout > 0)
+        m_http->setTransferTimeout(transferTimeout);
+
+    WarningLog log;
+    const QString body = m_http->getHttpData(server.baseUrl() + "/api/reply?classId=7", "0");
+
+    if (whole) {
+        QString expected = QString(int(size), QLatin1Char('x'));
+        if (kind == "json")
+            expected = QString::fromUtf8(StreamedReply::jsonBody());
+        else if (kind == "deflated")
+            expected = QString::fromUtf8(StreamedReply::deflatedBody(size));
+        QCOMPARE(body.size(), expected.size());
+        QVERIFY(body == expected);
+        QCOMPARE(log.lines, QStringList());
+        return;
+    }
+    QCOMPARE(body.size(), 0);
+    QCOMPARE(log.lines.size(), 1);
+    const QString line = log.lines.first();
+    QVERIFY2(line.contains(server.baseUrl() + "/api/reply"), qPrintable(line));
+    QVERIFY2(!line.contains("classId"), qPrintable(line));
+    QVERIFY2(line.contains(bound), qPrintable(line));
+
+    // The client goes on: the next call is answered.
+    QVERIFY(m_http->bGetQuestionList());
+}
+
+void tst_HttpInterFace::versionQueryPastABoundIsAFailedQuery_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("timeLimit");
+    QTest::addColumn<QString>("bound");
+    QTest::newRow("endless chunked body")
+        << "chunked" << StreamedReply::EndlessGuard << 0 << "16777216 bytes";
+    QTest::newRow("endless body of a huge announced length")
+        << "announced" << StreamedReply::EndlessGuard << 0 << "16777216 bytes";
+    QTest::newRow("trickle past the time limit") << "trickle" << qint64(100) << 1000 << "1000 ms";
+}
+
+// The client's own version query given up by a bound is a failed query: an empty body, which the
+// query takes for no JSON, so it returns true and keeps the version and address it had.
+void tst_HttpInterFace::versionQueryPastABoundIsAFailedQuery()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, size);
+    QFETCH(int, timeLimit);
+    QFETCH(QString, bound);
+
+    HttpServer server;
+    QVERIFY(server.listen());
+    server.setFallback(StreamedReply::handler(kind, size));
+    m_http->setApiBase(server.baseUrl());
+    if (timeLimit > 0)
+        m_http->setReplyTimeLimit(timeLimit);
+
+    bool result = false;
+    {
+        WarningLog log;
+        result = m_http->bGetGameVersion(3);
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY2(log.lines.first().contains(server.baseUrl() + ApiService::VersionPath),
+                 qPrintable(log.lines.first()));
+        QVERIFY2(!log.lines.first().contains("clientType"), qPrintable(log.lines.first()));
+        QVERIFY2(log.lines.first().contains(bound), qPrintable(log.lines.first()));
+    }
+    m_http->setApiBase(m_server.baseUrl());
+    QVERIFY(result);
+    QCOMPARE(fieldsOf(GameVersion), QString("0.9|old/url"));
 }
 
 void tst_HttpInterFace::apiBaseFromSettings_data()
