@@ -145,6 +145,9 @@ QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
+    // The loop also ends when the program does: a reply still coming then is no reply.
+    if (!reply->isFinished())
+        giveUp(QStringLiteral("the program ends before the reply is complete"));
     takeBody(); // what is left after the last readyRead
 
     const QNetworkReply::NetworkError error = reply->error();

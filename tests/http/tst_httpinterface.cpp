@@ -98,6 +98,8 @@ private slots:
     void localServiceServesTheApi();
     void apiBaseFromSettings_data();
     void apiBaseFromSettings();
+    // Last: it ends the test program's event loops.
+    void replyCutShortByTheProgramsEnd();
 
 private:
     bool call(Op op);
@@ -849,6 +851,22 @@ void tst_HttpInterFace::localServiceServesTheApi()
     QVERIFY(result);
     QCOMPARE(m_http->feedbackList.size(), 3);
     QCOMPARE(service.apiService()->requests(ApiService::QuestionListPath).size(), 1);
+}
+
+// The program ends while a call waits for a reply that trickles in: what came so far is no reply.
+// (After the end every event loop of the test program returns at once: this test comes last.)
+void tst_HttpInterFace::replyCutShortByTheProgramsEnd()
+{
+    HttpServer server;
+    QVERIFY(server.listen());
+    // One byte every 100 ms of a 1000-byte body; the program ends after about five of them.
+    server.setFallback(StreamedReply::handler(QStringLiteral("trickle"), 1000));
+    QTimer::singleShot(500, qApp, [] { QCoreApplication::exit(0); });
+    WarningLog log;
+    const QString body = m_http->getHttpData(server.baseUrl() + "/api/reply?classId=7", "0");
+    QCOMPARE(body, QString());
+    QCOMPARE(log.lines.size(), 1);
+    QVERIFY2(log.lines.first().contains(QStringLiteral("the program ends")), qPrintable(log.lines.first()));
 }
 
 QTEST_GUILESS_MAIN(tst_HttpInterFace)
