@@ -50,6 +50,9 @@ QImage fetch(const QString &address, int timeoutMs, qint64 maxBytes, const QObje
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
+    // The bytes counted against the bound are the picture's own: no compressed reply, which the
+    // network layer would unpack to any size before the bound is looked at.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
     QTimer deadline;

@@ -114,6 +114,19 @@ void TestProblemReport::initTestCase()
         r->send(HttpResponse(200, picture + QByteArray(9 * 1024 * 1024, '\0'), "image/png"));
     });
     server->route("GET", QStringLiteral("/pic/silent"), [](HttpResponder *) {});
+    // Served as asked: the picture itself, or compressed to a few hundred bytes that unpack to 9 MB
+    // of picture when the client asks for a compressed reply.
+    server->route("GET", QStringLiteral("/pic/compressed.png"), [picture](HttpResponder *r) {
+        const QByteArray accepted = r->request().header("Accept-Encoding");
+        if (!accepted.contains("deflate")) {
+            r->send(HttpResponse(200, picture, "image/png"));
+            return;
+        }
+        QByteArray zlib = qCompress(picture + QByteArray(9 * 1024 * 1024, '\0'));
+        HttpResponse response(200, zlib.mid(4), "image/png"); // qCompress puts the size first
+        response.headers.append(HttpResponse::Header("Content-Encoding", "deflate"));
+        r->send(response);
+    });
 }
 
 void TestProblemReport::cleanupTestCase()
@@ -344,6 +357,8 @@ void TestProblemReport::helpPicture_data()
     QTest::newRow("not found") << "/pic/missing.png" << false;
     QTest::newRow("not a picture") << "/pic/text" << false;
     QTest::newRow("oversized") << "/pic/huge.png" << false;
+    // The picture is fetched uncompressed, as it is; a compressed reply would unpack past the bound.
+    QTest::newRow("compressed if asked") << "/pic/compressed.png" << true;
     QTest::newRow("local file") << "file:///etc/hostname" << false;
     QTest::newRow("empty address") << "" << false;
 }
