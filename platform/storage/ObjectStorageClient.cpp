@@ -26,6 +26,9 @@ PutObjectOutcome localFailure(const QString &code, const QString &message)
 }
 
 // Reads <Error><Code/><Message/><RequestId/></Error>; what is missing stays as it is.
+// The most of the bucket's answer that is read.
+constexpr qint64 MaxAnswerSize = 64 * 1024;
+
 void readErrorBody(const QByteArray &body, PutObjectOutcome *outcome)
 {
     QXmlStreamReader xml(body);
@@ -133,25 +136,43 @@ PutObjectOutcome ObjectStorageClient::putObject(const QString &bucket, const QSt
     request.setRawHeader("Authorization", authorization);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
+    // The bucket answers with a short XML document at most (its error): a longer answer is cut off
+    // as it comes, not held whole.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = m_manager->put(request, body);
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     bool timedOut = false;
+    bool tooLong = false;
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 announced) {
+        if (!tooLong && (received > MaxAnswerSize || announced > MaxAnswerSize)) {
+            tooLong = true;
+            reply->abort();
+        }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(m_timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
+    // The loop also ends when the program does: an answer still coming then is none.
+    if (!reply->isFinished()) {
+        timedOut = true;
+        reply->abort();
+    }
 
     PutObjectOutcome outcome;
     outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome.requestId = QString::fromLatin1(reply->rawHeader("x-oss-request-id"));
-    if (timedOut) {
+    if (tooLong) {
+        outcome.code = QStringLiteral("NetworkError");
+        outcome.message = QStringLiteral("an answer longer than %1 bytes").arg(MaxAnswerSize);
+    } else if (timedOut) {
         outcome.code = QStringLiteral("RequestTimeout");
         outcome.message = QStringLiteral("no answer within %1 ms").arg(m_timeoutMs);
     } else if (outcome.httpStatus >= 200 && outcome.httpStatus < 300 &&

@@ -2,6 +2,7 @@
 // the failures that never reach it.
 
 #include "platform/storage/ObjectStorageClient.h"
+#include "tests/http/StreamedReply.h"
 #include "tools/localservice/HttpServer.h"
 #include "tools/localservice/ObjectStoreHost.h"
 
@@ -26,6 +27,8 @@ private slots:
     void failures_data();
     void failures();
     void stalledBucketTimesOut();
+    void answerWithoutEndFails_data();
+    void answerWithoutEndFails();
 
 private:
     QString writeFile(const QByteArray &bytes);
@@ -157,6 +160,29 @@ void TestObjectStorage::stalledBucketTimesOut()
         client.putObject(QStringLiteral("corvella-img"), QStringLiteral("k.png"), writeFile("x"));
     QCOMPARE(outcome.code, QStringLiteral("RequestTimeout"));
     QVERIFY(clock.elapsed() < 5000);
+}
+
+void TestObjectStorage::answerWithoutEndFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("chunked without end") << "chunked";
+    QTest::newRow("announced without end") << "announced";
+}
+
+// A host that answers the upload with a body without end: the upload fails at once, as one whose
+// answer never came whole, and is not held in memory.
+void TestObjectStorage::answerWithoutEndFails()
+{
+    QFETCH(QString, kind);
+    HttpServer host;
+    QVERIFY(host.listen());
+    host.setFallback(StreamedReply::handler(kind, StreamedReply::EndlessGuard));
+    ObjectStorageClient client(host.baseUrl() + QStringLiteral("/oss/"), KeyId, Secret);
+    const PutObjectOutcome outcome =
+        client.putObject(QStringLiteral("corvella-img"), QStringLiteral("k.png"), writeFile("x"));
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.code, QStringLiteral("NetworkError"));
+    QVERIFY2(outcome.message.contains(QStringLiteral("65536 bytes")), qPrintable(outcome.message));
 }
 
 QTEST_GUILESS_MAIN(TestObjectStorage)
