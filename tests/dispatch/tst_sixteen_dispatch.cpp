@@ -2,6 +2,7 @@
 
 #include "../pages/OutTestNotice.h"
 #include "../rooms/DesignBoard.h"
+#include "CardAtTheClassEnd.h"
 #include "LogCapture.h"
 #include "MediaCalls.h"
 #include "activities/AnswerHintPage.h"
@@ -24,7 +25,6 @@
 #include "rooms/RoomIds.h"
 #include "rooms/TestStatistic.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
-#include "tests/rooms/CardButtons.h"
 #include "tests/rooms/RoomProbe.h"
 #include "tests/rooms/SentFrames.h"
 
@@ -884,47 +884,20 @@ void TestSixteenDispatch::answerRound()
 
 void TestSixteenDispatch::classEndTakesTheCard_data()
 {
-    QTest::addColumn<QString>("when");
-    // "open": the card is up, nothing chosen; "held": she chose "B" (the right answer) and holds the
-    // confirm down when the end comes, letting go in the same turn; "answered": she answered "B"
-    // and the result pop-up shows.
-    QTest::newRow("card open") << "open";
-    QTest::newRow("confirm held down across the end") << "held";
-    QTest::newRow("answered, result showing") << "answered";
+    addCardAtTheClassEndRows();
 }
 
-// The teacher's end of the class takes the answer card and its result pop-up with it: an answer
-// that can no longer reach the teacher shows no result, and only the end notice stays.
 void TestSixteenDispatch::classEndTakesTheCard()
 {
     QFETCH(QString, when);
     ProbeSixteen *room = enterRoom();
-    send(message("i-clicker", "open", R"({"optioncount":4,"rightanswer":"B"})"));
-    QPointer<OptionWidget> card = room->m_pOptionWidget.data();
-    QVERIFY(card && card->isVisible());
-    const auto classEnds = [this] { send(message("class", "end")); };
-    if (when == QLatin1String("open")) {
-        classEnds();
-    } else {
-        QVERIFY(studentClicks(optionOf(card, QStringLiteral("B"))));
-        if (when == QLatin1String("held")) {
-            QVERIFY(studentHoldsDown(confirmOf(card), classEnds));
-        } else {
-            QVERIFY(studentClicks(confirmOf(card)));
-            QTRY_VERIFY(room->m_pAnswerHintPage && room->m_pAnswerHintPage->isVisible());
-            classEnds();
-        }
-    }
-    // Whatever the released button could start has had its turn.
-    settle();
-    QVERIFY(!card);
-    QVERIFY(room->findChildren<AnswerHintPage *>().isEmpty());
-    QVERIFY(!room->m_pAnswerMask);
-    for (const AnswerRecord &answer : qAsConst(room->m_listAnswers))
-        QVERIFY(answer.userId != kOwnUserId);
-    const QList<MessageWidget *> notices = room->findChildren<MessageWidget *>();
-    QCOMPARE(notices.size(), 1);
-    QVERIFY(notices.first()->isVisible());
+    checkCardAtTheClassEnd(
+        room, when, kOwnUserId,
+        [this](const QString &domain, const QString &command, const QString &content) {
+            send(content.isEmpty() ? message(qPrintable(domain), qPrintable(command))
+                                   : message(qPrintable(domain), qPrintable(command), qPrintable(content)));
+        },
+        settle);
 }
 
 void TestSixteenDispatch::outTestOpensOneWindow()
