@@ -165,8 +165,27 @@ void OutTestWidget::resizeEvent(QResizeEvent *event)
     placeControls();
 }
 
+void OutTestWidget::setKeepsPageOnLeave(std::function<bool()> keeps)
+{
+    m_keepsPageOnLeave = std::move(keeps);
+}
+
+void OutTestWidget::closeWithPage()
+{
+    // No leave of the student's: the close below takes the page whatever the owner would keep.
+    m_keepsPageOnLeave = nullptr;
+    closePage();
+    close();
+}
+
 void OutTestWidget::closeEvent(QCloseEvent *event)
 {
+    if (m_keepsPageOnLeave && m_keepsPageOnLeave()) {
+        // Off the screen only: the page goes on as the student left it, what they typed included.
+        event->ignore();
+        hide();
+        return;
+    }
     closePage();
     QWidget::closeEvent(event);
 }

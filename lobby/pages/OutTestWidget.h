@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -15,7 +16,8 @@ class WebClient;
 // application's test route in a browser whose client is the process-wide page handler, so the
 // page's events (the submitted test) reach the lobby like the lobby page's own. The student can
 // always leave it: its close button ("OutTestWidget_CloseBtn") lies over the page's top right
-// corner, and Escape closes it too.
+// corner, and Escape and the window manager's close do the same. Whether the leave only hides the
+// window, its page kept as the student left it, or closes it with its page, its owner says.
 class OutTestWidget : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,14 @@ public:
     // Blanks and closes this window's own browser (never another one); later calls do nothing.
     // The window itself stays.
     void closePage();
+
+    // Asked at each leave of the student's (the close button, Escape, the window manager's close):
+    // true hides the window and keeps its page as it is, to be shown again; false, or none given,
+    // closes the window with its page.
+    void setKeepsPageOnLeave(std::function<bool()> keeps);
+    // The owner's own close: the page and then the window go, whatever a leave of the student's
+    // would do now.
+    void closeWithPage();
 
     // The browser of this window's page, or null before open() and after closePage().
     std::shared_ptr<WebBrowser> browser() const;
@@ -52,7 +62,8 @@ public:
     static QRect browserRect(const QRect &area, int dpi, int logicalDpi);
 
 protected:
-    // A window closed by the student takes its page with it.
+    // A leave of the student's hides the window while its owner keeps the page, and otherwise takes
+    // the page with it.
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -62,6 +73,7 @@ private:
 
     std::shared_ptr<WebClient> m_handler;
     std::weak_ptr<WebBrowser> m_browser;
+    std::function<bool()> m_keepsPageOnLeave;
     int m_iDpi;
     QLabel *m_pNotice = nullptr;
     QPushButton *m_pCloseBtn = nullptr;

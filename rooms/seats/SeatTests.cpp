@@ -59,14 +59,24 @@ void SeatTests::open_out_test()
 void SeatTests::openOutTestWindow(int dpi)
 {
     const bool classRuns = m_window.classActive() && m_window.serviceConnected();
-    if (m_pOutTestWidget && (m_bOutTestOfThisClass || !classRuns))
+    if (m_pOutTestWidget && (m_bOutTestOfThisClass || !classRuns)) {
+        // A window the student left comes back as they left it, with what they typed.
+        if (m_pOutTestWidget->isHidden()) {
+            m_pOutTestWidget->show();
+            m_pOutTestWidget->raise();
+            m_pOutTestWidget->activateWindow();
+        }
         return;
+    }
     // A window left from a class that has ended can no longer hand anything in: the class that runs
     // gives its own test in its place.
     closeOutTestWindow();
     const HttpInterFace *data = HttpInterFace::instance();
     m_pOutTestWidget = new OutTestWidget(dpi, nullptr);
     m_pOutTestWidget->setAttribute(Qt::WA_DeleteOnClose);
+    // While its class runs the student's answer may still go out: leaving the window keeps the page.
+    m_pOutTestWidget->setKeepsPageOnLeave(
+        [tests = QPointer<SeatTests>(this)] { return tests && tests->outTestClassRuns(); });
     m_bOutTestOfThisClass = classRuns;
     m_bOutTestHandedIn = false;
     m_pOutTestWidget->open(data->paper_id_out_lesson, data->class_id);
@@ -82,9 +92,13 @@ void SeatTests::closeOutTestWindow()
     m_pOutTestWidget = nullptr;
     if (!window)
         return;
-    window->closePage();
-    window->close();
+    window->closeWithPage();
     window->deleteLater();
+}
+
+bool SeatTests::outTestClassRuns() const
+{
+    return m_bOutTestOfThisClass && m_window.classActive() && m_window.serviceConnected();
 }
 
 void SeatTests::submitOutTest(const QString &data)

@@ -46,8 +46,9 @@ public:
     // The out-of-class test window: opened when there is none yet (or only one left from a class
     // that has ended, which it replaces), on the class's test paper over the available desktop; closed (its
     // page first) once the answer has gone out to the message server in the class the window was opened in,
-    // and with the class window's reset after its class. A window the student closes (its close button,
-    // Escape) goes with its page.
+    // and with the class window's reset after its class. A window the student leaves (its close button,
+    // Escape, the window manager's close) while its class runs is only hidden, its page as the student
+    // left it, and the next opening shows it again; after the class's end the leave closes it with its page.
     void openOutTestWindow(int dpi);
     OutTestWidget *outTestWindow() const { return m_pOutTestWidget; }
     // Hands in the out-of-class test: data is the text the test page submitted. An answer that
@@ -76,6 +77,8 @@ public slots:
 
 private:
     void closeOutTestWindow();
+    // The test window was opened in the class that runs now, and that class still runs.
+    bool outTestClassRuns() const;
     void onTestStatisticOpen();
 
     Window m_window;

@@ -1028,21 +1028,33 @@ void TestSixteenDispatch::outTestHandIn()
         window->close();
 }
 
-// The student closes the test window: it goes with its page, and the teacher's next opening
-// brings a new one.
-void TestSixteenDispatch::outTestWindowClosedByTheStudent()
+// The student leaves the test window with its close button while the class runs: the window only
+// goes off the screen, and the teacher's next opening shows the same window again. After the
+// teacher's end the close button closes it.
+void TestSixteenDispatch::outTestWindowLeftByTheStudent()
 {
     ProbeSixteen *room = enterRoom();
     send(message("out_test", "open"));
     QPointer<OutTestWidget> window = room->outTestWindow();
     QVERIFY(window);
-    window->close();
+    const auto pressClose = [&window] {
+        auto *close = window->findChild<QPushButton *>(QStringLiteral("OutTestWidget_CloseBtn"));
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+    };
+    pressClose();
+    settle();
+    QVERIFY(window);
+    QVERIFY(window->isHidden());
+    QCOMPARE(room->outTestWindow(), window.data());
+    send(message("out_test", "open"));
+    QCOMPARE(room->outTestWindow(), window.data());
+    QVERIFY(window->isVisible());
+
+    send(message("class", "end"));
+    pressClose();
     QTRY_VERIFY(!window);
     QVERIFY(!room->outTestWindow());
-    send(message("out_test", "open"));
-    QVERIFY(room->outTestWindow());
-    QVERIFY(room->outTestWindow()->isVisible());
-    room->outTestWindow()->close();
 }
 
 // The window of a class that has ended goes with its class window, before the next class's

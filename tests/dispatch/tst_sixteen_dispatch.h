@@ -45,7 +45,7 @@ private slots:
     void outTestOpensOneWindow();
     void outTestHandIn_data();
     void outTestHandIn();
-    void outTestWindowClosedByTheStudent();
+    void outTestWindowLeftByTheStudent();
     void outTestOfTheNextClass();
     void outTestHandedInOnce();
     void testStatisticRows_data();

@@ -1,27 +1,48 @@
 // The out-of-class test window through a class's roads, the whole client against the local
 // service: the lobby page enters the class, the test's teacher (this program) gives the test and
 // ends the class through the message server, the student uses the test page, the test window's
-// own close button and keys, and the class window's buttons.
+// own close button and keys, the window manager's close, and the class window's buttons.
 //
 // Each row is a road: a list of steps, each an event and what the student then has (the test
-// window, the test pages alive, the class window's prompt and whether it lies above everything,
-// the answers the message server received in this class, the lines that went to the log about
-// the test, and lobby or class).
+// window, which of the road's test pages it shows and what the page's answer field holds, the
+// test pages alive, the class window's prompt and whether it lies above everything, the answers
+// the message server received in this class, the lines that went to the log about the test, and
+// lobby or class).
 //
-//   window       event                                 timing                   row
-//   -----------  ------------------------------------  -----------------------  ----------------------
-//   class runs   hand-in (a double click)              before the end           hand-in in time
-//   class runs   the teacher's end                     -                        each "... end" row
-//   class over   hand-in                               before the end answered  hand-in after the end
-//   class over   the end notice answered               after a hand-in          hand-in after the end
-//   class over   the end notice answered               never handed in          never ..., end answered
-//   class over   the window's close button             before the end answered  never ..., close button
-//   class over   Escape in the page                    before the end answered  never ..., Escape
-//   class runs   the class left (its close, "Sure")    never handed in          the class left
-//   class runs   the class window closed               never handed in          the class window closed
-//   class runs   the window's close button, then the   before the end           closed in class, given
-//                class's test button, then hand-in                              again
-//   none         the next class, its teacher's test    after the end answered   next class
+//   window         event                                 timing                   row
+//   -------------  ------------------------------------  -----------------------  --------------------
+//   class runs     hand-in (a double click)              before the end           hand-in in time
+//   class runs     the teacher's end                     -                        each "... end" row
+//   class over     hand-in                               before the end answered  hand-in after the end
+//   class over     the end notice answered               after a hand-in          hand-in after the end
+//   class over     the end notice answered               never handed in          never ..., end answered
+//   class over     the window's close button             before the end answered  never ..., close button
+//   class over     Escape in the page                    before the end answered  never ..., Escape
+//   class over     the window manager's close            before the end answered  never ..., window
+//                                                                                 manager's close
+//   class runs     the class left (its close, "Sure")    never handed in          the class left
+//   class runs     the class window closed               never handed in          the class window closed
+//   class runs,    the window's close button             after typing             left with the close
+//   typed                                                                         button
+//   class runs,    Escape in the page                    after typing             left with Escape
+//   typed
+//   class runs,    the window manager's close            after typing             left by the window
+//   typed                                                                         manager
+//   class runs     the window's close button             during the page's load   left while loading
+//   left           the class's test button               -                        left with ..., left
+//                                                                                 by ..., left while ...
+//   left           hand-in from the shown page           after the test button    left with the close
+//                                                                                 button, left while ...
+//   left           the teacher gives the test again      -                        left, given again
+//   left           the teacher's end                     -                        left, then the end
+//   left           the end notice answered               after the teacher's end  left, then the end
+//   left           the class window closed               -                        left with Escape
+//   left           the class left (its close, "Sure")    -                        left by the window
+//                                                                                 manager
+//   none           the next class, its teacher's test    after the end answered   next class
+//
+// (A left window cannot be closed again, nor its page's button pressed, by the student: it is not
+// on the screen. After the teacher's end the class window's notice lies over its test button.)
 //
 // Every row runs in the sample large class and in the sample sixteen-seat class.
 //
@@ -35,11 +56,16 @@
 //   a test window still open says at once that the class has ended and keeps its close button;
 // - a hand-in after the end: nothing reaches the teacher, the window stays and says so, one log
 //   line;
-// - the window's close button or Escape: the window goes with its page, the class window's notice
-//   stays;
+// - the student leaves the window (its close button, Escape, the window manager's close) while the
+//   class runs: the window is hidden, its page kept as it was, what the student typed included;
+//   the class's test button or the teacher's giving the test again shows the same page again;
+// - the window's close button, Escape or the window manager's close after the teacher's end: the
+//   window goes with its page, the class window's notice stays;
 // - the class window closing (the end answered, the class left, the window closed): its test
-//   window goes with it, and with it the page (and the page's renderer);
+//   window, shown or left, goes with it, and with it the page (and the page's renderer); no test
+//   window stays behind, not even a hidden one;
 // - the next class starts without a test window; its teacher's test reaches that teacher.
+#include "../pages/WindowManagerClose.h"
 #include "E2eSetUp.h"
 #include "LobbyPage.h"
 #include "OutTestPage.h"
@@ -52,6 +78,7 @@
 #include "lobby/pages/OutTestWidget.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/web/WebBrowser.h"
+#include "rooms/HeadSelecteWidget.h"
 #include "rooms/large/ChatRoomLarge.h"
 #include "rooms/sixteen/ChatRoomSixTeen.h"
 #include "tools/localservice/ApiService.h"
@@ -68,6 +95,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -109,10 +137,27 @@ QString seen(const QString &test, int pages, const QString &prompt, const QStrin
              inClass ? QStringLiteral("in class") : QStringLiteral("lobby"));
 }
 
-QString window(const QString &notice = QStringLiteral("-"))
+// The test page a window shows: which of the road's pages (counted from 1 as they opened) and what
+// its answer field holds.
+QString shownPage(const QString &field, int number)
 {
-    return QStringLiteral("shown, close '%1', notice '%2'").arg(QString::fromUtf8("关闭"), notice);
+    return QStringLiteral("page %1 field '%2'").arg(number).arg(field);
 }
+
+QString window(const QString &notice = QStringLiteral("-"), const QString &field = QString(), int number = 1)
+{
+    return QStringLiteral("shown, close '%1', notice '%2', %3")
+        .arg(QString::fromUtf8("关闭"), notice, shownPage(field, number));
+}
+
+// A window the student left: off the screen, its page kept.
+QString leftWindow(const QString &field, int number = 1)
+{
+    return QStringLiteral("hidden, %1").arg(shownPage(field, number));
+}
+
+// What the student types into the page's answer field.
+const QString Typed = QStringLiteral("CD 42");
 
 const QString None = QStringLiteral("none");
 const QString Above = QStringLiteral("above");
@@ -133,6 +178,17 @@ QPushButton *closeButtonOf(const QWidget *test)
 {
     auto *button = test ? test->findChild<QPushButton *>(QStringLiteral("OutTestWidget_CloseBtn")) : nullptr;
     if (!button || !button->isVisible() || test->childAt(button->geometry().center()) != button)
+        return nullptr;
+    return button;
+}
+
+// The class window's test button, when the student can press it: shown, and what the class window
+// shows at the button's middle (not the end notice's dim layer lying over it).
+QPushButton *testButtonOf(QWidget *room)
+{
+    auto *button = room ? room->findChild<QPushButton *>(QStringLiteral("ChatRoomSizTeen_OutTest")) : nullptr;
+    if (!button || !button->isVisible() || button->parentWidget() != room ||
+        room->childAt(button->geometry().center()) != button)
         return nullptr;
     return button;
 }
@@ -160,9 +216,15 @@ private:
     void act(const QString &event);
     void enterClass();
     void teacherSays(const char *domain, const char *command);
+    // Clicks, as the student does, into the element of the test window's page (the page's form
+    // shown first).
+    void clickInTestPage(OutTestWidget *test, const char *elementId);
+    // Counts the window's page among the road's pages, once.
+    void keepPage();
     void clickPromptButton(const char *name);
     QString state() const;
     QString testState() const;
+    QString pageState(OutTestWidget *test) const;
     QString promptState() const;
     QString answers() const;
     int livePages() const;
@@ -286,6 +348,46 @@ void TestE2eOutTest::teacherSays(const char *domain, const char *command)
                                                       server->scenario().teacherId()));
 }
 
+void TestE2eOutTest::keepPage()
+{
+    OutTestWidget *test = room() ? room()->outTestWindow() : nullptr;
+    QWebEnginePage *page = test && test->browser() ? test->browser()->page() : nullptr;
+    QVERIFY(page);
+    if (!m_pages.contains(page))
+        m_pages << page;
+}
+
+void TestE2eOutTest::clickInTestPage(OutTestWidget *test, const char *elementId)
+{
+    QVERIFY(test && test->isVisible() && test->browser() && test->browser()->page());
+    QWebEnginePage *page = test->browser()->page();
+    QWidget *view = test->browser()->widget();
+    QVERIFY(view && view->focusProxy());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(page, QStringLiteral("(function(){var t=document.getElementById('test');"
+                                      "return !!t && !t.classList.contains('hidden');})()"))
+            .toBool(),
+        PageTimeout);
+    // The student brings the window up and clicks into the element's middle.
+    test->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(test->isActiveWindow(), PageTimeout);
+    const QJsonObject box =
+        QJsonDocument::fromJson(evaluate(page, QStringLiteral("JSON.stringify(document.getElementById('%1')"
+                                                              ".getBoundingClientRect())")
+                                                   .arg(QString::fromLatin1(elementId)))
+                                    .toString()
+                                    .toUtf8())
+            .object();
+    const QPoint middle(
+        int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
+        int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
+    QVERIFY2(box.value(QStringLiteral("width")).toDouble() > 0, elementId);
+    // The page is what the window shows there, not its own controls over it.
+    QWidget *shown = test->childAt(view->mapTo(test, middle));
+    QVERIFY(shown && (shown == view || view->isAncestorOf(shown)));
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, middle);
+}
+
 void TestE2eOutTest::clickPromptButton(const char *name)
 {
     const MessageWidget *prompt = nullptr;
@@ -307,15 +409,59 @@ void TestE2eOutTest::act(const QString &event)
     } else if (event == QLatin1String("test given")) {
         teacherSays("out_test", "open");
         QTRY_VERIFY_WITH_TIMEOUT(room()->outTestWindow() && room()->outTestWindow()->browser(), PageTimeout);
-        m_pages << room()->outTestWindow()->browser()->page();
+        keepPage();
+    } else if (event == QLatin1String("test given, left at once")) {
+        // The student presses the window's close button as soon as the window is there, while its
+        // page is still loading: the first turn of the event loop after the teacher's message made
+        // the window, with a page that has not yet finished any load.
+        auto watch = std::make_shared<QMetaObject::Connection>();
+        auto leftLoading = std::make_shared<int>(-1);
+        *watch = connect(
+            SocketHandler::instance(), &SocketHandler::sigReceiveMessage, this, [this, watch, leftLoading] {
+                OutTestWidget *made = room() ? room()->outTestWindow() : nullptr;
+                QWebEnginePage *page = made && made->browser() ? made->browser()->page() : nullptr;
+                if (!page)
+                    return;
+                disconnect(*watch);
+                auto loaded = std::make_shared<bool>(false);
+                connect(page, &QWebEnginePage::loadFinished, page, [loaded] { *loaded = true; });
+                QTimer::singleShot(0, made, [made, loaded, leftLoading] {
+                    *leftLoading = (*loaded || !closeButtonOf(made)) ? 0 : 1;
+                    if (*leftLoading)
+                        QTest::mouseClick(closeButtonOf(made), Qt::LeftButton);
+                });
+            });
+        teacherSays("out_test", "open");
+        QTRY_VERIFY_WITH_TIMEOUT(*leftLoading >= 0, PageTimeout);
+        disconnect(*watch);
+        QCOMPARE(*leftLoading, 1);
+        keepPage();
     } else if (event == QLatin1String("test button")) {
-        // The student brings the class window up and presses its test button.
+        // The student brings the class window up and presses its test button. A head picture picker
+        // that the class offered lies over the window (the large sample class does): the student
+        // answers it first, as nothing behind it can be pressed before, with the first picture.
         room()->raise();
-        QPushButton *button = room()->findChild<QPushButton *>(QStringLiteral("ChatRoomSizTeen_OutTest"));
-        QVERIFY(button && button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (auto *picker = room()->findChild<HeadSelecteWidget *>(); picker && picker->isVisible()) {
+            QTest::mouseClick(picker->headButton(0), Qt::LeftButton);
+            QTest::mouseClick(picker->sureButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(testButtonOf(room()), PageTimeout);
+        QTest::mouseClick(testButtonOf(room()), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(room()->outTestWindow() && room()->outTestWindow()->browser(), PageTimeout);
-        m_pages << room()->outTestWindow()->browser()->page();
+        keepPage();
+    } else if (event == QLatin1String("typed")) {
+        // Into the answer field, key by key.
+        clickInTestPage(test, "testAnswer");
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(test->browser()->page(), QStringLiteral("document.activeElement.id === 'testAnswer'"))
+                .toBool(),
+            PageTimeout);
+        QTest::keyClicks(test->browser()->widget()->focusProxy(), Typed);
+    } else if (event == QLatin1String("submit")) {
+        // The page's own button, with what the field holds.
+        clickInTestPage(test, "testSubmit");
     } else if (event == QLatin1String("hand in") || event == QLatin1String("hand in twice")) {
         QVERIFY(test);
         QWebEnginePage *page = test->browser() ? test->browser()->page() : nullptr;
@@ -335,6 +481,9 @@ void TestE2eOutTest::act(const QString &event)
     } else if (event == QLatin1String("close button")) {
         QVERIFY(closeButtonOf(test));
         QTest::mouseClick(closeButtonOf(test), Qt::LeftButton);
+    } else if (event == QLatin1String("window manager's close")) {
+        QVERIFY(test && test->isVisible());
+        QVERIFY(closeAsWindowManager(test));
     } else if (event == QLatin1String("Escape")) {
         // The student clicks into the test window and, from the answer field, presses Escape.
         QVERIFY(test && test->browser() && test->browser()->page());
@@ -368,16 +517,42 @@ void TestE2eOutTest::act(const QString &event)
 
 QString TestE2eOutTest::testState() const
 {
-    const OutTestWidget *test = room() ? room()->outTestWindow() : nullptr;
-    if (!test)
+    // Every test window there is, shown or not: the room's, and no other left behind.
+    QList<OutTestWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *test = qobject_cast<OutTestWidget *>(window))
+            windows << test;
+    }
+    OutTestWidget *test = room() ? room()->outTestWindow() : nullptr;
+    if (!test && windows.isEmpty())
         return None;
+    if (windows != QList<OutTestWidget *>{test})
+        return QStringLiteral("%1 test windows, the room's %2")
+            .arg(windows.size())
+            .arg(test ? "among them" : "none");
     if (!test->isVisible())
-        return QStringLiteral("hidden");
+        return QStringLiteral("hidden, %1").arg(pageState(test));
     const QPushButton *close = closeButtonOf(test);
     const QLabel *notice = noticeOf(test);
-    return QStringLiteral("shown, close '%1', notice '%2'")
-        .arg(close ? close->text() : QStringLiteral("-"),
-             notice && notice->isVisible() ? notice->text() : QStringLiteral("-"));
+    const QString shown = QStringLiteral("shown, close '%1', notice '%2'")
+                              .arg(close ? close->text() : QStringLiteral("-"),
+                                   notice && notice->isVisible() ? notice->text() : QStringLiteral("-"));
+    return QStringLiteral("%1, %2").arg(shown, pageState(test));
+}
+
+QString TestE2eOutTest::pageState(OutTestWidget *test) const
+{
+    QWebEnginePage *page = test->browser() ? test->browser()->page() : nullptr;
+    if (!page)
+        return QStringLiteral("no page");
+    const int number = m_pages.indexOf(page) + 1;
+    // The page's own answer, read last: the wait for it lets the event loop run.
+    const QVariant field =
+        evaluate(page, QStringLiteral("(function(){var f=document.getElementById('testAnswer');"
+                                      "return f ? f.value : null;})()"));
+    return QStringLiteral("page %1 field '%2'")
+        .arg(number)
+        .arg(field.isNull() ? QStringLiteral("-") : field.toString());
 }
 
 QString TestE2eOutTest::promptState() const
@@ -459,8 +634,16 @@ void TestE2eOutTest::roads_data()
         return seen(None, 0, None, answers, 0, true);
     };
     const auto given = [] { return seen(window(), 1, None, QStringLiteral("-"), 0, true); };
-    const auto ended = [](const QString &notice = classOver()) {
-        return seen(window(notice), 1, Above, QStringLiteral("-"), 0, true);
+    const auto ended = [](const QString &notice = classOver(), const QString &field = QString()) {
+        return seen(window(notice, field), 1, Above, QStringLiteral("-"), 0, true);
+    };
+    // The test shown in the running class, the field as the student typed it.
+    const auto typed = [] {
+        return seen(window(QStringLiteral("-"), Typed), 1, None, QStringLiteral("-"), 0, true);
+    };
+    // The same window left: off the screen with the same page and what was typed.
+    const auto hidden = [](const QString &field = Typed) {
+        return seen(leftWindow(field), 1, None, QStringLiteral("-"), 0, true);
     };
     const auto left = [](const QString &answers = QStringLiteral("-"), int logged = 0) {
         return seen(None, 0, None, answers, logged, false);
@@ -484,7 +667,8 @@ void TestE2eOutTest::roads_data()
             << Road{{"enter", entered()},
                     {"test given", given()},
                     {"teacher's end", ended()},
-                    {"hand in", seen(window(answerLost()), 1, Above, QStringLiteral("-"), 1, true)},
+                    {"hand in",
+                     seen(window(answerLost(), QStringLiteral("B")), 1, Above, QStringLiteral("-"), 1, true)},
                     {"end answered", left(QStringLiteral("-"), 1)}};
         QTest::newRow(row("never handed in, end answered").constData()) << classId
                                                                         << Road{{"enter", entered()},
@@ -505,18 +689,59 @@ void TestE2eOutTest::roads_data()
                     {"teacher's end", ended()},
                     {"Escape", seen(None, 0, Above, QStringLiteral("-"), 0, true)},
                     {"end answered", lobby}};
+        QTest::newRow(row("never handed in, window manager's close").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"typed", typed()},
+                    {"teacher's end", ended(classOver(), Typed)},
+                    {"window manager's close", seen(None, 0, Above, QStringLiteral("-"), 0, true)},
+                    {"end answered", lobby}};
         QTest::newRow(row("the class left by the student").constData())
             << classId << Road{{"enter", entered()}, {"test given", given()}, {"class left", lobby}};
         QTest::newRow(row("the class window closed").constData())
             << classId << Road{{"enter", entered()}, {"test given", given()}, {"class window closed", lobby}};
-        QTest::newRow(row("closed in class, given again").constData())
+        // The answer typed before the window was left is the one handed in.
+        const QString typedAnswer = Typed + QStringLiteral(" in this");
+        QTest::newRow(row("left with the close button").constData())
             << classId
             << Road{{"enter", entered()},
                     {"test given", given()},
-                    {"close button", entered()},
+                    {"typed", typed()},
+                    {"close button", hidden()},
+                    {"test button", typed()},
+                    {"submit", seen(None, 0, None, typedAnswer, 0, true)},
+                    {"class left", left(typedAnswer)}};
+        QTest::newRow(row("left with Escape").constData())
+            << classId << Road{{"enter", entered()},          {"test given", given()},  {"typed", typed()},
+                               {"Escape", hidden()},          {"test button", typed()}, {"Escape", hidden()},
+                               {"class window closed", lobby}};
+        QTest::newRow(row("left by the window manager").constData())
+            << classId << Road{{"enter", entered()},     {"test given", given()},
+                               {"typed", typed()},       {"window manager's close", hidden()},
+                               {"test button", typed()}, {"window manager's close", hidden()},
+                               {"class left", lobby}};
+        QTest::newRow(row("left while loading").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given, left at once", hidden(QString())},
                     {"test button", given()},
-                    {"hand in", seen(None, 0, None, answered, 0, true)},
-                    {"class left", left(answered)}};
+                    {"typed", typed()},
+                    {"submit", seen(None, 0, None, typedAnswer, 0, true)},
+                    {"class window closed", left(typedAnswer)}};
+        QTest::newRow(row("left, given again").constData())
+            << classId << Road{{"enter", entered()},    {"test given", given()},
+                               {"typed", typed()},      {"close button", hidden()},
+                               {"test given", typed()}, {"teacher's end", ended(classOver(), Typed)},
+                               {"end answered", lobby}};
+        QTest::newRow(row("left, then the end").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"typed", typed()},
+                    {"close button", hidden()},
+                    {"teacher's end", seen(leftWindow(Typed), 1, Above, QStringLiteral("-"), 0, true)},
+                    {"end answered", lobby}};
         QTest::newRow(row("next class").constData())
             << classId
             << Road{{"enter", entered()},
@@ -524,7 +749,9 @@ void TestE2eOutTest::roads_data()
                     {"teacher's end", ended()},
                     {"end answered", lobby},
                     {"enter", entered()},
-                    {"test given", given()},
+                    // The next class's page, the road's second.
+                    {"test given",
+                     seen(window(QStringLiteral("-"), QString(), 2), 1, None, QStringLiteral("-"), 0, true)},
                     {"hand in", seen(None, 0, None, answered, 0, true)},
                     {"class left", left(answered)}};
     }

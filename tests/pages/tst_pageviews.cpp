@@ -1,5 +1,6 @@
 #include "../web/TestOwner.h"
 #include "OutTestNotice.h"
+#include "WindowManagerClose.h"
 #include "app/LocalWebApp.h"
 #include "lobby/LobbyPageCalls.h"
 #include "lobby/QCefViewRenderApp.h"
@@ -14,6 +15,7 @@
 #include "tests/download/ZipMaker.h"
 #include "tests/rooms/RoomProbe.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -53,9 +55,14 @@ private slots:
     void browserRect_data();
     void browserRect();
     void closePageClosesOnlyTheTestPage();
-    void roomKeepsAnUnsentTestUntilTheStudentClosesIt();
+    void studentLeavesTheTestWindow_data();
+    void studentLeavesTheTestWindow();
+    void roomKeepsTheTestPageOfItsClass();
 
 private:
+    // Leaves the window as the student does: "close button", "Escape" or "window manager".
+    static void leave(OutTestWidget *window, const QString &how);
+
     QString pageFile(const QString &path) const { return LocalWebApp::distDir() + '/' + path; }
     QString pageUrl(const QString &path) const;
     // Loads the page and returns the first text it sends ("ready" with its fragment).
@@ -387,10 +394,89 @@ void TestPageViews::closePageClosesOnlyTheTestPage()
     QTRY_COMPARE(m_handler->browsers().size(), 1);
 }
 
+void TestPageViews::leave(OutTestWidget *window, const QString &how)
+{
+    if (how == QLatin1String("close button")) {
+        auto *button = window->findChild<QPushButton *>(QStringLiteral("OutTestWidget_CloseBtn"));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(window->childAt(button->geometry().center()), button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (how == QLatin1String("Escape")) {
+        // Into the window's page first, then the key.
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        QWidget *page = window->browser()->widget()->focusProxy();
+        QVERIFY(page);
+        QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+        QTRY_VERIFY(QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QVERIFY(closeAsWindowManager(window));
+    }
+}
+
+// The student leaves the test window each way there is: while its owner keeps the page, the
+// window only goes off the screen and its page stays as it was; otherwise, or once the owner
+// closes it itself, the window goes with its page.
+void TestPageViews::studentLeavesTheTestWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("kept");
+    for (const char *how : {"close button", "Escape", "window manager"}) {
+        QTest::addRow("%s, page kept", how) << QString::fromLatin1(how) << true;
+        QTest::addRow("%s, page not kept", how) << QString::fromLatin1(how) << false;
+    }
+}
+
+void TestPageViews::studentLeavesTheTestWindow()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, kept);
+    QPointer<OutTestWidget> window = new OutTestWidget(96);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setKeepsPageOnLeave([kept] { return kept; });
+    window->open(12, 345);
+    window->setGeometry(0, 0, 400, 300);
+    window->show();
+    const std::shared_ptr<WebBrowser> test = window->browser();
+    QVERIFY(test);
+    QTRY_COMPARE(m_handler->browsers().size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(test->mainFrame()->url().endsWith("flag=2"), 20000);
+
+    leave(window, how);
+    if (QTest::currentTestFailed())
+        return;
+    if (!kept) {
+        QTRY_VERIFY(!window);
+        QVERIFY(test->isClosing() || test->isClosed());
+        QTRY_COMPARE(m_handler->browsers().size(), 1);
+        return;
+    }
+    QTRY_VERIFY(!window || window->isHidden());
+    // A window that closed would be gone after the next turn of the event loop: this one stays,
+    // with the same page, and is shown again as it was.
+    QTest::qWait(0);
+    QVERIFY(window);
+    QCOMPARE(window->browser(), test);
+    QVERIFY(!test->isClosing() && !test->isClosed());
+    QCOMPARE(m_handler->browsers().size(), 2);
+    window->show();
+    QVERIFY(test->widget()->isVisible());
+    QVERIFY(test->mainFrame()->url().endsWith("flag=2"));
+
+    // The owner's own close: the page and the window go, though a leave would keep them.
+    window->closeWithPage();
+    QTRY_VERIFY(!window);
+    QVERIFY(test->isClosing() || test->isClosed());
+    QTRY_COMPARE(m_handler->browsers().size(), 1);
+    QVERIFY(!m_lobby->isClosing());
+}
+
 // A hand-in that cannot go out (no message server connection stands here) keeps the test window
-// and its page, with the notice over the page; the window the student then closes goes with its
-// page.
-void TestPageViews::roomKeepsAnUnsentTestUntilTheStudentClosesIt()
+// and its page, with the notice over the page. The class runs: the student's leave only hides the
+// window, the next opening shows the same page with its notice again, and the class window's reset
+// closes the window, left again, with its page.
+void TestPageViews::roomKeepsTheTestPageOfItsClass()
 {
     TestRoom room;
     room.connectServiceSignals();
@@ -411,7 +497,20 @@ void TestPageViews::roomKeepsAnUnsentTestUntilTheStudentClosesIt()
     QVERIFY(noticeOf(window) && noticeOf(window)->isVisible());
     QCOMPARE(window->childAt(noticeOf(window)->geometry().center()), noticeOf(window));
 
-    window->close();
+    leave(window, QStringLiteral("close button"));
+    QTRY_VERIFY(window && window->isHidden());
+    QCOMPARE(room.outTestWindow(), window.data());
+    QVERIFY(!test->isClosing() && !test->isClosed());
+
+    room.openOutTestWindow(96);
+    QCOMPARE(room.outTestWindow(), window.data());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->browser(), test);
+    QVERIFY(noticeOf(window) && noticeOf(window)->isVisible());
+
+    leave(window, QStringLiteral("window manager"));
+    QTRY_VERIFY(window && window->isHidden());
+    room.tests()->reset();
     QTRY_VERIFY(!window);
     QVERIFY(!room.outTestWindow());
     QVERIFY(test->isClosing() || test->isClosed());
