@@ -8,12 +8,14 @@
 #include "app/LocalWebApp.h"
 #include "app/SocketHandler.h"
 #include "board/BoardView.h"
+#include "lobby/dialogs/MessageWidget.h"
 #include "lobby/pages/WebViewWidget.h"
 #include "media/AgoraRtcEngineInterface.h"
 #include "media/StudentHeaderWidget.h"
 #include "media/VideoWidget.h"
 #include "media/VideoWidgetLarge.h"
 #include "rooms/large/ChatRoomLarge.h"
+#include "tests/rooms/CardButtons.h"
 #include "tests/rooms/RoomProbe.h"
 #include "tests/rooms/SentFrames.h"
 #include "tests/tiles/FinishRunning.h"
@@ -414,6 +416,66 @@ void TestLargeDispatch::knockStarResult()
     send(message("robstar", "end"));
     settle();
     QVERIFY(!room->m_pKnockStarResu);
+}
+
+void TestLargeDispatch::classEndTakesTheKnockStarGame_data()
+{
+    QTest::addColumn<bool>("playing");
+    // The teacher ends the class during the game's three-second countdown, or once the game runs
+    // and the student has knocked a star.
+    QTest::newRow("countdown running") << false;
+    QTest::newRow("game running, a star knocked") << true;
+}
+
+// A knock-star game that runs on after the teacher's end could no longer hand in its stars (the
+// connection is closed): it shows no result, adds no star, and the class ends with the stars the
+// student had when the teacher ended it.
+void TestLargeDispatch::classEndTakesTheKnockStarGame()
+{
+    QFETCH(bool, playing);
+    ProbeLarge *room = enterRoom(1, 0);
+    // The end closes the connection: the next test gets its own again, also after a failure here.
+    const auto connectAgain = qScopeGuard([this] {
+        cleanup();
+        SocketHandler *socket = SocketHandler::instance();
+        QSignalSpy connected(socket, &SocketHandler::sigLoginSuccess);
+        socket->connectToServer(QStringLiteral("127.0.0.1"), QString::number(m_server.port()));
+        QTRY_COMPARE(connected.size(), 1);
+    });
+    QSignalSpy classEnds(room, &ClassRoomBase::sigEndClass);
+    // 30 stars: one falls every half second.
+    send(message("robstar", "start", R"({"starcount":30})"));
+    QPointer<QWidget> running = room->m_pKnockStarCountdown.data();
+    QVERIFY(running);
+    if (playing) {
+        // The countdown's own three seconds, then the first star that falls.
+        QTRY_VERIFY(room->m_pKnockStarWgt);
+        running = room->m_pKnockStarWgt.data();
+        KnockStarBtn *target = nullptr;
+        QTRY_VERIFY([&] {
+            for (KnockStarBtn *candidate : room->m_pKnockStarWgt->pool()) {
+                if (candidate->isVisible() && candidate->isEnabled() && candidate->y() > 0 &&
+                    candidate->y() < room->m_pKnockStarWgt->height() - candidate->height())
+                    target = candidate;
+            }
+            return target != nullptr;
+        }());
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        QVERIFY(!target->isEnabled());
+    }
+    send(message("class", "end"));
+    // Whatever the game still had of its time runs out.
+    QTRY_VERIFY_WITH_TIMEOUT(!running, KnockStarWgt::GameMs + TestWait);
+    settle();
+    QVERIFY(!room->m_pKnockStarWgt);
+    QVERIFY(!room->m_pKnockStarResu);
+    QCOMPARE(room->stars(), 0);
+    // The student acknowledges the end.
+    auto *notice = room->findChild<MessageWidget *>();
+    QVERIFY(notice);
+    QVERIFY(studentClicks(notice->findChild<QPushButton *>(QStringLiteral("MessageWidget_SureBtn"))));
+    QCOMPARE(classEnds.size(), 1);
+    QCOMPARE(classEnds.first().at(1).toInt(), 0);
 }
 
 void TestLargeDispatch::likeTotal()

@@ -30,6 +30,8 @@ private slots:
     void secondStartClosesTheFirst_data();
     void secondStartClosesTheFirst();
     void knockStarResult();
+    void classEndTakesTheKnockStarGame_data();
+    void classEndTakesTheKnockStarGame();
     void likeTotal();
     void themedAnswers_data();
     void themedAnswers();
