@@ -89,6 +89,7 @@ private slots:
     void nestedCallsGetTheirOwnReplies();
     void repliesAreReleased();
     void cutBodyIsNoReply();
+    void replyCompleteWithinItsTimeWhileANestedCallWaits();
     void repliesAreBounded_data();
     void repliesAreBounded();
     void versionQueryPastABoundIsAFailedQuery_data();
@@ -615,6 +616,40 @@ void tst_HttpInterFace::cutBodyIsNoReply()
     // Empty, not "not JSON": the call fails instead of passing for a success.
     QVERIFY(!result);
     QCOMPARE(fieldsOf(QuestionList), QString("9/9/old"));
+}
+
+// A call waits; a call made from a slot meanwhile waits longer than the first call's time limit.
+// The first call's reply was complete well within that limit: it is that call's reply, not one given
+// up by the limit while the nested call held the first call's return back.
+void tst_HttpInterFace::replyCompleteWithinItsTimeWhileANestedCallWaits()
+{
+    // The outer reply comes after 100 ms; the limit is the shared bound, so that a crowded machine
+    // still brings it within its limit.
+    const int limit = TestWait;
+    m_api->setReply(ApiService::PreviewPath, ApiService::Reply::Slow);
+    m_api->setSlowDelay(ApiService::PreviewPath, 100);
+    m_api->setData(ApiService::PreviewPath, QJsonObject{{"outer", 1}});
+    m_api->setReply(ApiService::QuestionListPath, ApiService::Reply::Slow);
+    m_api->setSlowDelay(ApiService::QuestionListPath, limit + 1000);
+    m_api->setData(ApiService::QuestionListPath,
+                   QJsonArray{QJsonObject{{"id", 5}, {"type", 1}, {"content", "inner"}}});
+
+    bool innerResult = false;
+    bool innerDone = false;
+    // The nested call, under no time limit of its own.
+    QTimer::singleShot(0, this, [&] {
+        m_http->setReplyTimeLimit(0);
+        innerResult = m_http->bGetQuestionList();
+        innerDone = true;
+    });
+    m_http->setReplyTimeLimit(limit);
+    WarningLog log;
+    QVERIFY(m_http->bGetStudentPreviewInfo(7));
+    QVERIFY(innerDone);
+    QVERIFY(innerResult);
+    QCOMPARE(fieldsOf(Preview), QString("outer=1"));
+    QCOMPARE(fieldsOf(QuestionList), QString("5/1/inner"));
+    QCOMPARE(log.lines, QStringList());
 }
 
 void tst_HttpInterFace::repliesAreBounded_data()
