@@ -137,8 +137,12 @@ QByteArray HttpInterFace::sendAndWait(QNetworkRequest request, bool post)
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer deadline;
     deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, [timeLimit, &giveUp] {
-        giveUp(QStringLiteral("the reply is not complete within the %1 ms allowed").arg(timeLimit));
+    // The time bound is the reply's, not this call's: a reply complete in time stays complete while
+    // a call made from a slot meanwhile holds this call's return back.
+    connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
+    connect(&deadline, &QTimer::timeout, &loop, [reply, timeLimit, &giveUp] {
+        if (!reply->isFinished())
+            giveUp(QStringLiteral("the reply is not complete within the %1 ms allowed").arg(timeLimit));
     });
     if (timeLimit > 0)
         deadline.start(timeLimit);

@@ -636,9 +636,10 @@ void tst_HttpInterFace::replyCompleteWithinItsTimeWhileANestedCallWaits()
 
     bool innerResult = false;
     bool innerDone = false;
-    // The nested call, under no time limit of its own.
+    // The nested call, under no time limit of its own and waiting longer than its silent server.
     QTimer::singleShot(0, this, [&] {
         m_http->setReplyTimeLimit(0);
+        m_http->setTransferTimeout(3 * limit);
         innerResult = m_http->bGetQuestionList();
         innerDone = true;
     });
