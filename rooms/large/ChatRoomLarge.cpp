@@ -496,8 +496,9 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         m_cards->clickerRow(),
     });
     // The teacher's end of the class takes the themed cards and their results first, also a card
-    // still playing the answer it sent: nothing of them reaches a class that has ended. The plain
-    // card goes with the end itself, as in every room.
+    // still playing the answer it sent, and the large class's games and pop-ups (knock-star, red
+    // packet, the senior lottery, praise, feedback): nothing of them reaches a class that has ended.
+    // The plain card goes with the end itself, as in every room.
     QVector<RoomDispatch::Domain> commands = teacherCommandRows();
     for (RoomDispatch::Domain &row : commands) {
         if (row.name != QLatin1String("class"))
@@ -505,6 +506,7 @@ RoomDispatch ChatRoomLarge::dispatchTable()
         const RoomDispatch::Handler classEnds = row.handler;
         row.handler = [this, classEnds](const RoomMessage &message) {
             m_cards->reset();
+            m_activities->reset();
             classEnds(message);
         };
     }
