@@ -39,6 +39,8 @@
 //   left           the class window closed               -                        left with Escape
 //   left           the class left (its close, "Sure")    -                        left by the window
 //                                                                                 manager
+//   class runs,    hand-in, then Escape before the       the connection lost      handed in while the
+//   typed          client hears of it                                             connection is lost
 //   none           the next class, its teacher's test    after the end answered   next class
 //
 // (A left window cannot be closed again, nor its page's button pressed, by the student: it is not
@@ -64,6 +66,9 @@
 // - the class window closing (the end answered, the class left, the window closed): its test
 //   window, shown or left, goes with it, and with it the page (and the page's renderer); no test
 //   window stays behind, not even a hidden one;
+// - a hand-in that cannot go out while the class runs (the message server's connection is lost):
+//   the window says so, shown, with what the student typed, also when the student left it before
+//   the client heard of the hand-in;
 // - the next class starts without a test window; its teacher's test reaches that teacher.
 #include "../pages/WindowManagerClose.h"
 #include "E2eSetUp.h"
@@ -87,6 +92,7 @@
 #include "tools/localservice/Scenario.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,6 +234,8 @@ private:
     QString promptState() const;
     QString answers() const;
     int livePages() const;
+    // The class window's notice that the message server's connection is being re-established.
+    bool reloginShown() const;
     void shoot(const QString &name);
 
     QTemporaryDir m_tmp;
@@ -242,6 +250,8 @@ private:
     int m_neverSent = 0;
     // The pages of every test window this road opened.
     QVector<QPointer<QWebEnginePage>> m_pages;
+    // The message server's port while a road has it stop listening.
+    quint16 m_messagePort = 0;
 };
 
 void TestE2eOutTest::initTestCase()
@@ -299,6 +309,9 @@ void TestE2eOutTest::init()
 void TestE2eOutTest::cleanup()
 {
     m_log.reset();
+    // A road that took the message server away gives it back for the next class.
+    if (m_messagePort && !m_service->messageServer()->isListening())
+        QVERIFY(m_service->messageServer()->listen(QHostAddress::LocalHost, m_messagePort));
     // Whatever the road left: the class is left, a test window closed.
     if (m_widget->isInClass() && room()) {
         if (room()->outTestWindow())
@@ -497,6 +510,21 @@ void TestE2eOutTest::act(const QString &event)
         QTRY_VERIFY_WITH_TIMEOUT(
             QApplication::focusWidget() && test->isAncestorOf(QApplication::focusWidget()), PageTimeout);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (event == QLatin1String("connection lost")) {
+        // The message server goes away under the class and takes no new connection for now.
+        MessageServer *server = m_service->messageServer();
+        m_messagePort = server->port();
+        server->stopListening();
+        server->closeSession(m_session);
+        QTRY_VERIFY_WITH_TIMEOUT(!server->sessionIds().contains(m_session), PageTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(reloginShown(), PageTimeout);
+    } else if (event == QLatin1String("submit, then Escape")) {
+        // The page's own button, and the window left before the page's hand-in reached the client.
+        clickInTestPage(test, "testSubmit");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QApplication::focusWidget() && test->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else if (event == QLatin1String("end answered")) {
         clickPromptButton("MessageWidget_SureBtn");
     } else if (event == QLatin1String("class left")) {
@@ -599,6 +627,13 @@ int TestE2eOutTest::livePages() const
     for (const QPointer<QWebEnginePage> &page : m_pages)
         live += page ? 1 : 0;
     return live;
+}
+
+bool TestE2eOutTest::reloginShown() const
+{
+    const auto *label =
+        room() ? room()->findChild<QLabel *>(QStringLiteral("ChatRoomOne_ReloginLabel")) : nullptr;
+    return label && label->isVisible();
 }
 
 QString TestE2eOutTest::state() const
@@ -742,6 +777,19 @@ void TestE2eOutTest::roads_data()
                     {"close button", hidden()},
                     {"teacher's end", seen(leftWindow(Typed), 1, Above, QStringLiteral("-"), 0, true)},
                     {"end answered", lobby}};
+        // The page's hand-in cannot go out (the message server's connection is lost) and the
+        // student leaves the window before the client hears of it: the window comes back to say so,
+        // with what was typed.
+        QTest::newRow(row("handed in while the connection is lost, then left").constData())
+            << classId
+            << Road{{"enter", entered()},
+                    {"test given", given()},
+                    {"typed", typed()},
+                    {"connection lost", typed()},
+                    {"submit, then Escape",
+                     seen(window(QString::fromUtf8("你的答案没有送达老师，请重新提交。"), Typed), 1, None,
+                          QStringLiteral("-"), 1, true)},
+                    {"class left", left(QStringLiteral("-"), 1)}};
         QTest::newRow(row("next class").constData())
             << classId
             << Road{{"enter", entered()},
