@@ -61,11 +61,7 @@ void SeatTests::openOutTestWindow(int dpi)
     const bool classRuns = m_window.classActive() && m_window.serviceConnected();
     if (m_pOutTestWidget && (m_bOutTestOfThisClass || !classRuns)) {
         // A window the student left comes back as they left it, with what they typed.
-        if (m_pOutTestWidget->isHidden()) {
-            m_pOutTestWidget->show();
-            m_pOutTestWidget->raise();
-            m_pOutTestWidget->activateWindow();
-        }
+        showOutTestWindowAgain();
         return;
     }
     // A window left from a class that has ended can no longer hand anything in: the class that runs
@@ -129,10 +125,22 @@ void SeatTests::submitOutTest(const QString &data)
                          << "the answer did not go out:" << LogText::of(data, LogText::MessageLength);
     if (!m_pOutTestWidget)
         return;
-    if (classRuns)
+    if (classRuns) {
         m_pOutTestWidget->showNotice(tr("Your answer did not reach the teacher. Please hand it in again."));
-    else
+        // Left right after the hand-in: the window comes back, so that a failure never looks like
+        // the window going with an answer that went out.
+        showOutTestWindowAgain();
+    } else
         m_pOutTestWidget->showNotice(tr("The class has ended. Your answer did not reach the teacher."));
+}
+
+void SeatTests::showOutTestWindowAgain()
+{
+    if (!m_pOutTestWidget || !m_pOutTestWidget->isHidden())
+        return;
+    m_pOutTestWidget->show();
+    m_pOutTestWidget->raise();
+    m_pOutTestWidget->activateWindow();
 }
 
 void SeatTests::classEnded()

@@ -77,6 +77,8 @@ public slots:
 
 private:
     void closeOutTestWindow();
+    // A window the student left in the class shows again as they left it.
+    void showOutTestWindowAgain();
     // The test window was opened in the class that runs now, and that class still runs.
     bool outTestClassRuns() const;
     void onTestStatisticOpen();
